@@ -1,0 +1,70 @@
+#include "bridge/router.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace quenlow::bridge {
+
+Router::Router(Gate gate) : m_gate(std::move(gate)) {}
+
+bool Router::register_plugin(Plugin plugin)
+{
+    auto same_name = [&](const Plugin& p) { return p.name == plugin.name; };
+    if (std::any_of(m_plugins.begin(), m_plugins.end(), same_name))
+        return false;
+    m_plugins.push_back(std::move(plugin));
+    return true;
+}
+
+std::vector<std::string> Router::plugin_names() const
+{
+    std::vector<std::string> names;
+    for (const auto& plugin : m_plugins)
+        names.push_back(plugin.name);
+    return names;
+}
+
+std::optional<CommandKey> parse_command_key(const std::string& key)
+{
+    std::string rest = key.starts_with("plugin:") ? key.substr(7) : key;
+    auto bar = rest.find('|');
+    if (bar == std::string::npos || bar == 0 || bar + 1 == rest.size())
+        return std::nullopt;
+    return CommandKey{rest.substr(0, bar), rest.substr(bar + 1)};
+}
+
+const Handler* Router::find(const std::string& key) const
+{
+    auto parsed = parse_command_key(key);
+    if (!parsed)
+        return nullptr;
+    for (const auto& plugin : m_plugins) {
+        if (plugin.name != parsed->plugin)
+            continue;
+        auto it = plugin.commands.find(parsed->command);
+        return it == plugin.commands.end() ? nullptr : &it->second;
+    }
+    return nullptr;
+}
+
+void Router::dispatch(Request request, Reply reply) const
+{
+    if (auto refusal = m_gate(request)) {
+        reply(Outcome::failure(*refusal));
+        return;
+    }
+    const Handler* handler = find(request.cmd);
+    if (!handler) {
+        reply(Outcome::failure("command " + request.cmd + " is not implemented"));
+        return;
+    }
+    // A handler that throws must still answer, and no exception may cross
+    // back into the GTK main loop.
+    try {
+        (*handler)(std::move(request), reply);
+    } catch (const std::exception& error) {
+        reply(Outcome::failure(std::string("command failed: ") + error.what()));
+    }
+}
+
+}  // namespace quenlow::bridge

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/plugin.h"
+
+namespace quenlow::bridge {
+
+// Decides whether a request may run at all; returns the refusal text when not.
+// The permission set implements this; scoped commands check their own scope.
+using Gate = std::function<std::optional<std::string>(const Request&)>;
+
+// Holds the registered plugins in registration order and routes each request
+// to its handler, after the gate has admitted it. Every request is answered.
+class Router {
+public:
+    explicit Router(Gate gate);
+
+    // Returns false (and registers nothing) when a plugin of that name is
+    // already registered: each plugin is registered exactly once.
+    bool register_plugin(Plugin plugin);
+
+    std::vector<std::string> plugin_names() const;
+
+    void dispatch(Request request, Reply reply) const;
+
+private:
+    const Handler* find(const std::string& key) const;
+
+    Gate m_gate;
+    std::vector<Plugin> m_plugins;
+};
+
+// Splits "plugin:NAME|COMMAND" (or "NAME|COMMAND" for core modules).
+struct CommandKey {
+    std::string plugin;
+    std::string command;
+};
+std::optional<CommandKey> parse_command_key(const std::string& key);
+
+}  // namespace quenlow::bridge

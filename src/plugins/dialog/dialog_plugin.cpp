@@ -1,0 +1,10 @@
+#include "plugins/dialog/dialog_plugin.h"
+
+namespace quenlow::plugins {
+
+bridge::Plugin make_dialog_plugin(const PluginEnv&)
+{
+    return {"dialog", {}};
+}
+
+}  // namespace quenlow::plugins

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "bridge/plugin.h"
+#include "plugins/plugin_env.h"
+
+namespace quenlow::plugins {
+
+bridge::Plugin make_fs_plugin(const PluginEnv& env);
+
+}  // namespace quenlow::plugins

@@ -1,0 +1,10 @@
+#include "plugins/http/http_plugin.h"
+
+namespace quenlow::plugins {
+
+bridge::Plugin make_http_plugin(const PluginEnv&)
+{
+    return {"http", {}};
+}
+
+}  // namespace quenlow::plugins

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "bridge/desktop.h"
+#include "bridge/worker_pool.h"
+#include "config/folders.h"
+
+namespace quenlow::plugins {
+
+// Everything a plugin is built from. The references outlive every plugin.
+struct PluginEnv {
+    const config::Folders& folders;
+    bridge::WorkerPool& workers;
+    bridge::Desktop& desktop;
+};
+
+}  // namespace quenlow::plugins

@@ -1,0 +1,23 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// The page is built into dist/, which the host embeds as its asset table.
+export default defineConfig({
+  root: "ui",
+  publicDir: "public",
+  plugins: [react(), tailwindcss()],
+  build: {
+    outDir: "../dist",
+    emptyOutDir: true,
+    target: "es2022",
+    assetsInlineLimit: 0,
+  },
+  server: { port: 1420, strictPort: true },
+  test: {
+    root: ".",
+    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    environment: "node",
+    testTimeout: 20000,
+  },
+});
