@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/desktop.h"
+#include "bridge/window_control.h"
 #include "bridge/worker_pool.h"
 #include "config/folders.h"
 
@@ -11,6 +12,7 @@ struct PluginEnv {
     const config::Folders& folders;
     bridge::WorkerPool& workers;
     bridge::Desktop& desktop;
+    bridge::WindowControl& window;
 };
 
 }  // namespace quenlow::plugins
