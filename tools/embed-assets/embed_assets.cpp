@@ -33,7 +33,7 @@ std::variant<std::vector<SourceFile>, std::string> read_folder(const fs::path& r
     std::vector<SourceFile> files;
     for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
-        if (!it->is_regular_file())
+        if (!it->is_regular_file(error))
             continue;
         std::ifstream in(it->path(), std::ios::binary);
         if (!in)
