@@ -60,7 +60,8 @@ export function Button({
     <button
       disabled={disabled || loading}
       className={cx(
-        "inline-flex shrink-0 cursor-pointer items-center justify-center font-medium whitespace-nowrap select-none",
+        "inline-flex shrink-0 cursor-pointer items-center justify-center",
+        "font-medium whitespace-nowrap select-none",
         "transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-brand-500/40",
         "disabled:cursor-not-allowed disabled:opacity-50",
         variantClasses[variant],

@@ -13,7 +13,8 @@ export function Card({ children, className, onClick }: CardProps) {
       onClick={onClick}
       className={cx(
         "rounded-xl border border-border bg-bg-primary p-4",
-        onClick && "cursor-pointer transition-[border-color,box-shadow] hover:border-brand-300 hover:shadow-sm",
+        onClick &&
+          "cursor-pointer transition-[border-color,box-shadow] hover:border-brand-300 hover:shadow-sm",
         className,
       )}
     >

@@ -6,7 +6,13 @@ import { Dialog } from "./Dialog";
 function renderDialog(props: { open?: boolean; size?: "sm" | "md" | "lg" } = {}) {
   const onClose = vi.fn();
   render(
-    <Dialog open={props.open ?? true} onClose={onClose} title="新建任务" description="填写标题" size={props.size}>
+    <Dialog
+      open={props.open ?? true}
+      onClose={onClose}
+      title="新建任务"
+      description="填写标题"
+      size={props.size}
+    >
       <p>正文内容</p>
     </Dialog>,
   );

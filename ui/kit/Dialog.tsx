@@ -58,7 +58,10 @@ export function Dialog({ open, onClose, title, description, children, size = "md
 
   return createPortal(
     <div
-      className="fixed inset-0 z-50 flex animate-enter items-center justify-center bg-black/50 enter-opacity-0"
+      className={cx(
+        "fixed inset-0 z-50 flex items-center justify-center bg-black/50",
+        "animate-enter enter-opacity-0",
+      )}
       onMouseDown={onMouseDown}
       onMouseUp={onMouseUp}
     >
@@ -90,7 +93,10 @@ export function Dialog({ open, onClose, title, description, children, size = "md
             type="button"
             aria-label="关闭"
             onClick={onClose}
-            className="inline-flex size-8 shrink-0 cursor-pointer items-center justify-center rounded-lg text-text-tertiary transition-colors hover:bg-bg-secondary hover:text-text-primary"
+            className={cx(
+              "inline-flex size-8 shrink-0 cursor-pointer items-center justify-center rounded-lg",
+              "text-text-tertiary transition-colors hover:bg-bg-secondary hover:text-text-primary",
+            )}
           >
             <X size={16} />
           </button>

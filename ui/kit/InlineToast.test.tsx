@@ -22,7 +22,8 @@ describe("InlineToast", () => {
     ["info", undefined, "lucide-info", "border-info"],
     ["success", "success", "lucide-circle-check-big", "border-success"],
     ["error", "error", "lucide-circle-alert", "border-error"],
-  ] as const)("type %s (given as %s) draws %s with %s", (_name, type: InlineToastType | undefined, icon, border) => {
+  ] as const)("type %s (given as %s) draws %s with %s", (_name, given, icon, border) => {
+    const type: InlineToastType | undefined = given;
     render(<InlineToast message="已复制" type={type} visible onClose={() => {}} />);
     const toast = screen.getByRole("status");
     expect(toast.textContent).toBe("已复制");

@@ -38,7 +38,8 @@ export function InlineToast({ message, type = "info", visible, onClose }: Inline
     <div
       role="status"
       className={cx(
-        "fixed bottom-16 left-1/2 z-50 flex -translate-x-1/2 animate-enter items-center gap-2 rounded-lg border bg-bg-primary px-4 py-2 shadow-lg enter-y-4",
+        "fixed bottom-16 left-1/2 z-50 flex -translate-x-1/2 items-center gap-2",
+        "rounded-lg border bg-bg-primary px-4 py-2 shadow-lg animate-enter enter-y-4",
         border,
       )}
     >

@@ -38,7 +38,8 @@ function ToastCard({ item, onRemove }: { item: ToastItem; onRemove: (id: string)
     <div
       role="status"
       className={cx(
-        "pointer-events-auto flex animate-enter items-start gap-3 rounded-lg border bg-bg-primary px-4 py-3 shadow-lg enter-x-full",
+        "pointer-events-auto flex items-start gap-3 rounded-lg border bg-bg-primary px-4 py-3",
+        "shadow-lg animate-enter enter-x-full",
         look.border,
       )}
     >

@@ -32,7 +32,8 @@ describe("the built style sheet", () => {
   it("keeps the remote web-font import as its first rule", () => {
     const url = /^@import (?:url\()?"(https:[^"]+)"\)?;/.exec(css)?.[1];
     expect(url).toBe(
-      "https://fonts.googleapis.com/css2?family=Lora:ital,wght@0,400..600;1,400&family=Poppins:wght@400;500;600;700&display=swap",
+      "https://fonts.googleapis.com/css2?family=Lora:ital,wght@0,400..600;1,400" +
+        "&family=Poppins:wght@400;500;600;700&display=swap",
     );
   });
 
@@ -50,18 +51,20 @@ describe("the built style sheet", () => {
   });
 
   it.each([
-    [":root", { "--brand-500": "#c96442", "--bg-100": "#faf9f5", "--border-300": "#dad9d4", "--background": "#faf9f5" }],
-    [".dark", { "--brand-500": "#d97757", "--bg-100": "#262624", "--border-300": "#3e3e38", "--background": "#262624", "--icon-900": "#fff" }],
+    [":root", { "--brand-500": "#c96442", "--bg-100": "#faf9f5", "--border-300": "#dad9d4" }],
+    [":root", { "--background": "#faf9f5", "--card": "#fff", "--ring": "#c96442" }],
+    [".dark", { "--brand-500": "#d97757", "--bg-100": "#262624", "--border-300": "#3e3e38" }],
+    [".dark", { "--background": "#262624", "--card": "#2c2c2b", "--icon-900": "#fff" }],
   ])("holds the %s token set", (selector, expected) => {
-    const found = declarations(selector);
-    for (const [name, value] of Object.entries(expected)) expect([name, found.get(name)]).toEqual([name, value]);
+    expect(Object.fromEntries(declarations(selector))).toMatchObject(expected);
   });
 
   it("defines the dark scales in full: ten steps each", () => {
     const dark = declarations(".dark");
+    const steps = [50, 100, 200, 300, 400, 500, 600, 700, 800, 900];
     for (const scale of ["brand", "text", "bg", "border", "success", "error", "icon"]) {
-      const steps = [50, 100, 200, 300, 400, 500, 600, 700, 800, 900].filter((n) => dark.has(`--${scale}-${n}`));
-      expect([scale, steps.length]).toEqual([scale, 10]);
+      const missing = steps.filter((n) => !dark.has(`--${scale}-${n}`));
+      expect([scale, missing]).toEqual([scale, []]);
     }
   });
 
