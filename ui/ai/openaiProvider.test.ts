@@ -190,6 +190,12 @@ describe("cancelling and failing", () => {
     expect(Date.now() - started).toBeLessThan(5000);
   });
 
+  it("reports a connection dropped mid-body as an error", async () => {
+    const chunks = await collect({ events: [textChunk("半")], stall: true, stallMs: 50 });
+    expect(chunks.slice(0, 1)).toEqual([{ type: "text", content: "半" }]);
+    expect(chunks.slice(1)).toEqual([{ type: "error", error: expect.stringMatching(/.+/) as string }]);
+  });
+
   it("raises the transport's abort error when cancelled before the response", async () => {
     server.chat({ hang: true, stallMs: 5000 });
     const controller = new AbortController();
