@@ -29,10 +29,10 @@ public:
     }
     void exit(int code) override { exits.push_back(code); }
     void choose_files(const bridge::FileDialogOptions& options,
-                      std::function<void(std::vector<std::string>)> done) override
+                      std::function<void(bridge::FileChoice)> done) override
     {
         dialogs.push_back(options);
-        done(dialog_answer);
+        done({dialog_answer, {}});
     }
     bool restart(std::string&) override
     {
