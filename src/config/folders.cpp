@@ -1,5 +1,7 @@
 #include "config/folders.h"
 
+#include "config/app_info.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,8 +14,6 @@
 namespace quenlow::config {
 
 namespace {
-
-constexpr const char* k_identifier = "com.quenlow.app";
 
 std::filesystem::path env_or(const char* name, const std::filesystem::path& fallback)
 {
