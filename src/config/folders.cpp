@@ -1,7 +1,5 @@
 #include "config/folders.h"
 
-#include "config/app_info.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,6 +8,8 @@
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "config/app_info.h"
 
 namespace quenlow::config {
 
