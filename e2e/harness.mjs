@@ -266,7 +266,9 @@ export async function trayMenu(pid, timeout = 10000) {
 }
 
 function trayMenuAt(name, path) {
-  const call = (...args) => run("busctl", ["--user", "--json=short", "call", "--", name, path, "com.canonical.dbusmenu", ...args]);
+  const call = (method, ...args) =>
+    run("busctl", ["--user", "--json=short", "call", ...(method === "Event" ? ["--expect-reply=no"] : []), "--",
+      name, path, "com.canonical.dbusmenu", method, ...args]);
   return {
     name,
     path,
@@ -281,6 +283,8 @@ function trayMenuAt(name, path) {
         visible: props.visible?.data !== false,
       }));
     },
+    // A click is fire-and-forget, as from a tray host: "退出" may end the
+    // program before it could answer.
     async click(label) {
       const item = (await this.items()).find((entry) => entry.label === label);
       if (!item) throw new Error(`no tray item labelled ${label}`);
