@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,7 @@ private:
         void show_message(const std::string&, const std::string&, const std::string&) override {}
         bool open_uri(const std::string&, std::string&) override { return false; }
         void exit(int) override {}
+        void choose_files(const bridge::FileDialogOptions&, std::function<void(std::vector<std::string>)>) override {}
     };
     struct NoWindow : bridge::WindowControl {
         bridge::WindowState state() override { return {}; }
