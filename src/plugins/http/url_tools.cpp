@@ -1,5 +1,6 @@
 #include "plugins/http/url_tools.h"
 
+#include "config/permission_set.h"
 #include "plugins/http/curl_handles.h"
 
 namespace quenlow::plugins::http {
@@ -27,10 +28,9 @@ std::string part(CURLU* url, CURLUPart which, unsigned flags = 0)
 
 std::optional<std::string> refuse_outside_scope(const std::string& url)
 {
-    UrlHandle parsed = parse(url);
-    if (parsed && part(parsed.get(), CURLUPART_SCHEME) == "https" && !part(parsed.get(), CURLUPART_HOST).empty())
+    if (config::http_url_allowed(url))
         return std::nullopt;
-    return "url not allowed on the configured scope: " + url;
+    return config::http_scope_refusal(url);
 }
 
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location)

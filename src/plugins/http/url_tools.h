@@ -5,8 +5,8 @@
 
 namespace quenlow::plugins::http {
 
-// The http commands admit https URLs only. Returns the refusal text for a URL
-// outside that scope, nothing for one inside it.
+// The http commands' URL scope (the permission set's): the refusal text for
+// a URL outside it, nothing for one inside it.
 std::optional<std::string> refuse_outside_scope(const std::string& url);
 
 // Resolves a redirect's Location against the URL that answered with it.
