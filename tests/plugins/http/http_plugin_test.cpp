@@ -436,3 +436,25 @@ TEST(HttpPlugin, ids_are_checked_by_each_command)
     EXPECT_FALSE(session.call("fetch_send", {{"rid", made.value}}).ok);
     EXPECT_FALSE(session.read_all(head.value["rid"]).error);
 }
+
+TEST(HttpPlugin, requests_go_through_the_desktop_proxy)
+{
+    HttpSession session(options());
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(server().proxy);
+    const std::string target = "127.0.0.1:" + std::to_string(server().other);
+    // GIO's resolver reads the usual variables when no desktop setting exists.
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        unsetenv(name);
+    setenv("https_proxy", proxy.c_str(), 1);
+    Outcome head = session.send("GET", "https://" + target + "/echo");
+    unsetenv("https_proxy");
+    ASSERT_TRUE(head.ok) << head.error;
+    EXPECT_EQ(head.value["status"], 200);
+    EXPECT_EQ(echo_of(session, head)["method"], "GET");
+
+    Outcome log = session.send("GET", server().url("/proxy-log"));
+    ASSERT_TRUE(log.ok) << log.error;
+    Json targets = echo_of(session, log);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), Json(target)), 1) << targets.dump();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), Json("127.0.0.1:" + std::to_string(server().port))), 0);
+}
