@@ -382,16 +382,26 @@ TEST(HttpPlugin, untrusted_certificate_fails_the_request)
 TEST(HttpPlugin, requests_nobody_reads_are_freed)
 {
     HttpOptions limits = options();
-    limits.idle_timeout = 200ms;
+    limits.idle_timeout = 300ms;
     HttpSession session(limits);
     Outcome unsent = session.call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url("/echo")}, {"headers", Json::array()}, {"data", nullptr}}}});
     ASSERT_TRUE(unsent.ok);
     Outcome unread = session.send("GET", server().url("/large?size=50000000"));
     ASSERT_TRUE(unread.ok) << unread.error;
-    EXPECT_EQ(session.live_transfers(), 2u);
-    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+    Outcome read_slowly = session.send("GET", server().url("/large?size=50000000"));
+    ASSERT_TRUE(read_slowly.ok) << read_slowly.error;
+
+    // A body the page keeps reading outlives the limit many times over.
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(60ms);
+        Outcome chunk = session.call("fetch_read_body", {{"rid", read_slowly.value["rid"]}});
+        ASSERT_TRUE(chunk.ok) << chunk.error;
+    }
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 1; }));
     EXPECT_FALSE(session.call("fetch_send", {{"rid", unsent.value}}).ok);
     EXPECT_FALSE(session.call("fetch_read_body", {{"rid", unread.value["rid"]}}).ok);
+    EXPECT_TRUE(session.call("fetch_cancel_body", {{"rid", read_slowly.value["rid"]}}).ok);
+    EXPECT_EQ(session.live_transfers(), 0u);
 }
 
 TEST(HttpPlugin, malformed_requests_are_refused_with_a_reason)
