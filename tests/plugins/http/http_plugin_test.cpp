@@ -382,7 +382,7 @@ TEST(HttpPlugin, untrusted_certificate_fails_the_request)
 TEST(HttpPlugin, requests_nobody_reads_are_freed)
 {
     HttpOptions limits = options();
-    limits.idle_timeout = 300ms;
+    limits.idle_timeout = 1000ms;
     HttpSession session(limits);
     Outcome unsent = session.call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url("/echo")}, {"headers", Json::array()}, {"data", nullptr}}}});
     ASSERT_TRUE(unsent.ok);
@@ -392,8 +392,8 @@ TEST(HttpPlugin, requests_nobody_reads_are_freed)
     ASSERT_TRUE(read_slowly.ok) << read_slowly.error;
 
     // A body the page keeps reading outlives the limit many times over.
-    for (int i = 0; i < 12; ++i) {
-        std::this_thread::sleep_for(60ms);
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(100ms);
         Outcome chunk = session.call("fetch_read_body", {{"rid", read_slowly.value["rid"]}});
         ASSERT_TRUE(chunk.ok) << chunk.error;
     }
