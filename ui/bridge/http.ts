@@ -80,6 +80,7 @@ function headerList(headers: HttpRequest["headers"]): HeaderList {
 function asBytes(value: unknown): Uint8Array {
   if (value instanceof Uint8Array) return value;
   if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (Array.isArray(value)) return Uint8Array.from(value as number[]);
   throw new Error("plugin:http|fetch_read_body: the body did not arrive as bytes");
 }
 
