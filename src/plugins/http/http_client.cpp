@@ -286,6 +286,10 @@ void HttpClient::add_hop(std::uint64_t request_id, const std::string& proxy)
 
 bool HttpClient::on_head(Transfer& transfer)
 {
+    // Trailer fields after a chunked body end with a blank line too; the
+    // head was answered long before.
+    if (transfer.phase != Phase::sending)
+        return true;
     if (transfer.status < 200)
         return true;  // an interim answer such as 100 Continue; the real head follows
     const std::string* location = header_value(transfer.response_headers, "Location");
