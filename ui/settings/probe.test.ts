@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { modelListUrl, probeModel, type ProbeResult } from "./probe";
+import { probeModel, type ProbeResult } from "./probe";
 import { json, startModelListServer, type ModelListServer, type Responder } from "./testing/modelListServer";
 
 let server: ModelListServer;
@@ -22,24 +22,18 @@ afterEach(() => {
 
 describe("model-list address", () => {
   it.each([
-    ["https://api.example.com/v1", "https://api.example.com/v1/models"],
-    ["https://api.example.com/v1/", "https://api.example.com/v1/models"],
-    ["https://api.example.com/v1///", "https://api.example.com/v1/models"],
-    ["https://open.example.cn/api/paas/v4", "https://open.example.cn/api/paas/v4/models"],
-    ["https://api.example.com/v1beta", "https://api.example.com/v1beta/v1/models"],
-    ["https://api.example.com", "https://api.example.com/v1/models"],
-    ["https://api.example.com/", "https://api.example.com/v1/models"],
-  ])("%s -> %s", (base, url) => {
-    expect(modelListUrl(base)).toBe(url);
-  });
-
-  it("asks the server at that address with the key as a bearer token", async () => {
+    ["/v1", "/v1/models"],
+    ["/v1/", "/v1/models"],
+    ["/v1///", "/v1/models"],
+    ["/api/paas/v4", "/api/paas/v4/models"],
+    ["/v1beta", "/v1beta/v1/models"],
+    ["", "/v1/models"],
+    ["/", "/v1/models"],
+  ])("base path %j asks %s, with the key as a bearer token", async (basePath, path) => {
     server.respondWith(json(200, { data: [{ id: "gpt-4o", context_window: 128000 }] }));
-    await probeModel(`${server.origin}/v1/`, "sk-probe", "gpt-4o");
-    await probeModel(server.origin, "sk-probe", "gpt-4o");
+    await probeModel(`${server.origin}${basePath}`, "sk-probe", "gpt-4o");
     expect(server.requests).toEqual([
-      { method: "GET", path: "/v1/models", authorization: "Bearer sk-probe", contentType: "application/json" },
-      { method: "GET", path: "/v1/models", authorization: "Bearer sk-probe", contentType: "application/json" },
+      { method: "GET", path, authorization: "Bearer sk-probe", contentType: "application/json" },
     ]);
   });
 });

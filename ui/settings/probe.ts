@@ -1,7 +1,7 @@
 // The connection probe: asks a model server for its model list, finds the
 // configured model in it and reads its context length. It doubles as the
 // connection test of the settings screen and onboarding.
-import { validateBaseUrl } from "../ai/endpoint";
+import { modelsUrl, validateBaseUrl } from "../ai/endpoint";
 import { estimateContextWindow, isKnownModelName } from "./contextWindow";
 
 export type ProbeSource = "api" | "hardcoded" | "heuristic" | "none";
@@ -27,11 +27,6 @@ const CONTEXT_LENGTH_FIELDS = [
 ] as const;
 
 class ProbeTimeout extends Error {}
-
-export function modelListUrl(baseUrl: string): string {
-  const trimmed = baseUrl.replace(/\/+$/, "");
-  return /\/v\d+$/.test(trimmed) ? `${trimmed}/models` : `${trimmed}/v1/models`;
-}
 
 function readModelList(body: unknown): unknown[] {
   const record = typeof body === "object" && body !== null ? (body as Record<string, unknown>) : {};
@@ -123,7 +118,7 @@ export async function probeModel(baseUrl: string, apiKey: string, modelName: str
 
   try {
     validateBaseUrl(baseUrl);
-    const { response, body } = await fetchJsonWithin(modelListUrl(baseUrl), apiKey, PROBE_TIMEOUT_MS);
+    const { response, body } = await fetchJsonWithin(modelsUrl(baseUrl), apiKey, PROBE_TIMEOUT_MS);
     if (!response.ok) {
       return unreachable(`HTTP ${response.status}：${response.statusText || "请求失败"}`);
     }
