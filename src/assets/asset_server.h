@@ -8,6 +8,8 @@
 
 namespace quenlow::assets {
 
+class AssetTable;
+
 // The answer to one request for a path of the application's origin.
 struct AssetResponse {
     int status = 200;
@@ -20,5 +22,11 @@ struct AssetResponse {
 // Answers a request path ("/", "/index.html", "/notes/3", "/assets/x.js")
 // from the asset table compiled into the program.
 AssetResponse serve_asset(std::string_view path);
+
+// The same answer from a given table. A path that names no file gets the
+// entry document "/index.html", so that a reload on one of the page's own
+// routes starts the page again; only when even that is unavailable is the
+// answer an error.
+AssetResponse serve_asset_from(const AssetTable& table, std::string_view path);
 
 }  // namespace quenlow::assets
