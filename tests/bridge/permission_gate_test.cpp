@@ -180,6 +180,14 @@ TEST(HttpScope, admits_https_urls_only)
               "url not allowed on the configured scope: http://example.com");
 }
 
+TEST_F(BridgeTest, links_the_window_will_not_follow_open_outside_only_by_the_rule)
+{
+    EXPECT_TRUE(plugins::open_link_externally("https://example.com/doc", desktop));
+    EXPECT_FALSE(plugins::open_link_externally("file:///etc/passwd", desktop));
+    EXPECT_FALSE(plugins::open_link_externally("quenlow://localhost/x", desktop));
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://example.com/doc"});
+}
+
 TEST(LinkPolicy, only_web_mail_and_phone_links_leave_for_the_system)
 {
     EXPECT_TRUE(plugins::link_may_open_externally("https://example.com/doc"));
