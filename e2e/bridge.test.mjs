@@ -56,6 +56,9 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
   // FIXME: typed arrays do not survive the web view's script-message
   // boundary in either direction: a Uint8Array reaches the host, and the
   // host's Uint8Array reaches the page, as a plain object ({"0": 97, ...}).
+  // Text does cross, so the relay could carry bytes as {"$bytes": Base64}
+  // (Uint8Array.prototype.toBase64 and Uint8Array.fromBase64 exist in the web
+  // view; bridge/json_bytes.h and bridge/base64.h convert on the host side).
   // These two checks are what the transport must meet.
   test("file content comes back as a Uint8Array", { todo: "typed arrays do not cross the web view transport" }, async () => {
     const text = "复习：函数与导数 ✅ 🚀";
