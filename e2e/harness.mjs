@@ -9,6 +9,7 @@
 //   await geometry(win); await isMapped(win); await closeWindow(win);
 //   const tray = await trayMenu(pid); await tray.click("显示窗口");
 //   await screenshot(driver, "name");        // e2e/screenshots/name.png
+//   ownLines(run.stderr());                  // the program's own lines, without engine warnings
 import { spawn, execFile } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -80,6 +81,12 @@ function collect(stream) {
   stream.setEncoding("utf8");
   stream.on("data", (chunk) => (text += chunk));
   return () => text;
+}
+
+// The lines a program wrote, without the web engine's helper processes'
+// warnings (they share its standard error) and blank lines.
+export function ownLines(text) {
+  return text.split("\n").filter((line) => line !== "" && !/^\*\* \(WebKit\w*Process:\d+\)/.test(line));
 }
 
 function processAlive(pid) {
