@@ -1,0 +1,252 @@
+// Runs one user turn against a model: streams the reply, runs the tools the
+// model asks for under the permission policy, and asks again, for a bounded
+// number of model steps.
+
+import { errorMessage } from "./eventStream";
+import { defaultPermissionPolicy, PermissionDecision } from "./permissions";
+import { toolRegistry, toToolSchemas } from "./tools";
+import type { ToolArgs, ToolContext, ToolDefinition } from "./tools";
+import type { AgentMessage, AgentToolCall, ChatProvider } from "./types";
+
+export type AgentEvent =
+  | { type: "thinking_start" }
+  | { type: "text"; content: string }
+  | { type: "tool_start"; toolName: string; toolCallId: string; args: ToolArgs }
+  | { type: "tool_result"; toolName: string; toolCallId: string; result: string }
+  | { type: "tool_error"; toolName: string; toolCallId: string; error: string }
+  | {
+      type: "permission_ask";
+      toolName: string;
+      toolCallId: string;
+      message: string;
+      resolve: (allowed: boolean) => void;
+    }
+  | { type: "error"; error: string }
+  /** `cancelled` is set when the caller's signal ended the run. */
+  | { type: "done"; totalSteps: number; cancelled?: true }
+  | { type: "max_steps"; steps: number };
+
+export type AgentEventHandler = (event: AgentEvent) => void;
+
+export interface AgentConfig {
+  maxSteps?: number;
+  /** The tools offered to the model and run by this runner; all registered tools when empty. */
+  tools?: ToolDefinition[];
+  systemPrompt?: string;
+}
+
+export const PERMISSION_TIMEOUT_MS = 30_000;
+
+// A reply is held back until it is clearly more than a short answer, so that a
+// reply which turns into tool calls does not flash a fragment first.
+const HOLD_MAX_CHARS = 30;
+const HOLD_MAX_PIECES = 5;
+
+const NO_CONTEXT = "ToolContext is required. Must be provided by the application shell layer.";
+
+type ParsedArgs = { ok: true; args: ToolArgs } | { ok: false; error: string };
+
+function parseToolArguments(text: string): ParsedArgs {
+  // Models send "" for a call without arguments.
+  if (text.trim() === "") return { ok: true, args: {} };
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (error) {
+    return { ok: false, error: `invalid tool arguments JSON: ${errorMessage(error) || "unknown"}` };
+  }
+  if (typeof value !== "object" || value === null || Array.isArray(value)) {
+    return { ok: false, error: "invalid tool arguments JSON: arguments must be a JSON object" };
+  }
+  return { ok: true, args: value as ToolArgs };
+}
+
+// Tools get only what they may use; in particular no key, even when the
+// caller's object carries one.
+function toolFacingContext(context: ToolContext): ToolContext {
+  const { activeProvider, activeModel, baseUrl } = context.settings;
+  return { db: context.db, settings: { activeProvider, activeModel, baseUrl }, fs: context.fs, fetch: context.fetch };
+}
+
+function askPermission(
+  onEvent: AgentEventHandler,
+  signal: AbortSignal,
+  toolName: string,
+  toolCallId: string,
+): Promise<boolean> {
+  return new Promise((resolve) => {
+    let settled = false;
+    const finish = (allowed: boolean) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      signal.removeEventListener("abort", onAbort);
+      resolve(allowed);
+    };
+    const onAbort = () => finish(false);
+    const timer = setTimeout(() => finish(false), PERMISSION_TIMEOUT_MS);
+    signal.addEventListener("abort", onAbort);
+    onEvent({
+      type: "permission_ask",
+      toolName,
+      toolCallId,
+      message: `Tool "${toolName}" requires user confirmation`,
+      resolve: (allowed) => finish(allowed === true),
+    });
+  });
+}
+
+export class AgentRunner {
+  private readonly provider: ChatProvider;
+  private readonly maxSteps: number;
+  private readonly tools: ToolDefinition[];
+  private readonly systemPrompt: string | undefined;
+
+  constructor(provider: ChatProvider, config: AgentConfig = {}) {
+    this.provider = provider;
+    this.maxSteps = config.maxSteps ?? 10;
+    this.tools = config.tools ?? [];
+    this.systemPrompt = config.systemPrompt;
+  }
+
+  /**
+   * Runs the turn and returns the conversation extended with the assistant and
+   * tool messages of the run. Model and tool failures arrive as events; the run
+   * itself does not raise for them.
+   */
+  async run(
+    model: string,
+    input: readonly AgentMessage[],
+    signal: AbortSignal,
+    onEvent: AgentEventHandler,
+    toolContext?: ToolContext,
+  ): Promise<AgentMessage[]> {
+    const messages = [...input];
+    if (this.systemPrompt && !messages.some((m) => m.role === "system")) {
+      messages.unshift({ role: "system", content: this.systemPrompt });
+    }
+    // One list serves both the specifications the model sees and the lookup,
+    // so the model can only call what it was offered.
+    const tools = this.tools.length > 0 ? this.tools : toolRegistry.listTools();
+    const schemas = toToolSchemas(tools);
+    const context = toolContext ? toolFacingContext(toolContext) : undefined;
+
+    let steps = 0;
+    while (steps < this.maxSteps) {
+      if (signal.aborted) {
+        onEvent({ type: "done", totalSteps: steps, cancelled: true });
+        return messages;
+      }
+      steps += 1;
+      onEvent({ type: "thinking_start" });
+
+      let fullText = "";
+      let held: string[] = [];
+      let flowing = false;
+      const calls: AgentToolCall[] = [];
+      const seen = new Set<string>();
+      const release = () => {
+        for (const content of held) onEvent({ type: "text", content });
+        held = [];
+      };
+
+      try {
+        const options = schemas.length > 0
+          ? { model, messages, tools: schemas, tool_choice: "auto" as const }
+          : { model, messages };
+        for await (const chunk of this.provider.stream(signal, options)) {
+          if (signal.aborted) break;
+          if (chunk.type === "text") {
+            fullText += chunk.content;
+            if (flowing) {
+              onEvent({ type: "text", content: chunk.content });
+              continue;
+            }
+            held.push(chunk.content);
+            if (fullText.length > HOLD_MAX_CHARS || held.length > HOLD_MAX_PIECES) {
+              flowing = true;
+              release();
+            }
+          } else if (chunk.type === "tool_call") {
+            if (!flowing && held.length > 0) {
+              flowing = true;
+              release();
+            }
+            const key = chunk.toolCall.id || `idx_${calls.length}`;
+            if (seen.has(key)) continue;
+            seen.add(key);
+            calls.push(chunk.toolCall);
+          } else if (chunk.type === "error") {
+            onEvent({ type: "error", error: chunk.error });
+            return messages;
+          }
+        }
+      } catch (error) {
+        if (!signal.aborted) onEvent({ type: "error", error: errorMessage(error) || "Unknown error" });
+        return messages;
+      }
+
+      if (calls.length === 0) {
+        release();
+        if (fullText) messages.push({ role: "assistant", content: fullText });
+        onEvent(signal.aborted ? { type: "done", totalSteps: steps, cancelled: true } : { type: "done", totalSteps: steps });
+        return messages;
+      }
+
+      messages.push({ role: "assistant", content: fullText, toolCalls: calls });
+      for (const call of calls) {
+        if (signal.aborted) break;
+        messages.push(await this.runToolCall(call, tools, context, signal, onEvent));
+      }
+    }
+    onEvent({ type: "max_steps", steps });
+    return messages;
+  }
+
+  private async runToolCall(
+    call: AgentToolCall,
+    tools: readonly ToolDefinition[],
+    context: ToolContext | undefined,
+    signal: AbortSignal,
+    onEvent: AgentEventHandler,
+  ): Promise<AgentMessage> {
+    const toolName = call.function.name;
+    const toolCallId = call.id;
+    const parsed = parseToolArguments(call.function.arguments);
+    if (!parsed.ok) {
+      onEvent({ type: "tool_error", toolName, toolCallId, error: parsed.error });
+      return { role: "tool", toolCallId, content: `Error: ${parsed.error}` };
+    }
+    const tool = tools.find((t) => t.name === toolName);
+    onEvent({ type: "tool_start", toolName, toolCallId, args: parsed.args });
+    try {
+      if (!context) throw new Error(NO_CONTEXT);
+      const result = await this.toolResult(tool, toolName, toolCallId, parsed.args, context, signal, onEvent);
+      onEvent({ type: "tool_result", toolName, toolCallId, result });
+      return { role: "tool", toolCallId, content: result };
+    } catch (error) {
+      const message = errorMessage(error) || "Tool execution failed";
+      onEvent({ type: "tool_error", toolName, toolCallId, error: message });
+      return { role: "tool", toolCallId, content: `Tool error: ${message}` };
+    }
+  }
+
+  private async toolResult(
+    tool: ToolDefinition | undefined,
+    toolName: string,
+    toolCallId: string,
+    args: ToolArgs,
+    context: ToolContext,
+    signal: AbortSignal,
+    onEvent: AgentEventHandler,
+  ): Promise<string> {
+    if (!tool) return `Error: unknown tool "${toolName}"`;
+    const { decision } = defaultPermissionPolicy.decide(toolName, tool.readOnly, args);
+    if (decision === PermissionDecision.Deny) return `Tool "${toolName}" denied by permission policy`;
+    if (decision === PermissionDecision.Ask && !(await askPermission(onEvent, signal, toolName, toolCallId))) {
+      return `Tool "${toolName}" denied by user or timeout`;
+    }
+    const result = await tool.execute(args, context);
+    return typeof result === "string" ? result : result.content;
+  }
+}

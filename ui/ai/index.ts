@@ -1,0 +1,16 @@
+// The AI client and agent runtime as the rest of the page uses them.
+
+export { chatCompletionsUrl, modelsUrl, validateBaseUrl } from "./endpoint";
+export { createProvider, providerRegistry, registerProvider } from "./providers";
+export type { ProviderFactory } from "./providers";
+export { createOpenAIProvider, toWireMessages } from "./openaiProvider";
+export { parseSseChunk } from "./eventStream";
+export { detectProviderKind } from "./providerKind";
+export { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
+export type { AgentConfig, AgentEvent, AgentEventHandler } from "./agentRunner";
+export { toolRegistry, toToolSchemas } from "./tools";
+export type { ToolArgs, ToolContext, ToolDefinition, ToolRegistry } from "./tools";
+export { defaultPermissionPolicy, matchRule, PermissionDecision, PermissionPolicy } from "./permissions";
+export type { PermissionCheck, PermissionRule } from "./permissions";
+export { assertPathAllowed, isPathInsideWorkspace, normalizePath, SANDBOX_ROOTS } from "./sandbox";
+export type * from "./types";

@@ -1,0 +1,59 @@
+// What a tool is, what it may use, and the registry the agent loop offers.
+
+import type { FetchLike, JsonSchema, ToolSchema } from "./types";
+
+export type ToolArgs = Record<string, unknown>;
+
+type MaybePromise<T> = T | Promise<T>;
+
+/**
+ * What a tool may use; the calling screen builds it for each turn. The file
+ * functions refuse paths outside the sandbox with "Path not allowed: <path>".
+ * Tools see the model's provider, name and base URL, never its key.
+ */
+export interface ToolContext {
+  db: {
+    searchKnowledge(query: string, subject?: string): MaybePromise<readonly unknown[]>;
+    getWeakPoints(): MaybePromise<readonly unknown[]>;
+  };
+  settings: { activeProvider: string; activeModel: string; baseUrl: string };
+  fs: {
+    readTextFile(path: string): Promise<string>;
+    writeTextFile(path: string, text: string): Promise<void>;
+  };
+  fetch: FetchLike;
+}
+
+export interface ToolDefinition {
+  name: string;
+  description: string;
+  schema: JsonSchema;
+  meta: { requiresApproval: boolean };
+  readOnly: boolean;
+  execute(args: ToolArgs, context: ToolContext): Promise<string | { content: string }>;
+}
+
+export interface ToolRegistry {
+  getTool(name: string): ToolDefinition | undefined;
+  listTools(): ToolDefinition[];
+}
+
+// The tools of the page. None is registered yet, so no request offers tools.
+const REGISTERED_TOOLS: readonly ToolDefinition[] = [];
+
+export const toolRegistry: ToolRegistry = {
+  getTool: (name) => REGISTERED_TOOLS.find((tool) => tool.name === name),
+  listTools: () => [...REGISTERED_TOOLS],
+};
+
+/** The tool specifications as the model receives them. */
+export function toToolSchemas(tools: readonly ToolDefinition[] = toolRegistry.listTools()): ToolSchema[] {
+  return tools.map((tool) => ({
+    type: "function",
+    function: {
+      name: tool.name,
+      description: tool.meta.requiresApproval ? `${tool.description} [需要用户确认]` : tool.description,
+      parameters: tool.schema,
+    },
+  }));
+}
