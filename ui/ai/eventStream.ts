@@ -115,7 +115,8 @@ export async function* readEventStream(
 
   const readLine = (rawLine: string): LineOutcome => {
     const line = rawLine.trim();
-    if (!line || line.startsWith(":") || !line.startsWith("data:")) return { chunks: [], closed: false };
+    // Comments (":"), event, id and retry lines carry nothing for us.
+    if (!line.startsWith("data:")) return { chunks: [], closed: false };
     const payload = line.slice("data:".length).trim();
     if (payload === "[DONE]") return { chunks: close(), closed: true };
     const parsed = parseSseChunk(payload, accumulator);

@@ -83,7 +83,7 @@ export type ProviderKind =
   | "siliconflow"
   | "ollama";
 
-export type FetchLike = (input: string, init: RequestInit) => Promise<Response>;
+export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
 
 export interface ProviderConfig {
   baseUrl: string;

@@ -1,0 +1,311 @@
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import {
+  finishChunk,
+  reasoningChunk,
+  renderEventStream,
+  startAiServer,
+  textChunk,
+  toolCallChunk,
+} from "../../tests/fixtures/ai-server/server.mjs";
+import type { AiServer, ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
+import { createProvider } from "./providers";
+import type { AgentMessage, ChatProvider, StreamChunk, StreamOptions } from "./types";
+
+let server: AiServer;
+beforeAll(async () => {
+  server = await startAiServer();
+});
+afterAll(() => server.close());
+
+function providerFor(baseUrl = server.baseUrl): ChatProvider {
+  return createProvider({ baseUrl, apiKey: "sk-test-123", model: "test-model", contextWindow: 8000 });
+}
+
+const USER: AgentMessage[] = [{ role: "user", content: "你好" }];
+
+async function collect(reply: ScriptedReply, options: Partial<StreamOptions> = {}): Promise<StreamChunk[]> {
+  server.chat(reply);
+  const chunks: StreamChunk[] = [];
+  for await (const chunk of providerFor().stream(new AbortController().signal, { messages: USER, ...options })) {
+    chunks.push(chunk);
+  }
+  return chunks;
+}
+
+const texts = (chunks: StreamChunk[]) => chunks.flatMap((c) => (c.type === "text" ? [c.content] : []));
+
+describe("reading the event stream", () => {
+  const PIECES = ["你好，", "世界！Hello ", "😀 第二行"];
+  const EVENTS = [...PIECES.map(textChunk), finishChunk("stop")];
+  const BODY = renderEventStream({ events: EVENTS });
+  const insideHao = BODY.indexOf(Buffer.from("好")) + 1;
+  const insideSecondLine = BODY.indexOf(Buffer.from('"content"', "utf8"), BODY.indexOf(Buffer.from("世界"))) - 20;
+
+  const cases: Array<[string, ScriptedReply]> = [
+    ["in one block", { events: EVENTS }],
+    ["one byte per block", { events: EVENTS, chunkSize: 1 }],
+    ["a block boundary inside a Chinese character", { events: EVENTS, split: [insideHao] }],
+    ["a block boundary inside a data line", { events: EVENTS, split: [insideSecondLine] }],
+    ["\\r\\n line ends in blocks of three bytes", { events: EVENTS, lineEnd: "\r\n", chunkSize: 3 }],
+    ['"data:" without the space', { events: EVENTS, space: false }],
+    [
+      "comment, event, id and retry lines between the data lines",
+      {
+        events: [": keep-alive", "event: message", textChunk(PIECES[0]!), "id: 7", textChunk(PIECES[1]!), "retry: 1000",
+          textChunk(PIECES[2]!), finishChunk("stop")],
+      },
+    ],
+    [
+      "a reasoning field, a line that is not JSON and an empty choice list",
+      {
+        events: [reasoningChunk("先想一想"), "data: {not json", textChunk(PIECES[0]!), { choices: [] },
+          textChunk(PIECES[1]!), { id: "x" }, textChunk(PIECES[2]!), finishChunk("stop")],
+      },
+    ],
+    [
+      "a last line without its line end",
+      { raw: PIECES.map((p) => `data: ${JSON.stringify(textChunk(p))}\n\n`).join("") + `data: ${JSON.stringify(finishChunk("stop"))}` },
+    ],
+  ];
+
+  it.each(cases)("gives the pieces exactly, %s", async (_name, reply) => {
+    const chunks = await collect(reply);
+    expect(texts(chunks)).toEqual(PIECES);
+    expect(chunks.at(-1)).toEqual({ type: "done", finish_reason: "stop" });
+    expect(chunks.filter((c) => c.type === "done")).toHaveLength(1);
+  });
+
+  it("ends with a plain done when the body ends without [DONE] or a finish reason", async () => {
+    const chunks = await collect({ events: [textChunk("半句")], done: false, chunkSize: 2 });
+    expect(chunks).toEqual([{ type: "text", content: "半句" }, { type: "done" }]);
+  });
+
+  it("ends at [DONE] with no usage", async () => {
+    const chunks = await collect({ events: [textChunk("好")] });
+    expect(chunks).toEqual([{ type: "text", content: "好" }, { type: "done" }]);
+  });
+
+  it("carries usage and the finish reason, with text of the same line first", async () => {
+    const usage = { prompt_tokens: 12, completion_tokens: 3, total_tokens: 15 };
+    const chunks = await collect({ events: [finishChunk("stop", { usage, content: "完" }), textChunk("never read")] });
+    expect(chunks).toEqual([{ type: "text", content: "完" }, { type: "done", usage, finish_reason: "stop" }]);
+  });
+
+  it("reads a closing choice without delta, counting missing usage members as 0", async () => {
+    const chunks = await collect({
+      events: [textChunk("a"), finishChunk("length", { delta: false, usage: { prompt_tokens: 5 } })],
+    });
+    expect(chunks.at(-1)).toEqual({
+      type: "done",
+      finish_reason: "length",
+      usage: { prompt_tokens: 5, completion_tokens: 0, total_tokens: 0 },
+    });
+  });
+});
+
+describe("tool calls", () => {
+  it("merges deltas of one index into one call, yielded only when the stream closes", async () => {
+    const chunks = await collect({
+      events: [
+        textChunk("查一下"),
+        toolCallChunk({ index: 0, id: "call_abc", name: "search_knowledge", arguments: "" }),
+        toolCallChunk({ index: 0, arguments: '{"query":' }),
+        toolCallChunk({ index: 0, arguments: '"牛顿"}' }),
+        finishChunk("tool_calls"),
+      ],
+      chunkSize: 7,
+    });
+    expect(chunks).toEqual([
+      { type: "text", content: "查一下" },
+      {
+        type: "tool_call",
+        toolCall: { id: "call_abc", type: "function", function: { name: "search_knowledge", arguments: '{"query":"牛顿"}' } },
+      },
+      { type: "done", finish_reason: "tool_calls" },
+    ]);
+  });
+
+  it("yields calls in index order and gives a call without id a generated one", async () => {
+    const before = Date.now();
+    const chunks = await collect({
+      events: [
+        toolCallChunk({ index: 1, id: "call_second", name: "b", arguments: "{}" }),
+        toolCallChunk({ index: 0, name: "a", arguments: '{"x":1}' }),
+      ],
+    });
+    expect(chunks.map((c) => c.type)).toEqual(["tool_call", "tool_call", "done"]);
+    const [first, second] = chunks.flatMap((c) => (c.type === "tool_call" ? [c.toolCall] : []));
+    expect(first?.function).toEqual({ name: "a", arguments: '{"x":1}' });
+    expect(first?.id).toMatch(/^call_0_\d+$/);
+    expect(Number(first?.id.split("_")[2])).toBeGreaterThanOrEqual(before);
+    expect(second?.id).toBe("call_second");
+  });
+
+  it("treats a delta without index as index 0", async () => {
+    const chunks = await collect({
+      events: [toolCallChunk({ id: "c1", name: "a", arguments: '{"q"' }), toolCallChunk({ arguments: ":2}" })],
+    });
+    expect(chunks[0]).toEqual({
+      type: "tool_call",
+      toolCall: { id: "c1", type: "function", function: { name: "a", arguments: '{"q":2}' } },
+    });
+  });
+});
+
+describe("unsuccessful statuses", () => {
+  it.each([
+    [401, "API Key 无效"],
+    [403, "无访问权限"],
+    [429, "请求过于频繁，请稍后重试"],
+    [500, "服务暂时不可用，请稍后重试"],
+    [503, "服务暂时不可用，请稍后重试"],
+    [404, "请求失败"],
+    [400, "请求失败"],
+  ])("HTTP %i gives one error chunk %s", async (status, text) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      const chunks = await collect({ status, body: { error: { message: "upstream says no" } } });
+      expect(chunks).toEqual([{ type: "error", error: text }]);
+      expect(log).toHaveBeenCalledWith("[openai-provider] LLM request failed", status);
+    } finally {
+      log.mockRestore();
+    }
+  });
+});
+
+describe("cancelling and failing", () => {
+  it("reports a stream cancelled mid-body as cancelled, without the half-received tool call", async () => {
+    server.chat({
+      events: [textChunk("一半"), toolCallChunk({ index: 0, id: "c", name: "t", arguments: '{"a":' })],
+      stall: true,
+    });
+    const controller = new AbortController();
+    const chunks: StreamChunk[] = [];
+    const started = Date.now();
+    for await (const chunk of providerFor().stream(controller.signal, { messages: USER })) {
+      chunks.push(chunk);
+      if (chunk.type === "text") setTimeout(() => controller.abort(), 50);
+    }
+    expect(chunks).toEqual([{ type: "text", content: "一半" }, { type: "done", cancelled: true }]);
+    expect(Date.now() - started).toBeLessThan(5000);
+  });
+
+  it("reports a connection dropped mid-body as an error", async () => {
+    const chunks = await collect({ events: [textChunk("半")], stall: true, stallMs: 50 });
+    expect(chunks.slice(0, 1)).toEqual([{ type: "text", content: "半" }]);
+    expect(chunks.slice(1)).toEqual([{ type: "error", error: expect.stringMatching(/.+/) as string }]);
+  });
+
+  it("raises the transport's abort error when cancelled before the response", async () => {
+    server.chat({ hang: true, stallMs: 5000 });
+    const controller = new AbortController();
+    const seen = server.requests.length;
+    const iteration = (async () => {
+      for await (const chunk of providerFor().stream(controller.signal, { messages: USER })) void chunk;
+    })();
+    await vi.waitFor(() => expect(server.requests.length).toBe(seen + 1));
+    controller.abort();
+    await expect(iteration).rejects.toMatchObject({ name: "AbortError" });
+  });
+
+  it("raises the transport's error when nothing listens", async () => {
+    const gone = await startAiServer();
+    await gone.close();
+    const stream = providerFor(gone.baseUrl).stream(new AbortController().signal, { messages: USER });
+    await expect((async () => { for await (const c of stream) void c; })()).rejects.toThrow("fetch failed");
+  });
+});
+
+describe("the request", () => {
+  it("posts to the endpoint with the key and JSON content type", async () => {
+    await collect({ events: [textChunk("ok")] });
+    const request = server.requests.at(-1)!;
+    expect(request.method).toBe("POST");
+    expect(request.path).toBe("/v1/chat/completions");
+    expect(request.headers["authorization"]).toBe("Bearer sk-test-123");
+    expect(request.headers["content-type"]).toBe("application/json");
+  });
+
+  const tool = { type: "function" as const, function: { name: "t", description: "d", parameters: { type: "object" } } };
+  it.each<[string, Partial<StreamOptions>, string[]]>([
+    ["with no settings", {}, ["model", "messages", "stream"]],
+    ["with an empty tool list", { tools: [], tool_choice: "required" }, ["model", "messages", "stream"]],
+    ["with some settings", { temperature: 0, stop: ["\n"] }, ["model", "messages", "temperature", "stream", "stop"]],
+    [
+      "with every setting",
+      { stop: "END", tools: [tool], response_format: { type: "json_object" }, top_p: 0.9, temperature: 0.2, max_tokens: 64, model: "other" },
+      ["model", "messages", "max_tokens", "temperature", "top_p", "stream", "response_format", "tools", "tool_choice", "stop"],
+    ],
+  ])("orders and omits the body members %s", async (_name, options, keys) => {
+    await collect({ events: [textChunk("ok")] }, options);
+    const { body, rawBody } = server.requests.at(-1)!;
+    expect(Object.keys(JSON.parse(rawBody) as object)).toEqual(keys);
+    expect(body).toMatchObject({ model: options.model ?? "test-model", stream: true });
+    if (options.tools?.length) expect(body).toMatchObject({ tools: [tool], tool_choice: "auto" });
+  });
+
+  it("keeps the given tool_choice", async () => {
+    await collect({ events: [textChunk("ok")] }, { tools: [tool], tool_choice: "required" });
+    expect(server.requests.at(-1)!.body).toMatchObject({ tool_choice: "required" });
+  });
+
+  it("sends only messages with content, tool calls or the tool role", async () => {
+    const call = { id: "c1", type: "function" as const, function: { name: "t", arguments: "{}" } };
+    const messages: AgentMessage[] = [
+      { role: "system", content: "系统" },
+      { role: "user", content: "问" },
+      { role: "assistant", content: "" },
+      { role: "assistant", content: "", toolCalls: [call] },
+      { role: "tool", content: "", toolCallId: "c1", name: "t" },
+      { role: "user", content: "再问", toolCalls: [] },
+    ];
+    await collect({ events: [textChunk("ok")] }, { messages });
+    expect(server.requests.at(-1)!.body).toMatchObject({
+      messages: [
+        { role: "system", content: "系统" },
+        { role: "user", content: "问" },
+        { role: "assistant", content: "", tool_calls: [call] },
+        { role: "tool", content: "", tool_call_id: "c1", name: "t" },
+        { role: "user", content: "再问" },
+      ],
+    });
+    expect(JSON.parse(server.requests.at(-1)!.rawBody).messages[4]).toEqual({ role: "user", content: "再问" });
+  });
+
+  it.each([
+    ["", "/v1/chat/completions"],
+    ["/v1//", "/v1/chat/completions"],
+    ["/api/v3/", "/api/v3/chat/completions"],
+    ["/v1beta", "/v1beta/v1/chat/completions"],
+  ])("sends a base URL ending in %j to %s", async (suffix, path) => {
+    server.chat({ events: [textChunk("ok")] });
+    for await (const c of providerFor(server.origin + suffix).stream(new AbortController().signal, { messages: USER })) void c;
+    expect(server.requests.at(-1)!.path).toBe(path);
+  });
+});
+
+describe("the scripted server", () => {
+  it("answers the preflight of a page served from the application's scheme", async () => {
+    const response = await fetch(`${server.baseUrl}/chat/completions`, {
+      method: "OPTIONS",
+      headers: {
+        Origin: "quenlow://localhost",
+        "Access-Control-Request-Method": "POST",
+        "Access-Control-Request-Headers": "authorization,content-type",
+      },
+    });
+    expect(response.status).toBe(204);
+    expect(response.headers.get("access-control-allow-origin")).toBe("quenlow://localhost");
+    expect(response.headers.get("access-control-allow-methods")).toContain("POST");
+    expect(response.headers.get("access-control-allow-headers")?.toLowerCase()).toContain("authorization");
+    expect(server.requests.at(-1)?.method).toBe("OPTIONS");
+  });
+
+  it("serves the model list, and refuses a path it does not know", async () => {
+    server.models({ json: { data: [{ id: "test-model", max_tokens: 8192 }] } });
+    const models = await fetch(`${server.baseUrl}/models`);
+    expect(models.headers.get("access-control-allow-origin")).toBe("quenlow://localhost");
+    expect(await models.json()).toEqual({ data: [{ id: "test-model", max_tokens: 8192 }] });
+    expect((await fetch(`${server.origin}/elsewhere`)).status).toBe(404);
+  });
+});
