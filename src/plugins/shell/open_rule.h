@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/desktop.h"
+
+namespace quenlow::plugins {
+
+// The built-in rule for values `plugin:shell|open` may open: web, mail and
+// telephone links.
+inline constexpr const char* k_open_rule = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+bool matches_open_rule(std::string_view value);
+
+// The downloaded installer: an absolute path to "Quenlow_" + version +
+// "_setup.exe" directly inside the private temporary folder `temp`.
+bool is_installer_path(std::string_view value, const std::filesystem::path& temp);
+
+// The refusal text when neither the built-in rule nor the installer rule
+// admits `value`.
+std::optional<std::string> open_refusal(std::string_view value, const std::filesystem::path& temp);
+
+// For the web view's navigation policy: a link the page follows (or opens in
+// a new window) is handed to the system only when the built-in rule admits it;
+// the window itself never navigates away from the application.
+bool link_may_open_externally(std::string_view uri);
+
+// What the window does with such a link: opens it with the system's default
+// handler when the rule admits it. A refused or failed link is reported in
+// one "[window] " line on stderr; the result says whether it was opened.
+bool open_link_externally(std::string_view uri, bridge::Desktop& desktop);
+
+}  // namespace quenlow::plugins
