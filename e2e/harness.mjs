@@ -119,10 +119,12 @@ export async function startProgram({ args = [], env = {} } = {}) {
   };
 }
 
-// Starts WebKitWebDriver and a session that drives the program itself.
-export async function startSession({ env = {} } = {}) {
+// Starts WebKitWebDriver and a session that drives the program itself. A
+// given `home` (from privateHome) is kept when the session stops, so that a
+// test can start the program again on the same data.
+export async function startSession({ env = {}, home: givenHome } = {}) {
   requireDisplay();
-  const home = privateHome();
+  const home = givenHome ?? privateHome();
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: { ...process.env, ...home.env, ...env },
@@ -153,7 +155,7 @@ export async function startSession({ env = {} } = {}) {
     async stop() {
       await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
       await stopChild(driverProcess, driverExited);
-      home.remove();
+      if (!givenHome) home.remove();
     },
   };
 }

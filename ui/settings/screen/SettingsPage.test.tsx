@@ -1,7 +1,7 @@
 import "./testing/jsdom";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
 import type { ModelConfig } from "../modelConfig";
 import { settingsStore } from "../settingsStore";
@@ -373,11 +373,17 @@ describe("settings rows", () => {
     const row = screen.getByRole("button", { name: /全局搜索/ });
     await user.click(row);
     expect(row.textContent).toContain("按下新按键...");
-    const ctrl = fireEvent.keyDown(window, { key: "Control", ctrlKey: true });
+    const seenElsewhere: string[] = [];
+    const listener = (event: KeyboardEvent) => seenElsewhere.push(event.key);
+    // As the layout listens for its own keys.
+    window.addEventListener("keydown", listener);
+    onTestFinished(() => window.removeEventListener("keydown", listener));
+    const ctrl = fireEvent.keyDown(document.body, { key: "Control", ctrlKey: true });
     expect(ctrl).toBe(false);
     expect(row.textContent).toContain("按下新按键...");
-    fireEvent.keyDown(window, { key: "K", ctrlKey: true, shiftKey: true });
+    fireEvent.keyDown(document.body, { key: "K", ctrlKey: true, shiftKey: true });
     expect(row.textContent).toContain("Ctrl+Shift+K");
+    expect(seenElsewhere).toEqual([]);
     const shortcuts = JSON.parse((await storedSettings(t.db)).shortcuts) as { id: string; keys: string }[];
     expect(shortcuts.map(({ id, keys }) => `${id}=${keys}`)).toEqual([
       "toggleTheme=Ctrl+T",
@@ -387,7 +393,8 @@ describe("settings rows", () => {
       "quickNote=Ctrl+Shift+N",
     ]);
     // Capture has ended: the next key is not taken.
-    expect(fireEvent.keyDown(window, { key: "x" })).toBe(true);
+    expect(fireEvent.keyDown(document.body, { key: "x" })).toBe(true);
+    expect(seenElsewhere).toEqual(["x"]);
   });
 
   it("reports a failed load and takes no key until a load succeeds", async () => {

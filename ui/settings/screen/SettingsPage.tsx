@@ -11,8 +11,12 @@ import { WeakPointSection } from "./WeakPointSection";
 /** The screen of "/settings": every setting and the configured AI models. */
 export function SettingsPage() {
   const loadError = settingsStore((state) => state.loadError);
-  const [toast, setToast] = useState({ message: "", visible: false });
-  const notify = useCallback((message: string) => setToast({ message, visible: true }), []);
+  // Each message gets its own toast, so that a repeated text is shown again for its full time.
+  const [toast, setToast] = useState({ message: "", visible: false, shown: 0 });
+  const notify = useCallback(
+    (message: string) => setToast((current) => ({ message, visible: true, shown: current.shown + 1 })),
+    [],
+  );
   const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
 
   useEffect(() => {
@@ -46,7 +50,7 @@ export function SettingsPage() {
           </Card>
         </div>
       </div>
-      <InlineToast message={toast.message} visible={toast.visible} onClose={hideToast} />
+      <InlineToast key={toast.shown} message={toast.message} visible={toast.visible} onClose={hideToast} />
     </PageTransition>
   );
 }

@@ -16,8 +16,11 @@ export function ShortcutSection() {
 
   useEffect(() => {
     if (!armed) return;
+    // The press is taken before anything else in the window sees it, so that
+    // capturing a combination the layout also knows (Ctrl+K) does not run it.
     const onKeyDown = (event: KeyboardEvent) => {
       event.preventDefault();
+      event.stopPropagation();
       const text = keyText(event);
       if (text === null) return;
       settingsStore.getState().setShortcut(capturing, text);
