@@ -215,13 +215,16 @@ describe("settings screen", { timeout: 180000 }, () => {
     await waitFor(async () => (await button("暗色").getAttribute("aria-pressed")) === "true", {
       message: "the dark tile to be chosen",
     });
+    await sleep(1000);
     await screenshot(driver, "settings-dark-after-restart");
   });
 
   test("a model is deleted only after the confirmation", async () => {
     await click(driver.findElement(By.css("button[title='删除模型']")));
-    const confirm = dialog();
-    assert.match(await confirm.getText(), /确定要删除此模型吗？此操作不可撤销。/);
+    const confirm = await dialog();
+    await waitFor(async () => /确定要删除此模型吗？此操作不可撤销。/.test(await confirm.getText()), {
+      message: "the delete confirmation",
+    });
     assert.equal((await sql(database, "SELECT id FROM models")).length, 1);
     await click(button("删除", confirm));
     await waitForToast("模型已删除");
