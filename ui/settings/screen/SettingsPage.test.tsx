@@ -17,6 +17,25 @@ const initialSettings = settingsStore.getState();
 const initialTheme = themeStore.getState();
 const store = () => settingsStore.getState();
 
+// jsdom has no media queries; this one stands for the system's colour-scheme
+// preference, which the tests change. It must exist before the first render,
+// which starts the appearance bindings for the rest of the file.
+const systemScheme = { matches: false, listeners: new Set<(event: { matches: boolean }) => void>() };
+function setSystemDark(matches: boolean) {
+  systemScheme.matches = matches;
+  act(() => systemScheme.listeners.forEach((listener) => listener({ matches })));
+}
+window.matchMedia = ((query: string) => ({
+  media: query,
+  get matches() {
+    return systemScheme.matches;
+  },
+  addEventListener: (_type: string, listener: (event: { matches: boolean }) => void) =>
+    systemScheme.listeners.add(listener),
+  removeEventListener: (_type: string, listener: (event: { matches: boolean }) => void) =>
+    systemScheme.listeners.delete(listener),
+})) as unknown as typeof window.matchMedia;
+
 beforeAll(async () => {
   [t, server] = await Promise.all([openTestDatabase(), startModelListServer()]);
 });
@@ -347,13 +366,43 @@ describe("settings rows", () => {
     expect(screen.getByTestId("font-size-readout").textContent).toBe("20px");
   });
 
-  it("recolours the brand tokens for a colour other than the default", async () => {
+  it("follows the system's colour scheme live while 跟随系统 is chosen, and only then", async () => {
+    setSystemDark(false);
     const user = await renderPage();
+    const modes = within(section("主题模式"));
+    await user.click(modes.getByRole("button", { name: "跟随系统" }));
+    expect(store().darkMode).toBe(false);
+    setSystemDark(true);
+    expect(store().darkMode).toBe(true);
+    expect((await storedSettings(t.db)).darkMode).toBe("true");
+    expect(modes.getByRole("button", { name: "跟随系统" }).getAttribute("aria-pressed")).toBe("true");
+    setSystemDark(false);
+    expect(store().darkMode).toBe(false);
+
+    await user.click(modes.getByRole("button", { name: "亮色" }));
+    setSystemDark(true);
+    expect(store().darkMode).toBe(false);
+    expect((await storedSettings(t.db)).darkMode).toBe("false");
+    setSystemDark(false);
+  });
+
+  it("recolours the brand tokens for a colour other than the default, in the scale of the current theme", async () => {
+    const user = await renderPage();
+    const root = document.documentElement;
     const colours = within(section("主题颜色"));
     await user.click(colours.getByRole("button", { name: "海洋蓝" }));
-    expect(document.documentElement.style.getPropertyValue("--brand-500")).toBe("#3b82f6");
+    expect(root.style.getPropertyValue("--brand-500")).toBe("#3b82f6");
+    const lightStep50 = root.style.getPropertyValue("--brand-50");
+    root.classList.add("dark");
+    try {
+      await waitFor(() => expect(root.style.getPropertyValue("--brand-50")).not.toBe(lightStep50));
+    } finally {
+      root.classList.remove("dark");
+    }
+    await waitFor(() => expect(root.style.getPropertyValue("--brand-50")).toBe(lightStep50));
     await user.click(colours.getByRole("button", { name: "经典橙" }));
-    expect(document.documentElement.style.getPropertyValue("--brand-500")).toBe("");
+    expect(root.style.getPropertyValue("--brand-500")).toBe("");
+    expect(root.style.getPropertyValue("--brand-50")).toBe("");
   });
 
   it("shows the M default of 40 truthfully and stores what the sliders and the density choice give", async () => {
