@@ -117,12 +117,15 @@ TEST_F(BridgeTest, write_file_reaches_only_the_temporary_folder)
     }
 }
 
-TEST_F(BridgeTest, the_temporary_folder_is_outside_the_read_and_remove_scopes)
+TEST_F(BridgeTest, the_temporary_and_configuration_folders_are_outside_the_read_and_remove_scopes)
 {
-    auto file = folders.temp / "x.txt";
-    put(file, "x");
-    EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", file.string()}}).error, "forbidden path: " + file.string());
-    EXPECT_EQ(call("plugin:fs|remove", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+    // The configuration folder holds the secret storage's key file.
+    for (const auto& file : {folders.temp / "x.txt", folders.app_config / "master.key", folders.app_cache / "c"}) {
+        put(file, "x");
+        EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+        EXPECT_EQ(call("plugin:fs|remove", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
 
 TEST_F(BridgeTest, shell_open_admits_links_and_the_installer_only)
@@ -178,14 +181,6 @@ TEST(HttpScope, admits_https_urls_only)
         EXPECT_FALSE(config::http_url_allowed(url)) << url;
     EXPECT_EQ(config::http_scope_refusal("http://example.com"),
               "url not allowed on the configured scope: http://example.com");
-}
-
-TEST_F(BridgeTest, links_the_window_will_not_follow_open_outside_only_by_the_rule)
-{
-    EXPECT_TRUE(plugins::open_link_externally("https://example.com/doc", desktop));
-    EXPECT_FALSE(plugins::open_link_externally("file:///etc/passwd", desktop));
-    EXPECT_FALSE(plugins::open_link_externally("quenlow://localhost/x", desktop));
-    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://example.com/doc"});
 }
 
 TEST(LinkPolicy, only_web_mail_and_phone_links_leave_for_the_system)

@@ -1,6 +1,5 @@
 #include "plugins/shell/open_rule.h"
 
-#include <cstdio>
 #include <regex>
 
 #include <sys/stat.h>
@@ -44,20 +43,6 @@ std::optional<std::string> open_refusal(std::string_view value, const std::files
 bool link_may_open_externally(std::string_view uri)
 {
     return matches_open_rule(uri);
-}
-
-bool open_link_externally(std::string_view uri, bridge::Desktop& desktop)
-{
-    if (!link_may_open_externally(uri)) {
-        std::fprintf(stderr, "[window] refused to open %.*s\n", static_cast<int>(uri.size()), uri.data());
-        return false;
-    }
-    std::string error;
-    if (!desktop.open_uri(std::string(uri), error)) {
-        std::fprintf(stderr, "[window] cannot open %.*s: %s\n", static_cast<int>(uri.size()), uri.data(), error.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace quenlow::plugins

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/desktop.h"
-
 namespace quenlow::plugins {
 
 // The built-in rule for values `plugin:shell|open` may open: web, mail and
@@ -27,10 +25,5 @@ std::optional<std::string> open_refusal(std::string_view value, const std::files
 // a new window) is handed to the system only when the built-in rule admits it;
 // the window itself never navigates away from the application.
 bool link_may_open_externally(std::string_view uri);
-
-// What the window does with such a link: opens it with the system's default
-// handler when the rule admits it. A refused or failed link is reported in
-// one "[window] " line on stderr; the result says whether it was opened.
-bool open_link_externally(std::string_view uri, bridge::Desktop& desktop);
 
 }  // namespace quenlow::plugins
