@@ -67,9 +67,9 @@ describe("route table", () => {
     expect(container.querySelector("main")?.childNodes.length).toBe(0);
   });
 
-  it("leads / to /home in place of its history entry, so Back does not return to /", async () => {
+  it.each(["/", "/index.html"])("leads %s to /home in place of its history entry, so Back does not return to it", async (entry) => {
     window.history.replaceState(null, "", "/before");
-    window.history.pushState(null, "", "/");
+    window.history.pushState(null, "", entry);
     const length = window.history.length;
     render(
       <BrowserRouter>
