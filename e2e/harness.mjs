@@ -57,7 +57,7 @@ export function privateHome() {
     NO_AT_BRIDGE: "1",
   };
   for (const folder of Object.values(env).filter((v) => v.startsWith(root))) mkdirSync(folder, { mode: 0o700 });
-  return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }) };
 }
 
 function requireDisplay() {
@@ -80,6 +80,15 @@ function collect(stream) {
   stream.setEncoding("utf8");
   stream.on("data", (chunk) => (text += chunk));
   return () => text;
+}
+
+function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 function exitOf(child) {
@@ -181,6 +190,11 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
     driverLog,
     async stop() {
       await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+      // The program ends when the session closes its web view; its files
+      // are only removed once it is gone.
+      await waitFor(() => !processAlive(pid), { timeout: 5000, message: "the driven program to end" }).catch(() => {
+        process.kill(pid, "SIGKILL");
+      });
       await stopChild(driverProcess, driverExited);
       if (!givenHome) home.remove();
     },
