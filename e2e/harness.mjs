@@ -136,10 +136,12 @@ export async function startProgram({ args = [], env = {} } = {}) {
 }
 
 // Starts WebKitWebDriver and a session that drives the program itself.
-// `args` are the program's arguments (the automation flag by default).
-export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000 } = {}) {
+// `args` are the program's arguments (the automation flag by default). A
+// given `home` (from privateHome) is kept when the session stops, so that a
+// test can start the program again on the same data.
+export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome } = {}) {
   requireDisplay();
-  const home = privateHome();
+  const home = givenHome ?? privateHome();
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: { ...process.env, ...home.env, ...env },
@@ -201,7 +203,7 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
         process.kill(pid, "SIGKILL");
       });
       await stopChild(driverProcess, driverExited);
-      home.remove();
+      if (!givenHome) home.remove();
     },
   };
 }

@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import { lazy, type ComponentType } from "react";
 import { Navigate, Route, Routes } from "react-router";
 
 export interface ScreenRoute {
@@ -23,7 +23,10 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/insights" }, // InsightsPage
   { path: "/tasks" }, // TasksPage
   { path: "/chat" }, // ChatPage
-  { path: "/settings" }, // SettingsPage
+  {
+    path: "/settings",
+    screen: lazy(() => import("../settings/screen/SettingsPage").then(({ SettingsPage }) => ({ default: SettingsPage }))),
+  },
 ];
 
 /**
