@@ -19,11 +19,6 @@ void CommandLine::store(int argc, char** argv)
     stored().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-const std::vector<std::string>& CommandLine::arguments()
-{
-    return stored();
-}
-
 bool CommandLine::has_flag(const std::string& flag)
 {
     const auto& arguments = stored();

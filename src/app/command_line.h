@@ -9,7 +9,6 @@ namespace quenlow::app {
 class CommandLine {
 public:
     static void store(int argc, char** argv);
-    static const std::vector<std::string>& arguments();
     static bool has_flag(const std::string& flag);
 };
 
