@@ -94,6 +94,18 @@ describe("settings screen", { timeout: 180000 }, () => {
       throw new Error(`${error.name}: ${error.message}; at its centre: ${over}`);
     }
   }
+  // Empties a controlled field as an edit does, with the input event React
+  // listens for (WebDriver's clear() sends none, so React may put its old value
+  // back), then types the new text.
+  async function replaceText(field, text) {
+    await driver.executeScript(
+      `const field = arguments[0];
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
+       field.dispatchEvent(new Event("input", { bubbles: true }));`,
+      field,
+    );
+    await field.sendKeys(text);
+  }
   const dialog = () => driver.findElement(By.css("[role=dialog]"));
   const toastTexts = () => driver.executeScript("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)");
   const waitForToast = (text) =>
@@ -130,14 +142,12 @@ describe("settings screen", { timeout: 180000 }, () => {
 
   test("a model added from the GPT-4o template survives a restart with its key only in protected form", async () => {
     const keyField = driver.findElement(By.id("add-model-api-key"));
-    await keyField.clear();
-    await keyField.sendKeys(`  ${PLAIN_KEY}  `);
+    await replaceText(keyField, `  ${PLAIN_KEY}  `);
     await click(button("GPT-4o", dialog()));
     assert.equal(await driver.findElement(By.id("add-model-name")).getAttribute("value"), "GPT-4o");
     assert.equal(await keyField.getAttribute("value"), `  ${PLAIN_KEY}  `);
     const baseUrl = driver.findElement(By.id("add-model-base-url"));
-    await baseUrl.clear();
-    await baseUrl.sendKeys(` ${models.origin}/v1 `);
+    await replaceText(baseUrl, ` ${models.origin}/v1 `);
     await click(button("添加", dialog()));
     await waitForToast("模型已添加");
     await screenshot(driver, "settings-model-added");

@@ -54,11 +54,9 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
     });
   });
 
-  // FIXME: the web view's script-message reply carries objects as unordered
-  // dictionaries, so a row's keys reach the page out of column order (the
-  // host and the headless transport keep it). The transport has to carry the
-  // reply as JSON text and parse it in the page for this to hold.
-  test("a row's keys come in column order", { todo: "the web view's reply does not keep key order" }, () => {
+  // The web view would hand objects over as unordered dictionaries; the
+  // transport carries replies as JSON text so that a row keeps its columns' order.
+  test("a row's keys come in column order", () => {
     assert.deepEqual(answer.keys, ["zeta", "alpha", "mid", "absent"]);
   });
 });

@@ -99,7 +99,9 @@ JSCValue* to_relay_value(JSCContext* context, const bridge::Json& value)
     bool has_bytes = holds_binary(value);
     bridge::Json wrapped = bridge::Json::array({has_bytes, has_bytes ? bridge::bytes_to_tagged(value) : value});
     std::string text = wrapped.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
-    return jsc_value_new_from_json(context, text.c_str());
+    // The reply crosses as JSON text: objects converted by the web view lose
+    // their key order, and rows must keep their column order.
+    return jsc_value_new_string(context, text.c_str());
 }
 
 }  // namespace quenlow::shell

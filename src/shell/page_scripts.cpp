@@ -57,7 +57,8 @@ const char* const k_relay_script = R"js((() => {
   const text = (error) => (error && error.message ? error.message : String(error));
 
   // Typed arrays reach the host as plain objects, so bytes cross as Base64
-  // in {"$bytes": ...}; replies come as [hasBytes, value].
+  // in {"$bytes": ...}; replies come as the JSON text of [hasBytes, value],
+  // which keeps the order of an object's keys (a row's columns).
   const toBase64 = (bytes) => {
     let binary = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -101,7 +102,10 @@ const char* const k_relay_script = R"js((() => {
       return;
     }
     answer.then(
-      ([hasBytes, value]) => channel.port1.postMessage({ id, ok: true, value: hasBytes ? untag(value) : value }),
+      (reply) => {
+        const [hasBytes, value] = JSON.parse(reply);
+        channel.port1.postMessage({ id, ok: true, value: hasBytes ? untag(value) : value });
+      },
       (error) => channel.port1.postMessage({ id, ok: false, error: text(error) }),
     );
   };
