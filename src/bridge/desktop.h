@@ -1,8 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quenlow::bridge {
+
+// What a native file chooser is asked for.
+struct FileDialogOptions {
+    bool save = false;       // a save dialog (one path, may not exist yet)
+    bool directory = false;  // choose folders instead of files
+    bool multiple = false;   // allow several choices
+    std::string title;
+    std::string default_path;
+    // Each filter is a name and its file extensions without the dot.
+    std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+};
 
 // What the plugins need from the desktop: implemented over GTK in src/shell/
 // for the program, and by a headless stand-in in the bridge test server. All
@@ -21,6 +35,17 @@ public:
 
     // Ends the event loop; the process exits with `code`.
     virtual void exit(int code) = 0;
+
+    // Shows a native file chooser without blocking the main loop; `done` is
+    // called once, on the main thread, with the chosen paths (none when the
+    // user cancelled).
+    virtual void choose_files(const FileDialogOptions& options,
+                              std::function<void(std::vector<std::string>)> done) = 0;
+
+    // Starts a new instance of the program with the same arguments, then ends
+    // this one through exit(0). False with `error` set when the new instance
+    // could not be started (this one keeps running).
+    virtual bool restart(std::string& error);
 };
 
 }  // namespace quenlow::bridge

@@ -9,7 +9,9 @@
 
 namespace quenlow::bridge {
 
-using Json = nlohmann::json;
+// Objects keep their keys in insertion order, so that a value built in a
+// meaningful order (an SQL row's columns) reaches the page in that order.
+using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 // One command request from the page. Raw bytes travel in `body`; a value that

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "bridge/command_error.h"
+
 namespace quenlow::bridge {
 
 Router::Router(Gate gate) : m_gate(std::move(gate)) {}
@@ -62,6 +64,8 @@ void Router::dispatch(Request request, Reply reply) const
     // back into the GTK main loop.
     try {
         (*handler)(std::move(request), reply);
+    } catch (const CommandError& error) {
+        reply(Outcome::failure(error.what()));
     } catch (const std::exception& error) {
         reply(Outcome::failure(std::string("command failed: ") + error.what()));
     }

@@ -1,5 +1,7 @@
 #include "bridge/worker_pool.h"
 
+#include "bridge/command_error.h"
+
 #include <exception>
 
 namespace quenlow::bridge {
@@ -50,8 +52,10 @@ Handler on_worker(WorkerPool& pool, std::function<Outcome(const Request&)> body)
         pool.post([body, request = std::move(request), reply = std::move(reply)] {
             try {
                 reply(body(request));
+            } catch (const CommandError& error) {
+                reply(Outcome::failure(error.what()));
             } catch (const std::exception& error) {
-                reply(Outcome::failure(std::string("command failed: ") + error.what()));
+                reply(Outcome::failure(request.cmd + ": " + error.what()));
             }
         });
     };

@@ -33,7 +33,8 @@ private:
 };
 
 // Wraps a blocking command body so that it runs on the pool and replies from
-// there. An exception thrown by the body becomes the command's error.
+// there. An exception thrown by the body becomes the command's error: a
+// CommandError's text as it stands, any other prefixed with the command key.
 Handler on_worker(WorkerPool& pool, std::function<Outcome(const Request&)> body);
 
 }  // namespace quenlow::bridge

@@ -1,10 +1,150 @@
 #include "plugins/fs/fs_plugin.h"
 
+#include "bridge/args.h"
+#include "bridge/path_scope.h"
+#include "config/permission_set.h"
+#include "plugins/fs/fs_ops.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_fs_plugin(const PluginEnv&)
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::Json;
+using bridge::Outcome;
+using bridge::Request;
+
+// What a command body gets: its request, and the real path its scope admitted.
+using PathBody = std::function<Outcome(const Request&, const fs::path&)>;
+
+class FsCommands {
+public:
+    explicit FsCommands(const config::Folders& folders) : m_folders(folders) {}
+
+    // The path argument, checked against the command's own scope.
+    fs::path admitted(const Request& request, const std::string& path) const
+    {
+        auto real = bridge::admit_path(config::fs_scope(request.cmd, m_folders), path);
+        if (!real)
+            throw bridge::CommandError(bridge::forbidden_path(path));
+        return *real;
+    }
+
+    // write_text_file and write_file carry the URI-encoded path and the
+    // options as JSON text in the request headers, and the content as the body.
+    Outcome write_from_body(const Request& request) const
+    {
+        auto decoded = bridge::percent_decode(bridge::text_arg(request, request.headers, "path"));
+        if (!decoded)
+            throw bridge::CommandError(request.cmd + ": the path header is not a valid encoded path");
+        Json options = Json::object();
+        if (request.headers.contains("options")) {
+            const Json& text = request.headers["options"];
+            options = text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : Json();
+            if (options.is_null())
+                options = Json::object();
+            if (!options.is_object())
+                throw bridge::CommandError(request.cmd + ": the options header is not a JSON object");
+        }
+        // Creating is what a plain write does anyway; appending or refusing an
+        // existing file would need other routes than a whole replace.
+        reject_unknown_options(request, options, {"create"});
+        if (options.contains("create") && options["create"] != true)
+            throw bridge::CommandError(request.cmd + ": option create is not supported");
+        fs_ops::write_file_atomically(admitted(request, *decoded), request.body);
+        return Outcome::success();
+    }
+
+    Outcome read_text_file(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {});
+        return Outcome::success(Json::binary(fs_ops::read_file(admitted(request, path))));
+    }
+
+    Outcome mkdir(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {"recursive"});
+        fs_ops::make_directory(admitted(request, path), flag_arg(request, options, "recursive"));
+        return Outcome::success();
+    }
+
+    Outcome exists(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {});
+        std::error_code error;
+        return Outcome::success(fs::exists(admitted(request, path), error));
+    }
+
+    Outcome read_dir(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {});
+        return Outcome::success(fs_ops::list_directory(admitted(request, path)));
+    }
+
+    Outcome stat(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {});
+        return Outcome::success(fs_ops::file_info(admitted(request, path)));
+    }
+
+    // A link is removed itself, never its target; it must still not lead out
+    // of the scope.
+    Outcome remove(const Request& request) const
+    {
+        auto [path, options] = path_and_options(request, {"recursive"});
+        fs::path real = admitted(request, path);
+        fs::path given(path);
+        fs::path name = given.filename();
+        fs::path target = real;
+        if (!name.empty() && name != "." && name != "..")
+            target = admitted(request, given.parent_path().string()) / name;
+        fs_ops::remove_path(target, flag_arg(request, options, "recursive"));
+        return Outcome::success();
+    }
+
+    Outcome copy_file(const Request& request) const
+    {
+        std::string from = bridge::text_arg(request, request.args, "fromPath");
+        std::string to = bridge::text_arg(request, request.args, "toPath");
+        reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
+        fs_ops::copy_file_atomically(admitted(request, from), admitted(request, to));
+        return Outcome::success();
+    }
+
+private:
+    std::pair<std::string, Json> path_and_options(const Request& request,
+                                                  std::initializer_list<std::string_view> known) const
+    {
+        std::string path = bridge::text_arg(request, request.args, "path");
+        Json options = bridge::object_arg(request, request.args, "options");
+        reject_unknown_options(request, options, known);
+        return {path, options};
+    }
+
+    const config::Folders& m_folders;
+};
+
+}  // namespace
+
+bridge::Plugin make_fs_plugin(const PluginEnv& env)
 {
-    return {"fs", {}};
+    auto commands = std::make_shared<FsCommands>(env.folders);
+    auto on_pool = [&env, commands](Outcome (FsCommands::*body)(const Request&) const) {
+        return bridge::on_worker(env.workers,
+                                 [commands, body](const Request& request) { return ((*commands).*body)(request); });
+    };
+    return {"fs",
+            {
+                {"read_text_file", on_pool(&FsCommands::read_text_file)},
+                {"write_text_file", on_pool(&FsCommands::write_from_body)},
+                {"write_file", on_pool(&FsCommands::write_from_body)},
+                {"mkdir", on_pool(&FsCommands::mkdir)},
+                {"exists", on_pool(&FsCommands::exists)},
+                {"read_dir", on_pool(&FsCommands::read_dir)},
+                {"stat", on_pool(&FsCommands::stat)},
+                {"remove", on_pool(&FsCommands::remove)},
+                {"copy_file", on_pool(&FsCommands::copy_file)},
+            }};
 }
 
 }  // namespace quenlow::plugins

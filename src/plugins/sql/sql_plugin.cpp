@@ -1,10 +1,212 @@
 #include "plugins/sql/sql_plugin.h"
 
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/worker_pool.h"
+#include "plugins/sql/connection.h"
+#include "plugins/sql/database_url.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_sql_plugin(const PluginEnv&)
+namespace {
+
+using bridge::Json;
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+
+// One database file: its connection and the one thread that runs the file's
+// commands in the order they arrive, each to completion. The connection is
+// touched only on that thread; it is null while the file is not loaded.
+struct Database {
+    std::unique_ptr<sql::Connection> connection;
+    bridge::WorkerPool worker{1};  // declared last: drains and joins first
+
+    void run(Reply reply, std::function<Outcome(Database&)> job)
+    {
+        worker.post([this, reply = std::move(reply), job = std::move(job)] {
+            try {
+                reply(job(*this));
+            } catch (const std::exception& error) {
+                reply(Outcome::failure(std::string("sql command failed: ") + error.what()));
+            }
+        });
+    }
+};
+
+std::string not_loaded(const std::string& url)
 {
-    return {"sql", {}};
+    return "database not loaded: " + url;
+}
+
+// The plugin's state, shared by its handlers. Handlers run on the main thread;
+// the lock keeps the tables sound should that ever change.
+class SqlState {
+public:
+    explicit SqlState(std::filesystem::path base) : m_base(std::move(base)) {}
+
+    void load(const Request& request, Reply reply);
+    void select(const Request& request, Reply reply);
+    void execute(const Request& request, Reply reply);
+    void close(const Request& request, Reply reply);
+
+private:
+    Database* find(const std::string& url);
+    void statement(const Request& request, Reply reply, bool returns_rows);
+
+    std::filesystem::path m_base;
+    std::mutex m_mutex;
+    std::map<std::filesystem::path, std::unique_ptr<Database>> m_files;
+    std::map<std::string, Database*> m_urls;  // every URL loaded, to its file
+};
+
+// The text argument `name`, or null after answering the request's error.
+const std::string* text_argument(const Request& request, const char* name, const Reply& reply)
+{
+    auto found = request.args.find(name);
+    if (found == request.args.end() || !found->is_string()) {
+        reply(Outcome::failure(request.cmd + ": missing text argument \"" + name + "\""));
+        return nullptr;
+    }
+    return &found->get_ref<const std::string&>();
+}
+
+Database* SqlState::find(const std::string& url)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_urls.find(url);
+    return found == m_urls.end() ? nullptr : found->second;
+}
+
+void SqlState::load(const Request& request, Reply reply)
+{
+    const std::string* url = text_argument(request, "db", reply);
+    if (!url)
+        return;
+    auto path = sql::database_file(*url, m_base);
+    if (!path) {
+        reply(Outcome::failure("invalid database url (expected \"sqlite:\" and a path): " + *url));
+        return;
+    }
+    Database* database;
+    {
+        std::lock_guard lock(m_mutex);
+        auto& slot = m_files[*path];
+        if (!slot)
+            slot = std::make_unique<Database>();
+        database = slot.get();
+        m_urls[*url] = database;
+    }
+    database->run(std::move(reply), [url = *url, path = *path](Database& db) {
+        if (!db.connection) {
+            auto opened = sql::Connection::open(path);
+            if (!opened.connection)
+                return Outcome::failure(opened.error);
+            db.connection = std::move(opened.connection);
+        }
+        return Outcome::success(url);
+    });
+}
+
+void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
+{
+    const std::string* url = text_argument(request, "db", reply);
+    if (!url)
+        return;
+    const std::string* query = text_argument(request, "query", reply);
+    if (!query)
+        return;
+    Database* database = find(*url);
+    if (!database) {
+        reply(Outcome::failure(not_loaded(*url)));
+        return;
+    }
+    Json values = request.args.value("values", Json::array());
+    database->run(std::move(reply), [url = *url, query = *query, values = std::move(values),
+                                      returns_rows](Database& db) {
+        if (!db.connection)
+            return Outcome::failure(not_loaded(url));
+        return returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
+    });
+}
+
+void SqlState::select(const Request& request, Reply reply)
+{
+    statement(request, std::move(reply), true);
+}
+
+void SqlState::execute(const Request& request, Reply reply)
+{
+    statement(request, std::move(reply), false);
+}
+
+// Closes the named database, or every loaded one when no name is given. The
+// close waits behind the commands sent before it.
+void SqlState::close(const Request& request, Reply reply)
+{
+    auto close_job = [](Database& db) {
+        db.connection.reset();
+        return Outcome::success();
+    };
+    if (request.args.contains("db") && !request.args["db"].is_null()) {
+        const std::string* url = text_argument(request, "db", reply);
+        if (!url)
+            return;
+        Database* database = find(*url);
+        if (!database) {
+            reply(Outcome::failure(not_loaded(*url)));
+            return;
+        }
+        database->run(std::move(reply), close_job);
+        return;
+    }
+
+    std::vector<Database*> all;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [path, database] : m_files)
+            all.push_back(database.get());
+    }
+    if (all.empty()) {
+        reply(Outcome::success());
+        return;
+    }
+    // One answer once the last of them is closed.
+    auto remaining = std::make_shared<std::atomic<std::size_t>>(all.size());
+    auto shared_reply = std::make_shared<Reply>(std::move(reply));
+    for (Database* database : all) {
+        database->run(
+            [remaining, shared_reply](Outcome) {
+                if (remaining->fetch_sub(1) == 1)
+                    (*shared_reply)(Outcome::success());
+            },
+            close_job);
+    }
+}
+
+}  // namespace
+
+bridge::Plugin make_sql_plugin(const PluginEnv& env)
+{
+    auto state = std::make_shared<SqlState>(env.folders.app_data);
+    auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
+        return [state, handler](Request request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
+    };
+    return {"sql",
+            {
+                {"load", command(&SqlState::load)},
+                {"select", command(&SqlState::select)},
+                {"execute", command(&SqlState::execute)},
+                {"close", command(&SqlState::close)},
+            }};
 }
 
 }  // namespace quenlow::plugins

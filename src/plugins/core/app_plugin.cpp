@@ -1,0 +1,34 @@
+#include "plugins/core/app_plugin.h"
+
+#include "config/app_identity.h"
+
+namespace quenlow::plugins {
+
+namespace {
+
+bridge::Handler constant(bridge::Json value)
+{
+    return [value = std::move(value)](bridge::Request, bridge::Reply reply) {
+        reply(bridge::Outcome::success(value));
+    };
+}
+
+}  // namespace
+
+bridge::Plugin make_app_plugin()
+{
+    return {"app",
+            {
+                {"version", constant(config::k_version)},
+                {"name", constant(config::k_product_name)},
+                {"identifier", constant(config::k_identifier)},
+                // The shell is this program's own layer and shares its version.
+                {"shell_version", constant(config::k_version)},
+                // Not installed from a package format the program knows of.
+                {"bundle_type", constant(nullptr)},
+                // The shell shows the one window "main" and creates no others.
+                {"supports_multiple_windows", constant(false)},
+            }};
+}
+
+}  // namespace quenlow::plugins

@@ -1,0 +1,83 @@
+#include "plugins/core/window_plugin.h"
+
+#include "bridge/command_error.h"
+
+namespace quenlow::plugins {
+
+namespace {
+
+using bridge::Json;
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+using bridge::WindowControl;
+using bridge::WindowState;
+
+// Commands name their target window by label; there is only "main".
+void check_label(const Request& request)
+{
+    const Json& label = request.args.value("label", Json("main"));
+    if (label != "main")
+        throw bridge::CommandError(request.cmd + ": window not found: " +
+                                   (label.is_string() ? label.get<std::string>() : label.dump()));
+}
+
+bridge::Handler getter(WindowControl& window, std::function<Json(const WindowState&)> read)
+{
+    return [&window, read = std::move(read)](Request request, Reply reply) {
+        check_label(request);
+        reply(Outcome::success(read(window.state())));
+    };
+}
+
+bridge::Handler action(WindowControl& window, void (WindowControl::*act)())
+{
+    return [&window, act](Request request, Reply reply) {
+        check_label(request);
+        (window.*act)();
+        reply(Outcome::success());
+    };
+}
+
+Json position(int x, int y) { return {{"x", x}, {"y", y}}; }
+Json size(int width, int height) { return {{"width", width}, {"height", height}}; }
+
+}  // namespace
+
+bridge::Plugin make_window_plugin(const PluginEnv& env)
+{
+    WindowControl& w = env.window;
+    // What the window was configured with and no permitted command changes.
+    auto fixed = [&w](Json value) { return getter(w, [value](const WindowState&) { return value; }); };
+    return {"window",
+            {
+                {"get_all_windows", fixed(Json::array({"main"}))},
+                {"scale_factor", getter(w, [](const WindowState& s) -> Json { return s.scale_factor; })},
+                // The window has no frame, so its content starts where it does.
+                {"inner_position", getter(w, [](const WindowState& s) { return position(s.x, s.y); })},
+                {"outer_position", getter(w, [](const WindowState& s) { return position(s.x, s.y); })},
+                {"inner_size", getter(w, [](const WindowState& s) { return size(s.inner_width, s.inner_height); })},
+                {"outer_size", getter(w, [](const WindowState& s) { return size(s.width, s.height); })},
+                {"is_fullscreen", getter(w, [](const WindowState& s) -> Json { return s.fullscreen; })},
+                {"is_minimized", getter(w, [](const WindowState& s) -> Json { return s.minimized; })},
+                {"is_maximized", getter(w, [](const WindowState& s) -> Json { return s.maximized; })},
+                {"is_focused", getter(w, [](const WindowState& s) -> Json { return s.focused; })},
+                {"is_decorated", getter(w, [](const WindowState& s) -> Json { return s.decorated; })},
+                {"is_resizable", getter(w, [](const WindowState& s) -> Json { return s.resizable; })},
+                {"is_visible", getter(w, [](const WindowState& s) -> Json { return s.visible; })},
+                {"title", getter(w, [](const WindowState& s) -> Json { return s.title; })},
+                {"theme", getter(w, [](const WindowState& s) -> Json { return s.theme; })},
+                {"is_maximizable", fixed(true)},
+                {"is_minimizable", fixed(true)},
+                {"is_closable", fixed(true)},
+                {"is_enabled", fixed(true)},
+                {"is_always_on_top", fixed(false)},
+                {"minimize", action(w, &WindowControl::minimize)},
+                {"toggle_maximize", action(w, &WindowControl::toggle_maximize)},
+                {"internal_toggle_maximize", action(w, &WindowControl::toggle_maximize)},
+                {"hide", action(w, &WindowControl::hide)},
+                {"start_dragging", action(w, &WindowControl::start_dragging)},
+            }};
+}
+
+}  // namespace quenlow::plugins

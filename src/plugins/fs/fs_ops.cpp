@@ -1,0 +1,227 @@
+#include "plugins/fs/fs_ops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace quenlow::plugins::fs_ops {
+
+namespace fs = std::filesystem;
+using bridge::Json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const fs::path& path, int error)
+{
+    throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
+}
+
+[[noreturn]] void fail(const std::string& what, const fs::path& path, const std::error_code& error)
+{
+    throw std::runtime_error(what + " " + path.string() + ": " + error.message());
+}
+
+// Closes the descriptor and removes the temporary file unless committed.
+class TempFile {
+public:
+    explicit TempFile(const fs::path& target)
+    {
+        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        m_fd = mkstemp(pattern.data());
+        if (m_fd < 0)
+            fail("cannot write", target, errno);
+        m_path = pattern;
+    }
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        if (!m_committed)
+            unlink(m_path.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return m_fd; }
+    const fs::path& path() const { return m_path; }
+
+    // Flushes the content to disk and renames it over `target`.
+    void commit(const fs::path& target, mode_t mode)
+    {
+        if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
+            fail("cannot write", target, errno);
+        close(m_fd);
+        m_fd = -1;
+        if (rename(m_path.c_str(), target.c_str()) != 0)
+            fail("cannot replace", target, errno);
+        m_committed = true;
+    }
+
+private:
+    int m_fd = -1;
+    fs::path m_path;
+    bool m_committed = false;
+};
+
+// The permissions a replaced file keeps, or those of a new file.
+mode_t mode_for(const fs::path& target)
+{
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            fail("cannot write", target, EISDIR);
+        return info.st_mode & 07777;
+    }
+    return 0644;
+}
+
+void write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write", target, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+Json time_ms(const struct statx_timestamp& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+bridge::Bytes read_file(const fs::path& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot read", path, errno);
+    bridge::Bytes bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            close(fd);
+            fail("cannot read", path, error);
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return bytes;
+}
+
+void write_file_atomically(const fs::path& path, const bridge::Bytes& bytes)
+{
+    mode_t mode = mode_for(path);
+    TempFile temp(path);
+    write_all(temp.fd(), bytes, path);
+    temp.commit(path, mode);
+}
+
+void copy_file_atomically(const fs::path& from, const fs::path& to)
+{
+    bridge::Bytes bytes = read_file(from);
+    // A new copy takes the source's permissions, a replaced file keeps its own.
+    struct stat source {};
+    mode_t mode = stat(to.c_str(), &source) == 0 || stat(from.c_str(), &source) != 0
+                      ? mode_for(to)
+                      : source.st_mode & 07777;
+    TempFile temp(to);
+    write_all(temp.fd(), bytes, to);
+    temp.commit(to, mode);
+}
+
+void make_directory(const fs::path& path, bool recursive)
+{
+    std::error_code error;
+    if (recursive) {
+        fs::create_directories(path, error);
+        if (error)
+            fail("cannot create folder", path, error);
+        if (!fs::is_directory(path))
+            fail("cannot create folder", path, EEXIST);
+        return;
+    }
+    if (mkdir(path.c_str(), 0755) != 0)
+        fail("cannot create folder", path, errno);
+}
+
+void remove_path(const fs::path& path, bool recursive)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        fail("cannot remove", path, errno);
+    std::error_code error;
+    if (recursive && S_ISDIR(info.st_mode))
+        fs::remove_all(path, error);
+    else
+        fs::remove(path, error);
+    if (error)
+        fail("cannot remove", path, error);
+}
+
+Json list_directory(const fs::path& path)
+{
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    if (error)
+        fail("cannot read folder", path, error);
+    Json entries = Json::array();
+    std::vector<fs::directory_entry> found(begin(it), end(it));
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    for (const auto& entry : found) {
+        auto type = entry.symlink_status(error).type();
+        entries.push_back({{"name", entry.path().filename().string()},
+                           {"isFile", type == fs::file_type::regular},
+                           {"isDirectory", type == fs::file_type::directory},
+                           {"isSymlink", type == fs::file_type::symlink}});
+    }
+    return entries;
+}
+
+Json file_info(const fs::path& path)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        fail("cannot stat", path, errno);
+    mode_t mode = info.stx_mode;
+    return {
+        {"isFile", S_ISREG(mode)},
+        {"isDirectory", S_ISDIR(mode)},
+        {"isSymlink", S_ISLNK(mode)},
+        {"size", info.stx_size},
+        {"mtime", time_ms(info.stx_mtime)},
+        {"atime", time_ms(info.stx_atime)},
+        {"birthtime", (info.stx_mask & STATX_BTIME) ? time_ms(info.stx_btime) : Json()},
+        {"readonly", (mode & 0222) == 0},
+        {"fileAttributes", nullptr},
+        {"dev", makedev(info.stx_dev_major, info.stx_dev_minor)},
+        {"ino", info.stx_ino},
+        {"mode", mode},
+        {"nlink", info.stx_nlink},
+        {"uid", info.stx_uid},
+        {"gid", info.stx_gid},
+        {"rdev", makedev(info.stx_rdev_major, info.stx_rdev_minor)},
+        {"blksize", info.stx_blksize},
+        {"blocks", info.stx_blocks},
+    };
+}
+
+}  // namespace quenlow::plugins::fs_ops

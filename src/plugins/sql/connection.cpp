@@ -1,0 +1,192 @@
+#include "plugins/sql/connection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "plugins/sql/values.h"
+
+namespace quenlow::plugins::sql {
+
+namespace {
+
+constexpr int k_busy_timeout_ms = 5000;
+constexpr std::size_t k_cached_statements = 256;
+
+// "$7" and "?7" fill value position 6; anything else is not a positional slot.
+std::optional<std::size_t> positional_slot(std::string_view name)
+{
+    if (name.size() < 2 || (name[0] != '$' && name[0] != '?'))
+        return std::nullopt;
+    std::size_t number = 0;
+    auto digits = name.substr(1);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size() || number == 0)
+        return std::nullopt;
+    return number - 1;
+}
+
+// SQLite numbers the slots in order of first appearance, so "$2 ... $1" puts
+// $2 in slot 1: map every slot back to the value its name points at.
+std::string map_slots(sqlite3_stmt* statement, PreparedStatement& prepared)
+{
+    int slots = sqlite3_bind_parameter_count(statement);
+    for (int slot = 1; slot <= slots; ++slot) {
+        const char* name = sqlite3_bind_parameter_name(statement, slot);
+        std::size_t position = static_cast<std::size_t>(slot - 1);
+        if (name) {
+            auto numbered = positional_slot(name);
+            if (!numbered)
+                return std::string("parameter ") + name + " is not positional; use $1 .. $n";
+            position = *numbered;
+        }
+        prepared.value_positions.push_back(position);
+        prepared.values_needed = std::max(prepared.values_needed, position + 1);
+    }
+    return {};
+}
+
+bool has_statement(sqlite3* db, const char* tail)
+{
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, tail, -1, &raw, nullptr);
+    StatementHandle rest(raw);
+    return rc != SQLITE_OK || rest != nullptr;
+}
+
+}  // namespace
+
+Connection::Connection(ConnectionHandle db) : m_db(std::move(db)), m_cache(k_cached_statements) {}
+
+Opened Connection::open(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    bool is_new = !std::filesystem::exists(path, ignored);
+
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    ConnectionHandle db(raw);
+    if (rc != SQLITE_OK)
+        return {nullptr, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
+    sqlite3_busy_timeout(db.get(), k_busy_timeout_ms);
+
+    // The last statement reads the schema, so that a file that is not a
+    // database fails its load rather than its first command.
+    std::vector<const char*> setup = {"PRAGMA foreign_keys = ON"};
+    if (is_new)
+        setup.push_back("PRAGMA journal_mode = WAL");
+    setup.push_back("SELECT count(*) FROM sqlite_master");
+    for (const char* statement : setup) {
+        if (sqlite3_exec(db.get(), statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return {nullptr, sqlite3_errmsg(db.get())};
+    }
+    return {std::make_unique<Connection>(std::move(db)), {}};
+}
+
+std::string Connection::last_error() const
+{
+    return sqlite3_errmsg(m_db.get());
+}
+
+sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::Json& values, std::string& error)
+{
+    if (!values.is_array()) {
+        error = "values must be a list";
+        return nullptr;
+    }
+    PreparedStatement* prepared = m_cache.find(sql);
+    if (!prepared) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(m_db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
+                               &raw, &tail) != SQLITE_OK) {
+            error = last_error();
+            return nullptr;
+        }
+        PreparedStatement fresh{StatementHandle(raw), {}, 0};
+        if (!fresh.statement) {
+            error = "the sql text holds no statement";
+            return nullptr;
+        }
+        // A second statement would otherwise be dropped without a word.
+        if (tail && has_statement(m_db.get(), tail)) {
+            error = "the sql text holds more than one statement";
+            return nullptr;
+        }
+        if (error = map_slots(raw, fresh); !error.empty())
+            return nullptr;
+        prepared = &m_cache.insert(sql, std::move(fresh));
+    }
+
+    if (values.size() != prepared->values_needed) {
+        error = "the statement takes " + std::to_string(prepared->values_needed) + " values, " +
+                std::to_string(values.size()) + " were given";
+        return nullptr;
+    }
+    sqlite3_stmt* statement = prepared->statement.get();
+    for (std::size_t slot = 0; slot < prepared->value_positions.size(); ++slot) {
+        std::size_t position = prepared->value_positions[slot];
+        error = bind_value(m_db.get(), statement, static_cast<int>(slot + 1), values[position], position);
+        if (!error.empty()) {
+            sqlite3_clear_bindings(statement);
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& values)
+{
+    std::string error;
+    sqlite3_stmt* statement = bound_statement(sql, values, error);
+    if (!statement)
+        return bridge::Outcome::failure(error);
+    StatementRun run(statement);
+
+    bridge::Json rows = bridge::Json::array();
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (names.empty()) {
+            int columns = sqlite3_column_count(statement);
+            for (int column = 0; column < columns; ++column)
+                names.emplace_back(sqlite3_column_name(statement, column));
+        }
+        bridge::Json row = bridge::Json::object();
+        for (int column = 0; column < static_cast<int>(names.size()); ++column)
+            row[names[static_cast<std::size_t>(column)]] = read_cell(statement, column);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return bridge::Outcome::failure(last_error());
+    return bridge::Outcome::success(std::move(rows));
+}
+
+bridge::Outcome Connection::execute(const std::string& sql, const bridge::Json& values)
+{
+    std::string error;
+    sqlite3_stmt* statement = bound_statement(sql, values, error);
+    if (!statement)
+        return bridge::Outcome::failure(error);
+    StatementRun run(statement);
+
+    // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE;
+    // a statement that changed nothing (BEGIN, CREATE) must answer 0.
+    sqlite3_int64 total_before = sqlite3_total_changes64(m_db.get());
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        return bridge::Outcome::failure(last_error());
+    bool changed = sqlite3_total_changes64(m_db.get()) != total_before;
+    std::int64_t rows_affected = changed ? sqlite3_changes64(m_db.get()) : 0;
+    std::int64_t last_insert_id = sqlite3_last_insert_rowid(m_db.get());
+    return bridge::Outcome::success(bridge::Json::array({rows_affected, last_insert_id}));
+}
+
+}  // namespace quenlow::plugins::sql

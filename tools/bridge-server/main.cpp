@@ -1,0 +1,182 @@
+// quenlow-bridge: the host's command bridge without a window. Reads one JSON
+// request a line on stdin and answers each on one line of stdout, through the
+// same permission gate and plugins as the program. See line_protocol.h.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "bridge/router.h"
+#include "bridge/worker_pool.h"
+#include "config/folders.h"
+#include "config/permission_set.h"
+#include "headless_desktop.h"
+#include "line_protocol.h"
+#include "plugins/register_plugins.h"
+
+namespace {
+
+using namespace quenlow;
+
+// The server's main thread: handlers run here, as they do on the program's
+// GTK main thread.
+class MainQueue {
+public:
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    // Runs jobs until `done` holds with nothing left to run.
+    void run(const std::function<bool()>& done)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_jobs.empty() || done(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    // Taking the lock first means a waiter cannot miss the change.
+    void wake()
+    {
+        { std::lock_guard lock(m_mutex); }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+};
+
+class Output {
+public:
+    void write(const std::string& line)
+    {
+        std::lock_guard lock(m_mutex);
+        std::cout << line << '\n' << std::flush;
+    }
+
+private:
+    std::mutex m_mutex;
+};
+
+void make_private_folder(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+}
+
+// Points every XDG folder into `home` before anything resolves them.
+void use_home(const std::filesystem::path& given)
+{
+    std::filesystem::create_directories(given);
+    auto home = std::filesystem::canonical(given);
+    make_private_folder(home / "runtime");
+    std::filesystem::create_directories(home / "home" / "Documents");
+    setenv("HOME", (home / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+}
+
+int usage()
+{
+    std::cerr << "usage: quenlow-bridge [--home DIR]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--home" && i + 1 < argc)
+            use_home(argv[++i]);
+        else
+            return usage();
+    }
+
+    config::Folders folders;
+    try {
+        folders = config::resolve_folders();
+    } catch (const std::exception& error) {
+        std::cerr << "[bridge-server] " << error.what() << std::endl;
+        return 1;
+    }
+
+    bridge_server::HeadlessDesktop desktop;
+    bridge_server::HeadlessWindow window;
+    MainQueue main_queue;
+    Output output;
+    std::atomic<int> in_flight = 0;
+    std::atomic<bool> input_ended = false;
+    {
+        bridge::WorkerPool workers;
+        plugins::PluginEnv env{folders, workers, desktop, window};
+        bridge::Router router(config::make_permission_gate(folders));
+        plugins::register_all_plugins(router, env);
+
+        auto handle = [&](const std::string& text) {
+            bridge_server::Line line = bridge_server::parse_line(text);
+            if (!line.error.empty()) {
+                output.write(bridge_server::format_failure(line.id, line.error));
+                return;
+            }
+            if (!line.request) {
+                if (line.server_query == "events") {
+                    bridge::Json events = desktop.events();
+                    events["window"] = window.actions();
+                    output.write(bridge_server::format_success(line.id, events));
+                } else {
+                    output.write(bridge_server::format_failure(line.id, "unknown server query: " + line.server_query));
+                }
+                return;
+            }
+            ++in_flight;
+            router.dispatch(std::move(*line.request), [&, id = line.id](bridge::Outcome outcome) {
+                output.write(outcome.ok ? bridge_server::format_success(id, outcome.value)
+                                        : bridge_server::format_failure(id, outcome.error));
+                --in_flight;
+                main_queue.wake();
+            });
+        };
+
+        std::thread reader([&] {
+            std::string text;
+            while (std::getline(std::cin, text)) {
+                if (text.empty())
+                    continue;
+                main_queue.post([&handle, text] { handle(text); });
+            }
+            input_ended = true;
+            main_queue.wake();
+        });
+        main_queue.run([&] { return input_ended && in_flight == 0; });
+        reader.join();
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+import { invoke } from "./invoke";
+
+export interface DirEntry {
+  name: string;
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+}
+
+// Times are milliseconds since the epoch; null where the file system keeps none.
+export interface FileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number | null;
+  atime: number | null;
+  birthtime: number | null;
+  readonly: boolean;
+  mode: number;
+}
+
+function asBytes(value: unknown): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (Array.isArray(value)) return Uint8Array.from(value as number[]);
+  throw new Error("file content did not arrive as bytes");
+}
+
+export async function readFile(path: string): Promise<Uint8Array> {
+  return asBytes(await invoke<unknown>("plugin:fs|read_text_file", { path, options: {} }));
+}
+
+export async function readTextFile(path: string): Promise<string> {
+  return new TextDecoder().decode(await readFile(path));
+}
+
+// The content is the raw body; the path (URI-encoded) and the options (JSON
+// text) travel in the request headers. An existing file is replaced whole.
+function writeBody(cmd: string, path: string, body: Uint8Array): Promise<void> {
+  return invoke<void>(cmd, {}, { headers: { path: encodeURIComponent(path), options: JSON.stringify({}) }, body });
+}
+
+export function writeTextFile(path: string, text: string): Promise<void> {
+  return writeBody("plugin:fs|write_text_file", path, new TextEncoder().encode(text));
+}
+
+export function writeFile(path: string, bytes: Uint8Array): Promise<void> {
+  return writeBody("plugin:fs|write_file", path, bytes);
+}
+
+export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return invoke<void>("plugin:fs|mkdir", { path, options });
+}
+
+export function exists(path: string): Promise<boolean> {
+  return invoke<boolean>("plugin:fs|exists", { path });
+}
+
+export function readDir(path: string): Promise<DirEntry[]> {
+  return invoke<DirEntry[]>("plugin:fs|read_dir", { path });
+}
+
+export function stat(path: string): Promise<FileInfo> {
+  return invoke<FileInfo>("plugin:fs|stat", { path });
+}
+
+export function remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return invoke<void>("plugin:fs|remove", { path, options });
+}
+
+export function copyFile(fromPath: string, toPath: string): Promise<void> {
+  return invoke<void>("plugin:fs|copy_file", { fromPath, toPath });
+}

@@ -1,0 +1,2 @@
+export { invoke, type InvokeOptions } from "./invoke";
+export { hasHostBridge, setTransport, type BridgeRequest, type Transport } from "./transport";

@@ -1,0 +1,128 @@
+// The page's tests talk to the real host bridge: this starts the headless
+// bridge server (build/quenlow-bridge) with a private home folder and installs
+// it as the bridge transport.
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { setTransport, type BridgeRequest } from "../transport";
+
+export interface DesktopEvents {
+  messages: { title: string; message: string; kind: string }[];
+  opened: string[];
+  dialogs: Record<string, unknown>[];
+  exits: number[];
+  restarts: number;
+  window: string[];
+}
+
+export interface BridgeServer {
+  // The private home; the server's XDG folders are below it: the
+  // application-data folder is `${home}/data/com.quenlow.app`, the documents
+  // folder `${home}/home/Documents`.
+  home: string;
+  // Sends a request as another window or origin would, to see the gate refuse.
+  invokeAs<T>(from: { window?: string; origin?: string }, request: BridgeRequest): Promise<T>;
+  // What the stand-in desktop recorded: message boxes, opened links, exits ...
+  desktopEvents(): Promise<DesktopEvents>;
+  stop(): Promise<void>;
+}
+
+const serverPath = fileURLToPath(new URL("../../../build/quenlow-bridge", import.meta.url));
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(error: Error): void;
+}
+
+type Reply = { id: number; ok: true; value: unknown } | { id: number; ok: false; error: string };
+
+function toBase64(bytes: Uint8Array): string {
+  return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString("base64");
+}
+
+// Bytes travel as {"$bytes": Base64} inside JSON text, both ways.
+function encodeBytes(value: unknown): unknown {
+  if (value instanceof Uint8Array) return { $bytes: toBase64(value) };
+  if (Array.isArray(value)) return value.map(encodeBytes);
+  if (value && typeof value === "object") {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, encodeBytes(item)]));
+  }
+  return value;
+}
+
+function decodeBytes(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(decodeBytes);
+  if (value && typeof value === "object") {
+    const entries = Object.entries(value);
+    if (entries.length === 1 && entries[0][0] === "$bytes" && typeof entries[0][1] === "string") {
+      return new Uint8Array(Buffer.from(entries[0][1], "base64"));
+    }
+    return Object.fromEntries(entries.map(([key, item]) => [key, decodeBytes(item)]));
+  }
+  return value;
+}
+
+export async function startBridgeServer(): Promise<BridgeServer> {
+  const home = await mkdtemp(join(tmpdir(), "quenlow-bridge-"));
+  const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "pipe"] });
+  const pending = new Map<number, Pending>();
+  let nextId = 1;
+  let stderr = "";
+  let exited: Error | null = null;
+
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (chunk: string) => {
+    stderr = (stderr + chunk).slice(-4000);
+  });
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    const reply = JSON.parse(line) as Reply;
+    const waiter = pending.get(reply.id);
+    if (!waiter) return;
+    pending.delete(reply.id);
+    if (reply.ok) waiter.resolve(decodeBytes(reply.value));
+    else waiter.reject(new Error(reply.error));
+  });
+  const failAll = (error: Error) => {
+    exited = error;
+    for (const waiter of pending.values()) waiter.reject(error);
+    pending.clear();
+  };
+  child.on("error", (error) => failAll(new Error(`bridge server failed to start (${serverPath}): ${error.message}`)));
+  child.on("exit", (code) => failAll(new Error(`bridge server exited with ${code}: ${stderr}`)));
+
+  const send = (message: Record<string, unknown>): Promise<unknown> => {
+    if (exited) return Promise.reject(exited);
+    const id = nextId++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      child.stdin.write(JSON.stringify({ id, ...message }) + "\n");
+    });
+  };
+  const line = (request: BridgeRequest) => ({
+    cmd: request.cmd,
+    args: encodeBytes(request.args),
+    ...(request.headers && { headers: request.headers }),
+    ...(request.body && { body: toBase64(request.body) }),
+  });
+
+  setTransport((request) => send(line(request)));
+
+  return {
+    home,
+    invokeAs: <T>(from: { window?: string; origin?: string }, request: BridgeRequest) =>
+      send({ ...line(request), ...from }) as Promise<T>,
+    desktopEvents: () => send({ server: "events" }) as Promise<DesktopEvents>,
+    async stop() {
+      setTransport(undefined);
+      if (!exited) {
+        const done = new Promise((resolve) => child.once("exit", resolve));
+        child.stdin.end();
+        await done;
+      }
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}

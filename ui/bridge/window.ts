@@ -1,0 +1,11 @@
+import { invoke } from "./invoke";
+
+// Commands on the one window, "main".
+const main = { label: "main" };
+
+export const isMaximized = () => invoke<boolean>("plugin:window|is_maximized", main);
+export const minimize = () => invoke<void>("plugin:window|minimize", main);
+export const toggleMaximize = () => invoke<void>("plugin:window|toggle_maximize", main);
+export const hide = () => invoke<void>("plugin:window|hide", main);
+export const startDragging = () => invoke<void>("plugin:window|start_dragging", main);
+export const internalToggleMaximize = () => invoke<void>("plugin:window|internal_toggle_maximize", main);

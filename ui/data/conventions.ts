@@ -1,0 +1,71 @@
+import type { SqlValue } from "./database";
+
+// The rules every repository follows when it turns records into rows and back.
+
+// A new row id: a random version-4 UUID, lower-case with hyphens.
+export function newId(): string {
+  return crypto.randomUUID();
+}
+
+// The current time as ISO-8601 UTC text with milliseconds and a trailing "Z",
+// the form of every TEXT time column.
+export function nowIso(): string {
+  return new Date().toISOString();
+}
+
+// A table name put into SQL text from a variable must match this first.
+export const TABLE_NAME_PATTERN = /^[a-zA-Z_][a-zA-Z0-9_]*$/;
+
+export function isValidTableName(name: string): boolean {
+  return TABLE_NAME_PATTERN.test(name);
+}
+
+// The bound form of a record field: booleans as 0/1, lists and objects as JSON
+// text, everything else as it is.
+export function toSqlValue(value: unknown): SqlValue {
+  if (value === undefined || value === null) return null;
+  if (typeof value === "boolean") return value ? 1 : 0;
+  if (typeof value === "string" || typeof value === "number" || value instanceof Uint8Array) return value;
+  return JSON.stringify(value);
+}
+
+// An enumeration read from a row: a value outside the allowed set reads as the
+// enumeration's default.
+export function enumOrDefault<E extends string>(value: unknown, allowed: readonly E[], fallback: E): E {
+  return typeof value === "string" && (allowed as readonly string[]).includes(value) ? (value as E) : fallback;
+}
+
+// One updatable field of a record and the column it is stored in. Both are
+// literals of the repository: a column never comes from the change itself.
+export type UpdateField<R> = readonly [field: keyof R & string, column: string];
+
+export interface Statement {
+  sql: string;
+  values: SqlValue[];
+}
+
+// The one UPDATE of a partial change: the fields present in `change` (a field
+// whose value is undefined is absent), in the order of `fields`, then
+// `updated_at` with `now`, then the id in the WHERE clause. Null when no field
+// is present: then nothing is to be executed.
+export function buildPartialUpdate<R>(
+  table: string,
+  fields: readonly UpdateField<R>[],
+  id: string,
+  change: Partial<R>,
+  now: string = nowIso(),
+): Statement | null {
+  if (!isValidTableName(table)) throw new Error(`invalid table name: ${table}`);
+  const assignments: string[] = [];
+  const values: SqlValue[] = [];
+  for (const [field, column] of fields) {
+    if (!Object.hasOwn(change, field) || change[field] === undefined) continue;
+    values.push(toSqlValue(change[field]));
+    assignments.push(`${column} = $${values.length}`);
+  }
+  if (assignments.length === 0) return null;
+  values.push(now);
+  assignments.push(`updated_at = $${values.length}`);
+  values.push(id);
+  return { sql: `UPDATE ${table} SET ${assignments.join(", ")} WHERE id = $${values.length}`, values };
+}

@@ -1,0 +1,447 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "./database";
+import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
+import { MIGRATIONS } from "./schema";
+import { freshDatabase, migrateTo, recording } from "./testing/databases";
+
+// The schema as it must stand at version 6. A column reads
+// "name TYPE[ PK][ NOT NULL][ DEFAULT expr]", a foreign key
+// "column -> table(column) ON DELETE action".
+const CATALOGUE: Record<string, { columns: string[]; foreignKeys?: string[] }> = {
+  migrations: { columns: ["version INTEGER PK", "applied_at TEXT NOT NULL"] },
+  settings: { columns: ["key TEXT PK", "value TEXT NOT NULL"] },
+  models: {
+    columns: [
+      "id TEXT PK",
+      "name TEXT NOT NULL",
+      "model_name TEXT NOT NULL",
+      "base_url TEXT NOT NULL",
+      "api_key_encoded TEXT DEFAULT ''",
+      "enabled INTEGER DEFAULT 1",
+      "connection_status TEXT DEFAULT 'untested'",
+      "context_window INTEGER DEFAULT 8000",
+      "provider_kind TEXT DEFAULT 'openai'",
+    ],
+  },
+  sessions: {
+    columns: [
+      "id TEXT PK",
+      "title TEXT DEFAULT ''",
+      "model TEXT DEFAULT ''",
+      "created_at INTEGER NOT NULL",
+      "updated_at INTEGER NOT NULL",
+    ],
+  },
+  messages: {
+    columns: [
+      "id TEXT PK",
+      "session_id TEXT NOT NULL",
+      "role TEXT NOT NULL",
+      "content TEXT DEFAULT ''",
+      "model TEXT",
+      "timestamp INTEGER NOT NULL",
+      "feedback TEXT DEFAULT NULL",
+      "tool_calls TEXT DEFAULT NULL",
+      "draw_tab_ids TEXT DEFAULT NULL",
+    ],
+    foreignKeys: ["session_id -> sessions(id) ON DELETE CASCADE"],
+  },
+  tasks: {
+    columns: [
+      "id TEXT PK",
+      "title TEXT NOT NULL",
+      "description TEXT DEFAULT ''",
+      "category TEXT DEFAULT ''",
+      "priority TEXT DEFAULT 'medium'",
+      "status TEXT DEFAULT 'pending'",
+      "due_date TEXT DEFAULT ''",
+      "progress INTEGER DEFAULT 0",
+      "sort_order INTEGER DEFAULT 0",
+      "created_at TEXT NOT NULL",
+      "updated_at TEXT NOT NULL",
+      "task_type TEXT DEFAULT 'quick'",
+      "planning_status TEXT DEFAULT 'none'",
+      "archived_at TEXT DEFAULT ''",
+    ],
+  },
+  subtasks: {
+    columns: [
+      "id TEXT PK",
+      "task_id TEXT NOT NULL",
+      "title TEXT NOT NULL",
+      "done INTEGER DEFAULT 0",
+      "sort_order INTEGER DEFAULT 0",
+      "source TEXT DEFAULT 'manual'",
+      "estimated_duration INTEGER DEFAULT 0",
+    ],
+    foreignKeys: ["task_id -> tasks(id) ON DELETE CASCADE"],
+  },
+  task_dependencies: {
+    columns: [
+      "id TEXT PK",
+      "task_id TEXT NOT NULL",
+      "subtask_id TEXT NOT NULL",
+      "depends_on_subtask_id TEXT NOT NULL",
+      "skip_reason TEXT DEFAULT ''",
+      "created_at TEXT NOT NULL",
+    ],
+    foreignKeys: [
+      "task_id -> tasks(id) ON DELETE CASCADE",
+      "subtask_id -> subtasks(id) ON DELETE CASCADE",
+      "depends_on_subtask_id -> subtasks(id) ON DELETE CASCADE",
+    ],
+  },
+  task_plans: {
+    columns: [
+      "id TEXT PK",
+      "task_id TEXT NOT NULL",
+      "subtask_id TEXT",
+      "level INTEGER DEFAULT 1",
+      "phase_type TEXT DEFAULT 'custom'",
+      "title TEXT NOT NULL",
+      "description TEXT DEFAULT ''",
+      "sort_order INTEGER DEFAULT 0",
+      "status TEXT DEFAULT 'pending'",
+      "estimated_duration INTEGER DEFAULT 0",
+      "created_at TEXT NOT NULL",
+      "updated_at TEXT NOT NULL",
+    ],
+    foreignKeys: ["task_id -> tasks(id) ON DELETE CASCADE"],
+  },
+  notes: {
+    columns: [
+      "id TEXT PK",
+      "title TEXT NOT NULL",
+      "content TEXT DEFAULT ''",
+      "tags TEXT DEFAULT '[]'",
+      "subject TEXT DEFAULT ''",
+      "pinned INTEGER DEFAULT 0",
+      "created_at TEXT NOT NULL",
+      "updated_at TEXT NOT NULL",
+    ],
+  },
+  note_versions: {
+    columns: ["id TEXT PK", "note_id TEXT NOT NULL", "content TEXT NOT NULL", "saved_at TEXT NOT NULL", "label TEXT DEFAULT ''"],
+    foreignKeys: ["note_id -> notes(id) ON DELETE CASCADE"],
+  },
+  mindmaps: {
+    columns: ["id TEXT PK", "title TEXT NOT NULL", "root TEXT NOT NULL", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL"],
+  },
+  exercise_records: {
+    columns: [
+      "id TEXT PK",
+      "title TEXT NOT NULL",
+      "subject TEXT DEFAULT ''",
+      "topic TEXT DEFAULT ''",
+      "difficulty TEXT DEFAULT 'medium'",
+      "question_type TEXT NOT NULL",
+      "questions TEXT NOT NULL",
+      "score INTEGER DEFAULT 0",
+      "correct_count INTEGER DEFAULT 0",
+      "total_count INTEGER DEFAULT 0",
+      "created_at TEXT NOT NULL",
+      "completed_at TEXT",
+    ],
+  },
+  knowledge_nodes: {
+    columns: [
+      "id TEXT PK",
+      "label TEXT NOT NULL",
+      "subject TEXT DEFAULT ''",
+      "category TEXT DEFAULT 'topic'",
+      "mastery INTEGER DEFAULT 0",
+      "description TEXT DEFAULT ''",
+      "x REAL",
+      "y REAL",
+    ],
+  },
+  knowledge_edges: {
+    columns: ["id TEXT PK", "source TEXT NOT NULL", "target TEXT NOT NULL", "label TEXT DEFAULT ''", "relation TEXT DEFAULT 'related'"],
+    foreignKeys: ["source -> knowledge_nodes(id) ON DELETE CASCADE", "target -> knowledge_nodes(id) ON DELETE CASCADE"],
+  },
+  draw_tabs: {
+    columns: [
+      "id TEXT PK",
+      "title TEXT NOT NULL",
+      "engine TEXT DEFAULT 'geogebra'",
+      "app_type TEXT DEFAULT 'graphing'",
+      "session_id TEXT DEFAULT ''",
+      "commands TEXT DEFAULT '[]'",
+      "style_ops TEXT DEFAULT '[]'",
+      "script TEXT DEFAULT '{}'",
+      "omni_diagram TEXT",
+      "closed INTEGER DEFAULT 0",
+      "created_at INTEGER NOT NULL",
+    ],
+  },
+  weak_points: {
+    columns: [
+      "id TEXT PK",
+      "knowledge_node_id TEXT NOT NULL",
+      "sub_task_id TEXT DEFAULT ''",
+      "status TEXT DEFAULT 'observed'",
+      "wrong_count INTEGER DEFAULT 0",
+      "correct_streak INTEGER DEFAULT 0",
+      "last_practiced TEXT NOT NULL",
+      "created_at TEXT NOT NULL",
+    ],
+  },
+  todos: {
+    columns: ["id TEXT PK", "text TEXT NOT NULL", "done INTEGER DEFAULT 0", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL"],
+  },
+  ui_prefs: { columns: ["key TEXT PK", "value TEXT NOT NULL", "updated_at TEXT NOT NULL"] },
+};
+
+interface ColumnInfo {
+  name: string;
+  type: string;
+  notnull: number;
+  dflt_value: string | null;
+  pk: number;
+}
+
+interface ForeignKeyInfo {
+  table: string;
+  from: string;
+  to: string;
+  on_delete: string;
+}
+
+async function describeColumns(db: Database, table: string): Promise<string[]> {
+  const rows = await db.select<ColumnInfo>(`PRAGMA table_info(${table})`);
+  return rows.map(
+    (c) =>
+      `${c.name} ${c.type}${c.pk ? " PK" : ""}${c.notnull ? " NOT NULL" : ""}` +
+      (c.dflt_value === null ? "" : ` DEFAULT ${c.dflt_value}`),
+  );
+}
+
+async function describeForeignKeys(db: Database, table: string): Promise<string[]> {
+  const rows = await db.select<ForeignKeyInfo>(`PRAGMA foreign_key_list(${table})`);
+  return rows.map((k) => `${k.from} -> ${k.table}(${k.to}) ON DELETE ${k.on_delete}`).sort();
+}
+
+async function version(db: Database): Promise<number | null> {
+  const rows = await db.select<{ v: number | null }>("SELECT MAX(version) AS v FROM migrations");
+  return rows[0].v;
+}
+
+let server: BridgeServer;
+
+beforeAll(async () => {
+  server = await startBridgeServer();
+});
+
+afterAll(async () => {
+  await server.stop();
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe("the migration list", () => {
+  it("holds the 27 statements of versions 1 to 6, the highest being SCHEMA_VERSION", () => {
+    const counts = [...MIGRATIONS].map(([v, steps]) => [v, steps.filter((s) => s.kind === "exec").length, steps.filter((s) => s.kind === "alter").length]);
+    expect(counts).toEqual([
+      [1, 5, 0],
+      [2, 2, 0],
+      [3, 2, 5],
+      [4, 0, 2],
+      [5, 10, 0],
+      [6, 1, 0],
+    ]);
+    expect(SCHEMA_VERSION).toBe(6);
+    expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
+  });
+
+  it("keeps the statements whose text is fixed word for word", () => {
+    const sql = (version: number, index: number) => MIGRATIONS.get(version)?.[index];
+    expect(sql(1, 0)).toEqual({
+      kind: "exec",
+      sql: "CREATE TABLE IF NOT EXISTS migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);",
+    });
+    expect(sql(1, 1)).toEqual({
+      kind: "exec",
+      sql: "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+    });
+    expect(sql(3, 0)).toEqual({
+      kind: "alter",
+      table: "tasks",
+      column: "task_type",
+      sql: "ALTER TABLE tasks ADD COLUMN task_type TEXT DEFAULT 'quick';",
+    });
+    expect(sql(6, 0)).toEqual({
+      kind: "exec",
+      sql: "CREATE UNIQUE INDEX IF NOT EXISTS idx_weak_points_knid ON weak_points(knowledge_node_id);",
+    });
+    for (const steps of MIGRATIONS.values()) {
+      for (const step of steps) {
+        if (step.kind === "alter") expect(step.sql).toMatch(new RegExp(`^ALTER TABLE ${step.table} ADD COLUMN ${step.column} `));
+        else expect(step.sql).toMatch(/^CREATE (TABLE|UNIQUE INDEX) IF NOT EXISTS /);
+      }
+    }
+  });
+});
+
+describe("runMigrations on a new file", () => {
+  let db: Database;
+  beforeAll(async () => {
+    db = await freshDatabase(server, "new");
+    await runMigrations(db);
+  });
+
+  it("ends at version 6 with six rows in migrations, each with its applied time", async () => {
+    const rows = await db.select<{ version: number; applied_at: string }>("SELECT * FROM migrations ORDER BY version");
+    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6]);
+    for (const row of rows) expect(row.applied_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    const times = rows.map((r) => Date.parse(r.applied_at));
+    expect(times).toEqual([...times].sort((a, b) => a - b));
+  });
+
+  it("has exactly the 19 tables and the one extra index", async () => {
+    const tables = await db.select<{ name: string }>(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+    );
+    expect(tables.map((t) => t.name)).toEqual(Object.keys(CATALOGUE).sort());
+    expect(tables).toHaveLength(19);
+    const indexes = await db.select<{ name: string; tbl_name: string; sql: string }>(
+      "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL",
+    );
+    expect(indexes).toEqual([
+      {
+        name: "idx_weak_points_knid",
+        tbl_name: "weak_points",
+        sql: "CREATE UNIQUE INDEX idx_weak_points_knid ON weak_points(knowledge_node_id)",
+      },
+    ]);
+  });
+
+  it.each(Object.entries(CATALOGUE))("table %s has its columns and foreign keys", async (table, expected) => {
+    expect(await describeColumns(db, table)).toEqual(expected.columns);
+    expect(await describeForeignKeys(db, table)).toEqual([...(expected.foreignKeys ?? [])].sort());
+  });
+});
+
+describe("runMigrations on older files", () => {
+  it("brings a version-2 file's rows the new columns with their defaults", async () => {
+    const db = await freshDatabase(server, "v2");
+    await migrateTo(db, 2);
+    const now = new Date().toISOString();
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ($1, $2, $3, $3)", ["t1", "旧任务", now]);
+    await db.execute("INSERT INTO subtasks (id, task_id, title) VALUES ($1, $2, $3)", ["s1", "t1", "旧子任务"]);
+
+    await runMigrations(db);
+
+    expect(await version(db)).toBe(6);
+    expect(await db.select("SELECT title, task_type, planning_status, archived_at FROM tasks")).toEqual([
+      { title: "旧任务", task_type: "quick", planning_status: "none", archived_at: "" },
+    ]);
+    expect(await db.select("SELECT title, source, estimated_duration FROM subtasks")).toEqual([
+      { title: "旧子任务", source: "manual", estimated_duration: 0 },
+    ]);
+  });
+
+  it("completes version 3 when an interrupted run left tasks.task_type behind", async () => {
+    const db = await freshDatabase(server, "v3");
+    await migrateTo(db, 2);
+    await db.execute("ALTER TABLE tasks ADD COLUMN task_type TEXT DEFAULT 'quick';");
+
+    await runMigrations(db);
+
+    expect(await version(db)).toBe(6);
+    expect(await describeColumns(db, "tasks")).toEqual(CATALOGUE.tasks.columns);
+  });
+
+  it("runs nothing but the two reads on a file at version 6", async () => {
+    const db = await freshDatabase(server, "v6");
+    await runMigrations(db);
+    const spy = recording(db);
+
+    await runMigrations(spy.db);
+
+    expect(spy.calls).toEqual([
+      { kind: "select", sql: "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'migrations'", values: [] },
+      { kind: "select", sql: "SELECT MAX(version) as version FROM migrations", values: [] },
+    ]);
+  });
+});
+
+describe("a version that fails", () => {
+  it("rolls back version 6 over duplicate knowledge points, at every start until they are gone", async () => {
+    const db = await freshDatabase(server, "dup");
+    await migrateTo(db, 5);
+    const now = new Date().toISOString();
+    for (const id of ["w1", "w2"]) {
+      await db.execute(
+        "INSERT INTO weak_points (id, knowledge_node_id, last_practiced, created_at) VALUES ($1, $2, $3, $3)",
+        [id, "二次函数", now],
+      );
+    }
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const uniqueFailure = "UNIQUE constraint failed: weak_points.knowledge_node_id";
+
+    for (let start = 0; start < 2; start++) {
+      warn.mockClear();
+      const failure = await runMigrations(db).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(Error);
+      expect((failure as Error).message).toBe(uniqueFailure);
+      expect(warn.mock.calls).toEqual([["[migrations] migration version", 6, "failed:", failure]]);
+      expect(await version(db)).toBe(5);
+      expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'idx_weak_points_knid'")).toEqual([]);
+      // The transaction was closed: a new one can begin.
+      await db.execute("BEGIN TRANSACTION");
+      await db.execute("ROLLBACK");
+    }
+
+    await db.execute("DELETE FROM weak_points WHERE id = 'w2'");
+    await runMigrations(db);
+    expect(await version(db)).toBe(6);
+  });
+
+  it("stops at the failed version and keeps the ones before it", async () => {
+    const db = await freshDatabase(server, "stop");
+    await migrateTo(db, 2);
+    // Without subtasks, version 3 fails at its fourth step, after its
+    // additions to tasks.
+    await db.execute("DROP TABLE subtasks");
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+
+    await expect(runMigrations(db)).rejects.toThrow("no such table: subtasks");
+
+    expect(await version(db)).toBe(2);
+    // Version 3's column additions to tasks were rolled back with it.
+    expect(await describeColumns(db, "tasks")).toEqual(CATALOGUE.tasks.columns.slice(0, 11));
+    expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'messages'")).toHaveLength(1);
+  });
+
+  it("refuses an alter step on a table name outside the pattern, and says when the rollback fails", async () => {
+    const real = await freshDatabase(server, "bad-name");
+    await migrateTo(real, 1);
+    const db: Database = {
+      ...real,
+      execute: (sql, values) =>
+        sql === "ROLLBACK"
+          ? real.execute(sql, values).then(() => Promise.reject(new Error("rollback refused")))
+          : real.execute(sql, values),
+    };
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const steps = [
+      { kind: "exec", sql: "CREATE TABLE kept_only_on_success (x)" },
+      { kind: "alter", table: "tasks; DROP TABLE settings", column: "x", sql: "ALTER TABLE tasks ADD COLUMN x" },
+    ] as const;
+
+    const failure = await applyVersion(db, 2, steps).catch((error: unknown) => error);
+
+    expect((failure as Error).message).toBe("[migrations] invalid table name: tasks; DROP TABLE settings");
+    expect(warn.mock.calls).toEqual([
+      ["[migrations] migration version", 2, "failed:", failure],
+      ["[migrations] rollback failed for version", 2, ":", new Error("rollback refused")],
+    ]);
+    expect(await real.select("SELECT name FROM sqlite_master WHERE name IN ('kept_only_on_success', 'settings')")).toEqual([
+      { name: "settings" },
+    ]);
+    expect(await version(real)).toBe(1);
+  });
+});
