@@ -1,10 +1,61 @@
 #include "plugins/http/http_plugin.h"
 
+#include <optional>
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_http_plugin(const PluginEnv&)
+namespace {
+
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+using http::HttpClient;
+
+using IdCommand = void (HttpClient::*)(std::uint64_t, Reply);
+
+std::optional<std::uint64_t> read_id(const Request& request)
 {
-    return {"http", {}};
+    auto it = request.args.find("rid");
+    if (it == request.args.end() || !it->is_number_unsigned())
+        return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command, std::string name)
+{
+    return [client = std::move(client), command, name = std::move(name)](Request request, Reply reply) {
+        auto id = read_id(request);
+        if (!id) {
+            reply(Outcome::failure(name + ": rid must be a request id"));
+            return;
+        }
+        ((*client).*command)(*id, std::move(reply));
+    };
+}
+
+}  // namespace
+
+bridge::Plugin make_http_plugin(const PluginEnv& env)
+{
+    return make_http_plugin(HttpClient::create(http::HttpOptions::from_environment(), env.workers));
+}
+
+bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
+{
+    bridge::Plugin plugin{"http", {}};
+    plugin.commands["fetch"] = [client](Request request, Reply reply) {
+        auto parsed = http::parse_fetch_spec(request);
+        if (auto* error = std::get_if<std::string>(&parsed)) {
+            reply(Outcome::failure(*error));
+            return;
+        }
+        client->fetch(std::move(std::get<http::FetchSpec>(parsed)), std::move(reply));
+    };
+    plugin.commands["fetch_send"] = id_command(client, &HttpClient::send, "fetch_send");
+    plugin.commands["fetch_read_body"] = id_command(client, &HttpClient::read_body, "fetch_read_body");
+    plugin.commands["fetch_cancel"] = id_command(client, &HttpClient::cancel, "fetch_cancel");
+    plugin.commands["fetch_cancel_body"] = id_command(client, &HttpClient::cancel_body, "fetch_cancel_body");
+    return plugin;
 }
 
 }  // namespace quenlow::plugins

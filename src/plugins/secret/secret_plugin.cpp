@@ -1,10 +1,47 @@
 #include "plugins/secret/secret_plugin.h"
 
+#include <memory>
+
+#include "bridge/args.h"
+#include "bridge/base64.h"
+#include "bridge/command_error.h"
+#include "plugins/secret/secret_store.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_secret_plugin(const PluginEnv&)
+namespace {
+
+using bridge::Outcome;
+using bridge::Request;
+
+constexpr std::chrono::milliseconds k_keyring_limit{5000};
+
+bridge::Bytes data_arg(const Request& request)
 {
-    return {"secret", {}};
+    auto bytes = bridge::base64_decode(bridge::text_arg(request, request.args, "data"));
+    if (!bytes)
+        throw bridge::CommandError(request.cmd + ": data must be Base64");
+    return std::move(*bytes);
+}
+
+}  // namespace
+
+bridge::Plugin make_secret_plugin(const PluginEnv& env)
+{
+    return make_secret_plugin(env, k_keyring_limit);
+}
+
+bridge::Plugin make_secret_plugin(const PluginEnv& env, std::chrono::milliseconds keyring_limit)
+{
+    auto store = std::make_shared<secret::SecretStore>(env.folders.app_config, keyring_limit);
+    bridge::Plugin plugin{"secret", {}};
+    plugin.commands["protect"] = bridge::on_worker(env.workers, [store](const Request& request) {
+        return Outcome::success(bridge::base64_encode(store->protect(data_arg(request))));
+    });
+    plugin.commands["unprotect"] = bridge::on_worker(env.workers, [store](const Request& request) {
+        return Outcome::success(bridge::base64_encode(store->unprotect(data_arg(request))));
+    });
+    return plugin;
 }
 
 }  // namespace quenlow::plugins

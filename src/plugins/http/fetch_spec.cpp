@@ -1,0 +1,111 @@
+#include "plugins/http/fetch_spec.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quenlow::plugins::http {
+
+namespace {
+
+using bridge::Json;
+
+bool is_token(const std::string& text)
+{
+    static const std::string extra = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || extra.find(static_cast<char>(c)) != std::string::npos;
+    });
+}
+
+bool is_field_value(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](unsigned char c) {
+        return (c < 0x20 && c != '\t') || c == 0x7f;
+    });
+}
+
+std::optional<std::string> read_headers(const Json& headers, FetchSpec& spec)
+{
+    if (headers.is_null())
+        return std::nullopt;
+    if (!headers.is_array())
+        return "fetch: headers must be a list of [name, value] pairs";
+    for (const Json& pair : headers) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+            return "fetch: headers must be a list of [name, value] pairs";
+        std::string name = pair[0].get<std::string>();
+        std::string value = pair[1].get<std::string>();
+        if (!is_token(name))
+            return "fetch: invalid header name: " + name;
+        if (!is_field_value(value))
+            return "fetch: invalid value for header " + name;
+        spec.headers.emplace_back(std::move(name), std::move(value));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_body(const Json& data, bridge::Request& request, FetchSpec& spec)
+{
+    if (data.is_null()) {
+        if (!request.body.empty()) {
+            spec.body = std::move(request.body);
+            spec.has_body = true;
+        }
+        return std::nullopt;
+    }
+    if (data.is_binary()) {
+        const auto& bytes = data.get_binary();
+        spec.body.assign(bytes.begin(), bytes.end());
+        spec.has_body = true;
+        return std::nullopt;
+    }
+    if (!data.is_array())
+        return "fetch: data must be bytes, a list of byte values or null";
+    spec.body.reserve(data.size());
+    for (const Json& value : data) {
+        if (!value.is_number_unsigned() || value.get<unsigned>() > 255)
+            return "fetch: data must hold byte values from 0 to 255";
+        spec.body.push_back(static_cast<std::uint8_t>(value.get<unsigned>()));
+    }
+    spec.has_body = true;
+    return std::nullopt;
+}
+
+// Looks a member up without copying it (a request body can be large).
+const Json& member(const Json& object, const char* key)
+{
+    static const Json absent;
+    auto it = object.find(key);
+    return it == object.end() ? absent : *it;
+}
+
+}  // namespace
+
+std::variant<FetchSpec, std::string> parse_fetch_spec(bridge::Request& request)
+{
+    const Json& config = member(request.args, "clientConfig");
+    if (!config.is_object())
+        return std::string("fetch: clientConfig is missing");
+    FetchSpec spec;
+    const Json& url = member(config, "url");
+    if (!url.is_string())
+        return std::string("fetch: clientConfig.url must be text");
+    spec.url = url.get<std::string>();
+    const Json& method = member(config, "method");
+    if (method.is_string() && !method.get<std::string>().empty()) {
+        spec.method = method.get<std::string>();
+        std::transform(spec.method.begin(), spec.method.end(), spec.method.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    } else if (!method.is_null() && !method.is_string()) {
+        return std::string("fetch: clientConfig.method must be text");
+    }
+    if (!is_token(spec.method))
+        return "fetch: invalid method: " + spec.method;
+    if (auto error = read_headers(member(config, "headers"), spec))
+        return *error;
+    if (auto error = read_body(member(config, "data"), request, spec))
+        return *error;
+    return spec;
+}
+
+}  // namespace quenlow::plugins::http

@@ -1,0 +1,109 @@
+#include "plugins/secret/key_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quenlow::plugins::secret {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path)
+{
+    throw std::runtime_error("secret storage: " + what + " " + path.string());
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<MasterKey> read_key_file(const std::filesystem::path& path)
+{
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        fail(std::string("cannot open the key file (") + std::strerror(errno) + ")", path);
+    }
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        fail("the key file is not a regular file:", path);
+    if (info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
+        fail("the key file is readable by others or not ours; refusing to use", path);
+    if (info.st_size != static_cast<off_t>(MasterKey::size))
+        fail("the key file is damaged:", path);
+    MasterKey key;
+    std::size_t done = 0;
+    while (done < MasterKey::size) {
+        ssize_t got = read(fd.get(), key.data() + done, MasterKey::size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            fail("cannot read the key file", path);
+        done += static_cast<std::size_t>(got);
+    }
+    return key;
+}
+
+MasterKey create_key_file(const std::filesystem::path& path, const MasterKey& key)
+{
+    std::string temp = path.string() + ".new-XXXXXX";
+    Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
+    if (fd.get() < 0)
+        fail(std::string("cannot create the key file (") + std::strerror(errno) + ")", path);
+    const bool written = fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.data(), MasterKey::size) &&
+                         fsync(fd.get()) == 0;
+    // link() never replaces an existing file: of two programs starting at
+    // once, one key wins and both use it.
+    const bool linked = written && link(temp.c_str(), path.c_str()) == 0;
+    const int link_error = errno;
+    unlink(temp.c_str());
+    if (!written)
+        fail("cannot write the key file", path);
+    if (!linked) {
+        if (link_error == EEXIST) {
+            if (auto existing = read_key_file(path))
+                return *existing;
+        }
+        fail(std::string("cannot create the key file (") + std::strerror(link_error) + ")", path);
+    }
+    Descriptor folder(open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        fsync(folder.get());
+    return key;
+}
+
+}  // namespace quenlow::plugins::secret

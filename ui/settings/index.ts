@@ -1,0 +1,33 @@
+// What other features use of settings and models; everything else in this
+// folder is internal.
+export {
+  settingsStore,
+  DEFAULT_SETTINGS,
+  DEFAULT_SHORTCUTS,
+  DEFAULT_SUBJECTS,
+  type SettingsState,
+  type SettingKey,
+  type SettingValues,
+  type Shortcut,
+  type BoardDensity,
+  type SyncStatus,
+} from "./settingsStore";
+export type { ModelConfig, NewModelConfig, ModelPatch, ConnectionStatus } from "./modelConfig";
+export { modelRepository, ModelRepository } from "./modelRepository";
+export { encodeKey, decodeKey } from "./keyCodec";
+export { probeModel, PROBE_TIMEOUT_MS, type ProbeResult, type ProbeSource } from "./probe";
+export {
+  estimateContextWindow,
+  estimateInitialContextWindow,
+  PROBE_CONTEXT_WINDOWS,
+  ADD_CONTEXT_WINDOWS,
+} from "./contextWindow";
+export {
+  themeStore,
+  THEME_COLORS,
+  resolveDarkMode,
+  type ThemeState,
+  type ThemeMode,
+  type ThemeColor,
+  type ThemeColorChoice,
+} from "./themeStore";

@@ -1,0 +1,126 @@
+// Table `models`, and the key/value access to table `settings`.
+import { BaseRepository } from "../data/baseRepository";
+import { enumOrDefault, newId } from "../data/conventions";
+import type { Row, SqlValue } from "../data/database";
+import { CONNECTION_STATUSES, type ModelConfig, type ModelPatch } from "./modelConfig";
+
+export interface ModelRow {
+  id: string;
+  name: string;
+  model_name: string;
+  base_url: string;
+  api_key_encoded: string;
+  enabled: number;
+  connection_status: string;
+  context_window: number;
+  provider_kind: string;
+}
+
+// The updatable fields in statement order, with their columns.
+const PATCH_COLUMNS = [
+  ["name", "name"],
+  ["modelName", "model_name"],
+  ["baseUrl", "base_url"],
+  ["apiKeyEncoded", "api_key_encoded"],
+  ["enabled", "enabled"],
+  ["connectionStatus", "connection_status"],
+  ["contextWindow", "context_window"],
+  ["providerKind", "provider_kind"],
+] as const satisfies readonly (readonly [keyof ModelPatch, keyof ModelRow])[];
+
+export const MODEL_PATCH_FIELDS: readonly (keyof ModelPatch)[] = PATCH_COLUMNS.map(([field]) => field);
+
+export class ModelRepository extends BaseRepository {
+  constructor() {
+    super("models");
+  }
+
+  toDomain(row: Row): ModelConfig {
+    return {
+      id: row.id as string,
+      name: row.name as string,
+      modelName: row.model_name as string,
+      baseUrl: row.base_url as string,
+      apiKeyEncoded: (row.api_key_encoded as string | null) ?? "",
+      enabled: row.enabled === 1,
+      connectionStatus: enumOrDefault(row.connection_status, CONNECTION_STATUSES, "untested"),
+      contextWindow: row.context_window as number,
+      providerKind: row.provider_kind as string,
+    };
+  }
+
+  toRow(record: ModelConfig): ModelRow {
+    return {
+      id: record.id,
+      name: record.name,
+      model_name: record.modelName,
+      base_url: record.baseUrl,
+      api_key_encoded: record.apiKeyEncoded,
+      enabled: record.enabled ? 1 : 0,
+      connection_status: record.connectionStatus,
+      context_window: record.contextWindow,
+      provider_kind: record.providerKind,
+    };
+  }
+
+  async getAllModels(): Promise<ModelConfig[]> {
+    const rows = await this.query("SELECT * FROM models ORDER BY name");
+    return rows.map((row) => this.toDomain(row));
+  }
+
+  async getModel(id: string): Promise<ModelConfig | null> {
+    const rows = await this.query("SELECT * FROM models WHERE id = $1", [id]);
+    return rows.length > 0 ? this.toDomain(rows[0]) : null;
+  }
+
+  async createModel(record: Omit<ModelConfig, "id">): Promise<ModelConfig> {
+    const model: ModelConfig = { ...record, id: newId() };
+    const row = this.toRow(model);
+    await this.execute(
+      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, " +
+        "context_window, provider_kind) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+      [
+        row.id,
+        row.name,
+        row.model_name,
+        row.base_url,
+        row.api_key_encoded,
+        row.enabled,
+        row.connection_status,
+        row.context_window,
+        row.provider_kind,
+      ],
+    );
+    return model;
+  }
+
+  async updateModel(id: string, patch: ModelPatch): Promise<void> {
+    const assignments: string[] = [];
+    const values: SqlValue[] = [];
+    for (const [field, column] of PATCH_COLUMNS) {
+      const value = patch[field];
+      if (value === undefined) continue;
+      values.push(typeof value === "boolean" ? (value ? 1 : 0) : value);
+      assignments.push(`${column} = $${values.length}`);
+    }
+    if (assignments.length === 0) return;
+    values.push(id);
+    await this.execute(`UPDATE models SET ${assignments.join(", ")} WHERE id = $${values.length}`, values);
+  }
+
+  async deleteModel(id: string): Promise<void> {
+    await this.execute("DELETE FROM models WHERE id = $1", [id]);
+  }
+
+  async getSetting(key: string): Promise<string | null> {
+    const rows = await this.query("SELECT value FROM settings WHERE key = $1", [key]);
+    const found = rows.find((row) => typeof row.value === "string");
+    return found ? (found.value as string) : null;
+  }
+
+  async setSetting(key: string, value: string): Promise<void> {
+    await this.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ($1, $2)", [key, value]);
+  }
+}
+
+export const modelRepository = new ModelRepository();

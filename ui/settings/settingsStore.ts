@@ -1,0 +1,286 @@
+// The in-memory mirror of table `settings` and the configured models. Every
+// change goes to memory first; its write to the table is sent without waiting
+// and a failed write is logged, memory keeping the new value.
+import { create } from "zustand";
+import { estimateInitialContextWindow } from "./contextWindow";
+import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
+import type { ModelConfig, ModelPatch, NewModelConfig } from "./modelConfig";
+import { MODEL_PATCH_FIELDS, modelRepository } from "./modelRepository";
+import { probeModel } from "./probe";
+import {
+  DEFAULT_SETTINGS,
+  SETTING_KEYS,
+  readSetting,
+  writeSetting,
+  type BoardDensity,
+  type SettingKey,
+  type SettingValues,
+  type Shortcut,
+} from "./settingKeys";
+
+export { DEFAULT_SETTINGS, DEFAULT_SHORTCUTS, DEFAULT_SUBJECTS } from "./settingKeys";
+export type { BoardDensity, SettingKey, SettingValues, Shortcut } from "./settingKeys";
+
+export type SyncStatus = "idle" | "pushing" | "pulling" | "error";
+
+const FONT_SIZE_MIN = 10;
+const FONT_SIZE_MAX = 24;
+
+export interface SettingsState extends SettingValues {
+  models: ModelConfig[];
+  loaded: boolean;
+  loadError: string | null;
+  syncStatus: SyncStatus;
+  syncError: string | null;
+
+  loadFromDB: () => Promise<void>;
+
+  addModel: (input: NewModelConfig) => Promise<ModelConfig | undefined>;
+  updateModel: (id: string, patch: ModelPatch) => Promise<void>;
+  deleteModel: (id: string) => Promise<void>;
+  setActiveModel: (id: string) => void;
+  getActiveModel: () => ModelConfig | undefined;
+  detectModelContextWindow: (id: string) => Promise<number | null>;
+
+  toggleDark: () => void;
+  setFontSize: (size: number) => void;
+  setLanguage: (language: string) => void;
+  setAutoStart: (on: boolean) => void;
+  setMinimizeToTray: (on: boolean) => void;
+  setNotifications: (on: boolean) => void;
+  setAutoSave: (on: boolean) => void;
+  setBoardDensity: (density: BoardDensity) => void;
+  setWeakPointN: (n: number) => void;
+  setWeakPointM: (m: number) => void;
+  setWeakPointD: (days: number) => void;
+  setShortcut: (index: number, keys: string) => void;
+  setShortcuts: (shortcuts: readonly Shortcut[]) => void;
+  setSubjects: (subjects: readonly string[]) => void;
+  setSyncEnabled: (on: boolean) => void;
+  setSyncRepoUrl: (url: string) => void;
+  /** Protects the plain token and keeps only the protected form; rejects when it cannot be protected. */
+  setSyncToken: (plain: string) => Promise<void>;
+  setSyncBranch: (branch: string) => void;
+  setSyncAutoInterval: (minutes: number) => void;
+}
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message || error.name : String(error);
+}
+
+// A load reads its rows over several bridge round trips; anything the user
+// changes meanwhile must survive the load. Each change takes a ticket, and a
+// load keeps the in-memory value of every key and model changed after it began.
+let lastTicket = 0;
+const keyTickets = new Map<SettingKey, number>();
+const modelTickets = new Map<string, number>();
+
+function markKey(key: SettingKey): void {
+  keyTickets.set(key, ++lastTicket);
+}
+
+function markModel(id: string): void {
+  modelTickets.set(id, ++lastTicket);
+}
+
+const keyChangedSince = (key: SettingKey, ticket: number) => (keyTickets.get(key) ?? 0) > ticket;
+const modelChangedSince = (id: string, ticket: number) => (modelTickets.get(id) ?? 0) > ticket;
+
+function persist<K extends SettingKey>(key: K, value: SettingValues[K]): void {
+  modelRepository.setSetting(key, writeSetting(key, value)).catch((error: unknown) => {
+    console.warn(`[settingsStore] Failed to save ${key}:`, errorText(error));
+  });
+}
+
+function mergeModels(inMemory: ModelConfig[], loaded: ModelConfig[], ticket: number): ModelConfig[] {
+  const current = new Map(inMemory.map((model) => [model.id, model]));
+  const loadedIds = new Set(loaded.map((model) => model.id));
+  const merged: ModelConfig[] = [];
+  for (const model of loaded) {
+    if (!modelChangedSince(model.id, ticket)) merged.push(model);
+    else if (current.has(model.id)) merged.push(current.get(model.id) as ModelConfig);
+  }
+  for (const model of inMemory) {
+    if (modelChangedSince(model.id, ticket) && !loadedIds.has(model.id)) merged.push(model);
+  }
+  return merged;
+}
+
+async function protectLegacyValue(stored: string): Promise<string | null> {
+  const plain = decodeLegacyKeyExactly(stored);
+  if (plain === null) return null;
+  try {
+    return await encodeKey(plain);
+  } catch (error) {
+    console.warn("[settingsStore] Could not protect a stored secret:", errorText(error));
+    return null;
+  }
+}
+
+// Rewrites secrets that older installations stored as plain Base64. A value
+// that does not decode cleanly, or was changed after the load began, is left alone.
+async function protectLegacySecrets(models: ModelConfig[], values: SettingValues, ticket: number): Promise<void> {
+  for (const [index, model] of models.entries()) {
+    if (!model.apiKeyEncoded || isProtectedKey(model.apiKeyEncoded)) continue;
+    const protectedKey = await protectLegacyValue(model.apiKeyEncoded);
+    if (protectedKey === null || modelChangedSince(model.id, ticket)) continue;
+    try {
+      await modelRepository.updateModel(model.id, { apiKeyEncoded: protectedKey });
+      models[index] = { ...model, apiKeyEncoded: protectedKey };
+    } catch (error) {
+      console.warn("[settingsStore] Could not rewrite a stored model key:", errorText(error));
+    }
+  }
+  const token = values.syncTokenEncoded;
+  if (!token || isProtectedKey(token)) return;
+  const protectedToken = await protectLegacyValue(token);
+  if (protectedToken === null || keyChangedSince("syncTokenEncoded", ticket)) return;
+  try {
+    await modelRepository.setSetting("syncTokenEncoded", protectedToken);
+    values.syncTokenEncoded = protectedToken;
+  } catch (error) {
+    console.warn("[settingsStore] Could not rewrite the stored sync token:", errorText(error));
+  }
+}
+
+async function readSettings(): Promise<SettingValues> {
+  const values: Record<string, unknown> = {};
+  for (const key of SETTING_KEYS) {
+    const { value, unreadable } = readSetting(key, await modelRepository.getSetting(key));
+    if (unreadable) console.warn(`[settingsStore] Stored ${key} is unreadable; using its default`);
+    values[key] = value;
+  }
+  return values as unknown as SettingValues;
+}
+
+function isFilled(text: unknown): boolean {
+  return typeof text === "string" && text.trim() !== "";
+}
+
+// The column default; a model added with it has not been given a real size.
+const UNSET_CONTEXT_WINDOW = 8000;
+
+let syncTokenCall = 0;
+
+export const settingsStore = create<SettingsState>()((set, get) => {
+  function setKey<K extends SettingKey>(key: K, value: SettingValues[K]): void {
+    markKey(key);
+    set({ [key]: value } as Pick<SettingValues, K>);
+    persist(key, value);
+  }
+
+  return {
+    ...DEFAULT_SETTINGS,
+    models: [],
+    loaded: false,
+    loadError: null,
+    syncStatus: "idle",
+    syncError: null,
+
+    loadFromDB: async () => {
+      const ticket = lastTicket;
+      set({ loadError: null });
+      try {
+        const models = await modelRepository.getAllModels();
+        const values = await readSettings();
+        await protectLegacySecrets(models, values, ticket);
+        set((state) => {
+          const unchanged = SETTING_KEYS.filter((key) => !keyChangedSince(key, ticket));
+          return {
+            ...(Object.fromEntries(unchanged.map((key) => [key, values[key]])) as Partial<SettingValues>),
+            models: mergeModels(state.models, models, ticket),
+            loaded: true,
+            loadError: null,
+          };
+        });
+      } catch (error) {
+        console.warn("[settingsStore] Load failed:", errorText(error));
+        set({ loaded: true, loadError: errorText(error) });
+      }
+    },
+
+    addModel: async (input) => {
+      if (!isFilled(input.name) || !isFilled(input.baseUrl) || !isFilled(input.apiKeyEncoded)) return undefined;
+      const given = input.contextWindow;
+      const contextWindow =
+        given === undefined || given === null || given === 0 || given === UNSET_CONTEXT_WINDOW
+          ? estimateInitialContextWindow(input.modelName)
+          : given;
+      const stored = await modelRepository.createModel({ ...input, contextWindow });
+      markModel(stored.id);
+      const becomesActive = get().getActiveModel() === undefined;
+      set((state) => ({ models: [...state.models, stored] }));
+      if (becomesActive) setKey("activeModelId", stored.id);
+      return stored;
+    },
+
+    updateModel: async (id, patch) => {
+      await modelRepository.updateModel(id, patch);
+      const changes = Object.fromEntries(
+        MODEL_PATCH_FIELDS.filter((field) => patch[field] !== undefined).map((field) => [field, patch[field]]),
+      ) as ModelPatch;
+      if (Object.keys(changes).length === 0) return;
+      markModel(id);
+      set((state) => ({ models: state.models.map((model) => (model.id === id ? { ...model, ...changes } : model)) }));
+    },
+
+    deleteModel: async (id) => {
+      await modelRepository.deleteModel(id);
+      markModel(id);
+      const wasActive = get().activeModelId === id;
+      set((state) => ({ models: state.models.filter((model) => model.id !== id) }));
+      if (wasActive) setKey("activeModelId", null);
+    },
+
+    setActiveModel: (id) => setKey("activeModelId", id),
+
+    getActiveModel: () => {
+      const { models, activeModelId } = get();
+      return models.find((model) => model.id === activeModelId);
+    },
+
+    detectModelContextWindow: async (id) => {
+      const model = get().models.find((candidate) => candidate.id === id);
+      if (!model || !model.baseUrl || !model.apiKeyEncoded) return null;
+      const key = await decodeKey(model.apiKeyEncoded);
+      const { contextWindow } = await probeModel(model.baseUrl, key, model.modelName);
+      if (typeof contextWindow === "number" && contextWindow > 0) {
+        get()
+          .updateModel(id, { contextWindow })
+          .catch((error: unknown) => {
+            console.warn("[settingsStore] Failed to save the detected context window:", errorText(error));
+          });
+      }
+      return contextWindow;
+    },
+
+    toggleDark: () => setKey("darkMode", !get().darkMode),
+    setFontSize: (size) => setKey("fontSize", Math.min(FONT_SIZE_MAX, Math.max(FONT_SIZE_MIN, size))),
+    setLanguage: (language) => setKey("language", language),
+    setAutoStart: (on) => setKey("autoStart", on),
+    setMinimizeToTray: (on) => setKey("minimizeToTray", on),
+    setNotifications: (on) => setKey("notifications", on),
+    setAutoSave: (on) => setKey("autoSave", on),
+    setBoardDensity: (density) => setKey("boardDensity", density),
+    setWeakPointN: (n) => setKey("weakPointN", n),
+    setWeakPointM: (m) => setKey("weakPointM", m),
+    setWeakPointD: (days) => setKey("weakPointD", days),
+    setShortcut: (index, keys) =>
+      setKey(
+        "shortcuts",
+        get().shortcuts.map((shortcut, position) => (position === index ? { ...shortcut, keys } : shortcut)),
+      ),
+    setShortcuts: (shortcuts) => setKey("shortcuts", shortcuts),
+    setSubjects: (subjects) => setKey("subjects", subjects),
+    setSyncEnabled: (on) => setKey("syncEnabled", on),
+    setSyncRepoUrl: (url) => setKey("syncRepoUrl", url),
+    setSyncToken: async (plain) => {
+      const call = ++syncTokenCall;
+      const encoded = await encodeKey(plain);
+      // A later call may have finished first; the last one asked for wins.
+      if (call === syncTokenCall) setKey("syncTokenEncoded", encoded);
+    },
+    setSyncBranch: (branch) => setKey("syncBranch", branch),
+    setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
+  };
+});
