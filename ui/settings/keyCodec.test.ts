@@ -9,13 +9,13 @@ vi.mock("../bridge/secret", async (importOriginal) => {
   const real = await importOriginal<typeof import("../bridge/secret")>();
   return {
     ...real,
-    protectSecret: (data: string) => {
+    protectText: (plain: string) => {
       secretCalls.count++;
-      return real.protectSecret(data);
+      return real.protectText(plain);
     },
-    unprotectSecret: (data: string) => {
+    unprotectText: (sealed: string) => {
       secretCalls.count++;
-      return real.unprotectSecret(data);
+      return real.unprotectText(sealed);
     },
   };
 });

@@ -2,19 +2,12 @@
 // secret storage and written as a marker followed by the Base64 of the
 // protected bytes. Older installations stored the plain Base64 of the key;
 // such values are still read, and the settings load rewrites them.
-import { protectSecret, unprotectSecret } from "../bridge/secret";
+import { protectText, unprotectText } from "../bridge/secret";
 
 // ":" is not in the Base64 alphabet, so no older plain value can start with the marker.
 export const PROTECTED_KEY_MARKER = "qlsec1:";
 
 const BASE64_ALPHABET = /^[A-Za-z0-9+/]*$/;
-
-function utf8ToBase64(text: string): string {
-  const bytes = new TextEncoder().encode(text);
-  let binary = "";
-  for (const byte of bytes) binary += String.fromCharCode(byte);
-  return btoa(binary);
-}
 
 /** Strict Base64: ASCII white space is ignored and trailing "=" may be missing. */
 function base64ToBytes(text: string): Uint8Array | null {
@@ -36,23 +29,19 @@ function fail(): never {
 
 export async function encodeKey(plain: string): Promise<string> {
   if (plain === "") return "";
-  return PROTECTED_KEY_MARKER + (await protectSecret(utf8ToBase64(plain)));
+  return PROTECTED_KEY_MARKER + (await protectText(plain));
 }
 
 export async function decodeKey(stored: string | null | undefined): Promise<string> {
   if (!stored) return "";
-  let bytes: Uint8Array | null;
   if (isProtectedKey(stored)) {
-    let unprotected: string;
     try {
-      unprotected = await unprotectSecret(stored.slice(PROTECTED_KEY_MARKER.length));
+      return await unprotectText(stored.slice(PROTECTED_KEY_MARKER.length));
     } catch {
       return fail();
     }
-    bytes = base64ToBytes(unprotected);
-  } else {
-    bytes = base64ToBytes(stored);
   }
+  const bytes = base64ToBytes(stored);
   if (bytes === null) return fail();
   return new TextDecoder().decode(bytes);
 }

@@ -1,0 +1,16 @@
+export { BaseRepository } from "./baseRepository";
+export {
+  buildPartialUpdate,
+  enumOrDefault,
+  isValidTableName,
+  newId,
+  nowIso,
+  TABLE_NAME_PATTERN,
+  toSqlValue,
+  type Statement,
+  type UpdateField,
+} from "./conventions";
+export { loadDatabase, type Database, type ExecuteResult, type Row, type SqlCell, type SqlValue } from "./database";
+export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
+export { runMigrations, SCHEMA_VERSION } from "./migrations";
+export type { MigrationStep } from "./schema";
