@@ -162,8 +162,10 @@ void set_method_and_body(CURL* easy, const FetchSpec& spec)
 bridge::Bytes Transfer::take(std::size_t most)
 {
     const std::size_t count = std::min(most, buffered());
-    bridge::Bytes chunk(buffer.begin() + static_cast<std::ptrdiff_t>(read_offset),
-                        buffer.begin() + static_cast<std::ptrdiff_t>(read_offset + count));
+    bridge::Bytes chunk;
+    chunk.reserve(count + 1);  // room for the flag byte the reply appends
+    chunk.assign(buffer.begin() + static_cast<std::ptrdiff_t>(read_offset),
+                 buffer.begin() + static_cast<std::ptrdiff_t>(read_offset + count));
     read_offset += count;
     if (read_offset == buffer.size()) {
         buffer.clear();

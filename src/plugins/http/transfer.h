@@ -63,6 +63,7 @@ struct Transfer {
     std::optional<std::string> body_error;
 
     std::size_t buffered() const { return buffer.size() - read_offset; }
+    // Up to `most` unread bytes, with room for one more (the flag byte).
     bridge::Bytes take(std::size_t most);
     void reset_hop();
 };
