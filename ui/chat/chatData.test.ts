@@ -77,16 +77,16 @@ describe("MessageRepository", () => {
     expect(row).toEqual({ model: null, feedback: null, tool_calls: null, draw_tab_ids: null });
   });
 
-  it.each([
-    ["a role outside the four reads as user", { role: "moderator" }, { role: "user" }],
-    ["a known role is kept", { role: "tool" }, { role: "tool" }],
-    ["feedback other than up or down reads as none", { role: "assistant", feedback: "meh" }, { feedback: undefined }],
-    ["feedback down is kept", { role: "assistant", feedback: "down" }, { feedback: "down" }],
-    ["an empty JSON column reads as none", { role: "assistant", tool_calls: "" }, { toolCalls: undefined }],
-  ])("%s", async (_name, columns, expected) => {
+  it.each<[string, Record<string, string>, keyof Message, unknown]>([
+    ["a role outside the four reads as user", { role: "moderator" }, "role", "user"],
+    ["a known role is kept", { role: "tool" }, "role", "tool"],
+    ["feedback other than up or down reads as none", { role: "assistant", feedback: "meh" }, "feedback", undefined],
+    ["feedback down is kept", { role: "assistant", feedback: "down" }, "feedback", "down"],
+    ["an empty JSON column reads as none", { role: "assistant", tool_calls: "" }, "toolCalls", undefined],
+  ])("%s", async (_name, columns, field, value) => {
     const s = await sessionRepository.create({ title: "t", model: "m" });
     await insertRaw({ id: "m1", session_id: s.id, content: "x", timestamp: 1, ...columns });
-    expect(await messageRepository.findById("m1")).toMatchObject(expected);
+    expect((await messageRepository.findById("m1"))![field]).toEqual(value);
   });
 
   it("keeps the other rows and the row's text when one JSON column is corrupt", async () => {
