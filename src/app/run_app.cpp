@@ -1,12 +1,53 @@
 #include "app/run_app.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/context_thread.h"
+#include "app/plugin_registration.h"
+#include "app/tray_handlers.h"
+#include "config/folders.h"
+#include "shell/builder.h"
 
 namespace quenlow::app {
 
-void run_app(int, char**)
+namespace {
+
+void report_run_failure(const std::string& error)
 {
-    std::fputs("[lib] error while running application: the window shell is not built yet\n", stderr);
+    std::fprintf(stderr, "[lib] error while running application: %s\n", error.c_str());
+}
+
+}  // namespace
+
+void run_app()
+{
+    std::optional<int> exit_code;
+    try {
+        shell::Builder builder(config::resolve_folders(),
+                               shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
+        register_plugins(builder.router(), builder.plugin_env());
+        builder.setup(setup_tray);
+        builder.on_window_event(on_window_event);
+
+        auto context = build_on_context_thread();
+
+        shell::RunResult result = builder.run(std::move(context));
+        if (!result.exit_code) {
+            report_run_failure(result.error);
+            return;
+        }
+        exit_code = result.exit_code;
+    } catch (const std::exception& error) {
+        report_run_failure(error.what());
+        return;
+    }
+    // The application asked to exit: the builder and everything it held are
+    // gone, and the process ends here with the code it asked for.
+    std::exit(*exit_code);
 }
 
 }  // namespace quenlow::app

@@ -32,6 +32,11 @@ std::vector<std::string> own_arguments()
 
 }  // namespace
 
+void Desktop::choose_files(const FileDialogOptions&, std::function<void(FileChoice)> done)
+{
+    done({{}, "file dialogs are not available on this desktop"});
+}
+
 bool Desktop::restart(std::string& error)
 {
     std::vector<std::string> args = own_arguments();

@@ -18,6 +18,13 @@ struct FileDialogOptions {
     std::vector<std::pair<std::string, std::vector<std::string>>> filters;
 };
 
+// What a file chooser answered: the chosen paths (none when the user
+// cancelled), or why no chooser could be shown.
+struct FileChoice {
+    std::vector<std::string> paths;
+    std::string error;
+};
+
 // What the plugins need from the desktop: implemented over GTK in src/shell/
 // for the program, and by a headless stand-in in the bridge test server. All
 // members are called on the main thread.
@@ -37,10 +44,9 @@ public:
     virtual void exit(int code) = 0;
 
     // Shows a native file chooser without blocking the main loop; `done` is
-    // called once, on the main thread, with the chosen paths (none when the
-    // user cancelled).
-    virtual void choose_files(const FileDialogOptions& options,
-                              std::function<void(std::vector<std::string>)> done) = 0;
+    // called once, on the main thread. A desktop without file choosers
+    // answers with an error.
+    virtual void choose_files(const FileDialogOptions& options, std::function<void(FileChoice)> done);
 
     // Starts a new instance of the program with the same arguments, then ends
     // this one through exit(0). False with `error` set when the new instance

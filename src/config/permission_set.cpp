@@ -154,7 +154,7 @@ bool http_url_allowed(std::string_view url)
     constexpr std::string_view scheme = "https://";
     if (url.size() <= scheme.size())
         return false;
-    auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    auto same = [](char expected, char given) { return std::tolower(static_cast<unsigned char>(given)) == expected; };
     if (!std::equal(scheme.begin(), scheme.end(), url.begin(), same))
         return false;
     char first = url[scheme.size()];

@@ -7,7 +7,8 @@
 
 namespace quenlow::plugins {
 
-// Everything a plugin is built from. The references outlive every plugin.
+// Everything a plugin is built from. The references outlive every plugin; the
+// PluginEnv itself may be a temporary, so plugins keep the references only.
 struct PluginEnv {
     const config::Folders& folders;
     bridge::WorkerPool& workers;

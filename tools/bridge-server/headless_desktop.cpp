@@ -34,7 +34,7 @@ void HeadlessDesktop::exit(int code)
 }
 
 void HeadlessDesktop::choose_files(const bridge::FileDialogOptions& options,
-                                   std::function<void(std::vector<std::string>)> done)
+                                   std::function<void(bridge::FileChoice)> done)
 {
     bridge::Json dialog = {{"save", options.save}, {"directory", options.directory},
                            {"multiple", options.multiple}, {"title", options.title},

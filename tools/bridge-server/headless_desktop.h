@@ -15,7 +15,7 @@ public:
     bool open_uri(const std::string& uri, std::string& error) override;
     void exit(int code) override;
     void choose_files(const bridge::FileDialogOptions& options,
-                      std::function<void(std::vector<std::string>)> done) override;
+                      std::function<void(bridge::FileChoice)> done) override;
     bool restart(std::string& error) override;
 
     // Everything recorded so far, as {"messages", "opened", "dialogs", "exits", "restarts"}.

@@ -1,10 +1,41 @@
 #include "plugins/autostart/autostart_plugin.h"
 
+#include "plugins/autostart/autostart_entry.h"
+#include "plugins/fs/fs_ops.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_autostart_plugin(const PluginEnv&)
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::Outcome;
+using bridge::Request;
+
+}  // namespace
+
+bridge::Plugin make_autostart_plugin(const PluginEnv& env)
 {
-    return {"autostart", {}};
+    // The configuration home holds the application's own configuration folder.
+    fs::path entry = autostart_entry_path(env.folders.app_config.parent_path());
+    return {"autostart",
+            {
+                {"enable", bridge::on_worker(env.workers,
+                                             [entry](const Request&) {
+                                                 std::string text = autostart_entry(fs::read_symlink("/proc/self/exe"));
+                                                 fs::create_directories(entry.parent_path());
+                                                 fs_ops::write_file_atomically(entry, {text.begin(), text.end()});
+                                                 return Outcome::success();
+                                             })},
+                {"disable", bridge::on_worker(env.workers,
+                                              [entry](const Request&) {
+                                                  fs::remove(entry);
+                                                  return Outcome::success();
+                                              })},
+                {"is_enabled", bridge::on_worker(env.workers,
+                                                 [entry](const Request&) {
+                                                     return Outcome::success(fs::exists(entry));
+                                                 })},
+            }};
 }
 
 }  // namespace quenlow::plugins

@@ -1,10 +1,107 @@
 #include "plugins/dialog/dialog_plugin.h"
 
+#include <array>
+
+#include "bridge/args.h"
+#include "config/app_identity.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_dialog_plugin(const PluginEnv&)
+namespace {
+
+using bridge::CommandError;
+using bridge::FileDialogOptions;
+using bridge::Json;
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+
+std::string optional_text(const Request& request, const Json& args, const char* name, std::string fallback)
 {
-    return {"dialog", {}};
+    if (!args.contains(name) || args[name].is_null())
+        return fallback;
+    return bridge::text_arg(request, args, name);
+}
+
+std::string message_kind(const Request& request)
+{
+    std::string kind = optional_text(request, request.args, "kind", "info");
+    constexpr std::array<std::string_view, 3> kinds = {"info", "warning", "error"};
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        throw CommandError(request.cmd + ": unknown message kind " + kind);
+    return kind;
+}
+
+FileDialogOptions dialog_options(const Request& request, bool save)
+{
+    Json options = bridge::object_arg(request, request.args, "options");
+    FileDialogOptions dialog;
+    dialog.save = save;
+    dialog.title = optional_text(request, options, "title", "");
+    dialog.default_path = optional_text(request, options, "defaultPath", "");
+    if (!save) {
+        dialog.multiple = flag_arg(request, options, "multiple");
+        dialog.directory = flag_arg(request, options, "directory");
+    }
+    const Json& filters = options.value("filters", Json::array());
+    if (!filters.is_array())
+        throw CommandError(request.cmd + ": filters must be a list");
+    for (const auto& filter : filters) {
+        if (!filter.is_object() || !filter.value("name", Json()).is_string() ||
+            !filter.value("extensions", Json()).is_array())
+            throw CommandError(request.cmd + ": every filter needs a name and a list of extensions");
+        std::vector<std::string> extensions;
+        for (const auto& extension : filter["extensions"]) {
+            if (!extension.is_string())
+                throw CommandError(request.cmd + ": extensions must be text");
+            extensions.push_back(extension.get<std::string>());
+        }
+        dialog.filters.emplace_back(filter["name"].get<std::string>(), std::move(extensions));
+    }
+    return dialog;
+}
+
+// null when cancelled; one path, or a list with `multiple`.
+Json chosen(const FileDialogOptions& options, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return nullptr;
+    if (options.multiple)
+        return paths;
+    return paths.front();
+}
+
+bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
+{
+    return [&desktop, save](Request request, Reply reply) {
+        FileDialogOptions options = dialog_options(request, save);
+        desktop.choose_files(options, [options, reply, cmd = request.cmd](bridge::FileChoice choice) {
+            if (!choice.error.empty())
+                reply(Outcome::failure(cmd + ": " + choice.error));
+            else
+                reply(Outcome::success(chosen(options, choice.paths)));
+        });
+    };
+}
+
+}  // namespace
+
+bridge::Plugin make_dialog_plugin(const PluginEnv& env)
+{
+    bridge::Desktop& desktop = env.desktop;
+    // The box does not block: the reply goes out as soon as it is shown.
+    auto message = [&desktop](Request request, Reply reply) {
+        std::string text = bridge::text_arg(request, request.args, "message");
+        std::string title = optional_text(request, request.args, "title", config::k_product_name);
+        desktop.show_message(title, text, message_kind(request));
+        reply(Outcome::success());
+    };
+    return {"dialog",
+            {
+                {"message", message},
+                {"open", file_dialog(desktop, false)},
+                {"save", file_dialog(desktop, true)},
+            }};
 }
 
 }  // namespace quenlow::plugins

@@ -37,6 +37,7 @@ public:
         auto decoded = bridge::percent_decode(bridge::text_arg(request, request.headers, "path"));
         if (!decoded)
             throw bridge::CommandError(request.cmd + ": the path header is not a valid encoded path");
+        fs::path real = admitted(request, *decoded);
         Json options = Json::object();
         if (request.headers.contains("options")) {
             const Json& text = request.headers["options"];
@@ -51,20 +52,20 @@ public:
         reject_unknown_options(request, options, {"create"});
         if (options.contains("create") && options["create"] != true)
             throw bridge::CommandError(request.cmd + ": option create is not supported");
-        fs_ops::write_file_atomically(admitted(request, *decoded), request.body);
+        fs_ops::write_file_atomically(real, request.body);
         return Outcome::success();
     }
 
     Outcome read_text_file(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(Json::binary(fs_ops::read_file(admitted(request, path))));
+        return Outcome::success(Json::binary(fs_ops::read_file(path)));
     }
 
     Outcome mkdir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {"recursive"});
-        fs_ops::make_directory(admitted(request, path), flag_arg(request, options, "recursive"));
+        fs_ops::make_directory(path, flag_arg(request, options, "recursive"));
         return Outcome::success();
     }
 
@@ -72,28 +73,27 @@ public:
     {
         auto [path, options] = path_and_options(request, {});
         std::error_code error;
-        return Outcome::success(fs::exists(admitted(request, path), error));
+        return Outcome::success(fs::exists(path, error));
     }
 
     Outcome read_dir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(fs_ops::list_directory(admitted(request, path)));
+        return Outcome::success(fs_ops::list_directory(path));
     }
 
     Outcome stat(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(fs_ops::file_info(admitted(request, path)));
+        return Outcome::success(fs_ops::file_info(path));
     }
 
     // A link is removed itself, never its target; it must still not lead out
     // of the scope.
     Outcome remove(const Request& request) const
     {
-        auto [path, options] = path_and_options(request, {"recursive"});
-        fs::path real = admitted(request, path);
-        fs::path given(path);
+        auto [real, options] = path_and_options(request, {"recursive"});
+        fs::path given(bridge::text_arg(request, request.args, "path"));
         fs::path name = given.filename();
         fs::path target = real;
         if (!name.empty() && name != "." && name != "..")
@@ -104,21 +104,23 @@ public:
 
     Outcome copy_file(const Request& request) const
     {
-        std::string from = bridge::text_arg(request, request.args, "fromPath");
-        std::string to = bridge::text_arg(request, request.args, "toPath");
+        fs::path from = admitted(request, bridge::text_arg(request, request.args, "fromPath"));
+        fs::path to = admitted(request, bridge::text_arg(request, request.args, "toPath"));
         reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
-        fs_ops::copy_file_atomically(admitted(request, from), admitted(request, to));
+        fs_ops::copy_file_atomically(from, to);
         return Outcome::success();
     }
 
 private:
-    std::pair<std::string, Json> path_and_options(const Request& request,
-                                                  std::initializer_list<std::string_view> known) const
+    // The scope is checked first: a refused path is refused whatever else
+    // the request says.
+    std::pair<fs::path, Json> path_and_options(const Request& request,
+                                               std::initializer_list<std::string_view> known) const
     {
-        std::string path = bridge::text_arg(request, request.args, "path");
+        fs::path real = admitted(request, bridge::text_arg(request, request.args, "path"));
         Json options = bridge::object_arg(request, request.args, "options");
         reject_unknown_options(request, options, known);
-        return {path, options};
+        return {real, options};
     }
 
     const config::Folders& m_folders;

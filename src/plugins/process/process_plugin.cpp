@@ -1,10 +1,47 @@
 #include "plugins/process/process_plugin.h"
 
+#include <climits>
+
+#include "bridge/command_error.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_process_plugin(const PluginEnv&)
+namespace {
+
+using bridge::Json;
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+
+int exit_code(const Request& request)
 {
-    return {"process", {}};
+    const Json& code = request.args.value("code", Json(0));
+    if (!code.is_number_integer() || code.get<long long>() < INT_MIN || code.get<long long>() > INT_MAX)
+        throw bridge::CommandError(request.cmd + ": code must be a whole number");
+    return code.get<int>();
+}
+
+}  // namespace
+
+bridge::Plugin make_process_plugin(const PluginEnv& env)
+{
+    bridge::Desktop& desktop = env.desktop;
+    return {"process",
+            {
+                {"exit",
+                 [&desktop](Request request, Reply reply) {
+                     int code = exit_code(request);
+                     reply(Outcome::success());
+                     desktop.exit(code);
+                 }},
+                {"restart",
+                 [&desktop](Request request, Reply reply) {
+                     std::string error;
+                     if (!desktop.restart(error))
+                         throw bridge::CommandError(request.cmd + ": " + error);
+                     reply(Outcome::success());
+                 }},
+            }};
 }
 
 }  // namespace quenlow::plugins

@@ -1,10 +1,51 @@
 #include "plugins/shell/shell_plugin.h"
 
+#include <memory>
+
+#include <glib.h>
+
+#include "bridge/args.h"
+#include "plugins/shell/open_rule.h"
+
 namespace quenlow::plugins {
 
-bridge::Plugin make_shell_plugin(const PluginEnv&)
+namespace {
+
+using bridge::CommandError;
+using bridge::Outcome;
+using bridge::Reply;
+using bridge::Request;
+
+// A file path is opened as its file URI; links as they are.
+std::string uri_for(const std::string& value)
 {
-    return {"shell", {}};
+    if (!value.starts_with("/"))
+        return value;
+    std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(value.c_str(), nullptr, nullptr), g_free);
+    if (!uri)
+        throw CommandError("plugin:shell|open: cannot make a file URI of " + value);
+    return uri.get();
+}
+
+}  // namespace
+
+bridge::Plugin make_shell_plugin(const PluginEnv& env)
+{
+    bridge::Desktop& desktop = env.desktop;
+    const config::Folders& folders = env.folders;
+    auto open = [&desktop, &folders](Request request, Reply reply) {
+        std::string value = bridge::text_arg(request, request.args, "path");
+        if (auto refusal = open_refusal(value, folders.temp))
+            throw CommandError(*refusal);
+        // Naming the program to open with would run any program the page names.
+        if (request.args.contains("with") && !request.args["with"].is_null())
+            throw CommandError(request.cmd + ": opening with a chosen program is not supported");
+        std::string error;
+        if (!desktop.open_uri(uri_for(value), error))
+            throw CommandError(request.cmd + ": " + error);
+        reply(Outcome::success());
+    };
+    return {"shell", {{"open", open}}};
 }
 
 }  // namespace quenlow::plugins

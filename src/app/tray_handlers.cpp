@@ -1,0 +1,48 @@
+#include "app/tray_handlers.h"
+
+#include <cstdio>
+
+namespace quenlow::app {
+
+shell::Menu tray_menu()
+{
+    return {{
+        {.id = "show", .label = "显示窗口"},
+        {.id = "quit", .label = "退出"},
+    }};
+}
+
+std::optional<std::string> setup_tray(shell::Application& app)
+{
+    shell::Menu menu = tray_menu();
+    auto icon = app.default_window_icon();
+    if (!icon) {
+        std::fputs("[lib] No default window icon available; skipping tray setup\n", stderr);
+        return std::nullopt;
+    }
+    return app.add_tray(*icon, menu, on_tray_menu_event);
+}
+
+void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event)
+{
+    if (event.id == "show") {
+        shell::Window* window = app.get_window("main");
+        if (!window)
+            return;
+        // A refusal of either request is ignored; the other is still made.
+        window->show();
+        window->set_focus();
+    } else if (event.id == "quit") {
+        app.exit(0);
+    }
+}
+
+void on_window_event(shell::Window& window, shell::WindowEvent& event)
+{
+    if (event.kind != shell::WindowEventKind::close_requested)
+        return;
+    window.hide();
+    event.close_prevented = true;
+}
+
+}  // namespace quenlow::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shell/application.h"
+
+namespace quenlow::app {
+
+// The tray menu, in display order.
+shell::Menu tray_menu();
+
+// The setup hook: builds the tray with the default window icon, or runs
+// without a tray when there is no such icon. Returns the error text when the
+// tray cannot be built.
+std::optional<std::string> setup_tray(shell::Application& app);
+
+// "show" shows and focuses window "main"; "quit" exits with code 0; any other
+// id is ignored.
+void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event);
+
+// A close request hides the window and is cancelled; every other event is
+// left alone.
+void on_window_event(shell::Window& window, shell::WindowEvent& event);
+
+}  // namespace quenlow::app

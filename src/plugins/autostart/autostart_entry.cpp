@@ -1,0 +1,44 @@
+#include "plugins/autostart/autostart_entry.h"
+
+#include <stdexcept>
+
+#include "config/app_identity.h"
+
+namespace quenlow::plugins {
+
+namespace {
+
+// Exec holds the program as one quoted argument: inside the quotes ", `, $
+// and \ take a backslash, and the value as a whole escapes each backslash
+// again; % stands for itself only when doubled.
+std::string quoted_exec(const std::string& program)
+{
+    std::string quoted = "\"";
+    for (char c : program) {
+        if (c == '\n' || c == '\r')
+            throw std::invalid_argument("the program's path holds a line break");
+        if (c == '"' || c == '`' || c == '$')
+            quoted += "\\\\";
+        if (c == '\\')
+            quoted += "\\\\\\";
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string autostart_entry(const std::filesystem::path& program)
+{
+    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Name=" + config::k_product_name + "\n" +
+           "Exec=" + quoted_exec(program.string()) + "\n" + "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::filesystem::path autostart_entry_path(const std::filesystem::path& config_home)
+{
+    return config_home / "autostart" / "quenlow.desktop";
+}
+
+}  // namespace quenlow::plugins

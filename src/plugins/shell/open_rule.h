@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quenlow::plugins {
+
+// The built-in rule for values `plugin:shell|open` may open: web, mail and
+// telephone links.
+inline constexpr const char* k_open_rule = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+bool matches_open_rule(std::string_view value);
+
+// The downloaded installer: an absolute path to "Quenlow_" + version +
+// "_setup.exe" directly inside the private temporary folder `temp`.
+bool is_installer_path(std::string_view value, const std::filesystem::path& temp);
+
+// The refusal text when neither the built-in rule nor the installer rule
+// admits `value`.
+std::optional<std::string> open_refusal(std::string_view value, const std::filesystem::path& temp);
+
+// For the web view's navigation policy: a link the page follows (or opens in
+// a new window) is handed to the system only when the built-in rule admits it;
+// the window itself never navigates away from the application.
+bool link_may_open_externally(std::string_view uri);
+
+}  // namespace quenlow::plugins

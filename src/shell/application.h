@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/app_context.h"
+
+namespace quenlow::shell {
+
+// What the host's hooks (tray, window events) see of the running application.
+// The GTK layer implements these; tests implement them with plain objects.
+
+struct MenuItem {
+    std::string id;
+    std::string label;
+    bool enabled = true;
+    std::string accelerator;  // empty: none
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+};
+
+struct MenuEvent {
+    std::string id;
+};
+
+enum class WindowEventKind {
+    close_requested,
+    resized,
+    moved,
+    focused,
+    destroyed,
+    scale_factor_changed,
+    theme_changed,
+    file_drop,
+};
+
+struct WindowEvent {
+    WindowEventKind kind;
+    // Set by a handler that cancels a close request.
+    bool close_prevented = false;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual std::string label() const = 0;
+    // Each returns false when the window refused.
+    virtual bool show() = 0;
+    virtual bool set_focus() = 0;
+    virtual bool hide() = 0;
+};
+
+class Application;
+
+using TrayMenuHandler = std::function<void(Application&, const MenuEvent&)>;
+// Returns the error text when setting up failed.
+using SetupHook = std::function<std::optional<std::string>(Application&)>;
+using WindowEventHook = std::function<void(Window&, WindowEvent&)>;
+
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual std::optional<config::Icon> default_window_icon() const = 0;
+    // Null when no window has that label.
+    virtual Window* get_window(const std::string& label) = 0;
+    // Ends the event loop; the process exits with `code`.
+    virtual void exit(int code) = 0;
+    // Builds a tray icon and keeps it until the process ends. Returns the
+    // error text when the tray could not be built.
+    virtual std::optional<std::string> add_tray(const config::Icon& icon, const Menu& menu,
+                                                TrayMenuHandler handler) = 0;
+};
+
+}  // namespace quenlow::shell

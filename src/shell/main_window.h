@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <gtk/gtk.h>
+
+#include "bridge/window_control.h"
+#include "config/app_context.h"
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+
+namespace quenlow::shell {
+
+// The window "main": a GtkWindow built from its configuration, seen by the
+// hooks as a shell::Window and by the window commands through control().
+// Exists before the GtkWindow does, so that plugins can hold it from the
+// start; until create() the commands do nothing.
+class MainWindow final : public Window {
+public:
+    MainWindow() = default;
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    void create(const config::WindowConfig& config, const std::optional<config::Icon>& icon, WindowEventHook hook);
+    // Places the web view in the window and records its button presses for
+    // start_dragging.
+    void add_content(GtkWidget* web_view);
+    GtkWindow* gtk_window() const;
+
+    // shell::Window
+    std::string label() const override;
+    bool show() override;
+    bool set_focus() override;
+    bool hide() override;
+
+    bridge::WindowControl& control();
+
+    bridge::WindowState state();
+    void minimize();
+    void toggle_maximize();
+    void start_dragging();
+
+private:
+    class Control final : public bridge::WindowControl {
+    public:
+        explicit Control(MainWindow& window) : m_window(window) {}
+        bridge::WindowState state() override { return m_window.state(); }
+        void minimize() override { m_window.minimize(); }
+        void toggle_maximize() override { m_window.toggle_maximize(); }
+        void hide() override { m_window.hide(); }
+        void start_dragging() override { m_window.start_dragging(); }
+
+    private:
+        MainWindow& m_window;
+    };
+
+    struct Press {
+        int button = 0;
+        int x_root = 0, y_root = 0;
+        std::uint32_t time = 0;
+    };
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    void emit(WindowEventKind kind, bool* prevent_close = nullptr);
+    GdkWindowState gdk_state() const;
+
+    GObjectPtr<GtkWidget> m_window;
+    std::string m_label;
+    WindowEventHook m_hook;
+    std::optional<Press> m_last_press;
+    Control m_control{*this};
+};
+
+}  // namespace quenlow::shell

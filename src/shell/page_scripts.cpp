@@ -1,0 +1,95 @@
+#include "shell/page_scripts.h"
+
+namespace quenlow::shell {
+
+const char* const k_page_bridge_script = R"js((() => {
+  "use strict";
+  const pending = new Map();
+  const queued = [];
+  let port = null;
+  let nextId = 1;
+
+  const onPort = (event) => {
+    if (port || event.source !== window || event.origin !== location.origin) return;
+    const data = event.data;
+    if (!data || data.quenlowBridgePort !== true || event.ports.length !== 1) return;
+    event.stopImmediatePropagation();
+    window.removeEventListener("message", onPort, true);
+    port = event.ports[0];
+    port.onmessage = (reply) => {
+      const entry = pending.get(reply.data.id);
+      if (!entry) return;
+      pending.delete(reply.data.id);
+      if (reply.data.ok) entry.resolve(reply.data.value);
+      else entry.reject(new Error(reply.data.error));
+    };
+    for (const message of queued.splice(0)) port.postMessage(message);
+  };
+  window.addEventListener("message", onPort, true);
+
+  const send = (message) => (port ? port.postMessage(message) : queued.push(message));
+  const bridge = Object.freeze({
+    postMessage(request) {
+      return new Promise((resolve, reject) => {
+        const id = nextId++;
+        pending.set(id, { resolve, reject });
+        try {
+          send({ id, request });
+        } catch (error) {
+          pending.delete(id);
+          reject(new Error("bridge request cannot be sent: " + (error && error.message ? error.message : error)));
+        }
+      });
+    },
+  });
+  Object.defineProperty(window, "webkit", {
+    value: Object.freeze({ messageHandlers: Object.freeze({ bridge }) }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+
+const char* const k_relay_script = R"js((() => {
+  "use strict";
+  const handler = window.webkit.messageHandlers.bridge;
+  const channel = new MessageChannel();
+  const text = (error) => (error && error.message ? error.message : String(error));
+
+  channel.port1.onmessage = (event) => {
+    const { id, request } = event.data || {};
+    let answer;
+    try {
+      answer = handler.postMessage(request);
+    } catch (error) {
+      channel.port1.postMessage({ id, ok: false, error: text(error) });
+      return;
+    }
+    answer.then(
+      (value) => channel.port1.postMessage({ id, ok: true, value }),
+      (error) => channel.port1.postMessage({ id, ok: false, error: text(error) }),
+    );
+  };
+  window.postMessage({ quenlowBridgePort: true }, location.origin, [channel.port2]);
+
+  const windowCommand = (cmd) => {
+    handler.postMessage({ cmd, args: { label: "main" }, headers: {} }).catch((error) => {
+      console.error("[window] " + cmd + " failed: " + text(error));
+    });
+  };
+  document.addEventListener(
+    "mousedown",
+    (event) => {
+      if (event.button !== 0 || !(event.target instanceof Element)) return;
+      const mark = event.target.getAttribute("data-drag-region");
+      if (mark === null || mark === "false") return;
+      event.preventDefault();
+      if (event.detail === 2) windowCommand("plugin:window|internal_toggle_maximize");
+      else if (event.detail === 1) windowCommand("plugin:window|start_dragging");
+    },
+    true,
+  );
+})();
+)js";
+
+}  // namespace quenlow::shell

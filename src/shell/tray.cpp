@@ -1,0 +1,85 @@
+#include "shell/tray.h"
+
+#include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
+
+namespace quenlow::shell {
+
+namespace {
+
+constexpr const char* k_item_id_key = "quenlow-menu-id";
+
+std::optional<std::string> write_icon(const config::Icon& icon, const std::filesystem::path& path)
+{
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
+        return "the tray icon is not a complete RGBA image";
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    auto pixbuf = adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+    g_bytes_unref(bytes);
+    GError* raw = nullptr;
+    if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &raw, nullptr)) {
+        GErrorPtr error(raw);
+        return "cannot write the tray icon: " + std::string(error ? error->message : path.string());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Tray::create(const config::Icon& icon, const Menu& menu,
+                                        std::function<void(const MenuEvent&)> on_menu_event,
+                                        const std::filesystem::path& icon_folder, std::unique_ptr<Tray>& out)
+{
+    std::error_code error;
+    std::filesystem::create_directories(icon_folder, error);
+    if (error)
+        return "cannot create the tray icon folder: " + error.message();
+    auto icon_path = icon_folder / "tray-icon.png";
+    if (auto failure = write_icon(icon, icon_path))
+        return failure;
+
+    auto tray = std::make_unique<Tray>();
+    tray->m_on_menu_event = std::move(on_menu_event);
+    tray->m_menu = adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+    for (const auto& item : menu.items) {
+        GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+        if (!widget)
+            return "cannot create the tray menu item " + item.id;
+        gtk_widget_set_sensitive(widget, item.enabled);
+        g_object_set_data_full(G_OBJECT(widget), k_item_id_key, g_strdup(item.id.c_str()), g_free);
+        g_signal_connect(widget, "activate", G_CALLBACK(on_activate), tray.get());
+        gtk_menu_shell_append(GTK_MENU_SHELL(tray->m_menu.get()), widget);
+    }
+    gtk_widget_show_all(tray->m_menu.get());
+
+    std::string id = "quenlow-tray-" + std::to_string(getpid());
+    AppIndicator* indicator =
+        app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (!indicator)
+        return "cannot create the tray icon";
+    tray->m_indicator = adopt(G_OBJECT(indicator));
+    app_indicator_set_menu(indicator, GTK_MENU(tray->m_menu.get()));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    out = std::move(tray);
+    return std::nullopt;
+}
+
+Tray::~Tray()
+{
+    if (m_menu) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(m_menu.get()));
+        for (GList* child = children; child; child = child->next)
+            g_signal_handlers_disconnect_by_data(child->data, this);
+        g_list_free(children);
+    }
+}
+
+void Tray::on_activate(GtkMenuItem* item, gpointer self)
+{
+    auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), k_item_id_key));
+    static_cast<Tray*>(self)->m_on_menu_event(MenuEvent{id ? id : ""});
+}
+
+}  // namespace quenlow::shell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "config/app_context.h"
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+
+namespace quenlow::shell {
+
+// One tray icon with its menu, through AppIndicator (StatusNotifierItem, with
+// the X11 tray as the library's own fallback). Lives until the process ends.
+class Tray {
+public:
+    // Returns the error text when the tray cannot be built. `icon_folder` is
+    // a private folder where the icon is written for the indicator to read.
+    static std::optional<std::string> create(const config::Icon& icon, const Menu& menu,
+                                             std::function<void(const MenuEvent&)> on_menu_event,
+                                             const std::filesystem::path& icon_folder, std::unique_ptr<Tray>& out);
+    Tray() = default;
+    ~Tray();
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+private:
+    static void on_activate(GtkMenuItem* item, gpointer self);
+
+    std::function<void(const MenuEvent&)> m_on_menu_event;
+    GObjectPtr<GtkWidget> m_menu;
+    GObjectPtr<GObject> m_indicator;
+};
+
+}  // namespace quenlow::shell

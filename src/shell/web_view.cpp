@@ -1,0 +1,149 @@
+#include "shell/web_view.h"
+
+#include <cstdio>
+
+#include "shell/origin_check.h"
+#include "shell/scheme_handler.h"
+
+namespace quenlow::shell {
+
+WebView::WebView(const config::Folders& folders, const bridge::Router& router, WebViewOptions options,
+                 std::function<void(const std::string&)> external_link, std::function<void()> automation_closed)
+    : m_options(std::move(options)),
+      m_external_link(std::move(external_link)),
+      m_automation_closed(std::move(automation_closed))
+{
+    // Without explicit folders WebKit would keep its data under the program's
+    // name in the user's home; ours live in the application's own folders.
+    std::string data_dir = (folders.app_data / "webview").string();
+    std::string cache_dir = (folders.app_cache / "webview").string();
+    m_data_manager = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                           "base-cache-directory", cache_dir.c_str(), nullptr));
+    m_context = adopt(webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
+    register_app_scheme(m_context.get());
+
+    // Automation is refused unless the program was started to be driven.
+    webkit_web_context_set_automation_allowed(m_context.get(), m_options.automation);
+    if (m_options.automation)
+        g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
+
+    m_content_manager = adopt(webkit_user_content_manager_new());
+    std::vector<std::string> patterns{m_options.app_origin + "/*"};
+    m_transport = std::make_unique<BridgeTransport>(
+        m_content_manager.get(), router,
+        [this] {
+            const char* uri = webkit_web_view_get_uri(m_view.get());
+            return uri ? origin_of(uri) : std::string();
+        },
+        patterns);
+
+    // The view is a floating widget; sinking it makes the reference ours.
+    m_view = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
+                     m_content_manager.get(), "is-controlled-by-automation", m_options.automation, nullptr))));
+    g_signal_connect(m_view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(m_view.get(), "close", G_CALLBACK(on_close), this);
+}
+
+WebView::~WebView()
+{
+    g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    g_signal_handlers_disconnect_by_data(m_context.get(), this);
+}
+
+GtkWidget* WebView::widget() const
+{
+    return GTK_WIDGET(m_view.get());
+}
+
+void WebView::load_entry()
+{
+    webkit_web_view_load_uri(m_view.get(), m_options.entry_url.c_str());
+}
+
+bool WebView::in_app_origin(const std::string& uri) const
+{
+    return origin_of(uri) == m_options.app_origin;
+}
+
+gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self)
+{
+    auto* view = static_cast<WebView*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* raw_uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string uri = raw_uri ? raw_uri : "";
+
+    // The window never opens a second window: such requests go to the open rule.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        view->m_external_link(uri);
+        return TRUE;
+    }
+    if (view->in_app_origin(uri))
+        return FALSE;
+    // A followed link leaves the application: it opens outside, the page stays.
+    // Other navigations may belong to frames the page embeds (the content
+    // policy governs those); load-changed keeps the top level in place.
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        webkit_policy_decision_ignore(decision);
+        view->m_external_link(uri);
+        return TRUE;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        std::fprintf(stderr, "[window] refused to submit a form to %s\n", uri.c_str());
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void WebView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self)
+{
+    auto* view = static_cast<WebView*>(self);
+    const char* raw_uri = webkit_web_view_get_uri(web_view);
+    std::string uri = raw_uri ? raw_uri : "";
+    if (uri.empty() || view->in_app_origin(uri))
+        return;
+    std::fprintf(stderr, "[window] refused to leave the application for %s\n", uri.c_str());
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+        // Stopping a provisional load keeps the current page and its state.
+        webkit_web_view_stop_loading(web_view);
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        view->load_entry();
+    }
+}
+
+void WebView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self)
+{
+    auto* view = static_cast<WebView*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, view->m_options.product_name.c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(view->m_options.version_major),
+                                        static_cast<guint64>(view->m_options.version_minor),
+                                        static_cast<guint64>(view->m_options.version_patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+WebKitWebView* WebView::on_create_web_view(WebKitAutomationSession*, gpointer self)
+{
+    // The driver drives the program's own window rather than a new one.
+    return static_cast<WebView*>(self)->m_view.get();
+}
+
+void WebView::on_close(WebKitWebView*, gpointer self)
+{
+    auto* view = static_cast<WebView*>(self);
+    if (view->m_options.automation)
+        view->m_automation_closed();
+}
+
+}  // namespace quenlow::shell

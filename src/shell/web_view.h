@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "bridge/router.h"
+#include "config/folders.h"
+#include "shell/bridge_transport.h"
+#include "shell/gobject_ptr.h"
+
+namespace quenlow::shell {
+
+struct WebViewOptions {
+    bool automation = false;
+    // The origin the window may show and the URL it starts at.
+    std::string app_origin;
+    std::string entry_url;
+    std::string product_name;
+    int version_major = 0, version_minor = 0, version_patch = 0;
+};
+
+// The one web view of window "main": its own web context with a persistent
+// data manager under the application's folders, the "quenlow" scheme served
+// from the asset table, the bridge transport, and a navigation policy that
+// keeps the view on the application's origin.
+class WebView {
+public:
+    WebView(const config::Folders& folders, const bridge::Router& router, WebViewOptions options,
+            std::function<void(const std::string&)> external_link, std::function<void()> automation_closed);
+    ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    GtkWidget* widget() const;
+    void load_entry();
+
+private:
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+    static void on_close(WebKitWebView*, gpointer self);
+    bool in_app_origin(const std::string& uri) const;
+
+    WebViewOptions m_options;
+    std::function<void(const std::string&)> m_external_link;
+    std::function<void()> m_automation_closed;
+    GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
+    GObjectPtr<WebKitWebContext> m_context;
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    GObjectPtr<WebKitWebView> m_view;
+    std::unique_ptr<BridgeTransport> m_transport;
+};
+
+}  // namespace quenlow::shell

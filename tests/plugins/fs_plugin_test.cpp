@@ -1,0 +1,148 @@
+#include <sys/stat.h>
+
+#include "../bridge/bridge_fixture.h"
+
+using namespace quenlow;
+using quenlow::testing::BridgeTest;
+using quenlow::testing::encode_uri_component;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text_of(const bridge::Outcome& outcome)
+{
+    const auto& bytes = outcome.value.get_binary();
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+using FsPlugin = BridgeTest;
+
+TEST_F(FsPlugin, text_and_bytes_round_trip_unchanged)
+{
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {folders.app_data / "中文 笔记.md", "复习计划：数学 ✅ 物理 🚀\n第二行\r\n"},
+        {folders.documents / "export/data.bin", std::string("\0\x01\xff\xfe\n\0", 6)},
+        {folders.app_data / "empty.txt", ""},
+    };
+    fs::create_directories(folders.documents / "export");
+    for (const auto& [path, content] : cases) {
+        bridge::Outcome written = write("plugin:fs|write_text_file", encode_uri_component(path.string()), content);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_EQ(read(path), content);
+        bridge::Outcome back = call("plugin:fs|read_text_file", {{"path", path.string()}});
+        ASSERT_TRUE(back.ok) << back.error;
+        ASSERT_TRUE(back.value.is_binary());
+        EXPECT_EQ(text_of(back), content);
+    }
+}
+
+TEST_F(FsPlugin, a_write_replaces_an_existing_file_whole_and_leaves_no_temporary_file)
+{
+    auto path = folders.app_data / "settings.json";
+    put(path, std::string(10000, 'x'));
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(write("plugin:fs|write_text_file", encode_uri_component(path.string()), "short").ok);
+    EXPECT_EQ(read(path), "short");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(names_in(folders.app_data), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(FsPlugin, a_failed_write_keeps_the_old_file_and_says_why)
+{
+    auto path = folders.app_data / "missing-folder/x.txt";
+    bridge::Outcome outcome = write("plugin:fs|write_text_file", encode_uri_component(path.string()), "x");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find("No such file or directory"), std::string::npos) << outcome.error;
+
+    fs::create_directories(folders.app_data / "folder");
+    outcome = write("plugin:fs|write_text_file", encode_uri_component((folders.app_data / "folder").string()), "x");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(fs::is_directory(folders.app_data / "folder"));
+}
+
+TEST_F(FsPlugin, write_options_it_cannot_honour_are_refused)
+{
+    auto path = folders.app_data / "log.txt";
+    put(path, "old");
+    bridge::Outcome outcome = call(bridge::Request{.cmd = "plugin:fs|write_text_file",
+                                                   .headers = {{"path", encode_uri_component(path.string())},
+                                                               {"options", R"({"append":true})"}},
+                                                   .body = {'n', 'e', 'w'}});
+    EXPECT_EQ(outcome.error, "plugin:fs|write_text_file: option append is not supported");
+    EXPECT_EQ(read(path), "old");
+    bridge::Outcome no_path = call(bridge::Request{.cmd = "plugin:fs|write_text_file", .body = {'x'}});
+    EXPECT_EQ(no_path.error, "plugin:fs|write_text_file: missing text argument path");
+}
+
+TEST_F(FsPlugin, read_dir_and_stat_describe_a_prepared_folder)
+{
+    auto folder = folders.app_data / "backups";
+    put(folder / "b.db", "12345");
+    put(folder / "a.db", "1");
+    fs::create_directories(folder / "old");
+    fs::create_symlink(folder / "a.db", folder / "latest");
+
+    bridge::Outcome listed = call("plugin:fs|read_dir", {{"path", folder.string()}});
+    ASSERT_TRUE(listed.ok) << listed.error;
+    EXPECT_EQ(listed.value, bridge::Json::parse(R"([
+        {"name": "a.db", "isFile": true, "isDirectory": false, "isSymlink": false},
+        {"name": "b.db", "isFile": true, "isDirectory": false, "isSymlink": false},
+        {"name": "latest", "isFile": false, "isDirectory": false, "isSymlink": true},
+        {"name": "old", "isFile": false, "isDirectory": true, "isSymlink": false}])"));
+
+    bridge::Outcome info = call("plugin:fs|stat", {{"path", (folder / "b.db").string()}});
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.value["size"], 5);
+    EXPECT_EQ(info.value["isFile"], true);
+    EXPECT_EQ(info.value["isDirectory"], false);
+    struct stat written {};
+    ASSERT_EQ(::stat((folder / "b.db").c_str(), &written), 0);
+    EXPECT_EQ(info.value["mtime"], std::int64_t(written.st_mtim.tv_sec) * 1000 + written.st_mtim.tv_nsec / 1000000);
+    EXPECT_EQ(call("plugin:fs|stat", {{"path", folder.string()}}).value["isDirectory"], true);
+
+    bridge::Outcome missing = call("plugin:fs|stat", {{"path", (folder / "nope").string()}});
+    EXPECT_FALSE(missing.ok);
+}
+
+TEST_F(FsPlugin, mkdir_exists_remove_and_copy)
+{
+    auto deep = folders.app_data / "a/b/c";
+    EXPECT_FALSE(call("plugin:fs|mkdir", {{"path", deep.string()}}).ok);
+    ASSERT_TRUE(call("plugin:fs|mkdir", {{"path", deep.string()}, {"options", {{"recursive", true}}}}).ok);
+    EXPECT_TRUE(call("plugin:fs|mkdir", {{"path", deep.string()}, {"options", {{"recursive", true}}}}).ok);
+    EXPECT_EQ(call("plugin:fs|exists", {{"path", deep.string()}}).value, true);
+    EXPECT_EQ(call("plugin:fs|exists", {{"path", (deep / "x").string()}}).value, false);
+
+    put(deep / "f.txt", "content");
+    ASSERT_TRUE(call("plugin:fs|copy_file", {{"fromPath", (deep / "f.txt").string()},
+                                             {"toPath", (folders.app_data / "copy.txt").string()}})
+                    .ok);
+    EXPECT_EQ(read(folders.app_data / "copy.txt"), "content");
+
+    auto top = folders.app_data / "a";
+    EXPECT_FALSE(call("plugin:fs|remove", {{"path", top.string()}}).ok);
+    EXPECT_TRUE(fs::exists(deep / "f.txt"));
+    ASSERT_TRUE(call("plugin:fs|remove", {{"path", top.string()}, {"options", {{"recursive", true}}}}).ok);
+    EXPECT_FALSE(fs::exists(top));
+    ASSERT_TRUE(call("plugin:fs|remove", {{"path", (folders.app_data / "copy.txt").string()}}).ok);
+    EXPECT_FALSE(call("plugin:fs|remove", {{"path", (folders.app_data / "copy.txt").string()}}).ok);
+}
+
+TEST_F(FsPlugin, documents_folder_that_does_not_exist_yet_can_be_made)
+{
+    fs::remove_all(folders.documents);
+    auto export_folder = folders.documents / "Quenlow导出/data";
+    ASSERT_TRUE(call("plugin:fs|mkdir", {{"path", export_folder.string()}, {"options", {{"recursive", true}}}}).ok);
+    EXPECT_TRUE(fs::is_directory(export_folder));
+}

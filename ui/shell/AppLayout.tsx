@@ -1,0 +1,82 @@
+import { useCallback, useEffect, useState } from "react";
+import type { ReactNode } from "react";
+import { useLocation } from "react-router";
+import { useStore } from "zustand";
+import { settingsStore } from "../settings";
+import { clampFontSize, fontSizeForKey, isSearchKey } from "./fontSize";
+import { SIDEBAR_WIDTH } from "./layoutSizes";
+import { MainFrame } from "./MainFrame";
+import { SearchPalette } from "./SearchPalette";
+import { Sidebar } from "./Sidebar";
+import { TitleBar } from "./TitleBar";
+
+/**
+ * The chrome around every screen, and the two display settings all screens
+ * share: the root font size and the dark token set (the "dark" class on the
+ * document element, which also reaches the kit's portals in <body>).
+ */
+export function AppLayout({ children }: { children?: ReactNode }) {
+  const { pathname } = useLocation();
+  const bare = pathname.startsWith("/onboarding");
+  const fontSize = useStore(settingsStore, (s) => s.fontSize);
+  const darkMode = useStore(settingsStore, (s) => s.darkMode);
+  const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const closeSearch = useCallback(() => setSearchOpen(false), []);
+
+  useEffect(() => {
+    document.documentElement.style.fontSize = `${clampFontSize(fontSize)}px`;
+  }, [fontSize]);
+
+  useEffect(() => {
+    document.documentElement.classList.toggle("dark", darkMode);
+  }, [darkMode]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const state = settingsStore.getState();
+      const size = fontSizeForKey(event, state.fontSize);
+      if (size !== null) {
+        event.preventDefault();
+        state.setFontSize(size);
+      } else if (!bare && isSearchKey(event)) {
+        event.preventDefault();
+        setSearchOpen(true);
+      }
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [bare]);
+
+  if (bare) {
+    return (
+      <div data-testid="app-root" className="h-screen w-screen overflow-auto bg-bg-primary">
+        {children}
+      </div>
+    );
+  }
+
+  return (
+    <div data-testid="app-root" className="flex h-screen w-screen flex-col overflow-hidden bg-bg-primary text-text-primary">
+      <TitleBar
+        sidebarCollapsed={sidebarCollapsed}
+        onToggleSidebar={() => setSidebarCollapsed((collapsed) => !collapsed)}
+        onSearchOpen={() => setSearchOpen(true)}
+      />
+      <div className="flex min-h-0 flex-1">
+        <div
+          data-testid="sidebar-container"
+          inert={sidebarCollapsed}
+          className="shrink-0 overflow-hidden transition-[width] duration-200 ease-in-out"
+          style={{ width: sidebarCollapsed ? 0 : SIDEBAR_WIDTH }}
+        >
+          <Sidebar />
+        </div>
+        <div className="min-w-0 flex-1 pr-2 pb-2">
+          <MainFrame>{children}</MainFrame>
+        </div>
+      </div>
+      <SearchPalette isOpen={searchOpen} onClose={closeSearch} />
+    </div>
+  );
+}

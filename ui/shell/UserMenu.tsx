@@ -1,0 +1,88 @@
+import { useRef } from "react";
+import type { ReactNode } from "react";
+import { useNavigate } from "react-router";
+import { Bell, CircleQuestionMark, Globe, Moon, Settings, Sun } from "lucide-react";
+import type { LucideIcon } from "lucide-react";
+import { cx } from "../kit/cx";
+import { SIDEBAR_WIDTH } from "./layoutSizes";
+import { useOutsidePress } from "./useOutsidePress";
+
+export interface UserMenuProps {
+  onClose: () => void;
+  darkMode: boolean;
+  onToggleDark: () => void;
+  /** The user button's right edge, in pixels from the window's left. */
+  anchorRight: number;
+  /** The user button's top edge, in pixels from the window's top. */
+  anchorTop: number;
+}
+
+function Item({
+  icon: Icon,
+  label,
+  right,
+  onClick,
+  tinted,
+}: {
+  icon: LucideIcon;
+  label: string;
+  right?: ReactNode;
+  onClick?: () => void;
+  tinted?: boolean;
+}) {
+  return (
+    <button
+      type="button"
+      role="menuitem"
+      onClick={onClick}
+      className={cx(
+        "flex w-full cursor-pointer items-center gap-2.5 px-3 py-2 text-left text-sm text-text-primary hover:bg-bg-secondary",
+        tinted && "mx-1 w-[calc(100%-0.5rem)] rounded-lg bg-bg-secondary",
+      )}
+    >
+      <Icon size={16} className="shrink-0 text-text-muted" aria-hidden="true" />
+      <span className="flex-1">{label}</span>
+      {right}
+    </button>
+  );
+}
+
+/** The menu above the user button at the bottom of the sidebar. */
+export function UserMenu({ onClose, darkMode, onToggleDark, anchorRight, anchorTop }: UserMenuProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  const navigate = useNavigate();
+  useOutsidePress(ref, onClose);
+  return (
+    <div
+      ref={ref}
+      role="menu"
+      aria-label="用户菜单"
+      className="fixed z-50 rounded-t-xl border border-border bg-bg-primary py-1 shadow-[0_-4px_16px_rgba(0,0,0,0.08)]"
+      style={{ width: SIDEBAR_WIDTH, left: anchorRight - SIDEBAR_WIDTH, bottom: window.innerHeight - anchorTop + 2 }}
+    >
+      <Item
+        icon={Bell}
+        label="消息"
+        right={<span className="rounded-full bg-blue-500 px-1.5 text-xs leading-5 text-white">1</span>}
+      />
+      <div role="separator" className="my-1 border-t border-border" />
+      <Item icon={Globe} label="语言" right={<span className="text-xs text-text-muted">简体中文 ›</span>} />
+      <Item
+        icon={darkMode ? Sun : Moon}
+        label="主题"
+        onClick={onToggleDark}
+        right={<span className="text-xs text-text-muted">{darkMode ? "深色" : "亮色"} ›</span>}
+      />
+      <Item
+        icon={Settings}
+        label="设置"
+        tinted
+        onClick={() => {
+          navigate("/settings");
+          onClose();
+        }}
+      />
+      <Item icon={CircleQuestionMark} label="报告问题" />
+    </div>
+  );
+}

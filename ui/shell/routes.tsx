@@ -1,0 +1,40 @@
+import type { ComponentType } from "react";
+import { Navigate, Route, Routes } from "react-router";
+
+export interface ScreenRoute {
+  path: string;
+  /**
+   * The screen, usually `lazy(() => import(...))` so that it is prepared on
+   * its first visit. A route whose screen does not exist yet shows an empty
+   * frame, as an unknown path does.
+   */
+  screen?: ComponentType;
+}
+
+// Every path the page knows; each feature fills in its screen as it lands.
+export const SCREEN_ROUTES: readonly ScreenRoute[] = [
+  { path: "/onboarding" }, // OnboardingPage
+  { path: "/home" }, // HomePage
+  { path: "/tools" }, // ToolsPage
+  { path: "/exercise" }, // ExercisePage
+  { path: "/notes" }, // NotesPage
+  { path: "/notes/:id" }, // NoteEditorPage
+  { path: "/knowledge" }, // KnowledgePage
+  { path: "/insights" }, // InsightsPage
+  { path: "/tasks" }, // TasksPage
+  { path: "/chat" }, // ChatPage
+  { path: "/settings" }, // SettingsPage
+];
+
+/** The route table: "/" leads to "/home" in place of its own history entry. */
+export function AppRoutes({ routes = SCREEN_ROUTES }: { routes?: readonly ScreenRoute[] }) {
+  return (
+    <Routes>
+      <Route path="/" caseSensitive element={<Navigate to="/home" replace />} />
+      {routes.map(({ path, screen: Screen }) => (
+        <Route key={path} path={path} caseSensitive element={Screen ? <Screen /> : null} />
+      ))}
+      <Route path="*" element={null} />
+    </Routes>
+  );
+}

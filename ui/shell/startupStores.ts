@@ -1,0 +1,16 @@
+import { settingsStore } from "../settings";
+
+export interface StartupStore {
+  name: string;
+  loadFromDB: () => Promise<unknown>;
+}
+
+/**
+ * The stores loaded at start-up, in the order they are started (all at once).
+ * Each store logs and handles its own failure. As the features land they join
+ * in this order: taskStore, sessionStore, noteStore, mindmapStore, drawStore,
+ * weakPointStore.
+ */
+export const STARTUP_STORES: readonly StartupStore[] = [
+  { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
+];
