@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { setTransport, type BridgeRequest } from "../bridge/transport";
 import { MarkdownContent } from "./MarkdownContent";
 import { splitMarkdownBlocks } from "./markdownBlocks";

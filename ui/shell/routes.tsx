@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import { lazy, type ComponentType } from "react";
 import { Navigate, Route, Routes } from "react-router";
 
 export interface ScreenRoute {
@@ -22,7 +22,7 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/knowledge" }, // KnowledgePage
   { path: "/insights" }, // InsightsPage
   { path: "/tasks" }, // TasksPage
-  { path: "/chat" }, // ChatPage
+  { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then((m) => ({ default: m.ChatPage }))) },
   { path: "/settings" }, // SettingsPage
 ];
 
