@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "config/app_identity.h"
+#include "config/app_info.h"
 
 namespace quenlow::plugins {
 

@@ -1,6 +1,6 @@
 #include "plugins/core/app_plugin.h"
 
-#include "config/app_identity.h"
+#include "config/app_info.h"
 
 namespace quenlow::plugins {
 

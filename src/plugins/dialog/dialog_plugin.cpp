@@ -3,7 +3,7 @@
 #include <array>
 
 #include "bridge/args.h"
-#include "config/app_identity.h"
+#include "config/app_info.h"
 
 namespace quenlow::plugins {
 

@@ -1,0 +1,263 @@
+// End-to-end harness: starts the real program (directly, or driven by
+// WebKitWebDriver) with a private XDG home, and reads the window and the tray
+// from the X server and the session bus. Every wait here is bounded.
+//
+//   const app = await startSession();        // {driver, home, pid, stop()}
+//   const run = await startProgram({env});   // {child, pid, home, stderr(), exited, stop()}
+//   await waitFor(() => condition, {timeout, message});
+//   const win = await findWindow(pid);       // X window id of the visible "Quenlow" window
+//   await geometry(win); await isMapped(win); await closeWindow(win);
+//   const tray = await trayMenu(pid); await tray.click("显示窗口");
+//   await screenshot(driver, "name");        // e2e/screenshots/name.png
+import { spawn, execFile } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { Builder } from "selenium-webdriver";
+
+const run = promisify(execFile);
+export const repo = join(dirname(fileURLToPath(import.meta.url)), "..");
+export const program = join(repo, "build", "quenlow");
+export const appUrl = "quenlow://localhost";
+const screenshots = join(repo, "e2e", "screenshots");
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(check, { timeout = 10000, interval = 100, message = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${message}${last ? `: ${last.message}` : ""}`);
+    }
+    await sleep(interval);
+  }
+}
+
+// A private home: the program's data, configuration, cache and runtime
+// folders live in a fresh temporary folder. The keyring daemon keeps its own
+// XDG_DATA_HOME; the program reaches it over the session bus.
+export function privateHome() {
+  const root = mkdtempSync(join(tmpdir(), "quenlow-e2e-"));
+  const env = {
+    HOME: join(root, "home"),
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "runtime"),
+    NO_AT_BRIDGE: "1",
+  };
+  for (const folder of Object.values(env).filter((v) => v.startsWith(root))) mkdirSync(folder, { mode: 0o700 });
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+function requireDisplay() {
+  if (!process.env.DISPLAY) throw new Error("no DISPLAY: run the end-to-end tests through scripts/with-display");
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function collect(stream) {
+  let text = "";
+  stream.setEncoding("utf8");
+  stream.on("data", (chunk) => (text += chunk));
+  return () => text;
+}
+
+function exitOf(child) {
+  return new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+}
+
+async function stopChild(child, exited, timeout = 5000) {
+  if (child.exitCode !== null || child.signalCode !== null) return exited;
+  child.kill("SIGTERM");
+  const result = await Promise.race([exited, sleep(timeout).then(() => null)]);
+  if (result) return result;
+  child.kill("SIGKILL");
+  return exited;
+}
+
+// Starts the program itself (not through the driver), so that its exit code
+// and standard error can be read.
+export async function startProgram({ args = [], env = {} } = {}) {
+  requireDisplay();
+  const home = privateHome();
+  const child = spawn(program, args, { env: { ...process.env, ...home.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
+  const stdout = collect(child.stdout);
+  const stderr = collect(child.stderr);
+  const exited = exitOf(child);
+  return {
+    child,
+    pid: child.pid,
+    home,
+    stdout,
+    stderr,
+    exited,
+    async stop() {
+      const result = await stopChild(child, exited);
+      home.remove();
+      return result;
+    },
+  };
+}
+
+// Starts WebKitWebDriver and a session that drives the program itself.
+export async function startSession({ env = {} } = {}) {
+  requireDisplay();
+  const home = privateHome();
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...process.env, ...home.env, ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const driverLog = collect(driverProcess.stderr);
+  const driverExited = exitOf(driverProcess);
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(async () => (await fetch(`${url}/status`)).ok, { timeout: 10000, message: "WebKitWebDriver to listen" });
+
+  const capabilities = {
+    "webkitgtk:browserOptions": { binary: program, args: ["--automation"] },
+  };
+  // The driver accepts a browser name equal to the program's application name.
+  const driver = await new Builder().usingServer(url).withCapabilities(capabilities).forBrowser("Quenlow").build();
+  await driver.manage().setTimeouts({ script: 10000, pageLoad: 15000, implicit: 0 });
+  const pid = await waitFor(async () => {
+    const { stdout } = await run("pgrep", ["-P", String(driverProcess.pid), "-x", "quenlow"]).catch(() => ({ stdout: "" }));
+    return Number(stdout.trim().split("\n")[0]) || null;
+  }, { timeout: 5000, message: "the program to run under the driver" });
+  await waitForPage(driver);
+
+  return {
+    driver,
+    home,
+    pid,
+    driverLog,
+    async stop() {
+      await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+      await stopChild(driverProcess, driverExited);
+      home.remove();
+    },
+  };
+}
+
+// Waits until the page's document has loaded and rendered its root.
+export async function waitForPage(driver, timeout = 15000) {
+  await waitFor(
+    () => driver.executeScript("return document.readyState === 'complete' && !!document.querySelector('#root > *')"),
+    { timeout, message: "the page to render" },
+  );
+}
+
+export async function screenshot(driver, name) {
+  mkdirSync(screenshots, { recursive: true });
+  writeFileSync(join(screenshots, `${name}.png`), await driver.takeScreenshot(), "base64");
+}
+
+export async function screenshotDisplay(name) {
+  mkdirSync(screenshots, { recursive: true });
+  await run("import", ["-window", "root", join(screenshots, `${name}.png`)]);
+}
+
+// The X window of the program's window "Quenlow" (only mapped windows count
+// when `visible`).
+export async function findWindow(pid, { visible = true, timeout = 10000 } = {}) {
+  return waitFor(async () => {
+    const args = ["search", ...(visible ? ["--onlyvisible"] : []), "--pid", String(pid), "--name", "^Quenlow$"];
+    const { stdout } = await run("xdotool", args).catch(() => ({ stdout: "" }));
+    return stdout.trim().split("\n").filter(Boolean)[0] || null;
+  }, { timeout, message: `a window of process ${pid}` });
+}
+
+export async function isMapped(windowId) {
+  const { stdout } = await run("xwininfo", ["-id", windowId]);
+  return /Map State: IsViewable/.test(stdout);
+}
+
+export async function geometry(windowId) {
+  const { stdout } = await run("xwininfo", ["-id", windowId]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(stdout)[1]);
+  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+}
+
+export async function screenSize() {
+  const { stdout } = await run("xdotool", ["getdisplaygeometry"]);
+  const [width, height] = stdout.trim().split(/\s+/).map(Number);
+  return { width, height };
+}
+
+export async function windowProperty(windowId, name) {
+  const { stdout } = await run("xprop", ["-id", windowId, name]);
+  return stdout;
+}
+
+// Asks the window manager to close the window, as the system's close button
+// or Alt+F4 would.
+export async function closeWindow(windowId) {
+  await run("wmctrl", ["-i", "-c", windowId]);
+}
+
+async function busNamesOf(pid) {
+  const { stdout } = await run("busctl", ["--user", "list", "--no-legend"]);
+  return stdout
+    .split("\n")
+    .map((line) => line.trim().split(/\s+/))
+    .filter((cols) => cols[0]?.startsWith(":") && Number(cols[1]) === pid)
+    .map((cols) => cols[0]);
+}
+
+// The tray menu the program exports over the session bus (dbusmenu), found
+// by the program's process id. Null when the program exports no tray.
+export async function findTrayMenu(pid) {
+  for (const name of await busNamesOf(pid)) {
+    const tree = await run("busctl", ["--user", "tree", "--list", name], { timeout: 3000 }).catch(() => ({ stdout: "" }));
+    const path = tree.stdout.split("\n").find((line) => line.endsWith("/Menu"));
+    if (path) return trayMenuAt(name, path.trim());
+  }
+  return null;
+}
+
+export async function trayMenu(pid, timeout = 10000) {
+  return waitFor(() => findTrayMenu(pid), { timeout, message: `the tray menu of process ${pid}` });
+}
+
+function trayMenuAt(name, path) {
+  const call = (...args) => run("busctl", ["--user", "--json=short", "call", "--", name, path, "com.canonical.dbusmenu", ...args]);
+  return {
+    name,
+    path,
+    // [{id, label, enabled}] of the top-level items, in display order.
+    async items() {
+      const { stdout } = await call("GetLayout", "iias", "0", "-1", "0");
+      const [, [, , children]] = JSON.parse(stdout).data;
+      return children.map(({ data: [id, props] }) => ({
+        id,
+        label: props.label?.data,
+        enabled: props.enabled?.data !== false,
+        visible: props.visible?.data !== false,
+      }));
+    },
+    async click(label) {
+      const item = (await this.items()).find((entry) => entry.label === label);
+      if (!item) throw new Error(`no tray item labelled ${label}`);
+      await call("Event", "isvu", String(item.id), "clicked", "s", "", "0");
+    },
+  };
+}

@@ -1,0 +1,145 @@
+// The window, its page, the bridge transport and close-to-tray, driven
+// through WebKitWebDriver.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import {
+  appUrl, closeWindow, findWindow, geometry, isMapped, screenSize, screenshot, sleep, startSession, trayMenu,
+  waitFor, waitForPage, windowProperty,
+} from "./harness.mjs";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+
+describe("window main", { timeout: 90000 }, () => {
+  let app;
+  let windowId;
+  before(async () => {
+    app = await startSession();
+    windowId = await findWindow(app.pid);
+  });
+  after(async () => app?.stop());
+
+  test("opens undecorated at 1200 x 800 in the centre of the screen", async () => {
+    const screen = await screenSize();
+    const box = await geometry(windowId);
+    await screenshot(app.driver, "window-opened");
+    assert.deepEqual({ width: box.width, height: box.height }, { width: 1200, height: 800 });
+    assert.ok(Math.abs(box.x - (screen.width - 1200) / 2) <= 1, `x ${box.x}`);
+    assert.ok(Math.abs(box.y - (screen.height - 800) / 2) <= 1, `y ${box.y}`);
+    // Motif hints: flags 0x2 (decorations given) with decorations 0.
+    assert.match(await windowProperty(windowId, "_MOTIF_WM_HINTS"), /= 0x2, 0x0, 0x0/);
+    assert.equal(await app.driver.getTitle(), "Quenlow");
+  });
+
+  test("cannot be made smaller than 800 x 600, but larger", async () => {
+    await run("xdotool", ["windowsize", windowId, "500", "400"]);
+    await sleep(300);
+    let box = await geometry(windowId);
+    assert.ok(box.width >= 800 && box.height >= 600, `shrunk to ${box.width} x ${box.height}`);
+    await run("xdotool", ["windowsize", windowId, "1400", "900"]);
+    box = await waitFor(async () => {
+      const now = await geometry(windowId);
+      return now.width === 1400 && now.height === 900 && now;
+    }, { timeout: 3000, message: "the window to grow to 1400 x 900" });
+    await run("xdotool", ["windowsize", windowId, "1200", "800"]);
+  });
+
+  test("shows the page from the asset table, and a reload on a client route gets the entry document", async () => {
+    const { driver } = app;
+    assert.equal(await driver.getCurrentUrl(), `${appUrl}/index.html`);
+    assert.ok(await driver.executeScript("return !!document.querySelector('[data-testid=app-root]')"));
+    assert.equal(await driver.executeScript("return document.documentElement.lang"), "zh-CN");
+
+    await driver.executeScript("history.pushState({}, '', '/notes/3')");
+    await driver.navigate().refresh();
+    await waitForPage(driver);
+    assert.equal(await driver.executeScript("return location.pathname"), "/notes/3");
+    assert.ok(await driver.executeScript("return !!document.querySelector('[data-testid=app-root]')"));
+    assert.equal(await driver.getTitle(), "Quenlow");
+  });
+
+  test("refuses a script from an origin the content policy does not list", async () => {
+    const violation = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      document.addEventListener("securitypolicyviolation", (e) =>
+        done({ directive: e.effectiveDirective, blocked: e.blockedURI }), { once: true });
+      const script = document.createElement("script");
+      script.src = "http://127.0.0.1:9/unlisted.js";
+      document.head.append(script);
+    `);
+    assert.equal(violation.directive, "script-src-elem");
+    assert.equal(violation.blocked, "http://127.0.0.1:9/unlisted.js");
+  });
+
+  test("answers bridge requests of its own page, with the host's error text", async () => {
+    const answer = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const bridge = window.webkit.messageHandlers.bridge;
+      const outcome = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+      Promise.all([
+        outcome(bridge.postMessage({ cmd: "plugin:window|set_title", args: { label: "main", title: "x" }, headers: {} })),
+        outcome(bridge.postMessage({ cmd: 42 })),
+        outcome(bridge.postMessage({ cmd: "plugin:fs|write_file", args: {}, headers: {}, body: "text" })),
+      ]).then(done);
+    `);
+    assert.deepEqual(answer, [
+      { ok: false, error: "Command plugin:window|set_title not allowed by ACL" },
+      { ok: false, error: "malformed bridge request: the request's cmd must be a string" },
+      { ok: false, error: "malformed bridge request: body must be a Uint8Array" },
+    ]);
+  });
+
+  test("keeps the bridge out of frames", async () => {
+    const { driver } = app;
+    await driver.executeScript(`
+      const frame = document.createElement("iframe");
+      frame.id = "probe";
+      frame.srcdoc = "<p>frame</p>";
+      document.body.append(frame);
+    `);
+    await waitFor(() => driver.executeScript("return document.getElementById('probe').contentDocument?.readyState === 'complete'"),
+      { timeout: 5000, message: "the frame to load" });
+    await driver.switchTo().frame(await driver.findElement({ id: "probe" }));
+    const inFrame = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const channel = new MessageChannel();
+      // A frame offering the top page a port of its own must not take over the bridge.
+      top.postMessage({ quenlowBridgePort: true }, "*", [channel.port2]);
+      channel.port1.onmessage = () => done("the frame received a request");
+      setTimeout(() => done(typeof window.webkit), 500);
+    `);
+    await driver.switchTo().defaultContent();
+    assert.equal(inFrame, "undefined");
+    const topStillWorks = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.webkit.messageHandlers.bridge.postMessage({ cmd: "plugin:window|close", args: {}, headers: {} })
+        .then(() => done("resolved"), (e) => done(e.message));
+    `);
+    assert.equal(topStillWorks, "Command plugin:window|close not allowed by ACL");
+    await driver.executeScript("document.getElementById('probe').remove()");
+  });
+
+  test("a close request hides the window and the tray's 显示窗口 brings back the same page", async () => {
+    const { driver } = app;
+    await driver.executeScript("window.__marker = 'kept'; localStorage.setItem('e2e-marker', 'stored')");
+    const tray = await trayMenu(app.pid);
+    assert.deepEqual((await tray.items()).map(({ label, enabled }) => ({ label, enabled })), [
+      { label: "显示窗口", enabled: true },
+      { label: "退出", enabled: true },
+    ]);
+
+    await closeWindow(windowId);
+    await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
+    // The page lives on while hidden: its timers still run.
+    await driver.executeScript("window.__ticks = 0; window.__timer = setInterval(() => window.__ticks++, 20)");
+    await sleep(300);
+    assert.ok((await driver.executeScript("return window.__ticks")) > 3);
+
+    await tray.click("显示窗口");
+    await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to show again" });
+    await screenshot(driver, "window-shown-again");
+    assert.deepEqual(await driver.executeScript("clearInterval(window.__timer); return [window.__marker, localStorage.getItem('e2e-marker')]"),
+      ["kept", "stored"]);
+  });
+});
