@@ -7,9 +7,10 @@
 
 #include "app/command_line.h"
 #include "app/context_thread.h"
-#include "app/plugin_registration.h"
+#include "app/external_link.h"
 #include "app/tray_handlers.h"
 #include "config/folders.h"
+#include "plugins/register_plugins.h"
 #include "shell/builder.h"
 
 namespace quenlow::app {
@@ -29,9 +30,12 @@ void run_app()
     try {
         shell::Builder builder(config::resolve_folders(),
                                shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
-        register_plugins(builder.router(), builder.plugin_env());
+        plugins::register_all_plugins(builder.router(), builder.plugin_env());
         builder.setup(setup_tray);
         builder.on_window_event(on_window_event);
+        builder.on_external_link([&desktop = builder.plugin_env().desktop](const std::string& uri) {
+            open_external_link(desktop, uri);
+        });
 
         auto context = build_on_context_thread();
 

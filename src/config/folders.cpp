@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config/app_info.h"
+
 namespace quenlow::config {
 
 namespace {
-
-constexpr const char* k_identifier = "com.quenlow.app";
 
 std::filesystem::path env_or(const char* name, const std::filesystem::path& fallback)
 {

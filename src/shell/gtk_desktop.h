@@ -15,6 +15,7 @@ public:
     void show_message(const std::string& title, const std::string& text, const std::string& kind) override;
     bool open_uri(const std::string& uri, std::string& error) override;
     void exit(int code) override;
+    void choose_files(const bridge::FileDialogOptions& options, std::function<void(bridge::FileChoice)> done) override;
 
 private:
     std::function<void(int)> m_request_exit;

@@ -117,12 +117,15 @@ TEST_F(BridgeTest, write_file_reaches_only_the_temporary_folder)
     }
 }
 
-TEST_F(BridgeTest, the_temporary_folder_is_outside_the_read_and_remove_scopes)
+TEST_F(BridgeTest, the_temporary_and_configuration_folders_are_outside_the_read_and_remove_scopes)
 {
-    auto file = folders.temp / "x.txt";
-    put(file, "x");
-    EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", file.string()}}).error, "forbidden path: " + file.string());
-    EXPECT_EQ(call("plugin:fs|remove", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+    // The configuration folder holds the secret storage's key file.
+    for (const auto& file : {folders.temp / "x.txt", folders.app_config / "master.key", folders.app_cache / "c"}) {
+        put(file, "x");
+        EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+        EXPECT_EQ(call("plugin:fs|remove", {{"path", file.string()}}).error, "forbidden path: " + file.string());
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
 
 TEST_F(BridgeTest, shell_open_admits_links_and_the_installer_only)

@@ -68,6 +68,28 @@ private:
     std::map<std::string, Database*> m_urls;  // every URL loaded, to its file
 };
 
+}  // namespace
+
+// The command table. A command that names a loaded database runs on that
+// database's thread; a relative database path lies in the data folder, where
+// the page keeps its database.
+bridge::Plugin make_sql_plugin(const PluginEnv& env)
+{
+    auto state = std::make_shared<SqlState>(env.folders.app_data);
+    auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
+        return [state, handler](Request request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
+    };
+    return {"sql",
+            {
+                {"load", command(&SqlState::load)},
+                {"select", command(&SqlState::select)},
+                {"execute", command(&SqlState::execute)},
+                {"close", command(&SqlState::close)},
+            }};
+}
+
+namespace {
+
 // The text argument `name`, or null after answering the request's error.
 const std::string* text_argument(const Request& request, const char* name, const Reply& reply)
 {
@@ -193,20 +215,5 @@ void SqlState::close(const Request& request, Reply reply)
 }
 
 }  // namespace
-
-bridge::Plugin make_sql_plugin(const PluginEnv& env)
-{
-    auto state = std::make_shared<SqlState>(env.folders.app_data);
-    auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
-        return [state, handler](Request request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
-    };
-    return {"sql",
-            {
-                {"load", command(&SqlState::load)},
-                {"select", command(&SqlState::select)},
-                {"execute", command(&SqlState::execute)},
-                {"close", command(&SqlState::close)},
-            }};
-}
 
 }  // namespace quenlow::plugins

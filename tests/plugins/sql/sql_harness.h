@@ -1,54 +1,28 @@
 #pragma once
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <future>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include <gtest/gtest.h>
-
-#include "bridge/plugin.h"
-#include "plugins/sql/sql_plugin.h"
+#include "bridge/bridge_fixture.h"
 
 namespace quenlow::tests {
 
-// The SQL plugin over a private temporary folder that stands in for the
-// application's data folder. Commands go through the plugin's own handlers.
-class SqlHarness : public ::testing::Test {
+// The SQL commands through the real router, gate and plugins, over a private
+// set of folders. send() does not wait, so that several commands can be in
+// flight at once.
+class SqlHarness : public testing::BridgeTest {
 protected:
-    SqlHarness()
-        : m_root(make_root()),
-          m_folders{.app_data = m_root / "data"},
-          m_env{m_folders, m_workers, m_desktop, m_window},
-          m_plugin(plugins::make_sql_plugin(m_env))
-    {
-        std::filesystem::create_directories(m_folders.app_data);
-    }
-    ~SqlHarness() override
-    {
-        m_plugin.commands.clear();  // closes every connection before the files go
-        std::filesystem::remove_all(m_root);
-    }
-
-    // Sends one command and waits for its answer.
-    bridge::Outcome call(const std::string& command, bridge::Json args)
-    {
-        return send(command, std::move(args)).get();
-    }
-
-    // Sends one command without waiting; the future holds its answer.
     std::future<bridge::Outcome> send(const std::string& command, bridge::Json args)
     {
         auto promise = std::make_shared<std::promise<bridge::Outcome>>();
         auto answer = promise->get_future();
-        bridge::Request request{.cmd = "plugin:sql|" + command, .args = std::move(args)};
-        m_plugin.commands.at(command)(std::move(request),
-                                      [promise](bridge::Outcome outcome) { promise->set_value(std::move(outcome)); });
+        router.dispatch({.cmd = "plugin:sql|" + command, .args = std::move(args), .origin = config::k_app_origin},
+                        [promise](bridge::Outcome outcome) { promise->set_value(std::move(outcome)); });
         return answer;
     }
+
+    bridge::Outcome call(const std::string& command, bridge::Json args) { return send(command, std::move(args)).get(); }
 
     std::string load(const std::filesystem::path& file)
     {
@@ -74,39 +48,7 @@ protected:
         ASSERT_TRUE(outcome.ok) << sql << ": " << outcome.error;
     }
 
-    const std::filesystem::path& data() const { return m_folders.app_data; }
-    const std::filesystem::path& root() const { return m_root; }
-
-private:
-    struct NoDesktop : bridge::Desktop {
-        void show_message(const std::string&, const std::string&, const std::string&) override {}
-        bool open_uri(const std::string&, std::string&) override { return false; }
-        void exit(int) override {}
-        void choose_files(const bridge::FileDialogOptions&, std::function<void(std::vector<std::string>)>) override {}
-    };
-    struct NoWindow : bridge::WindowControl {
-        bridge::WindowState state() override { return {}; }
-        void minimize() override {}
-        void toggle_maximize() override {}
-        void hide() override {}
-        void start_dragging() override {}
-    };
-
-    static std::filesystem::path make_root()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-sql-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        return pattern;
-    }
-
-    std::filesystem::path m_root;
-    config::Folders m_folders;
-    bridge::WorkerPool m_workers{1};
-    NoDesktop m_desktop;
-    NoWindow m_window;
-    plugins::PluginEnv m_env;
-    bridge::Plugin m_plugin;
+    const std::filesystem::path& data() const { return folders.app_data; }
 };
 
 }  // namespace quenlow::tests

@@ -1,0 +1,20 @@
+#include "app/external_link.h"
+
+#include <cstdio>
+
+#include "plugins/shell/open_rule.h"
+
+namespace quenlow::app {
+
+void open_external_link(bridge::Desktop& desktop, const std::string& uri)
+{
+    if (!plugins::link_may_open_externally(uri)) {
+        std::fprintf(stderr, "[window] not opening %s: the open rule does not admit it\n", uri.c_str());
+        return;
+    }
+    std::string error;
+    if (!desktop.open_uri(uri, error))
+        std::fprintf(stderr, "[window] cannot open %s: %s\n", uri.c_str(), error.c_str());
+}
+
+}  // namespace quenlow::app

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "app/tray_handlers.h"
+
+using namespace quenlow;
+using shell::MenuEvent;
+using shell::WindowEvent;
+using shell::WindowEventKind;
+
+namespace {
+
+class FakeWindow : public shell::Window {
+public:
+    std::string label() const override { return "main"; }
+    bool show() override { return record("show", show_works); }
+    bool set_focus() override { return record("focus", focus_works); }
+    bool hide() override { return record("hide", hide_works); }
+
+    bool record(const char* call, bool works)
+    {
+        calls.push_back(call);
+        return works;
+    }
+
+    std::vector<std::string> calls;
+    bool show_works = true, focus_works = true, hide_works = true;
+};
+
+class FakeApp : public shell::Application {
+public:
+    std::optional<config::Icon> default_window_icon() const override { return icon; }
+    shell::Window* get_window(const std::string& label) override { return has_window && label == "main" ? &window : nullptr; }
+    void exit(int code) override { exits.push_back(code); }
+    std::optional<std::string> add_tray(const config::Icon& tray_icon, const shell::Menu& tray_menu,
+                                        shell::TrayMenuHandler handler) override
+    {
+        trays.push_back({tray_icon, tray_menu, std::move(handler)});
+        return tray_error;
+    }
+
+    struct TrayCall {
+        config::Icon icon;
+        shell::Menu menu;
+        shell::TrayMenuHandler handler;
+    };
+
+    std::optional<config::Icon> icon = config::Icon{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
+    bool has_window = true;
+    FakeWindow window;
+    std::vector<int> exits;
+    std::vector<TrayCall> trays;
+    std::optional<std::string> tray_error;
+};
+
+}  // namespace
+
+TEST(SetupTray, builds_one_tray_with_the_icon_and_the_two_items)
+{
+    FakeApp app;
+    EXPECT_EQ(app::setup_tray(app), std::nullopt);
+    ASSERT_EQ(app.trays.size(), 1u);
+    const auto& tray = app.trays[0];
+    EXPECT_EQ(tray.icon.width, 2);
+    EXPECT_EQ(tray.icon.height, 1);
+    EXPECT_EQ(tray.icon.rgba, app.icon->rgba);
+    ASSERT_EQ(tray.menu.items.size(), 2u);
+    EXPECT_EQ(tray.menu.items[0].id, "show");
+    EXPECT_EQ(tray.menu.items[0].label, "显示窗口");
+    EXPECT_EQ(tray.menu.items[1].id, "quit");
+    EXPECT_EQ(tray.menu.items[1].label, "退出");
+    for (const auto& item : tray.menu.items) {
+        EXPECT_TRUE(item.enabled) << item.id;
+        EXPECT_EQ(item.accelerator, "") << item.id;
+    }
+
+    // The tray's menu handler is the tray-menu handler itself.
+    tray.handler(app, MenuEvent{"quit"});
+    EXPECT_EQ(app.exits, std::vector<int>{0});
+}
+
+TEST(SetupTray, without_a_default_icon_says_so_and_succeeds_without_a_tray)
+{
+    FakeApp app;
+    app.icon.reset();
+    ::testing::internal::CaptureStderr();
+    auto result = app::setup_tray(app);
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(app.trays.empty());
+    EXPECT_EQ(printed, "[lib] No default window icon available; skipping tray setup\n");
+}
+
+TEST(SetupTray, a_tray_that_cannot_be_built_fails_the_setup)
+{
+    FakeApp app;
+    app.tray_error = "no tray";
+    EXPECT_EQ(app::setup_tray(app), std::optional<std::string>("no tray"));
+}
+
+TEST(TrayMenuEvent, dispatches_on_the_whole_id)
+{
+    struct Case {
+        std::string id;
+        std::vector<std::string> window_calls;
+        std::vector<int> exits;
+    };
+    const std::vector<Case> cases = {
+        {"show", {"show", "focus"}, {}},
+        {"quit", {}, {0}},
+        {"Show", {}, {}},
+        {"show ", {}, {}},
+        {"quit\n", {}, {}},
+        {"", {}, {}},
+        {"hide", {}, {}},
+    };
+    for (const auto& c : cases) {
+        FakeApp app;
+        app::on_tray_menu_event(app, MenuEvent{c.id});
+        EXPECT_EQ(app.window.calls, c.window_calls) << "id \"" << c.id << "\"";
+        EXPECT_EQ(app.exits, c.exits) << "id \"" << c.id << "\"";
+    }
+}
+
+TEST(TrayMenuEvent, show_asks_for_focus_even_when_showing_was_refused)
+{
+    FakeApp app;
+    app.window.show_works = false;
+    app::on_tray_menu_event(app, MenuEvent{"show"});
+    EXPECT_EQ(app.window.calls, (std::vector<std::string>{"show", "focus"}));
+}
+
+TEST(TrayMenuEvent, show_without_a_main_window_does_nothing)
+{
+    FakeApp app;
+    app.has_window = false;
+    app::on_tray_menu_event(app, MenuEvent{"show"});
+    EXPECT_TRUE(app.window.calls.empty());
+    EXPECT_TRUE(app.exits.empty());
+}
+
+TEST(WindowEvent, a_close_request_hides_the_window_and_is_cancelled)
+{
+    for (bool hide_works : {true, false}) {
+        FakeWindow window;
+        window.hide_works = hide_works;
+        WindowEvent event{WindowEventKind::close_requested};
+        app::on_window_event(window, event);
+        EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+        EXPECT_TRUE(event.close_prevented) << "hide works: " << hide_works;
+    }
+}
+
+TEST(WindowEvent, other_events_are_left_alone)
+{
+    for (auto kind : {WindowEventKind::resized, WindowEventKind::moved, WindowEventKind::focused,
+                      WindowEventKind::destroyed, WindowEventKind::scale_factor_changed,
+                      WindowEventKind::theme_changed, WindowEventKind::file_drop}) {
+        FakeWindow window;
+        WindowEvent event{kind};
+        app::on_window_event(window, event);
+        EXPECT_TRUE(window.calls.empty());
+        EXPECT_FALSE(event.close_prevented);
+    }
+}
