@@ -87,6 +87,7 @@ describe("sending a message", () => {
 
   it.each([
     ["a text longer than 30 characters is cut and marked", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十ABCDE", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十..."],
+    ["characters outside the basic plane count once", "😀".repeat(31), `${"😀".repeat(30)}...`],
     ["a text of exactly 30 characters is kept", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"],
   ])("names the session after its first question: %s", async (_name, question, title) => {
     const sessionId = await openNewSession();

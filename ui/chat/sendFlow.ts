@@ -31,8 +31,10 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : typeof error === "string" ? error : "";
 }
 
+// Counted in characters, so that a character outside the basic plane is never cut in half.
 export function sessionTitle(text: string): string {
-  return text.length > TITLE_LENGTH ? `${text.slice(0, TITLE_LENGTH)}...` : text;
+  const characters = Array.from(text);
+  return characters.length > TITLE_LENGTH ? `${characters.slice(0, TITLE_LENGTH).join("")}...` : text;
 }
 
 function replyOf(turn: Turn): Message {
