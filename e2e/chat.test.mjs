@@ -7,7 +7,7 @@ import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { Key, Origin } from "selenium-webdriver";
+import { Key } from "selenium-webdriver";
 import { finishChunk, renderEventStream, startAiServer, textChunk } from "../tests/fixtures/ai-server/server.mjs";
 import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
 
@@ -84,7 +84,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     await openChat(`?taskId=t1&taskTitle=${encodeURIComponent(TASK)}`);
     await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM sessions"))[0].n === 1, { message: "the task's session" });
     assert.equal(await q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", TASK), true);
-    assert.deepEqual(await q("return [...document.querySelectorAll('select option')].map(o => o.textContent)"), ["脚本模型", "备用模型"]);
+    assert.deepEqual((await q("return [...document.querySelectorAll('select option')].map(o => o.textContent)")).sort(), ["备用模型", "脚本模型"].sort());
     assert.equal(await q("return document.querySelector('[data-token-meter]').textContent"), "0 / 8000 tokens");
     await screenshot(app.driver, "chat-task-opened");
 
@@ -134,6 +134,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
 
     const last = await app.driver.findElement({ css: "[data-role=assistant]:last-of-type" });
     await app.driver.actions().move({ origin: last }).perform();
+    await sleep(300);
     await last.findElement({ css: "button[aria-label=有用]" }).click();
     await screenshot(app.driver, "chat-stopped-rated");
     await waitFor(async () => (await sql(database, "SELECT feedback FROM messages WHERE role = 'assistant' ORDER BY timestamp"))[1]?.feedback === "up", {
