@@ -24,7 +24,8 @@ async function copyText(text: string): Promise<void> {
   if (!copied) throw new Error("copy refused");
 }
 
-const ACTION = "flex size-7 items-center justify-center rounded-md text-text-tertiary hover:bg-bg-secondary";
+const ACTION = "flex size-7 items-center justify-center rounded-md hover:bg-bg-secondary";
+const IDLE = "text-text-tertiary";
 
 function AnswerActions({ message, onRate }: { message: Message; onRate: (id: string, feedback: Feedback | null) => void }) {
   const [copied, setCopied] = useState(false);
@@ -50,12 +51,12 @@ function AnswerActions({ message, onRate }: { message: Message; onRate: (id: str
 
   return (
     <div className="flex gap-0.5 opacity-0 transition-opacity group-hover:opacity-100 focus-within:opacity-100" data-answer-actions="">
-      <button type="button" className={ACTION} title="复制" aria-label="复制" onClick={copy}>
+      <button type="button" className={`${ACTION} ${IDLE}`} title="复制" aria-label="复制" onClick={copy}>
         {copied ? <Check className="size-3.5 text-success" aria-hidden="true" data-copied="" /> : <Copy className="size-3.5" aria-hidden="true" />}
       </button>
       <button
         type="button"
-        className={`${ACTION} ${rating === "up" ? "text-brand-500" : ""}`}
+        className={`${ACTION} ${rating === "up" ? "text-brand-500" : IDLE}`}
         title="有用"
         aria-label="有用"
         aria-pressed={rating === "up"}
@@ -65,7 +66,7 @@ function AnswerActions({ message, onRate }: { message: Message; onRate: (id: str
       </button>
       <button
         type="button"
-        className={`${ACTION} ${rating === "down" ? "text-error" : ""}`}
+        className={`${ACTION} ${rating === "down" ? "text-error" : IDLE}`}
         title="没用"
         aria-label="没用"
         aria-pressed={rating === "down"}
