@@ -10,8 +10,8 @@ afterEach(() => {
   setTransport(undefined);
 });
 
-function show(text: string, streaming = false): HTMLElement {
-  return render(<MarkdownContent text={text} streaming={streaming} />).container;
+function show(text: string): HTMLElement {
+  return render(<MarkdownContent text={text} />).container;
 }
 
 describe("MarkdownContent", () => {
@@ -101,13 +101,14 @@ describe("MarkdownContent", () => {
     expect(requests).toEqual([{ cmd: "plugin:shell|open", args: { path: "https://example.com/doc" } }]);
   });
 
-  it("renders a streaming reply block by block like the finished one", () => {
-    const text = "# 标题\n\n段落 $x$\n\n```\ncode\n\nmore\n```\n\n| a |\n| - |\n| 1 |";
-    // Only the line breaks between top-level blocks may differ.
-    const markup = (root: HTMLElement) => root.innerHTML.replace(/>\n</g, "><");
-    const whole = markup(show(text));
+  it("keeps blocks apart and parses a text with definitions as a whole", () => {
+    const blocks = show("# 标题\n\n段落 $x$\n\n```\ncode\n\nmore\n```");
+    expect([...blocks.querySelectorAll(".markdown-block")].map((b) => b.firstElementChild?.tagName)).toEqual(["H1", "P", "PRE"]);
+    expect(blocks.querySelector("pre")!.textContent).toBe("code\n\nmore\n");
     cleanup();
-    expect(markup(show(text, true))).toBe(whole);
+    const defined = show("见 [资料][1] 与脚注[^a]。\n\n[1]: https://example.com/ref\n\n[^a]: 注释内容");
+    expect(defined.querySelector("a[href='https://example.com/ref']")?.textContent).toBe("资料");
+    expect(defined.querySelector("section.footnotes, [data-footnotes]")?.textContent).toContain("注释内容");
   });
 });
 

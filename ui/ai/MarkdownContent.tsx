@@ -87,31 +87,36 @@ class Fallback extends Component<{ text: string; children: ReactNode }, { failed
 
 const MarkdownBlock = memo(function MarkdownBlock({ text }: { text: string }) {
   return (
-    <Fallback text={text}>
-      <ReactMarkdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
-        {text}
-      </ReactMarkdown>
-    </Fallback>
+    <div className="markdown-block">
+      <Fallback text={text}>
+        <ReactMarkdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
+          {text}
+        </ReactMarkdown>
+      </Fallback>
+    </div>
   );
 });
 
+// Footnotes and reference links are defined apart from where they are used;
+// a text that has such definitions is parsed as a whole.
+const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
+
 export interface MarkdownContentProps {
   text: string;
-  /** The reply is still growing: parse it block by block, so finished blocks are not parsed again. */
-  streaming?: boolean;
   className?: string;
 }
 
-export const MarkdownContent = memo(function MarkdownContent({ text, streaming = false, className }: MarkdownContentProps) {
+// A reply is parsed block by block and each block is kept until its text
+// changes: while a reply streams only its last block is parsed again, and a
+// long reply renders in pieces the page can interleave with other work.
+export const MarkdownContent = memo(function MarkdownContent({ text, className }: MarkdownContentProps) {
   if (text === "") return null;
-  const classes = className ? `markdown-content ${className}` : "markdown-content";
+  const blocks = DEFINITION.test(text) ? [text] : splitMarkdownBlocks(text);
   return (
-    <div className={classes}>
-      {streaming ? (
-        splitMarkdownBlocks(text).map((block, index) => <MarkdownBlock key={index} text={block} />)
-      ) : (
-        <MarkdownBlock text={text} />
-      )}
+    <div className={className ? `markdown-content ${className}` : "markdown-content"}>
+      {blocks.map((block, index) => (
+        <MarkdownBlock key={index} text={block} />
+      ))}
     </div>
   );
 });

@@ -1,7 +1,7 @@
 // Cuts a Markdown text into its top-level blocks at blank lines that lie
-// outside fenced code and display math. A reply that is still streaming is
-// shown block by block, so that only its last, growing block is parsed again
-// when a piece arrives.
+// outside fenced code and display math. Replies are shown block by block, so
+// that a streaming reply parses only its last, growing block again when a
+// piece arrives.
 
 const FENCE_OPEN = /^(`{3,}|~{3,})/;
 
