@@ -120,7 +120,8 @@ export async function startProgram({ args = [], env = {} } = {}) {
 }
 
 // Starts WebKitWebDriver and a session that drives the program itself.
-export async function startSession({ env = {} } = {}) {
+// `args` are the program's arguments (the automation flag by default).
+export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000 } = {}) {
   requireDisplay();
   const home = privateHome();
   const port = await freePort();
@@ -134,15 +135,41 @@ export async function startSession({ env = {} } = {}) {
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { timeout: 10000, message: "WebKitWebDriver to listen" });
 
   const capabilities = {
-    "webkitgtk:browserOptions": { binary: program, args: ["--automation"] },
+    "webkitgtk:browserOptions": { binary: program, args },
   };
-  // The driver accepts a browser name equal to the program's application name.
-  const driver = await new Builder().usingServer(url).withCapabilities(capabilities).forBrowser("Quenlow").build();
-  await driver.manage().setTimeouts({ script: 10000, pageLoad: 15000, implicit: 0 });
-  const pid = await waitFor(async () => {
+  const programPid = async () => {
     const { stdout } = await run("pgrep", ["-P", String(driverProcess.pid), "-x", "quenlow"]).catch(() => ({ stdout: "" }));
     return Number(stdout.trim().split("\n")[0]) || null;
-  }, { timeout: 5000, message: "the program to run under the driver" });
+  };
+  const abandon = async () => {
+    const pid = await programPid();
+    if (pid) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // It ended by itself in the meantime.
+      }
+    }
+    await stopChild(driverProcess, driverExited);
+    home.remove();
+  };
+  // The driver accepts a browser name equal to the program's application name.
+  const session = new Builder().usingServer(url).withCapabilities(capabilities).forBrowser("Quenlow").build();
+  let driver;
+  try {
+    driver = await Promise.race([
+      session,
+      sleep(sessionTimeout).then(() => {
+        throw new Error(`no session within ${sessionTimeout} ms`);
+      }),
+    ]);
+  } catch (error) {
+    session.catch(() => {});
+    await abandon();
+    throw error;
+  }
+  await driver.manage().setTimeouts({ script: 10000, pageLoad: 15000, implicit: 0 });
+  const pid = await waitFor(programPid, { timeout: 5000, message: "the program to run under the driver" });
   await waitForPage(driver);
 
   return {
@@ -239,7 +266,9 @@ export async function trayMenu(pid, timeout = 10000) {
 }
 
 function trayMenuAt(name, path) {
-  const call = (...args) => run("busctl", ["--user", "--json=short", "call", "--", name, path, "com.canonical.dbusmenu", ...args]);
+  const call = (method, ...args) =>
+    run("busctl", ["--user", "--json=short", "call", ...(method === "Event" ? ["--expect-reply=no"] : []), "--",
+      name, path, "com.canonical.dbusmenu", method, ...args]);
   return {
     name,
     path,
@@ -254,6 +283,8 @@ function trayMenuAt(name, path) {
         visible: props.visible?.data !== false,
       }));
     },
+    // A click is fire-and-forget, as from a tray host: "退出" may end the
+    // program before it could answer.
     async click(label) {
       const item = (await this.items()).find((entry) => entry.label === label);
       if (!item) throw new Error(`no tray item labelled ${label}`);

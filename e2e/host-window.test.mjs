@@ -78,12 +78,14 @@ describe("window main", { timeout: 90000 }, () => {
       const bridge = window.webkit.messageHandlers.bridge;
       const outcome = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
       Promise.all([
+        outcome(bridge.postMessage({ cmd: "plugin:app|version", args: {}, headers: {} })),
         outcome(bridge.postMessage({ cmd: "plugin:window|set_title", args: { label: "main", title: "x" }, headers: {} })),
         outcome(bridge.postMessage({ cmd: 42 })),
         outcome(bridge.postMessage({ cmd: "plugin:fs|write_file", args: {}, headers: {}, body: "text" })),
       ]).then(done);
     `);
     assert.deepEqual(answer, [
+      { ok: true, value: "1.0.0" },
       { ok: false, error: "Command plugin:window|set_title not allowed by ACL" },
       { ok: false, error: "malformed bridge request: the request's cmd must be a string" },
       { ok: false, error: "malformed bridge request: body must be a Uint8Array" },
@@ -118,6 +120,52 @@ describe("window main", { timeout: 90000 }, () => {
     `);
     assert.equal(topStillWorks, "Command plugin:window|close not allowed by ACL");
     await driver.executeScript("document.getElementById('probe').remove()");
+  });
+
+  test("a press on a drag region moves the window, a double press toggles maximise", async () => {
+    const { driver } = app;
+    await driver.executeScript(`
+      for (const [id, mark, top] of [["drag", "", 0], ["nodrag", "false", 40]]) {
+        const bar = document.createElement("div");
+        bar.id = id;
+        bar.setAttribute("data-drag-region", mark);
+        bar.style.cssText = "position:fixed;left:0;top:" + top + "px;width:100%;height:30px;z-index:9";
+        document.body.append(bar);
+      }
+    `);
+    const mouse = (...args) => run("xdotool", args);
+    const pressAndMove = async (x, y) => {
+      await mouse("mousemove", String(x), String(y));
+      await mouse("mousedown", "1");
+      for (let step = 1; step <= 5; step++) {
+        await mouse("mousemove", String(x + step * 30), String(y + step * 20));
+        await sleep(30);
+      }
+      await mouse("mouseup", "1");
+      await sleep(300);
+    };
+    const start = await geometry(windowId);
+
+    await pressAndMove(start.x + 600, start.y + 55);
+    assert.deepEqual(await geometry(windowId), start, "a press on data-drag-region=false must not drag");
+
+    await pressAndMove(start.x + 600, start.y + 15);
+    const moved = await waitFor(async () => {
+      const now = await geometry(windowId);
+      return now.x === start.x + 150 && now.y === start.y + 100 && now;
+    }, { timeout: 3000, message: "the window to follow the drag" });
+
+    const maximised = async () => /_NET_WM_STATE_MAXIMIZED_VERT/.test(await windowProperty(windowId, "_NET_WM_STATE"));
+    await mouse("mousemove", String(moved.x + 600), String(moved.y + 15));
+    await mouse("click", "--repeat", "2", "--delay", "80", "1");
+    await waitFor(maximised, { timeout: 3000, message: "the window to maximise" });
+    const box = await geometry(windowId);
+    // Let the double-click time pass, so that the next press starts a new count.
+    await sleep(600);
+    await mouse("mousemove", String(box.x + 600), String(box.y + 15));
+    await mouse("click", "--repeat", "2", "--delay", "80", "1");
+    await waitFor(async () => !(await maximised()), { timeout: 3000, message: "the window to restore" });
+    await driver.executeScript("document.getElementById('drag').remove(); document.getElementById('nodrag').remove()");
   });
 
   test("a close request hides the window and the tray's 显示窗口 brings back the same page", async () => {

@@ -77,18 +77,33 @@ const char* const k_relay_script = R"js((() => {
       console.error("[window] " + cmd + " failed: " + text(error));
     });
   };
+  // The move starts with the first motion of the held button rather than the
+  // press itself: the window manager takes the pointer once a move begins,
+  // and a plain double press must still reach the page whole.
+  let armed = false;
   document.addEventListener(
     "mousedown",
     (event) => {
+      armed = false;
       if (event.button !== 0 || !(event.target instanceof Element)) return;
       const mark = event.target.getAttribute("data-drag-region");
       if (mark === null || mark === "false") return;
       event.preventDefault();
       if (event.detail === 2) windowCommand("plugin:window|internal_toggle_maximize");
-      else if (event.detail === 1) windowCommand("plugin:window|start_dragging");
+      else if (event.detail === 1) armed = true;
     },
     true,
   );
+  document.addEventListener(
+    "mousemove",
+    (event) => {
+      if (!armed) return;
+      armed = false;
+      if (event.buttons & 1) windowCommand("plugin:window|start_dragging");
+    },
+    true,
+  );
+  document.addEventListener("mouseup", () => (armed = false), true);
 })();
 )js";
 

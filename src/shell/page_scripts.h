@@ -16,7 +16,7 @@ extern const char* const k_page_bridge_script;
 // Bridge world, top frame: hands the page the port, posts each request to the
 // host's handler, and runs the drag region: a primary press on an element
 // that itself carries `data-drag-region` (any value but "false") moves the
-// window, a double press toggles maximise.
+// window once the held button moves, a double press toggles maximise.
 extern const char* const k_relay_script;
 
 }  // namespace quenlow::shell

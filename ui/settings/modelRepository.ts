@@ -1,7 +1,5 @@
 // Table `models`, and the key/value access to table `settings`.
-import { BaseRepository } from "../data/baseRepository";
-import { enumOrDefault, newId } from "../data/conventions";
-import type { Row, SqlValue } from "../data/database";
+import { BaseRepository, enumOrDefault, newId, type Row, type SqlValue } from "../data";
 import { CONNECTION_STATUSES, type ModelConfig, type ModelPatch } from "./modelConfig";
 
 export interface ModelRow {

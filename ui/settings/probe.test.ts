@@ -6,7 +6,8 @@ let server: ModelListServer;
 
 // Waits on the real event loop: vi.waitFor would advance the fake clock.
 async function untilRequested(count: number): Promise<void> {
-  for (let turn = 0; turn < 10000 && server.requests.length < count; turn++) {
+  const giveUpAt = Date.now() + 5000;
+  while (server.requests.length < count && Date.now() < giveUpAt) {
     await new Promise((resolve) => setImmediate(resolve));
   }
   expect(server.requests).toHaveLength(count);

@@ -6,14 +6,15 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";
 import { LoadingPlaceholder } from "./LoadingPlaceholder";
 import { AppRoutes } from "./routes";
+import type { ScreenRoute } from "./routes";
 
 /** The routed screen; a failure is cleared as soon as the path changes. */
-function RoutedScreen() {
+export function RoutedScreen({ routes }: { routes?: readonly ScreenRoute[] }) {
   const { pathname } = useLocation();
   return (
     <ErrorBoundary resetKey={pathname}>
       <Suspense fallback={<LoadingPlaceholder />}>
-        <AppRoutes />
+        <AppRoutes routes={routes} />
       </Suspense>
     </ErrorBoundary>
   );

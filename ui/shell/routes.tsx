@@ -26,11 +26,17 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/settings" }, // SettingsPage
 ];
 
-/** The route table: "/" leads to "/home" in place of its own history entry. */
+/**
+ * The route table: "/" leads to "/home" in place of its own history entry.
+ * The program opens the page at its entry document, "/index.html", which
+ * stands for "/".
+ */
 export function AppRoutes({ routes = SCREEN_ROUTES }: { routes?: readonly ScreenRoute[] }) {
+  const home = <Navigate to="/home" replace />;
   return (
     <Routes>
-      <Route path="/" caseSensitive element={<Navigate to="/home" replace />} />
+      <Route path="/" caseSensitive element={home} />
+      <Route path="/index.html" caseSensitive element={home} />
       {routes.map(({ path, screen: Screen }) => (
         <Route key={path} path={path} caseSensitive element={Screen ? <Screen /> : null} />
       ))}

@@ -382,16 +382,26 @@ TEST(HttpPlugin, untrusted_certificate_fails_the_request)
 TEST(HttpPlugin, requests_nobody_reads_are_freed)
 {
     HttpOptions limits = options();
-    limits.idle_timeout = 200ms;
+    limits.idle_timeout = 1000ms;
     HttpSession session(limits);
     Outcome unsent = session.call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url("/echo")}, {"headers", Json::array()}, {"data", nullptr}}}});
     ASSERT_TRUE(unsent.ok);
     Outcome unread = session.send("GET", server().url("/large?size=50000000"));
     ASSERT_TRUE(unread.ok) << unread.error;
-    EXPECT_EQ(session.live_transfers(), 2u);
-    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+    Outcome read_slowly = session.send("GET", server().url("/large?size=50000000"));
+    ASSERT_TRUE(read_slowly.ok) << read_slowly.error;
+
+    // A body the page keeps reading outlives the limit many times over.
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(100ms);
+        Outcome chunk = session.call("fetch_read_body", {{"rid", read_slowly.value["rid"]}});
+        ASSERT_TRUE(chunk.ok) << chunk.error;
+    }
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 1; }));
     EXPECT_FALSE(session.call("fetch_send", {{"rid", unsent.value}}).ok);
     EXPECT_FALSE(session.call("fetch_read_body", {{"rid", unread.value["rid"]}}).ok);
+    EXPECT_TRUE(session.call("fetch_cancel_body", {{"rid", read_slowly.value["rid"]}}).ok);
+    EXPECT_EQ(session.live_transfers(), 0u);
 }
 
 TEST(HttpPlugin, malformed_requests_are_refused_with_a_reason)
@@ -435,4 +445,26 @@ TEST(HttpPlugin, ids_are_checked_by_each_command)
     ASSERT_TRUE(head.ok) << head.error;
     EXPECT_FALSE(session.call("fetch_send", {{"rid", made.value}}).ok);
     EXPECT_FALSE(session.read_all(head.value["rid"]).error);
+}
+
+TEST(HttpPlugin, requests_go_through_the_desktop_proxy)
+{
+    HttpSession session(options());
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(server().proxy);
+    const std::string target = "127.0.0.1:" + std::to_string(server().other);
+    // GIO's resolver reads the usual variables when no desktop setting exists.
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        unsetenv(name);
+    setenv("https_proxy", proxy.c_str(), 1);
+    Outcome head = session.send("GET", "https://" + target + "/echo");
+    unsetenv("https_proxy");
+    ASSERT_TRUE(head.ok) << head.error;
+    EXPECT_EQ(head.value["status"], 200);
+    EXPECT_EQ(echo_of(session, head)["method"], "GET");
+
+    Outcome log = session.send("GET", server().url("/proxy-log"));
+    ASSERT_TRUE(log.ok) << log.error;
+    Json targets = echo_of(session, log);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), Json(target)), 1) << targets.dump();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), Json("127.0.0.1:" + std::to_string(server().port))), 0);
 }

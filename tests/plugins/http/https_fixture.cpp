@@ -66,6 +66,7 @@ HttpsFixture::HttpsFixture()
     untrusted = ports["untrusted"];
     silent = ports["silent"];
     plain = ports["plain"];
+    proxy = ports["proxy"];
 }
 
 HttpsFixture::~HttpsFixture()

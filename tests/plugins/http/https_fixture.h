@@ -23,6 +23,7 @@ public:
     int untrusted = 0;  // certificate signed by nobody we trust
     int silent = 0;     // accepts and never answers
     int plain = 0;      // plain http
+    int proxy = 0;      // an HTTP CONNECT proxy that logs its targets
 
 private:
     HttpsFixture();

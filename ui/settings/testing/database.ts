@@ -2,9 +2,7 @@
 // private home, the schema migrated, and helpers to look at the stored rows.
 import { execFileSync } from "node:child_process";
 import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridgeServer";
-import type { Database, SqlValue } from "../../data/database";
-import { getDb } from "../../data/getDb";
-import { runMigrations } from "../../data/migrations";
+import { getDb, runMigrations, type Database, type SqlValue } from "../../data";
 
 export interface TestDatabase {
   server: BridgeServer;

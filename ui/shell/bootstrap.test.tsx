@@ -1,0 +1,99 @@
+// Start-up against the real bridge server: each case gets a fresh server and
+// fresh page modules, since the database handle lives for the page's life.
+import "./testing/installDom";
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { act, cleanup, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+
+let server: BridgeServer | undefined;
+
+beforeEach(async () => {
+  vi.resetModules();
+  // Started from the fresh modules, so that the page's modules use its transport.
+  const { startBridgeServer } = await import("../bridge/testing/bridgeServer");
+  server = await startBridgeServer();
+  document.body.innerHTML = '<div id="root"></div>';
+  window.history.replaceState(null, "", "/");
+});
+afterEach(async () => {
+  cleanup();
+  vi.restoreAllMocks();
+  document.body.innerHTML = "";
+  await server?.stop();
+});
+
+const dataFolder = () => join(server!.home, "data", "com.quenlow.app");
+
+async function runBootstrap() {
+  const { bootstrap } = await import("./bootstrap");
+  await act(() => bootstrap());
+}
+
+describe("bootstrap", () => {
+  it("with a database that cannot be opened logs once, shows one native message box and still opens /home", async () => {
+    // A folder where the database file should be cannot be opened as one.
+    await mkdir(join(dataFolder(), "quenlow.db"), { recursive: true });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+
+    await runBootstrap();
+
+    const events = await server!.desktopEvents();
+    expect(events.messages.map((m) => m.message)).toEqual([
+      "数据库初始化失败，部分功能可能不可用，请重启应用或联系技术支持",
+    ]);
+    expect(errors.mock.calls.filter((call) => call[0] === "[main] Database initialization failed")).toHaveLength(1);
+    expect(window.location.pathname).toBe("/home");
+    expect(screen.getByTestId("main-frame")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "关闭到托盘" })).toBeTruthy();
+  });
+
+  it("migrates the database and loads the settings before the view is mounted", async () => {
+    const { getDb, runMigrations } = await import("../data");
+    const db = await getDb();
+    await runMigrations(db);
+    await db.execute("INSERT INTO settings (key, value) VALUES ($1, $2), ($3, $4)", ["fontSize", "20", "darkMode", "true"]);
+    const { settingsStore } = await import("../settings");
+    const fontSizesAtFirstRender: string[] = [];
+    const observer = new MutationObserver(() => fontSizesAtFirstRender.push(document.documentElement.style.fontSize));
+    observer.observe(document.documentElement, { attributes: true });
+
+    await runBootstrap();
+    observer.disconnect();
+
+    expect(settingsStore.getState()).toMatchObject({ loaded: true, fontSize: 20, darkMode: true });
+    expect(fontSizesAtFirstRender[0]).toBe("20px");
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+    const [{ version }] = await db.select<{ version: number }>("SELECT MAX(version) AS version FROM migrations");
+    expect(version).toBe(6);
+    expect((await server!.desktopEvents()).messages).toEqual([]);
+  });
+
+  it("stops with an error when the page has no root element", async () => {
+    document.body.innerHTML = "";
+    const { bootstrap } = await import("./bootstrap");
+    await expect(bootstrap()).rejects.toThrow("Root element not found");
+  });
+});
+
+describe("loadStores", () => {
+  it("starts every load at once and waits for all of them, whatever their outcome", async () => {
+    const { loadStores } = await import("./bootstrap");
+    const started: string[] = [];
+    let finishSlow!: () => void;
+    const slow = new Promise<void>((resolve) => (finishSlow = resolve));
+    let settled = false;
+    const loading = loadStores([
+      { name: "failing", loadFromDB: () => (started.push("failing"), Promise.reject(new Error("no table"))) },
+      { name: "slow", loadFromDB: () => (started.push("slow"), slow) },
+    ]).then(() => (settled = true));
+    expect(started).toEqual(["failing", "slow"]);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(settled).toBe(false);
+    finishSlow();
+    await loading;
+    expect(settled).toBe(true);
+  });
+});
