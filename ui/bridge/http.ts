@@ -4,8 +4,10 @@
 // admitted, on the first request and on every redirect.
 //
 // The protocol, and which id each command takes:
-//   plugin:http|fetch {clientConfig: {method, url, headers: [[name, value], ...], data: bytes | null}}
-//     -> the request id
+//   plugin:http|fetch {clientConfig: {method, url, headers: [[name, value], ...], data: [byte, ...] | null}}
+//     -> the request id. With `data` null, the request's raw body (if any) is
+//     the request body: this helper sends bodies that way, as bytes, so that
+//     a large upload is not inflated into a list of numbers.
 //   plugin:http|fetch_send {rid: request id}
 //     -> {status, statusText, url (after redirects), headers: [[name, value], ...], rid: the response id}
 //   plugin:http|fetch_read_body {rid: response id}
@@ -78,6 +80,7 @@ function headerList(headers: HttpRequest["headers"]): HeaderList {
 function asBytes(value: unknown): Uint8Array {
   if (value instanceof Uint8Array) return value;
   if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (Array.isArray(value)) return Uint8Array.from(value as number[]);
   throw new Error("plugin:http|fetch_read_body: the body did not arrive as bytes");
 }
 
@@ -190,14 +193,12 @@ class BridgeResponse implements HttpResponse {
 export async function httpRequest(request: HttpRequest): Promise<HttpResponse> {
   const { signal } = request;
   if (signal?.aborted) throw new HttpCancelledError();
-  const requestId = await invoke<number>("plugin:http|fetch", {
-    clientConfig: {
-      method: request.method ?? "GET",
-      url: request.url,
-      headers: headerList(request.headers),
-      data: request.body && request.body.length > 0 ? request.body : null,
-    },
-  });
+  const body = request.body && request.body.length > 0 ? request.body : undefined;
+  const requestId = await invoke<number>(
+    "plugin:http|fetch",
+    { clientConfig: { method: request.method ?? "GET", url: request.url, headers: headerList(request.headers), data: null } },
+    body ? { body } : {},
+  );
   let response: BridgeResponse | null = null;
   const onAbort = () => {
     void invoke("plugin:http|fetch_cancel", { rid: requestId }).catch(() => undefined);

@@ -81,6 +81,22 @@ const Json& member(const Json& object, const char* key)
 
 }  // namespace
 
+bool same_header_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+const std::string* find_header(const std::vector<HeaderPair>& headers, std::string_view name)
+{
+    for (const auto& [key, value] : headers) {
+        if (same_header_name(key, name))
+            return &value;
+    }
+    return nullptr;
+}
+
 std::variant<FetchSpec, std::string> parse_fetch_spec(bridge::Request& request)
 {
     const Json& config = member(request.args, "clientConfig");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -10,6 +11,11 @@
 namespace quenlow::plugins::http {
 
 using HeaderPair = std::pair<std::string, std::string>;
+
+// Header names compare without regard to case.
+bool same_header_name(std::string_view a, std::string_view b);
+// The first value of the named header, or null.
+const std::string* find_header(const std::vector<HeaderPair>& headers, std::string_view name);
 
 // One request as the page described it in `fetch`'s clientConfig.
 struct FetchSpec {

@@ -31,26 +31,10 @@ bool is_redirect(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-const std::string* header_value(const std::vector<HeaderPair>& headers, std::string_view name)
-{
-    for (const auto& [key, value] : headers) {
-        if (same_name(key, name))
-            return &value;
-    }
-    return nullptr;
-}
-
 void drop_headers(FetchSpec& spec, std::initializer_list<std::string_view> names)
 {
     std::erase_if(spec.headers, [&](const HeaderPair& header) {
-        return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return same_name(header.first, name); });
+        return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return same_header_name(header.first, name); });
     });
 }
 
@@ -286,9 +270,13 @@ void HttpClient::add_hop(std::uint64_t request_id, const std::string& proxy)
 
 bool HttpClient::on_head(Transfer& transfer)
 {
+    // Trailer fields after a chunked body end with a blank line too; the
+    // head was answered long before.
+    if (transfer.phase != Phase::sending)
+        return true;
     if (transfer.status < 200)
         return true;  // an interim answer such as 100 Continue; the real head follows
-    const std::string* location = header_value(transfer.response_headers, "Location");
+    const std::string* location = find_header(transfer.response_headers, "Location");
     if (is_redirect(transfer.status) && location) {
         auto target = resolve_location(transfer.spec.url, *location);
         if (!target)

@@ -34,13 +34,6 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // "HTTP/1.1 200 OK" (or "HTTP/2 200") starts a new response head.
 void read_status_line(Transfer& transfer, std::string_view line)
 {
@@ -113,12 +106,6 @@ int on_connected(void* user, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-bool has_header(const FetchSpec& spec, std::string_view name)
-{
-    return std::any_of(spec.headers.begin(), spec.headers.end(),
-                       [&](const HeaderPair& header) { return same_name(header.first, name); });
-}
-
 std::optional<std::string> build_header_lines(Transfer& transfer)
 {
     HeaderList lines;
@@ -127,9 +114,9 @@ std::optional<std::string> build_header_lines(Transfer& transfer)
         texts.push_back(value.empty() ? name + ";" : name + ": " + value);
     // curl would add a form content type to a body and ask for 100-continue
     // on a large one; the page's fetch sends neither unless asked to.
-    if (transfer.spec.has_body && !has_header(transfer.spec, "Content-Type"))
+    if (transfer.spec.has_body && !find_header(transfer.spec.headers, "Content-Type"))
         texts.emplace_back("Content-Type:");
-    if (!has_header(transfer.spec, "Expect"))
+    if (!find_header(transfer.spec.headers, "Expect"))
         texts.emplace_back("Expect:");
     for (const auto& text : texts) {
         if (!append_header(lines, text.c_str()))

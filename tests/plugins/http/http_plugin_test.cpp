@@ -181,14 +181,18 @@ TEST(HttpPlugin, body_without_a_type_gets_no_form_type)
 TEST(HttpPlugin, chunked_body_without_length_is_read_to_its_end)
 {
     HttpSession session(options());
-    Outcome head = session.send("GET", server().url("/chunked"));
-    ASSERT_TRUE(head.ok) << head.error;
-    EXPECT_EQ(header(head.value, "Content-Length"), "(absent)");
-    EXPECT_EQ(header(head.value, "Transfer-Encoding"), "chunked");
-    auto body = session.read_all(head.value["rid"]);
-    ASSERT_FALSE(body.error) << *body.error;
-    EXPECT_EQ(text_of(body.data), "first part;second part;third part.");
-    EXPECT_GE(body.reads, 2);
+    for (const std::string path : {"/chunked", "/chunked?trailer=1"}) {
+        SCOPED_TRACE(path);
+        Outcome head = session.send("GET", server().url(path));
+        ASSERT_TRUE(head.ok) << head.error;
+        EXPECT_EQ(header(head.value, "Content-Length"), "(absent)");
+        EXPECT_EQ(header(head.value, "Transfer-Encoding"), "chunked");
+        auto body = session.read_all(head.value["rid"]);
+        ASSERT_FALSE(body.error) << *body.error;
+        EXPECT_EQ(text_of(body.data), "first part;second part;third part.");
+        EXPECT_GE(body.reads, 2);
+    }
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 
 TEST(HttpPlugin, large_body_streams_in_chunks_with_bounded_memory)
