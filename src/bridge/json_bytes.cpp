@@ -15,44 +15,49 @@ bool is_tagged(const Json& value)
     return value.is_object() && value.size() == 1 && value.contains(k_tag) && value[k_tag].is_string();
 }
 
+// Rebuilds arrays and objects with `leaf` applied to every other value; a
+// value `leaf` takes as a whole (it answers true) is not descended into.
+template <typename Leaf>
+Json map_values(const Json& value, const Leaf& leaf)
+{
+    Json out;
+    if (leaf(value, out))
+        return out;
+    if (!value.is_structured())
+        return value;
+    out = value.is_array() ? Json::array() : Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (value.is_array())
+            out.push_back(map_values(*it, leaf));
+        else
+            out[it.key()] = map_values(*it, leaf);
+    }
+    return out;
+}
+
 }  // namespace
 
 Json bytes_to_tagged(const Json& value)
 {
-    if (value.is_binary())
-        return Json{{k_tag, base64_encode(value.get_binary())}};
-    if (value.is_array() || value.is_object()) {
-        Json out = value.is_array() ? Json::array() : Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (value.is_array())
-                out.push_back(bytes_to_tagged(*it));
-            else
-                out[it.key()] = bytes_to_tagged(*it);
-        }
-        return out;
-    }
-    return value;
+    return map_values(value, [](const Json& item, Json& out) {
+        if (!item.is_binary())
+            return false;
+        out = Json{{k_tag, base64_encode(item.get_binary())}};
+        return true;
+    });
 }
 
 Json tagged_to_bytes(const Json& value)
 {
-    if (is_tagged(value)) {
-        auto bytes = base64_decode(value[k_tag].get<std::string>());
+    return map_values(value, [](const Json& item, Json& out) {
+        if (!is_tagged(item))
+            return false;
+        auto bytes = base64_decode(item[k_tag].get<std::string>());
         if (!bytes)
             throw std::invalid_argument("$bytes is not Base64");
-        return Json::binary(std::move(*bytes));
-    }
-    if (value.is_array() || value.is_object()) {
-        Json out = value.is_array() ? Json::array() : Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (value.is_array())
-                out.push_back(tagged_to_bytes(*it));
-            else
-                out[it.key()] = tagged_to_bytes(*it);
-        }
-        return out;
-    }
-    return value;
+        out = Json::binary(std::move(*bytes));
+        return true;
+    });
 }
 
 }  // namespace quenlow::bridge

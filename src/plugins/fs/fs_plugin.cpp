@@ -14,9 +14,6 @@ using bridge::Json;
 using bridge::Outcome;
 using bridge::Request;
 
-// What a command body gets: its request, and the real path its scope admitted.
-using PathBody = std::function<Outcome(const Request&, const fs::path&)>;
-
 class FsCommands {
 public:
     explicit FsCommands(const config::Folders& folders) : m_folders(folders) {}
