@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import katex from "katex";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { setTransport, type BridgeRequest } from "../bridge/transport";
 import { MarkdownContent } from "./MarkdownContent";
 import { splitMarkdownBlocks } from "./markdownBlocks";
@@ -99,6 +100,18 @@ describe("MarkdownContent", () => {
     expect(remoteClick.defaultPrevented).toBe(true);
     fireEvent.click(local);
     expect(requests).toEqual([{ cmd: "plugin:shell|open", args: { path: "https://example.com/doc" } }]);
+  });
+
+  it("typesets a formula once and reuses it in later renders", () => {
+    const typeset = vi.spyOn(katex, "renderToString");
+    const text = "设 $q_{7}^{2}$ 与\n\n$$\n\\sqrt{q_7}\n$$";
+    const first = show(text).innerHTML;
+    const calls = typeset.mock.calls.length;
+    expect(calls).toBe(2);
+    cleanup();
+    expect(show(`${text}\n\n再来一段 $q_{7}^{2}$`).innerHTML.startsWith(first.slice(0, -"</div>".length))).toBe(true);
+    expect(typeset.mock.calls.length).toBe(calls);
+    typeset.mockRestore();
   });
 
   it("keeps blocks apart and parses a text with definitions as a whole", () => {

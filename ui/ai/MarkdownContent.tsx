@@ -12,6 +12,7 @@ import rehypeKatex, { type Options as KatexOptions } from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import { openPath } from "../bridge/shell";
+import { rehypeKeepFormulas, rehypeReuseFormulas } from "./formulaCache";
 import { splitMarkdownBlocks } from "./markdownBlocks";
 
 // A formula KaTeX rejects is typeset again with strict checks off and without
@@ -20,7 +21,11 @@ import { splitMarkdownBlocks } from "./markdownBlocks";
 const KATEX_OPTIONS: KatexOptions = { trust: false, strict: "error", errorColor: "#cc0000" };
 
 const REMARK_PLUGINS = [remarkGfm, remarkMath];
-const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [[rehypeKatex, KATEX_OPTIONS]];
+const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [
+  rehypeReuseFormulas,
+  [rehypeKatex, KATEX_OPTIONS],
+  rehypeKeepFormulas,
+];
 
 const OPENABLE = /^(https?:|mailto:|tel:)/i;
 
