@@ -183,6 +183,28 @@ describe("stopping a reply", () => {
     expect(chatStore.getState()).toMatchObject({ isStreaming: false, error: null });
   });
 
+  it("gives text the stopped turn still held to that turn's reply, never to the next one", async () => {
+    const sessionId = await openNewSession();
+    // Short pieces are held back by the agent loop until the reply grows; a
+    // stop releases them after the next turn may already have begun.
+    ai.chat(
+      { events: [textChunk("甲"), textChunk("乙"), textChunk("丙")], stall: true, stallMs: 3000 },
+      { events: [textChunk("第二个回答。"), finishChunk("stop")] },
+    );
+    const first = sendMessage("问题一");
+    await vi.waitFor(() => expect(ai.requests.filter((r) => r.method === "POST")).toHaveLength(1), { interval: 5 });
+    await new Promise((r) => setTimeout(r, 150));
+    expect(chatStore.getState().messages[1].content).toBe("");
+    cancelTurn();
+    const second = sendMessage("问题二");
+    await Promise.all([first, second]);
+
+    const memory = chatStore.getState().messages;
+    expect(memory.map((m) => m.content)).toEqual(["问题一", "甲乙丙", "问题二", "第二个回答。"]);
+    expect(memory[3]).toMatchObject({ isStreaming: false });
+    expect((await messageRepository.findBySession(sessionId)).map((m) => m.content)).toEqual(memory.map((m) => m.content));
+  });
+
   it("cancels a turn stopped before its request was sent", async () => {
     await openNewSession();
     ai.chat({ events: [textChunk("不应出现"), finishChunk("stop")] });
