@@ -53,14 +53,7 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     ]);
   });
 
-  // FIXME: typed arrays do not survive the web view's script-message
-  // boundary in either direction: a Uint8Array reaches the host, and the
-  // host's Uint8Array reaches the page, as a plain object ({"0": 97, ...}).
-  // Text does cross, so the relay could carry bytes as {"$bytes": Base64}
-  // (Uint8Array.prototype.toBase64 and Uint8Array.fromBase64 exist in the web
-  // view; bridge/json_bytes.h and bridge/base64.h convert on the host side).
-  // These two checks are what the transport must meet.
-  test("file content comes back as a Uint8Array", { todo: "typed arrays do not cross the web view transport" }, async () => {
+  test("file content comes back as a Uint8Array", async () => {
     const text = "复习：函数与导数 ✅ 🚀";
     writeFileSync(`${appData}/读.md`, text);
     const [read] = await calls([{ cmd: "plugin:fs|read_text_file", args: { path: `${appData}/读.md` } }]);
@@ -69,7 +62,7 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     assert.equal(Buffer.from(read.value.bytes).toString("utf8"), text);
   });
 
-  test("text goes in as the raw body and comes back as bytes", { todo: "typed arrays do not cross the web view transport" }, async () => {
+  test("text goes in as the raw body and comes back as bytes", async () => {
     const path = `${appData}/学习笔记.md`;
     const text = "复习：函数与导数 ✅ 🚀";
     const [written] = await calls([

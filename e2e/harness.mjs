@@ -9,6 +9,7 @@
 //   await geometry(win); await isMapped(win); await closeWindow(win);
 //   const tray = await trayMenu(pid); await tray.click("显示窗口");
 //   await screenshot(driver, "name");        // e2e/screenshots/name.png
+//   ownLines(run.stderr());                  // the program's own lines, without engine warnings
 import { spawn, execFile } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -57,7 +58,7 @@ export function privateHome() {
     NO_AT_BRIDGE: "1",
   };
   for (const folder of Object.values(env).filter((v) => v.startsWith(root))) mkdirSync(folder, { mode: 0o700 });
-  return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }) };
 }
 
 function requireDisplay() {
@@ -80,6 +81,21 @@ function collect(stream) {
   stream.setEncoding("utf8");
   stream.on("data", (chunk) => (text += chunk));
   return () => text;
+}
+
+// The lines a program wrote, without the web engine's helper processes'
+// warnings (they share its standard error) and blank lines.
+export function ownLines(text) {
+  return text.split("\n").filter((line) => line !== "" && !/^\*\* \(WebKit\w*Process:\d+\)/.test(line));
+}
+
+function processAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 function exitOf(child) {
@@ -120,10 +136,12 @@ export async function startProgram({ args = [], env = {} } = {}) {
 }
 
 // Starts WebKitWebDriver and a session that drives the program itself.
-// `args` are the program's arguments (the automation flag by default).
-export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000 } = {}) {
+// `args` are the program's arguments (the automation flag by default). A
+// given `home` (from privateHome) is kept when the session stops, so that a
+// test can start the program again on the same data.
+export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome } = {}) {
   requireDisplay();
-  const home = privateHome();
+  const home = givenHome ?? privateHome();
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: { ...process.env, ...home.env, ...env },
@@ -179,8 +197,13 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
     driverLog,
     async stop() {
       await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+      // The program ends when the session closes its web view; its files
+      // are only removed once it is gone.
+      await waitFor(() => !processAlive(pid), { timeout: 5000, message: "the driven program to end" }).catch(() => {
+        process.kill(pid, "SIGKILL");
+      });
       await stopChild(driverProcess, driverExited);
-      home.remove();
+      if (!givenHome) home.remove();
     },
   };
 }

@@ -3,7 +3,7 @@
 // read.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { closeWindow, findTrayMenu, findWindow, isMapped, sleep, startProgram, trayMenu, waitFor } from "./harness.mjs";
+import { closeWindow, findTrayMenu, ownLines, findWindow, isMapped, sleep, startProgram, trayMenu, waitFor } from "./harness.mjs";
 
 describe("tray", { timeout: 60000 }, () => {
   test("退出 ends the program with exit code 0, also while the window is hidden", async () => {
@@ -18,7 +18,7 @@ describe("tray", { timeout: 60000 }, () => {
       await tray.click("退出");
       const result = await Promise.race([app.exited, sleep(5000).then(() => "still running")]);
       assert.deepEqual(result, { code: 0, signal: null });
-      assert.equal(app.stderr(), "");
+      assert.deepEqual(ownLines(app.stderr()), []);
     } finally {
       await app.stop();
     }
@@ -28,8 +28,9 @@ describe("tray", { timeout: 60000 }, () => {
     const app = await startProgram({ env: { QUENLOW_WITHOUT_DEFAULT_ICON: "1" } });
     try {
       await findWindow(app.pid);
-      await waitFor(() => app.stderr().includes("\n"), { timeout: 5000, message: "a line on standard error" });
-      assert.equal(app.stderr(), "[lib] No default window icon available; skipping tray setup\n");
+      await waitFor(() => ownLines(app.stderr()).length > 0, { timeout: 5000, message: "a line on standard error" });
+      assert.deepEqual(ownLines(app.stderr()), ["[lib] No default window icon available; skipping tray setup"]);
+      assert.match(app.stderr(), /^\[lib\] No default window icon available; skipping tray setup\n/m);
       await sleep(500);
       assert.equal(await findTrayMenu(app.pid), null);
       assert.equal(app.child.exitCode, null);

@@ -7,6 +7,7 @@ import {
   waitFor, waitForPage, windowProperty,
 } from "./harness.mjs";
 import { execFile } from "node:child_process";
+import { createServer } from "node:http";
 import { promisify } from "node:util";
 
 const run = promisify(execFile);
@@ -166,6 +167,27 @@ describe("window main", { timeout: 90000 }, () => {
     await mouse("click", "--repeat", "2", "--delay", "80", "1");
     await waitFor(async () => !(await maximised()), { timeout: 3000, message: "the window to restore" });
     await driver.executeScript("document.getElementById('drag').remove(); document.getElementById('nodrag').remove()");
+  });
+
+  test("a script cannot take the window away from the application", async () => {
+    const { driver } = app;
+    let requests = 0;
+    const server = createServer((request, response) => {
+      requests++;
+      response.end("<p>elsewhere</p>");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const target = `http://127.0.0.1:${server.address().port}/`;
+      const before = await driver.getCurrentUrl();
+      await driver.executeScript("window.__stay = 'here'; location.href = arguments[0]", target);
+      await sleep(1000);
+      assert.equal(await driver.getCurrentUrl(), before);
+      assert.equal(await driver.executeScript("return window.__stay"), "here");
+      assert.equal(requests, 0, "no request may reach the other origin");
+    } finally {
+      server.close();
+    }
   });
 
   test("a close request hides the window and the tray's 显示窗口 brings back the same page", async () => {

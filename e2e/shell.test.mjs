@@ -31,18 +31,9 @@ async function endProgram(pid) {
   }, { timeout: 5000, message: `process ${pid} to end` });
 }
 
-// The host starts a window move on the first press of a double press, and
-// the window manager then takes the pointer: the second press reaches the
-// page only when it comes before that grab. So a double press is tried up to
-// three times until the window's width shows the toggle.
-async function doublePressUntil(windowId, x, y, width) {
-  for (let attempt = 0; attempt < 3; attempt++) {
-    await run("xdotool", ["mousemove", String(x), String(y), "click", "--repeat", "2", "--delay", "30", "1"]);
-    const done = await waitFor(async () => (await geometry(windowId)).width === width, { timeout: 1500 }).catch(() => false);
-    if (done) return attempt + 1;
-  }
-  throw new Error(`three double presses at ${x},${y} did not change the window's width to ${width}`);
-}
+// Two presses 120 ms apart, as a person double-clicks.
+const doublePress = (x, y) =>
+  run("xdotool", ["mousemove", String(x), String(y), "click", "--repeat", "2", "--delay", "120", "1"]);
 
 // The top-level windows of a process that the window manager manages.
 async function managedWindows(pid) {
@@ -143,7 +134,7 @@ describe("window chrome", { timeout: 120000 }, () => {
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   });
 
-  test("dragging the middle of the title bar moves the window; a double press maximises it", async () => {
+  test("dragging the middle of the title bar moves the window; a double press maximises and restores it", async () => {
     const start = await geometry(windowId);
     const x = start.x + Math.round(start.width / 2);
     const y = start.y + 14;
@@ -161,11 +152,17 @@ describe("window chrome", { timeout: 120000 }, () => {
     assert.ok(Math.abs(moved.x - (start.x - 120)) <= 4 && Math.abs(moved.y - (start.y + 60)) <= 4, JSON.stringify(moved));
 
     const screen = await screenSize();
-    await doublePressUntil(windowId, moved.x + 400, moved.y + 14, screen.width);
+    await doublePress(moved.x + 400, moved.y + 14);
+    const maximised = await waitFor(async () => {
+      const now = await geometry(windowId);
+      return now.width === screen.width && now;
+    }, { timeout: 5000, message: "the window to maximise" });
     assert.match(await windowProperty(windowId, "_NET_WM_STATE"), /_NET_WM_STATE_MAXIMIZED_HORZ/);
-    // The maximise button still reads 最大化 (only the button itself flips its
-    // flag) and toggles the window back.
-    await button(app.driver, "最大化").click();
+    // Only the button itself flips its icon.
+    assert.ok(await button(app.driver, "最大化").isDisplayed());
+    // Let the page take its new size before pressing again.
+    await sleep(500);
+    await doublePress(maximised.x + 400, maximised.y + 14);
     await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: 5000, message: "the window to restore" });
   });
 

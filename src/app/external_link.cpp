@@ -8,7 +8,7 @@ namespace quenlow::app {
 
 void open_external_link(bridge::Desktop& desktop, const std::string& uri)
 {
-    if (!plugins::link_may_open_externally(uri)) {
+    if (!plugins::matches_open_rule(uri)) {
         std::fprintf(stderr, "[window] not opening %s: the open rule does not admit it\n", uri.c_str());
         return;
     }

@@ -49,7 +49,7 @@ public:
             webkit_script_message_reply_return_error_message(m_reply, outcome.error.c_str());
             return;
         }
-        auto value = adopt(to_page_value(m_context, outcome.value));
+        auto value = adopt(to_relay_value(m_context, outcome.value));
         webkit_script_message_reply_return_value(m_reply, value.get());
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "assets/content_security_policy.h"
 #include "config/origin.h"
 #include "config/permission_set.h"
 #include "shell/gtk_desktop.h"
@@ -97,6 +98,7 @@ RunResult Builder::Impl::run()
         view_options.app_origin = config::k_app_origin;
         view_options.entry_url = view_options.app_origin + "/" + main_config->url;
     }
+    view_options.frame_origins = {std::string(assets::k_geogebra_origin)};
     view_options.product_name = context->package.name;
     view_options.version_major = static_cast<int>(context->package.version.major);
     view_options.version_minor = static_cast<int>(context->package.version.minor);

@@ -1,7 +1,7 @@
 #include "shell/jsc_convert.h"
 
-#include <cstring>
-
+#include "bridge/base64.h"
+#include "bridge/json_bytes.h"
 #include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
@@ -32,6 +32,9 @@ std::string read_object(JSCValue* object, const char* name, bridge::Json& out)
     return {};
 }
 
+// The relay sends bytes as {"$bytes": Base64}: typed arrays reach the host
+// as plain objects of numbered keys. A typed array or ArrayBuffer is taken as
+// it is, should the engine ever pass one.
 std::string read_body(JSCValue* object, bridge::Bytes& out)
 {
     auto body = property(object, "body");
@@ -39,12 +42,21 @@ std::string read_body(JSCValue* object, bridge::Bytes& out)
         return {};
     gsize length = 0;
     const void* data = nullptr;
-    if (jsc_value_is_typed_array(body.get()))
+    if (jsc_value_is_typed_array(body.get())) {
         data = jsc_value_typed_array_get_data(body.get(), &length);
-    else if (jsc_value_is_array_buffer(body.get()))
+    } else if (jsc_value_is_array_buffer(body.get())) {
         data = jsc_value_array_buffer_get_data(body.get(), &length);
-    else
-        return "body must be a Uint8Array";
+    } else {
+        auto tagged = jsc_value_is_object(body.get()) ? property(body.get(), "$bytes") : nullptr;
+        if (!tagged || !jsc_value_is_string(tagged.get()))
+            return "body must be a Uint8Array";
+        GCharPtr text(jsc_value_to_string(tagged.get()));
+        auto bytes = bridge::base64_decode(text ? text.get() : "");
+        if (!bytes)
+            return "body is not valid Base64";
+        out = std::move(*bytes);
+        return {};
+    }
     if (length > 0) {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         out.assign(bytes, bytes + length);
@@ -82,34 +94,12 @@ std::string read_request(JSCValue* value, bridge::Request& request)
     return read_body(value, request.body);
 }
 
-JSCValue* to_page_value(JSCContext* context, const bridge::Json& value)
+JSCValue* to_relay_value(JSCContext* context, const bridge::Json& value)
 {
-    if (value.is_binary()) {
-        const auto& bytes = value.get_binary();
-        JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, bytes.size());
-        gsize length = 0;
-        void* data = jsc_value_typed_array_get_data(array, &length);
-        if (length > 0)
-            std::memcpy(data, bytes.data(), length);
-        return array;
-    }
-    if (!holds_binary(value))
-        return jsc_value_new_from_json(context, value.dump(-1, ' ', false, bridge::Json::error_handler_t::replace).c_str());
-    if (value.is_array()) {
-        JSCValue* array = jsc_value_new_array(context, G_TYPE_NONE);
-        guint index = 0;
-        for (const auto& item : value) {
-            auto converted = adopt(to_page_value(context, item));
-            jsc_value_object_set_property_at_index(array, index++, converted.get());
-        }
-        return array;
-    }
-    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-    for (const auto& [key, item] : value.items()) {
-        auto converted = adopt(to_page_value(context, item));
-        jsc_value_object_set_property(object, key.c_str(), converted.get());
-    }
-    return object;
+    bool has_bytes = holds_binary(value);
+    bridge::Json wrapped = bridge::Json::array({has_bytes, has_bytes ? bridge::bytes_to_tagged(value) : value});
+    std::string text = wrapped.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
+    return jsc_value_new_from_json(context, text.c_str());
 }
 
 }  // namespace quenlow::shell

@@ -12,8 +12,10 @@ namespace quenlow::shell {
 // error text when the value is not such a request.
 std::string read_request(JSCValue* value, bridge::Request& request);
 
-// Converts a command's value for the page: Json binary becomes a Uint8Array
-// (also inside objects and arrays), everything else goes through JSON.
-JSCValue* to_page_value(JSCContext* context, const bridge::Json& value);
+// Converts a command's value for the relay: [has_bytes, value], the value as
+// JSON with any Json binary written as {"$bytes": Base64}, which the relay
+// turns into a Uint8Array for the page (typed arrays do not cross the web
+// view's reply as typed arrays).
+JSCValue* to_relay_value(JSCContext* context, const bridge::Json& value);
 
 }  // namespace quenlow::shell

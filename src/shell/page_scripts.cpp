@@ -56,17 +56,52 @@ const char* const k_relay_script = R"js((() => {
   const channel = new MessageChannel();
   const text = (error) => (error && error.message ? error.message : String(error));
 
+  // Typed arrays reach the host as plain objects, so bytes cross as Base64
+  // in {"$bytes": ...}; replies come as [hasBytes, value].
+  const toBase64 = (bytes) => {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  };
+  const fromBase64 = (encoded) => {
+    const binary = atob(encoded);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  };
+  const untag = (value) => {
+    if (Array.isArray(value)) return value.map(untag);
+    if (value && typeof value === "object") {
+      const keys = Object.keys(value);
+      if (keys.length === 1 && keys[0] === "$bytes" && typeof value.$bytes === "string") {
+        return fromBase64(value.$bytes);
+      }
+      for (const key of keys) value[key] = untag(value[key]);
+    }
+    return value;
+  };
+  const outgoing = (request) => {
+    if (!request || typeof request !== "object") return request;
+    let body = request.body;
+    if (body instanceof ArrayBuffer) body = new Uint8Array(body);
+    if (!ArrayBuffer.isView(body)) return request;
+    const bytes = new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+    return { ...request, body: { $bytes: toBase64(bytes) } };
+  };
+
   channel.port1.onmessage = (event) => {
     const { id, request } = event.data || {};
     let answer;
     try {
-      answer = handler.postMessage(request);
+      answer = handler.postMessage(outgoing(request));
     } catch (error) {
       channel.port1.postMessage({ id, ok: false, error: text(error) });
       return;
     }
     answer.then(
-      (value) => channel.port1.postMessage({ id, ok: true, value }),
+      ([hasBytes, value]) => channel.port1.postMessage({ id, ok: true, value: hasBytes ? untag(value) : value }),
       (error) => channel.port1.postMessage({ id, ok: false, error: text(error) }),
     );
   };

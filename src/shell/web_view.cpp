@@ -1,5 +1,6 @@
 #include "shell/web_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/origin_check.h"
@@ -87,21 +88,25 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
     if (view->in_app_origin(uri))
         return FALSE;
     // A followed link leaves the application: it opens outside, the page stays.
-    // Other navigations may belong to frames the page embeds (the content
-    // policy governs those); load-changed keeps the top level in place.
-    switch (webkit_navigation_action_get_navigation_type(action)) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+    auto type_of_navigation = webkit_navigation_action_get_navigation_type(action);
+    if (type_of_navigation == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
         webkit_policy_decision_ignore(decision);
         view->m_external_link(uri);
         return TRUE;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
-        std::fprintf(stderr, "[window] refused to submit a form to %s\n", uri.c_str());
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    default:
-        return FALSE;
     }
+    // Frames the page embeds may load the origins its content policy admits
+    // and local documents (about:, data:, blob:); the decision does not say
+    // which frame navigates, so load-changed keeps the top level in place.
+    std::string origin = origin_of(uri);
+    bool frame_origin = origin.empty() || std::find(view->m_options.frame_origins.begin(),
+                                                    view->m_options.frame_origins.end(),
+                                                    origin) != view->m_options.frame_origins.end();
+    if (frame_origin && type_of_navigation != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+        type_of_navigation != WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+        return FALSE;
+    std::fprintf(stderr, "[window] refused to navigate to %s\n", uri.c_str());
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 void WebView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -18,6 +19,9 @@ struct WebViewOptions {
     // The origin the window may show and the URL it starts at.
     std::string app_origin;
     std::string entry_url;
+    // Other origins the page may load into frames (those its content policy
+    // admits); every other navigation away from the app origin is refused.
+    std::vector<std::string> frame_origins;
     std::string product_name;
     int version_major = 0, version_minor = 0, version_patch = 0;
 };

@@ -54,6 +54,7 @@ const where = () => screen.getByTestId("where").textContent;
 const rootFontSize = () => document.documentElement.style.fontSize;
 const windowActions = async () => (await t.server.desktopEvents()).window;
 const key = (init: KeyboardEventInit) => fireEvent.keyDown(window, init);
+const navButton = (label: string) => within(screen.getByRole("navigation")).getByRole("button", { name: label });
 
 function task(id: string, title: string, category: string, fields: Partial<ShellTask> = {}): ShellTask {
   return { id, title, category, status: "pending", priority: "medium", sortOrder: 0, ...fields };
@@ -215,11 +216,11 @@ describe("sidebar", () => {
     const rows = within(groups[0]).getAllByRole("button").filter((b) => b.textContent === "数列" || b.textContent === "函数复习");
     expect(rows.map((r) => r.textContent)).toEqual(["数列", "函数复习"]);
 
-    expect(within(screen.getByRole("navigation")).getByRole("button", { name: "临时对话" }).getAttribute("aria-current")).toBe("page");
+    expect(navButton("临时对话").getAttribute("aria-current")).toBe("page");
     fireEvent.click(within(groups[1]).getByRole("button", { name: /未分类/ }));
     fireEvent.click(within(groups[1]).getByText("A&B 复习"));
     expect(where()).toBe("/chat?taskTitle=A%26B%20%E5%A4%8D%E4%B9%A0");
-    expect(within(screen.getByRole("navigation")).getByRole("button", { name: "临时对话" }).getAttribute("aria-current")).toBeNull();
+    expect(navButton("临时对话").getAttribute("aria-current")).toBeNull();
   });
 
   it("opens the chat about a group's first task from its row, without selecting it", async () => {
@@ -230,7 +231,7 @@ describe("sidebar", () => {
     fireEvent.click(within(group).getByRole("button", { name: "新建对话" }));
     expect(where()).toBe(`/chat?taskTitle=${encodeURIComponent("数列")}`);
     expect(within(group).getByRole("button", { name: /数学/, expanded: false })).toBeTruthy();
-    expect(within(screen.getByRole("navigation")).getByRole("button", { name: "临时对话" }).getAttribute("aria-current")).toBe("page");
+    expect(navButton("临时对话").getAttribute("aria-current")).toBe("page");
   });
 
   it("opens the category menu at the pointer; an item runs and closes it; an outside press closes it", async () => {
@@ -296,7 +297,8 @@ describe("user menu and dark mode", () => {
   it("sits above the user button and closes on a second click of the button", async () => {
     await renderAt("/home");
     const userButton = screen.getByRole("button", { name: /学习者/ });
-    userButton.getBoundingClientRect = () => ({ left: 8, right: 216, top: 700, bottom: 740, width: 208, height: 40, x: 8, y: 700, toJSON: () => ({}) });
+    userButton.getBoundingClientRect = () =>
+      ({ left: 8, right: 216, top: 700, bottom: 740, width: 208, height: 40, x: 8, y: 700 }) as DOMRect;
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
     expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["224px", "-8px", `${window.innerHeight - 700 + 2}px`]);

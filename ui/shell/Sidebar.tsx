@@ -23,7 +23,14 @@ type OpenMenu =
 
 const none = () => {};
 
-function NavEntry({ icon: Icon, label, active, onClick }: { icon: LucideIcon; label: string; active: boolean; onClick: () => void }) {
+interface NavEntryProps {
+  icon: LucideIcon;
+  label: string;
+  active: boolean;
+  onClick: () => void;
+}
+
+function NavEntry({ icon: Icon, label, active, onClick }: NavEntryProps) {
   return (
     <button
       type="button"
@@ -40,7 +47,15 @@ function NavEntry({ icon: Icon, label, active, onClick }: { icon: LucideIcon; la
   );
 }
 
-function SmallButton({ label, onClick, className, children }: { label: string; onClick: (event: ReactMouseEvent) => void; className?: string; children: ReactNode }) {
+interface SmallButtonProps {
+  label: string;
+  onClick: (event: ReactMouseEvent) => void;
+  className?: string;
+  children: ReactNode;
+}
+
+/** A row's tool button; its click never reaches the row. */
+function SmallButton({ label, onClick, className, children }: SmallButtonProps) {
   return (
     <button
       type="button"
@@ -50,7 +65,10 @@ function SmallButton({ label, onClick, className, children }: { label: string; o
         event.stopPropagation();
         onClick(event);
       }}
-      className={cx("flex size-5 shrink-0 cursor-pointer items-center justify-center rounded hover:bg-bg-tertiary", className)}
+      className={cx(
+        "flex size-5 shrink-0 cursor-pointer items-center justify-center rounded hover:bg-bg-tertiary",
+        className,
+      )}
     >
       {children}
     </button>
@@ -157,7 +175,11 @@ export function Sidebar() {
               >
                 <span className="flex size-4 shrink-0 items-center justify-center" data-testid="group-icon">
                   {hovered === rowKey || isOpen ? (
-                    isOpen ? <ChevronDown size={14} aria-label="已展开" /> : <ChevronRight size={14} aria-label="已收起" />
+                    isOpen ? (
+                      <ChevronDown size={14} aria-hidden="true" />
+                    ) : (
+                      <ChevronRight size={14} aria-hidden="true" />
+                    )
                   ) : (
                     <Folder size={14} aria-hidden="true" />
                   )}
@@ -171,7 +193,11 @@ export function Sidebar() {
                     >
                       <Ellipsis size={14} />
                     </SmallButton>
-                    <SmallButton label="新建对话" className="text-brand-500" onClick={() => navigate(chatPathForTask(members[0]))}>
+                    <SmallButton
+                      label="新建对话"
+                      className="text-brand-500"
+                      onClick={() => navigate(chatPathForTask(members[0]))}
+                    >
                       <MessageCirclePlus size={14} />
                     </SmallButton>
                   </>
@@ -232,7 +258,12 @@ export function Sidebar() {
           aria-expanded={userMenu !== null}
           className="flex w-full cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 hover:bg-bg-secondary"
         >
-          <span className="flex size-7 items-center justify-center rounded-full bg-gradient-to-br from-brand-400 to-brand-600 text-sm font-bold text-white">
+          <span
+            className={cx(
+              "flex size-7 items-center justify-center rounded-full text-sm font-bold text-white",
+              "bg-gradient-to-br from-brand-400 to-brand-600",
+            )}
+          >
             我
           </span>
           <span className="text-sm text-text-primary">学习者</span>

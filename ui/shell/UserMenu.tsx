@@ -36,8 +36,8 @@ function Item({
       role="menuitem"
       onClick={onClick}
       className={cx(
-        "flex w-full cursor-pointer items-center gap-2.5 px-3 py-2 text-left text-sm text-text-primary hover:bg-bg-secondary",
-        tinted && "mx-1 w-[calc(100%-0.5rem)] rounded-lg bg-bg-secondary",
+        "flex cursor-pointer items-center gap-2.5 px-3 py-2 text-left text-sm text-text-primary hover:bg-bg-secondary",
+        tinted ? "mx-1 w-[calc(100%-0.5rem)] rounded-lg bg-bg-secondary" : "w-full",
       )}
     >
       <Icon size={16} className="shrink-0 text-text-muted" aria-hidden="true" />

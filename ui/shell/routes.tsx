@@ -22,8 +22,11 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/knowledge" }, // KnowledgePage
   { path: "/insights" }, // InsightsPage
   { path: "/tasks" }, // TasksPage
-  { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then((m) => ({ default: m.ChatPage }))) },
-  { path: "/settings" }, // SettingsPage
+  { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },
+  {
+    path: "/settings",
+    screen: lazy(() => import("../settings/screen/SettingsPage").then(({ SettingsPage }) => ({ default: SettingsPage }))),
+  },
 ];
 
 /**

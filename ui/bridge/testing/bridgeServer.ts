@@ -4,7 +4,7 @@
 import { spawn } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { setTransport, type BridgeRequest } from "../transport";
@@ -30,7 +30,9 @@ export interface BridgeServer {
   stop(): Promise<void>;
 }
 
-const serverPath = fileURLToPath(new URL("../../../build/quenlow-bridge", import.meta.url));
+// Resolved from this file's own path rather than with `new URL(..., import.meta.url)`,
+// which the page's bundler rewrites into an asset address under a DOM test environment.
+const serverPath = join(dirname(fileURLToPath(import.meta.url)), "../../../build/quenlow-bridge");
 
 interface Pending {
   resolve(value: unknown): void;
@@ -109,6 +111,8 @@ export async function startBridgeServer(): Promise<BridgeServer> {
   });
 
   setTransport((request) => send(line(request)));
+  // The server has made its folders once it answers: tests may then change them.
+  await send({ server: "events" });
 
   return {
     home,

@@ -1,0 +1,243 @@
+import { useEffect, useState, type MouseEvent } from "react";
+import { Bot, ChevronDown, Eye, EyeOff, LoaderCircle, Trash2 } from "lucide-react";
+import { Button, Input } from "../../kit";
+import { cx } from "../../kit/cx";
+import { decodeKey, encodeKey } from "../keyCodec";
+import type { ConnectionStatus, ModelConfig, ModelPatch } from "../modelConfig";
+import { probeModel } from "../probe";
+import { settingsStore } from "../settingsStore";
+import {
+  DETECTION_FAILED,
+  UNREADABLE_KEY,
+  connectionTestText,
+  detectionText,
+  failureText,
+  formatTokens,
+  type ModelForm,
+} from "./modelTexts";
+
+const STATUS_BADGES: Record<ConnectionStatus, { label: string; className: string; dot: string }> = {
+  connected: { label: "已连接", className: "text-success", dot: "bg-success" },
+  disconnected: { label: "已断连", className: "text-[#f59e0b]", dot: "bg-[#f59e0b]" },
+  untested: { label: "未测试", className: "text-text-muted", dot: "bg-text-muted" },
+};
+
+const KEY_PLACEHOLDER = "sk-xxxxxxxxxxxxxxxxxxxxxxxx";
+const EXPAND_MS = 300;
+
+function draftOf(model: ModelConfig): ModelForm {
+  // The stored key is never put back into a field: the draft's key is a replacement, empty until typed.
+  return { name: model.name, modelName: model.modelName, baseUrl: model.baseUrl, apiKey: "" };
+}
+
+/** The card's changes; an empty key field keeps the stored key. */
+async function patchOf(draft: ModelForm): Promise<ModelPatch> {
+  const patch: ModelPatch = { name: draft.name, modelName: draft.modelName, baseUrl: draft.baseUrl };
+  if (draft.apiKey !== "") patch.apiKeyEncoded = await encodeKey(draft.apiKey);
+  return patch;
+}
+
+async function testConnection(model: ModelConfig): Promise<string> {
+  let key: string;
+  try {
+    key = await decodeKey(model.apiKeyEncoded);
+  } catch {
+    return `❌ 连接失败：${UNREADABLE_KEY}`;
+  }
+  try {
+    return connectionTestText(await probeModel(model.baseUrl, key, model.modelName));
+  } catch (error) {
+    return `❌ 连接失败：${failureText(error)}`;
+  }
+}
+
+function hasSelectedText(): boolean {
+  return (window.getSelection()?.toString() ?? "") !== "";
+}
+
+export interface ModelCardProps {
+  model: ModelConfig;
+  open: boolean;
+  onToggle: () => void;
+  onClose: () => void;
+  onDelete: () => void;
+  notify: (message: string) => void;
+}
+
+export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: ModelCardProps) {
+  const [draft, setDraft] = useState<ModelForm>(() => draftOf(model));
+  const [keyShown, setKeyShown] = useState(false);
+  const [detecting, setDetecting] = useState(false);
+  const [saving, setSaving] = useState(false);
+  // The body stays in the page while it closes, so that the height animation can run.
+  const [bodyShown, setBodyShown] = useState(open);
+
+  useEffect(() => {
+    if (open) {
+      setDraft(draftOf(settingsStore.getState().models.find((entry) => entry.id === model.id) ?? model));
+      setBodyShown(true);
+      return;
+    }
+    const timer = setTimeout(() => setBodyShown(false), EXPAND_MS);
+    return () => clearTimeout(timer);
+    // Only opening refills the draft: later changes of the record leave what is being edited alone.
+  }, [open]);
+
+  const edit = (field: keyof ModelForm) => (event: { target: { value: string } }) =>
+    setDraft((current) => ({ ...current, [field]: event.target.value }));
+
+  const onHeadClick = () => {
+    if (hasSelectedText()) return;
+    onToggle();
+  };
+  const onDeleteClick = (event: MouseEvent) => {
+    event.stopPropagation();
+    onDelete();
+  };
+
+  const detect = async () => {
+    setDetecting(true);
+    try {
+      notify(detectionText(await settingsStore.getState().detectModelContextWindow(model.id)));
+    } catch {
+      notify(DETECTION_FAILED);
+    } finally {
+      setDetecting(false);
+    }
+  };
+
+  const save = async () => {
+    setSaving(true);
+    try {
+      await settingsStore.getState().updateModel(model.id, await patchOf(draft));
+      onClose();
+      notify("配置已保存");
+    } catch (error) {
+      console.warn("[settings] 保存模型失败:", failureText(error));
+      notify(`保存失败：${failureText(error)}`);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const test = async () => notify(await testConnection(model));
+
+  const badge = STATUS_BADGES[model.connectionStatus] ?? STATUS_BADGES.untested;
+  const fieldId = (field: string) => `model-${model.id}-${field}`;
+  const hasKey = model.apiKeyEncoded !== "";
+
+  return (
+    <div data-model-id={model.id} className="rounded-xl border border-border bg-bg-primary">
+      <div
+        role="button"
+        tabIndex={0}
+        aria-expanded={open}
+        onClick={onHeadClick}
+        onKeyDown={(event) => {
+          if (event.target === event.currentTarget && (event.key === "Enter" || event.key === " ")) {
+            event.preventDefault();
+            onToggle();
+          }
+        }}
+        className="flex cursor-pointer items-center gap-3 p-3"
+      >
+        <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-brand-500 text-white">
+          <Bot size={18} aria-hidden="true" />
+        </span>
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-medium text-text-primary">{model.name}</p>
+          <p className="truncate text-xs text-text-tertiary">{model.baseUrl}</p>
+        </div>
+        <span data-status={model.connectionStatus} className={cx("flex items-center gap-1.5 text-xs", badge.className)}>
+          <span className={cx("size-1.5 rounded-full", badge.dot)} aria-hidden="true" />
+          {badge.label}
+        </span>
+        <button
+          type="button"
+          title="删除模型"
+          aria-label="删除模型"
+          onClick={onDeleteClick}
+          className="inline-flex size-8 cursor-pointer items-center justify-center rounded-lg text-text-tertiary hover:bg-bg-secondary hover:text-error"
+        >
+          <Trash2 size={16} aria-hidden="true" />
+        </button>
+        <ChevronDown
+          size={16}
+          aria-hidden="true"
+          className={cx("shrink-0 text-text-tertiary transition-transform duration-300", open && "rotate-180")}
+        />
+      </div>
+      <div
+        inert={!open}
+        className="model-expand overflow-hidden"
+        style={{ maxHeight: open ? 700 : 0 }}
+      >
+        {bodyShown && (
+          <div className="flex flex-col gap-3 border-t border-border p-4">
+            <Input id={fieldId("name")} label="显示名称" value={draft.name} onChange={edit("name")} />
+            <Input id={fieldId("base-url")} label="API 地址" value={draft.baseUrl} onChange={edit("baseUrl")} />
+            <div className="flex flex-col gap-1.5">
+              <label htmlFor={fieldId("api-key")} className="text-sm font-medium text-text-secondary">
+                API 密钥
+              </label>
+              <div className="relative">
+                <input
+                  id={fieldId("api-key")}
+                  type={keyShown ? "text" : "password"}
+                  autoComplete="off"
+                  placeholder={KEY_PLACEHOLDER}
+                  value={draft.apiKey}
+                  onChange={edit("apiKey")}
+                  className="h-9 w-full rounded-lg border border-border bg-bg-primary pr-10 pl-3 text-sm text-text-primary placeholder:text-text-tertiary focus:border-brand-500 focus:ring-2 focus:ring-brand-500/30 focus:outline-none"
+                />
+                <button
+                  type="button"
+                  aria-label={keyShown ? "隐藏密钥" : "显示密钥"}
+                  onClick={() => setKeyShown((shown) => !shown)}
+                  className="absolute inset-y-0 right-0 inline-flex w-9 cursor-pointer items-center justify-center text-text-tertiary hover:text-text-primary"
+                >
+                  {keyShown ? <EyeOff size={16} aria-hidden="true" /> : <Eye size={16} aria-hidden="true" />}
+                </button>
+              </div>
+              <p data-key-state={hasKey ? "set" : "unset"} className="text-xs text-text-tertiary">
+                {hasKey ? "已设置密钥；留空则保留原密钥，填写则替换" : "尚未设置密钥"}
+              </p>
+            </div>
+            <Input
+              id={fieldId("model-name")}
+              label="模型名称"
+              value={draft.modelName}
+              onChange={edit("modelName")}
+            />
+            <div className="flex items-center justify-between gap-3">
+              <p className="text-sm text-text-secondary">
+                上下文窗口 (tokens)
+                <span className="text-text-tertiary"> — 自动检测: {formatTokens(model.contextWindow)}</span>
+              </p>
+              <Button variant="outlined" size="sm" onClick={detect} disabled={detecting}>
+                {detecting ? (
+                  <>
+                    <LoaderCircle size={12} className="animate-spin" aria-hidden="true" /> 检测中...
+                  </>
+                ) : (
+                  "检测"
+                )}
+              </Button>
+            </div>
+            <div className="flex flex-wrap gap-2">
+              <Button onClick={save} loading={saving}>
+                保存
+              </Button>
+              <Button variant="outlined" onClick={onClose}>
+                取消
+              </Button>
+              <Button variant="outlined" onClick={test}>
+                测试连接
+              </Button>
+            </div>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

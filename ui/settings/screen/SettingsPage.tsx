@@ -1,0 +1,56 @@
+import { useCallback, useEffect, useState } from "react";
+import { Card, InlineToast, PageTransition } from "../../kit";
+import { settingsStore } from "../settingsStore";
+import { installAppearanceBindings } from "./appearance";
+import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
+import { ModelSection } from "./ModelSection";
+import { ShortcutSection } from "./ShortcutSection";
+import { SystemSection } from "./SystemSection";
+import { WeakPointSection } from "./WeakPointSection";
+
+/** The screen of "/settings": every setting and the configured AI models. */
+export function SettingsPage() {
+  const loadError = settingsStore((state) => state.loadError);
+  // Each message gets its own toast, so that a repeated text is shown again for its full time.
+  const [toast, setToast] = useState({ message: "", visible: false, shown: 0 });
+  const notify = useCallback(
+    (message: string) => setToast((current) => ({ message, visible: true, shown: current.shown + 1 })),
+    [],
+  );
+  const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
+
+  useEffect(() => {
+    installAppearanceBindings();
+    void settingsStore.getState().loadFromDB();
+  }, []);
+
+  useEffect(() => {
+    if (loadError) notify(`数据加载失败：${loadError}`);
+  }, [loadError, notify]);
+
+  return (
+    <PageTransition>
+      <div className="flex h-full flex-col">
+        <header className="flex h-10 shrink-0 items-center border-b border-border px-4">
+          <h1 className="text-sm font-semibold text-text-primary">设置</h1>
+        </header>
+        <div className="min-h-0 flex-1 overflow-y-auto p-6">
+          <Card className="mx-auto w-full max-w-[42rem] p-6">
+            <div className="flex flex-col divide-y divide-border">
+              <ModelSection notify={notify} />
+              <SystemSection />
+              <ThemeModeSection />
+              <ThemeColorSection />
+              <FontSection />
+              <LanguageBoardSection />
+              <ShortcutSection />
+              <WeakPointSection />
+              {/* The data, sync and about panels follow here, in that order. */}
+            </div>
+          </Card>
+        </div>
+      </div>
+      <InlineToast key={toast.shown} message={toast.message} visible={toast.visible} onClose={hideToast} />
+    </PageTransition>
+  );
+}

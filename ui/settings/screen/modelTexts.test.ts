@@ -1,0 +1,81 @@
+import { describe, expect, it } from "vitest";
+import type { ProbeResult } from "../probe";
+import {
+  DETECTION_FAILED,
+  connectionTestText,
+  detectionText,
+  failureText,
+  firstMissingField,
+  type ModelForm,
+} from "./modelTexts";
+
+const filled: ModelForm = { name: "甲", baseUrl: "https://a.example", apiKey: "sk-1", modelName: "m" };
+
+describe("firstMissingField", () => {
+  it.each([
+    ["every field blank", { name: "", baseUrl: "", apiKey: "", modelName: "" }, "请填写显示名称"],
+    ["only white space in the name", { ...filled, name: " \t " }, "请填写显示名称"],
+    ["address and later fields blank", { ...filled, baseUrl: " ", apiKey: "", modelName: "" }, "请填写 API 地址"],
+    ["key and model name blank", { ...filled, apiKey: "  ", modelName: "" }, "请填写 API 密钥"],
+    ["only the model name blank", { ...filled, modelName: "\n" }, "请填写模型名称"],
+    ["everything filled", filled, null],
+  ])("%s", (_case, form, expected) => {
+    expect(firstMissingField(form)).toBe(expected);
+  });
+});
+
+class StoreFault extends Error {}
+const cyclic: Record<string, unknown> = { a: 1 };
+cyclic.self = cyclic;
+
+describe("failureText", () => {
+  it.each([
+    ["an error's message", new Error("磁盘已满"), "磁盘已满"],
+    ["an error without a message by its type name", new StoreFault(""), "StoreFault"],
+    ["a text as it is", "数据库锁定", "数据库锁定"],
+    ["an object as JSON", { code: 5, reason: "busy" }, '{"code":5,"reason":"busy"}'],
+    ["an object that cannot be JSON in its plain form", cyclic, "[object Object]"],
+    ["a number", 42, "未知错误"],
+    ["nothing", undefined, "未知错误"],
+    ["null", null, "未知错误"],
+  ])("%s", (_case, failure, expected) => {
+    expect(failureText(failure)).toBe(expected);
+  });
+});
+
+const probe = (over: Partial<ProbeResult>): ProbeResult => ({
+  ok: true,
+  contextWindow: 128000,
+  error: "",
+  source: "api",
+  ...over,
+});
+
+describe("connectionTestText", () => {
+  it.each([
+    [128000, "✅ 连接成功！上下文：128K"],
+    [131072, "✅ 连接成功！上下文：131K"],
+    [16385, "✅ 连接成功！上下文：16K"],
+    [245760, "✅ 连接成功！上下文：246K"],
+    [1500, "✅ 连接成功！上下文：2K"],
+  ])("rounds %i tokens to whole thousands, halves upward", (tokens, expected) => {
+    expect(connectionTestText(probe({ contextWindow: tokens }))).toBe(expected);
+  });
+
+  it("reports a failed probe with its error even when a table value was found", () => {
+    expect(connectionTestText(probe({ ok: false, contextWindow: 128000, error: "HTTP 401：Unauthorized" }))).toBe(
+      "❌ 连接失败：HTTP 401：Unauthorized",
+    );
+  });
+});
+
+describe("detectionText", () => {
+  it.each([
+    [128000, "检测到上下文窗口: 128,000 tokens"],
+    [1000000, "检测到上下文窗口: 1,000,000 tokens"],
+    [null, DETECTION_FAILED],
+    [0, DETECTION_FAILED],
+  ])("%s", (tokens, expected) => {
+    expect(detectionText(tokens)).toBe(expected);
+  });
+});

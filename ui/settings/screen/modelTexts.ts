@@ -1,0 +1,61 @@
+// What the model section says about its outcomes: the add dialog's checks,
+// failure texts, and the results of a connection test and a detection.
+import type { ProbeResult } from "../probe";
+
+export interface ModelForm {
+  name: string;
+  modelName: string;
+  baseUrl: string;
+  apiKey: string;
+}
+
+export const EMPTY_MODEL_FORM: ModelForm = Object.freeze({ name: "", modelName: "", baseUrl: "", apiKey: "" });
+
+// The add dialog checks its fields in this order and reports only the first empty one.
+const REQUIRED_FIELDS: readonly { field: keyof ModelForm; message: string }[] = [
+  { field: "name", message: "请填写显示名称" },
+  { field: "baseUrl", message: "请填写 API 地址" },
+  { field: "apiKey", message: "请填写 API 密钥" },
+  { field: "modelName", message: "请填写模型名称" },
+];
+
+/** The message of the first field that is empty after trimming, or null when all are filled. */
+export function firstMissingField(form: ModelForm): string | null {
+  return REQUIRED_FIELDS.find(({ field }) => form[field].trim() === "")?.message ?? null;
+}
+
+/** Any failure as text: an error's message, a text itself, an object's JSON. */
+export function failureText(failure: unknown): string {
+  if (failure instanceof Error) return failure.message || failure.constructor.name || failure.name;
+  if (typeof failure === "string") return failure;
+  if (typeof failure === "object" && failure !== null) {
+    try {
+      const json = JSON.stringify(failure);
+      if (typeof json === "string") return json;
+    } catch {
+      // Cycles and BigInt values cannot be written as JSON; the plain form below still says something.
+    }
+    return String(failure);
+  }
+  return "未知错误";
+}
+
+export function formatTokens(tokens: number): string {
+  return tokens.toLocaleString("zh-CN");
+}
+
+export function connectionTestText(result: ProbeResult): string {
+  if (!result.ok) return `❌ 连接失败：${result.error}`;
+  return `✅ 连接成功！上下文：${Math.round((result.contextWindow ?? 0) / 1000)}K`;
+}
+
+export function detectionText(contextWindow: number | null): string {
+  return typeof contextWindow === "number" && contextWindow > 0
+    ? `检测到上下文窗口: ${formatTokens(contextWindow)} tokens`
+    : DETECTION_FAILED;
+}
+
+export const DETECTION_FAILED = "检测失败，请检查 API 地址和密钥是否正确";
+
+// Shown instead of sending the stored text as a token when a stored key cannot be decoded.
+export const UNREADABLE_KEY = "API 密钥无法解码，请重新填写密钥并保存";
