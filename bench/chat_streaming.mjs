@@ -72,7 +72,7 @@ const STOP_PROBE = `
 const home = privateHome();
 const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
 const ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 300_000 });
-const app = await startSession({ env: home.env });
+const app = await startSession({ home });
 const { driver } = app;
 const q = (script) => driver.executeScript(script);
 

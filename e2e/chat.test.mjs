@@ -59,7 +59,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
 
   before(async () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 170000 });
-    app = await startSession({ env: home.env });
+    app = await startSession({ home });
     await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
       timeout: 15000,
       message: "the schema",
@@ -163,7 +163,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
 
   test("finds the session, its messages and the rating after a restart", async () => {
     await app.stop();
-    app = await startSession({ env: home.env });
+    app = await startSession({ home });
     await openChat();
     await waitFor(async () => (await q("return document.querySelector('select').selectedOptions[0]?.textContent")) === "备用模型", {
       message: "the chosen model after the restart",
