@@ -12,6 +12,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
+    // One style sheet for the whole page, also for styles of screens loaded later.
+    cssCodeSplit: false,
   },
   server: { port: 1420, strictPort: true },
   test: {

@@ -22,7 +22,7 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/knowledge" }, // KnowledgePage
   { path: "/insights" }, // InsightsPage
   { path: "/tasks" }, // TasksPage
-  { path: "/chat" }, // ChatPage
+  { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },
   {
     path: "/settings",
     screen: lazy(() => import("../settings/screen/SettingsPage").then(({ SettingsPage }) => ({ default: SettingsPage }))),

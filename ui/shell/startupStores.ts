@@ -1,3 +1,4 @@
+import { sessionStore } from "../chat/sessionStore";
 import { settingsStore } from "../settings";
 
 export interface StartupStore {
@@ -13,4 +14,5 @@ export interface StartupStore {
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
+  { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
 ];

@@ -1,0 +1,31 @@
+// One short Chinese sentence for a failed AI request.
+
+const NETWORK_MARKERS = ["failed to fetch", "networkerror", "err_internet", "err_connection", "err_name_not_resolved", "load failed"];
+
+// The streaming client's own status texts, which carry no HTTP number.
+const CLIENT_TEXTS: readonly (readonly [string, string])[] = [
+  ["API Key 无效", "API Key 无效或已过期，请在设置中检查"],
+  ["无访问权限", "无权限访问该模型"],
+  ["请求过于频繁", "请求过于频繁，请稍后重试"],
+  ["服务暂时不可用", "服务暂时不可用，请稍后重试"],
+];
+
+function statusText(status: number): string | undefined {
+  if (status === 401) return "API Key 无效或已过期，请在设置中检查";
+  if (status === 403) return "无权限访问该模型";
+  if (status === 429) return "请求过于频繁，请稍后重试";
+  if (status >= 500) return "服务暂时不可用，请稍后重试";
+  return undefined;
+}
+
+export function mapAiErrorMessage(error: unknown): string {
+  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  const lower = message.toLowerCase();
+  if (lower.includes("abort")) return "请求已取消";
+  if (NETWORK_MARKERS.some((marker) => lower.includes(marker))) return "网络连接失败，请检查网络";
+  const status = /http\s+(\d{3})/i.exec(message);
+  const byStatus = status ? statusText(Number(status[1])) : undefined;
+  if (byStatus) return byStatus;
+  for (const [text, sentence] of CLIENT_TEXTS) if (message.includes(text)) return sentence;
+  return "请求失败，请重试";
+}

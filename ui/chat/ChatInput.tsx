@@ -1,0 +1,97 @@
+// The chat screen's input: the microphone toggle, the growing text box, and
+// the send or stop button.
+import { Mic, Send, Square } from "lucide-react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+
+const LISTEN_MS = 3000;
+const MAX_HEIGHT_REM = 8;
+
+export interface ChatInputProps {
+  isStreaming: boolean;
+  onSend: (text: string) => void;
+  onStop: () => void;
+}
+
+export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
+  const [text, setText] = useState("");
+  const [listening, setListening] = useState(false);
+  const box = useRef<HTMLTextAreaElement>(null);
+
+  // The microphone records nothing yet: it switches itself off after a while.
+  useEffect(() => {
+    if (!listening) return;
+    const timer = setTimeout(() => setListening(false), LISTEN_MS);
+    return () => clearTimeout(timer);
+  }, [listening]);
+
+  useLayoutEffect(() => {
+    const area = box.current;
+    if (!area) return;
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    area.style.height = "auto";
+    area.style.height = `${Math.min(area.scrollHeight, MAX_HEIGHT_REM * rem)}px`;
+  }, [text]);
+
+  const send = () => {
+    const trimmed = text.trim();
+    if (trimmed === "" || isStreaming) return;
+    onSend(trimmed);
+    setText("");
+    requestAnimationFrame(() => box.current?.focus());
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      send();
+    }
+  };
+
+  return (
+    <div className="shrink-0 border-t border-border px-4 py-3">
+      <div className="mx-auto flex max-w-3xl items-end gap-2 rounded-xl border border-border bg-bg-secondary p-2 focus-within:border-brand-500 focus-within:ring-2 focus-within:ring-brand-500/20">
+        <button
+          type="button"
+          title={listening ? "停止录音" : "语音输入"}
+          aria-label={listening ? "停止录音" : "语音输入"}
+          className={`flex size-8 shrink-0 items-center justify-center rounded-lg ${listening ? "bg-error text-white" : "text-text-tertiary hover:bg-bg-tertiary"}`}
+          onClick={() => setListening(!listening)}
+        >
+          {listening ? <Square className="size-4" aria-hidden="true" /> : <Mic className="size-4" aria-hidden="true" />}
+        </button>
+        <textarea
+          ref={box}
+          rows={1}
+          className="max-h-32 min-h-8 flex-1 resize-none bg-transparent py-1.5 text-sm text-text-primary outline-none placeholder:text-text-muted disabled:opacity-60"
+          placeholder={listening ? "正在聆听..." : "输入消息... (Enter 发送, Shift+Enter 换行)"}
+          value={text}
+          disabled={isStreaming || listening}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+        {isStreaming ? (
+          <button
+            type="button"
+            title="停止生成"
+            aria-label="停止生成"
+            className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-error text-white"
+            onClick={onStop}
+          >
+            <Square className="size-4" aria-hidden="true" />
+          </button>
+        ) : (
+          <button
+            type="button"
+            title="发送"
+            aria-label="发送"
+            className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-500 text-white disabled:opacity-50"
+            disabled={text.trim() === ""}
+            onClick={send}
+          >
+            <Send className="size-4" aria-hidden="true" />
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}

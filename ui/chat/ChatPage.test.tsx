@@ -1,0 +1,170 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
+import { MemoryRouter, useLocation } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data/database";
+import { settingsStore, type ModelConfig } from "../settings/index";
+import { ChatPage } from "./ChatPage";
+import { chatStore } from "./chatStore";
+import { messageRepository } from "./messageRepository";
+import { sessionRepository } from "./sessionRepository";
+import { sessionStore } from "./sessionStore";
+import { openChatDatabase } from "./testing/chatDatabase";
+
+let server: BridgeServer;
+let db: Database;
+
+const MODEL: ModelConfig = {
+  id: "m1",
+  name: "测试模型",
+  modelName: "test-model",
+  baseUrl: "http://127.0.0.1:9/v1",
+  apiKeyEncoded: "",
+  enabled: true,
+  connectionStatus: "untested",
+  contextWindow: 0,
+  providerKind: "ollama",
+};
+
+function Address() {
+  const location = useLocation();
+  return <output data-testid="address">{location.pathname + location.search}</output>;
+}
+
+function open(path: string) {
+  return render(
+    <StrictMode>
+      <MemoryRouter initialEntries={[path]}>
+        <ChatPage />
+        <Address />
+      </MemoryRouter>
+    </StrictMode>,
+  );
+}
+
+beforeAll(async () => {
+  ({ server, db } = await openChatDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(async () => {
+  await db.execute("DELETE FROM sessions");
+  sessionStore.setState({ sessions: [], activeId: null, loaded: false });
+  chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
+  settingsStore.setState({ models: [MODEL], activeModelId: MODEL.id });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("opening the chat", () => {
+  it("creates exactly one session for the task, even with effects run twice", async () => {
+    open("/chat?taskId=t1&taskTitle=%E4%BA%8C%E6%AC%A1%E5%87%BD%E6%95%B0");
+    expect(screen.getByText("正在讨论任务：二次函数")).toBeTruthy();
+    await waitFor(() => expect(chatStore.getState().sessionId).not.toBeNull());
+    await new Promise((r) => setTimeout(r, 50));
+    const sessions = await sessionRepository.findAll();
+    expect(sessions.map((s) => [s.title, s.model])).toEqual([["二次函数", "test-model"]]);
+    expect(chatStore.getState().sessionId).toBe(sessions[0].id);
+
+    cleanup();
+    open("/chat?taskTitle=%E4%BA%8C%E6%AC%A1%E5%87%BD%E6%95%B0");
+    await new Promise((r) => setTimeout(r, 50));
+    expect(await sessionRepository.findAll()).toHaveLength(1);
+  });
+
+  it("creates nothing without an active model; the picker and meter show their defaults", async () => {
+    settingsStore.setState({ models: [{ ...MODEL, enabled: false }], activeModelId: null });
+    open("/chat?taskTitle=x");
+    await new Promise((r) => setTimeout(r, 50));
+    expect(await sessionRepository.findAll()).toEqual([]);
+    expect([...screen.getByRole("combobox").querySelectorAll("option")].map((o) => o.textContent)).toEqual(["未配置模型"]);
+    expect(screen.getByText("0 / 4096 tokens")).toBeTruthy();
+    expect(screen.getByText("AI 助手")).toBeTruthy();
+  });
+
+  it("closing the banner clears the address and keeps the conversation", async () => {
+    const session = (await sessionStore.getState().createSession("旧", "test-model"))!;
+    chatStore.setState({ sessionId: session.id });
+    chatStore.getState().addMessage({ sessionId: session.id, role: "user", content: "一二三四五六七八九十" });
+    chatStore.getState().addMessage({ sessionId: session.id, role: "assistant", content: "a".repeat(20) });
+    chatStore.getState().addMessage({ sessionId: session.id, role: "user", content: "12345" });
+    open("/chat?taskId=9&taskTitle=T");
+    expect(screen.getByText("11 / 4096 tokens")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "关闭任务上下文" }));
+    expect(screen.getByTestId("address").textContent).toBe("/chat");
+    expect(screen.queryByText(/正在讨论任务/)).toBeNull();
+    expect(screen.getByText("12345")).toBeTruthy();
+    expect(await sessionRepository.findAll()).toHaveLength(1);
+  });
+});
+
+describe("answers", () => {
+  async function withAnswer() {
+    const session = (await sessionStore.getState().createSession("t", "test-model"))!;
+    chatStore.setState({ sessionId: session.id });
+    const answer = chatStore.getState().addMessage({ sessionId: session.id, role: "assistant", content: "答案" })!;
+    await chatStore.getState().saveMessage(answer);
+    open("/chat");
+    return answer.id;
+  }
+
+  it.each([
+    ["有用 twice leaves it unrated", ["有用", "有用"], null],
+    ["有用 then 没用 leaves it rated down", ["有用", "没用"], "down"],
+  ])("%s", async (_name, clicks, stored) => {
+    const id = await withAnswer();
+    for (const name of clicks) {
+      fireEvent.click(screen.getByRole("button", { name }));
+      await act(() => new Promise((r) => setTimeout(r, 30)));
+    }
+    expect((await messageRepository.findById(id))!.feedback ?? null).toBe(stored);
+    expect(screen.getByRole("button", { name: "没用" }).getAttribute("aria-pressed")).toBe(String(stored === "down"));
+  });
+
+  it("copies the answer and shows the check for two seconds", async () => {
+    const writeText = vi.fn(async () => {});
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    await withAnswer();
+    vi.useFakeTimers();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "复制" })));
+    expect(writeText).toHaveBeenCalledWith("答案");
+    expect(document.querySelector("[data-copied]")).not.toBeNull();
+    await act(async () => vi.advanceTimersByTime(1900));
+    expect(document.querySelector("[data-copied]")).not.toBeNull();
+    await act(async () => vi.advanceTimersByTime(200));
+    expect(document.querySelector("[data-copied]")).toBeNull();
+  });
+});
+
+describe("the input", () => {
+  it("shows stop instead of send while a reply streams, with the text box disabled", async () => {
+    open("/chat");
+    const box = screen.getByPlaceholderText("输入消息... (Enter 发送, Shift+Enter 换行)");
+    expect(screen.getByRole("button", { name: "发送" })).toHaveProperty("disabled", true);
+    act(() => chatStore.getState().setStreaming(true));
+    await waitFor(() => expect(screen.getByRole("button", { name: "停止生成" })).toBeTruthy());
+    expect(screen.queryByRole("button", { name: "发送" })).toBeNull();
+    expect(box).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "停止生成" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "发送" })).toBeTruthy());
+  });
+
+  it("keeps a line break on Shift+Enter and turns the microphone off by itself", async () => {
+    open("/chat");
+    const box = screen.getByPlaceholderText("输入消息... (Enter 发送, Shift+Enter 换行)") as HTMLTextAreaElement;
+    fireEvent.change(box, { target: { value: "第一行" } });
+    const shifted = new KeyboardEvent("keydown", { key: "Enter", shiftKey: true, bubbles: true, cancelable: true });
+    box.dispatchEvent(shifted);
+    expect(shifted.defaultPrevented).toBe(false);
+    expect(box.value).toBe("第一行");
+
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole("button", { name: "语音输入" }));
+    expect(screen.getByPlaceholderText("正在聆听...")).toHaveProperty("disabled", true);
+    await act(async () => vi.advanceTimersByTime(3000));
+    expect(screen.getByRole("button", { name: "语音输入" })).toBeTruthy();
+  });
+});

@@ -1,0 +1,109 @@
+// The chat screen at "/chat": talk with the AI tutor, usually about one task.
+import { Bot, Sparkles, X } from "lucide-react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
+import { useSearchParams } from "react-router";
+import { settingsStore } from "../settings/index";
+import { ChatHeader } from "./ChatHeader";
+import { ChatInput } from "./ChatInput";
+import { estimateTokens } from "./chatService";
+import { chatStore } from "./chatStore";
+import { MessageBubble } from "./MessageBubble";
+import { sessionStore } from "./sessionStore";
+import { openTaskSession, taskSystemPrompt } from "./taskSession";
+import type { Feedback, Message } from "./types";
+import { useChat } from "./useChat";
+
+function TaskBanner({ title, onClose }: { title: string; onClose: () => void }) {
+  return (
+    <div className="mx-4 mt-3 flex items-center gap-2 rounded-lg border border-brand-200 bg-brand-50 px-3 py-2 text-sm text-brand-700 dark:border-brand-700 dark:bg-brand-900 dark:text-brand-200">
+      <span className="min-w-0 flex-1 truncate">{`正在讨论任务：${title}`}</span>
+      <button type="button" aria-label="关闭任务上下文" title="关闭任务上下文" className="shrink-0 opacity-70 hover:opacity-100" onClick={onClose}>
+        <X className="size-4" aria-hidden="true" />
+      </button>
+    </div>
+  );
+}
+
+function EmptyState() {
+  return (
+    <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-text-tertiary">
+      <Bot size={48} className="text-brand-500" aria-hidden="true" />
+      <h2 className="text-lg font-semibold text-text-primary">AI 助手</h2>
+      <p className="text-sm">开始一段新对话吧。我可以帮你解题、生成练习、总结笔记。</p>
+    </div>
+  );
+}
+
+function MessageList({ messages, error, onCloseError }: { messages: Message[]; error: string | null; onCloseError: () => void }) {
+  const view = useRef<HTMLDivElement>(null);
+  const count = useRef(messages.length);
+  const rate = useCallback((id: string, feedback: Feedback | null) => {
+    void chatStore.getState().updateMessageFeedback(id, feedback);
+  }, []);
+
+  // A new message glides into view; a growing reply keeps its end in view
+  // without starting a new animation on every frame.
+  useLayoutEffect(() => {
+    const element = view.current;
+    if (!element) return;
+    const added = messages.length !== count.current;
+    count.current = messages.length;
+    element.scrollTo?.({ top: element.scrollHeight, behavior: added ? "smooth" : "auto" });
+  }, [messages, error]);
+
+  return (
+    <div ref={view} className="min-h-0 flex-1 overflow-y-auto px-4 py-4" data-message-view="">
+      {messages.length === 0 && !error ? (
+        <EmptyState />
+      ) : (
+        <div className="mx-auto flex max-w-3xl flex-col gap-4">
+          {messages.map((message) => (
+            // Drawing cards of the message's drawTabIds join here once drawing tabs exist.
+            <MessageBubble key={message.id} message={message} onRate={rate} />
+          ))}
+          {error && (
+            <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
+              <span className="flex-1 whitespace-pre-wrap">{error}</span>
+              <button type="button" className="shrink-0 text-xs underline" onClick={onCloseError}>
+                关闭
+              </button>
+            </div>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function ChatPage() {
+  const [searchParams, setSearchParams] = useSearchParams();
+  const taskTitle = searchParams.get("taskTitle") || null;
+  const systemPrompt = taskTitle ? taskSystemPrompt(taskTitle) : undefined;
+  // The drawing workspace hands its drawApi in here once drawing tabs exist.
+  const { messages, isStreaming, error, send, cancel, clearError } = useChat(undefined, { systemPrompt });
+  const activeModelId = settingsStore((s) => s.activeModelId);
+
+  useEffect(() => {
+    void sessionStore.getState().loadFromDB();
+  }, []);
+
+  useEffect(() => {
+    if (taskTitle) void openTaskSession(taskTitle);
+  }, [taskTitle, activeModelId]);
+
+  const tokens = useMemo(() => estimateTokens(messages.map((m) => m.content).join(" ")), [messages]);
+
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-screen="chat">
+      <ChatHeader tokens={tokens} />
+      {taskTitle && <TaskBanner title={taskTitle} onClose={() => setSearchParams({}, { replace: true })} />}
+      <p className="flex items-center gap-1.5 px-4 pt-2 text-xs text-text-muted">
+        <Sparkles className="size-3.5 text-brand-500" aria-hidden="true" />
+        <span>AI 可以：</span>
+        <span>生成练习 · 批改答案 · 规划任务 · 联网搜索</span>
+      </p>
+      <MessageList messages={messages} error={error} onCloseError={clearError} />
+      <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+    </div>
+  );
+}

@@ -1,0 +1,151 @@
+// The open conversation: its messages, the streaming flag and the error line.
+// Messages live in memory first; the send flow decides when they are stored.
+import { create } from "zustand";
+import { newId } from "../data/conventions";
+import { messageRepository } from "./messageRepository";
+import type { Feedback, Message, ToolCall } from "./types";
+
+export type NewMessage = Omit<Message, "id" | "timestamp">;
+
+export interface ChatState {
+  sessionId: string | null;
+  messages: Message[];
+  isStreaming: boolean;
+  error: string | null;
+  loadMessages: (sessionId: string) => Promise<void>;
+  /** Opens a session that has no messages yet (one just created), without a read. */
+  openEmptySession: (sessionId: string) => void;
+  addMessage: (input: NewMessage) => Message | undefined;
+  appendToLastMessage: (text: string) => void;
+  updateLastMessageToolCalls: (toolCalls: ToolCall[]) => void;
+  updateToolCallResult: (toolCallId: string, result: string, error?: string) => void;
+  /** Changes one message in memory, found by id; nothing when it is not open. */
+  patchMessage: (id: string, patch: Partial<Message>) => void;
+  setStreaming: (flag: boolean) => void;
+  setError: (text: string | null) => void;
+  clearMessages: () => void;
+  saveMessage: (message: Message) => Promise<void>;
+  updateMessageFeedback: (id: string, feedback: Feedback | null) => Promise<void>;
+}
+
+// Saves still on their way to the database, by message id. A rating waits
+// for the save of its message, so that the two cannot overtake each other.
+const pendingSaves = new Map<string, Promise<void>>();
+
+function withLast(messages: Message[], change: (last: Message) => Message | undefined): Message[] {
+  const last = messages.at(-1);
+  if (!last || last.role !== "assistant") return messages;
+  const next = change(last);
+  return next ? [...messages.slice(0, -1), next] : messages;
+}
+
+function withFeedback(message: Message, feedback: Feedback | null): Message {
+  const next = { ...message };
+  if (feedback) next.feedback = feedback;
+  else delete next.feedback;
+  return next;
+}
+
+export const chatStore = create<ChatState>()((set, get) => ({
+  sessionId: null,
+  messages: [],
+  isStreaming: false,
+  error: null,
+
+  async loadMessages(sessionId) {
+    set({ sessionId });
+    try {
+      const messages = await messageRepository.findBySession(sessionId);
+      // A later switch wins over this read.
+      if (get().sessionId === sessionId) set({ messages, error: null });
+    } catch (error) {
+      console.warn("[chatStore] Load messages failed:", error);
+      if (get().sessionId === sessionId) set({ messages: [] });
+    }
+  },
+
+  openEmptySession(sessionId) {
+    set({ sessionId, messages: [], error: null });
+  },
+
+  addMessage(input) {
+    if (typeof input.sessionId !== "string" || input.sessionId === "") {
+      console.warn("[chatStore] addMessage rejected: invalid sessionId");
+      return undefined;
+    }
+    const message: Message = { ...input, id: newId(), timestamp: Date.now() };
+    set({ messages: [...get().messages, message] });
+    return message;
+  },
+
+  appendToLastMessage(text) {
+    set({ messages: withLast(get().messages, (last) => ({ ...last, content: last.content + text })) });
+  },
+
+  updateLastMessageToolCalls(toolCalls) {
+    set({ messages: withLast(get().messages, (last) => ({ ...last, toolCalls })) });
+  },
+
+  updateToolCallResult(toolCallId, result, error) {
+    const update = (call: ToolCall): ToolCall =>
+      call.id !== toolCallId
+        ? call
+        : error !== undefined
+          ? { ...call, result, error, status: "error" }
+          : { ...call, result, status: "done" };
+    set({
+      messages: get().messages.map((m) =>
+        m.toolCalls?.some((c) => c.id === toolCallId) ? { ...m, toolCalls: m.toolCalls.map(update) } : m,
+      ),
+    });
+  },
+
+  patchMessage(id, patch) {
+    set({ messages: get().messages.map((m) => (m.id === id ? { ...m, ...patch } : m)) });
+  },
+
+  setStreaming(flag) {
+    set({ isStreaming: flag });
+  },
+
+  setError(text) {
+    set({ error: text });
+  },
+
+  clearMessages() {
+    set({ messages: [], error: null });
+  },
+
+  async saveMessage(message) {
+    if (!message.sessionId) return;
+    const { id, sessionId, role, content, model, timestamp, feedback, toolCalls, drawTabIds } = message;
+    const saving = messageRepository
+      .upsert({ id, sessionId, role, content, model, timestamp, feedback, toolCalls, drawTabIds })
+      .then(
+        () => undefined,
+        (error: unknown) => console.warn("[chatStore] Save message failed:", error),
+      )
+      .finally(() => {
+        if (pendingSaves.get(id) === saving) pendingSaves.delete(id);
+      });
+    pendingSaves.set(id, saving);
+    await saving;
+  },
+
+  async updateMessageFeedback(id, feedback) {
+    try {
+      await pendingSaves.get(id);
+      const stored = await messageRepository.updateFeedback(id, feedback);
+      // A save issued while the rating was on its way carries the old rating.
+      const racing = pendingSaves.get(id);
+      if (!stored && racing) {
+        await racing;
+        await messageRepository.updateFeedback(id, feedback);
+      }
+      // Not stored yet: the rating stays in memory and goes in with the save.
+      set({ messages: get().messages.map((m) => (m.id === id ? withFeedback(m, feedback) : m)) });
+    } catch (error) {
+      console.warn("[chatStore] Update feedback failed:", error);
+    }
+  },
+}));

@@ -1,0 +1,189 @@
+// Sending one message of the chat screen: the turn from the user's question
+// to the stored answer. Each send is a turn with its own identity; once a turn
+// is cancelled, its late events and its ending change only its own reply and
+// never the turn that follows.
+import type { AgentEvent } from "../ai/index";
+import { settingsStore } from "../settings/index";
+import { chatService, type HistoryEntry } from "./chatService";
+import { chatStore } from "./chatStore";
+import { isDrawTool, type ChatDrawApi } from "./drawResults";
+import { sessionStore } from "./sessionStore";
+import type { Message, ToolCall } from "./types";
+
+export const NO_MODEL_ERROR = "请先在设置中配置 AI 模型";
+export const SEND_FAILED = "发送失败";
+const TITLE_LENGTH = 30;
+
+export interface SendOptions {
+  systemPrompt?: string;
+  drawApi?: ChatDrawApi;
+}
+
+interface Turn {
+  cancelled: boolean;
+  /** The reply as this turn last wrote it; used when it is no longer on screen. */
+  reply?: Message;
+}
+
+let current: Turn | null = null;
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : typeof error === "string" ? error : "";
+}
+
+// Counted in characters, so that a character outside the basic plane is never cut in half.
+export function sessionTitle(text: string): string {
+  const characters = Array.from(text);
+  return characters.length > TITLE_LENGTH ? `${characters.slice(0, TITLE_LENGTH).join("")}...` : text;
+}
+
+function replyOf(turn: Turn): Message {
+  const reply = turn.reply!;
+  return chatStore.getState().messages.find((m) => m.id === reply.id) ?? reply;
+}
+
+function changeReply(turn: Turn, change: (reply: Message) => Partial<Message>): void {
+  const reply = replyOf(turn);
+  turn.reply = { ...reply, ...change(reply) };
+  chatStore.getState().patchMessage(reply.id, turn.reply);
+}
+
+function withResult(calls: ToolCall[] | undefined, id: string, result: string, error?: string): ToolCall[] | undefined {
+  return calls?.map((call) =>
+    call.id !== id ? call : error !== undefined ? { ...call, result, error, status: "error" } : { ...call, result, status: "done" },
+  );
+}
+
+async function applyDrawing(turn: Turn, toolName: string, result: string, options: SendOptions): Promise<void> {
+  if (!options.drawApi || !isDrawTool(toolName)) return;
+  try {
+    const tabId = await options.drawApi.applyToolResult(toolName, JSON.parse(result), replyOf(turn).sessionId);
+    if (tabId) changeReply(turn, (reply) => ({ drawTabIds: [...(reply.drawTabIds ?? []), tabId] }));
+  } catch {
+    // A result that is not JSON, or cannot be drawn, leaves the drawings as they are.
+  }
+}
+
+function handleEvent(turn: Turn, event: AgentEvent, options: SendOptions): void {
+  switch (event.type) {
+    case "text":
+      changeReply(turn, (reply) => ({ content: reply.content + event.content }));
+      break;
+    case "tool_start":
+      changeReply(turn, (reply) => ({
+        toolCalls: [...(reply.toolCalls ?? []), { id: event.toolCallId, name: event.toolName, args: event.args, status: "running" }],
+      }));
+      break;
+    case "tool_result":
+      changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, event.result) }));
+      void applyDrawing(turn, event.toolName, event.result, options);
+      break;
+    case "tool_error":
+      changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, "", event.error) }));
+      break;
+    case "error":
+      if (current === turn) chatStore.getState().setError(event.error);
+      break;
+    default:
+      break;
+  }
+}
+
+// Opens a session for a question typed while none is open, so that the
+// question is not lost.
+async function startSession(firstText: string, modelName: string): Promise<string> {
+  const session = await sessionStore.getState().createSession(sessionTitle(firstText), modelName);
+  if (!session) throw new Error(SEND_FAILED);
+  chatStore.getState().openEmptySession(session.id);
+  return session.id;
+}
+
+function historyFor(messages: readonly Message[], placeholderId: string, systemPrompt?: string): HistoryEntry[] {
+  const history: HistoryEntry[] = systemPrompt ? [{ role: "system", content: systemPrompt }] : [];
+  for (const m of messages) {
+    if (m.role !== "system" && m.id !== placeholderId) history.push({ role: m.role, content: m.content });
+  }
+  return history;
+}
+
+/** Sends a question; resolves when the turn has ended and its reply is stored. */
+export async function sendMessage(text: string, options: SendOptions = {}): Promise<void> {
+  const trimmed = text.trim();
+  const chat = chatStore.getState();
+  if (trimmed === "" || chat.isStreaming) return;
+  const model = settingsStore.getState().getActiveModel();
+  if (!model) {
+    chat.setError(NO_MODEL_ERROR);
+    return;
+  }
+  chat.setError(null);
+  chat.setStreaming(true);
+  const turn: Turn = { cancelled: false };
+  current = turn;
+
+  let sessionId = chat.sessionId;
+  if (!sessionId) {
+    try {
+      sessionId = await startSession(trimmed, model.modelName);
+    } catch (error) {
+      if (current === turn) {
+        chatStore.getState().setError(errorText(error) || SEND_FAILED);
+        chatStore.getState().setStreaming(false);
+        current = null;
+      }
+      return;
+    }
+    if (turn.cancelled) return;
+  }
+
+  const store = chatStore.getState();
+  const question = store.addMessage({ sessionId, role: "user", content: trimmed })!;
+  void store.saveMessage(question);
+  turn.reply = store.addMessage({ sessionId, role: "assistant", content: "", isStreaming: true })!;
+  const messages = chatStore.getState().messages;
+  const history = historyFor(messages, turn.reply.id, options.systemPrompt);
+
+  if (messages.filter((m) => m.role === "user").length === 1) {
+    sessionStore
+      .getState()
+      .updateSession(sessionId, { title: sessionTitle(trimmed) })
+      .catch((error: unknown) => console.warn("[useChat] Rename session failed:", error));
+  }
+
+  let saving: Promise<void> | undefined;
+  try {
+    await chatService.send(model, history, (event) => handleEvent(turn, event, options));
+    // Stored once, when the turn has ended, cancelled or not.
+    saving = chatStore.getState().saveMessage({ ...replyOf(turn), isStreaming: false });
+  } catch (error) {
+    if (current === turn) chatStore.getState().setError(errorText(error) || SEND_FAILED);
+  } finally {
+    if (current === turn) {
+      chatStore.getState().setStreaming(false);
+      current = null;
+    }
+    changeReply(turn, () => ({ isStreaming: false }));
+  }
+  await saving;
+}
+
+/** Stops the turn in progress at once; its reply so far is kept and marked as cut short. */
+export function cancelTurn(): void {
+  chatService.cancel();
+  const turn = current;
+  current = null;
+  if (turn) {
+    turn.cancelled = true;
+    if (turn.reply) changeReply(turn, () => ({ isStreaming: false, cancelled: true }));
+  }
+  chatStore.getState().setStreaming(false);
+}
+
+export async function switchSession(id: string): Promise<void> {
+  sessionStore.getState().setActive(id);
+  await chatStore.getState().loadMessages(id);
+}
+
+export function clearError(): void {
+  chatStore.getState().setError(null);
+}

@@ -1,0 +1,60 @@
+// The list of chat sessions. Writes go to the database first; memory changes
+// only after a write succeeded, and a failed write reaches the caller.
+import { create } from "zustand";
+import { sessionRepository, type SessionPatch } from "./sessionRepository";
+import type { Session } from "./types";
+
+export interface SessionState {
+  sessions: Session[];
+  activeId: string | null;
+  loaded: boolean;
+  loadFromDB: () => Promise<void>;
+  createSession: (title: string, model: string) => Promise<Session | undefined>;
+  setActive: (id: string | null) => void;
+  updateSession: (id: string, patch: SessionPatch) => Promise<void>;
+  deleteSession: (id: string) => Promise<void>;
+}
+
+const isFilled = (value: unknown): value is string => typeof value === "string" && value.trim() !== "";
+
+export const sessionStore = create<SessionState>()((set, get) => ({
+  sessions: [],
+  activeId: null,
+  loaded: false,
+
+  async loadFromDB() {
+    try {
+      const sessions = await sessionRepository.findAll();
+      set({ sessions, activeId: sessions[0]?.id ?? null, loaded: true });
+    } catch (error) {
+      console.warn("[sessionStore] Load failed:", error);
+      set({ loaded: true });
+    }
+  },
+
+  async createSession(title, model) {
+    if (!isFilled(title) || !isFilled(model)) return undefined;
+    const session = await sessionRepository.create({ title, model });
+    set({ sessions: [session, ...get().sessions], activeId: session.id });
+    return session;
+  },
+
+  setActive(id) {
+    set({ activeId: id });
+  },
+
+  async updateSession(id, patch) {
+    await sessionRepository.update(id, patch);
+    const change: SessionPatch = {};
+    if (patch.title !== undefined) change.title = patch.title;
+    if (patch.model !== undefined) change.model = patch.model;
+    set({ sessions: get().sessions.map((s) => (s.id === id ? { ...s, ...change } : s)) });
+  },
+
+  async deleteSession(id) {
+    await sessionRepository.remove(id);
+    const sessions = get().sessions.filter((s) => s.id !== id);
+    const activeId = get().activeId === id ? (sessions[0]?.id ?? null) : get().activeId;
+    set({ sessions, activeId });
+  },
+}));
