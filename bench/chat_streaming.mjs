@@ -8,7 +8,7 @@ import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
-import { finishChunk, renderEventStream, startAiServer, textChunk } from "../tests/fixtures/ai-server/server.mjs";
+import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
 import { appUrl, privateHome, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
 const run = promisify(execFile);
@@ -36,16 +36,6 @@ function pieces(text, count) {
   return out;
 }
 
-function paced(parts, gapMs) {
-  const events = [...parts.map(textChunk), finishChunk("stop")];
-  const split = [];
-  let at = 0;
-  for (const event of events) {
-    at += renderEventStream({ events: [event], done: false }).length;
-    split.push(at);
-  }
-  return { events, split, gapMs };
-}
 
 const sql = (file, statement) => run("sqlite3", [file, statement]);
 
@@ -95,7 +85,7 @@ try {
 
   const reply = longReply();
   const parts = pieces(reply, 500);
-  ai.chat(paced(parts, 1000 / DELTAS_PER_SECOND));
+  ai.chat(pacedTextReply(parts, 1000 / DELTAS_PER_SECOND));
   const box = await driver.findElement({ css: "textarea" });
   await waitFor(() => q("return !!document.querySelector('[data-screen=chat]') && document.querySelector('select').value === 'm'"));
   await q(START_PROBE);

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
-import { finishChunk, renderEventStream, startAiServer, textChunk } from "../tests/fixtures/ai-server/server.mjs";
+import { finishChunk, pacedTextReply, startAiServer, textChunk } from "../tests/fixtures/ai-server/server.mjs";
 import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 const run = promisify(execFile);
@@ -16,17 +16,6 @@ const run = promisify(execFile);
 const TASK = "函数的单调性";
 const SYSTEM_PROMPT = `用户正在讨论任务：${TASK}。请围绕这个任务提供帮助。`;
 
-// A reply streamed as the given pieces, one write each, `gapMs` apart.
-function paced(pieces, gapMs) {
-  const events = [...pieces.map(textChunk), finishChunk("stop")];
-  const split = [];
-  let at = 0;
-  for (const event of events) {
-    at += renderEventStream({ events: [event], done: false }).length;
-    split.push(at);
-  }
-  return { events, split, gapMs };
-}
 
 async function sql(file, statement) {
   const { stdout } = await run("sqlite3", ["-json", file, statement]);
@@ -89,7 +78,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     await screenshot(app.driver, "chat-task-opened");
 
     ai.chat(
-      paced(
+      pacedTextReply(
         ["## 单调性\n\n", "函数 $f(x)=x^2$ 在区间上的导数是 ", "$f'(x)=2x$，", "所以：\n\n$$\n", "f'(x) > 0 \\iff x > 0\n$$\n\n",
           "| 区间 | 单调性 |\n| --- | --- |\n", "| $x<0$ | 递减 |\n| $x>0$ | 递增 |\n"],
         250,
@@ -118,7 +107,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
 
   test("stops a long reply, keeps what arrived, and rates it", async () => {
     const pieces = Array.from({ length: 300 }, (_, i) => `第 ${i} 句，`);
-    ai.chat(paced(pieces, 40));
+    ai.chat(pacedTextReply(pieces, 40));
     await ask("写一段很长的解释");
     await waitFor(async () => {
       const all = await bubbles();
