@@ -4,6 +4,7 @@
 //
 //   const app = await startSession();        // {driver, home, pid, stop()}
 //   const run = await startProgram({env});   // {child, pid, home, stderr(), exited, stop()}
+//   const run = await startDrivenProgram();  // startProgram's, with a driver attached to its page
 //   await waitFor(() => condition, {timeout, message});
 //   const win = await findWindow(pid);       // X window id of the visible "Quenlow" window
 //   await geometry(win); await isMapped(win); await closeWindow(win);
@@ -204,6 +205,61 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
       });
       await stopChild(driverProcess, driverExited);
       if (!givenHome) home.remove();
+    },
+  };
+}
+
+// Starts the program itself, as startProgram does, and attaches a
+// WebKitWebDriver session to its page through the inspector server, so that a
+// test can run scripts in the page and still read the program's exit code and
+// standard error.
+export async function startDrivenProgram({ env = {}, sessionTimeout = 30000 } = {}) {
+  const inspectorPort = await freePort();
+  const app = await startProgram({
+    args: ["--automation"],
+    env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` },
+  });
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=127.0.0.1:${inspectorPort}`], {
+    env: { ...process.env, ...app.home.env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const driverLog = collect(driverProcess.stderr);
+  const driverExited = exitOf(driverProcess);
+  const stop = async () => {
+    await stopChild(driverProcess, driverExited);
+    return app.stop();
+  };
+  let driver;
+  try {
+    const url = `http://127.0.0.1:${port}`;
+    await waitFor(async () => (await fetch(`${url}/status`)).ok, { timeout: 10000, message: "WebKitWebDriver to listen" });
+    // The inspector server listens once the program has built its window.
+    await findWindow(app.pid);
+    const session = new Builder().usingServer(url).forBrowser("Quenlow").build();
+    driver = await Promise.race([
+      session,
+      sleep(sessionTimeout).then(() => {
+        session.catch(() => {});
+        throw new Error(`no session within ${sessionTimeout} ms`);
+      }),
+    ]);
+    await driver.manage().setTimeouts({ script: 10000, pageLoad: 15000, implicit: 0 });
+    await waitForPage(driver);
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return {
+    ...app,
+    driver,
+    driverLog,
+    async stop() {
+      // A program that ended has no page left to close.
+      if (app.child.exitCode === null && app.child.signalCode === null) {
+        await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+      }
+      return stop();
     },
   };
 }

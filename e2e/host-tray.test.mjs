@@ -2,8 +2,43 @@
 // program started directly so that its exit status and standard error can be
 // read.
 import assert from "node:assert/strict";
+import { existsSync, readFileSync, realpathSync } from "node:fs";
 import { describe, test } from "node:test";
-import { closeWindow, findTrayMenu, ownLines, findWindow, isMapped, sleep, startProgram, trayMenu, waitFor } from "./harness.mjs";
+import {
+  closeWindow,
+  findTrayMenu,
+  ownLines,
+  findWindow,
+  isMapped,
+  sleep,
+  startDrivenProgram,
+  startProgram,
+  trayMenu,
+  waitFor,
+} from "./harness.mjs";
+
+// Registers quit work in the page the way its own listeners do: "marker"
+// writes the file `arguments[1]` through the bridge a second after the quit
+// request; "never" never settles. (The page's content policy allows no eval.)
+const registerQuitWork = `
+  const [kind, path] = arguments;
+  const writeMarker = () =>
+    window.webkit.messageHandlers.bridge.postMessage({
+      cmd: "plugin:fs|write_text_file",
+      args: {},
+      headers: { path: encodeURIComponent(path), options: "{}" },
+      body: new TextEncoder().encode("pushed"),
+    });
+  const work = () =>
+    kind === "marker" ? new Promise((resolve) => setTimeout(resolve, 1000)).then(writeMarker) : new Promise(() => {});
+  window.addEventListener("quenlow:quit-requested", (event) => event.detail.waitUntil(work()));
+`;
+
+// The time from `start` to the program's exit, and whether the marker was
+// there when it exited.
+function exitOfProgram(app, start, marker) {
+  return app.exited.then((result) => ({ ...result, elapsed: Date.now() - start, marker: existsSync(marker) }));
+}
 
 describe("tray", { timeout: 60000 }, () => {
   test("退出 ends the program with exit code 0, also while the window is hidden", async () => {
@@ -19,6 +54,54 @@ describe("tray", { timeout: 60000 }, () => {
       const result = await Promise.race([app.exited, sleep(5000).then(() => "still running")]);
       assert.deepEqual(result, { code: 0, signal: null });
       assert.deepEqual(ownLines(app.stderr()), []);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("退出 waits for the page's quit work, also while the window is hidden, and ignores a second click", async () => {
+    const app = await startDrivenProgram();
+    try {
+      const marker = `${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/quit-marker.txt`;
+      await app.driver.executeScript(registerQuitWork, "marker", marker);
+      const windowId = await findWindow(app.pid);
+      await closeWindow(windowId);
+      await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
+
+      const tray = await trayMenu(app.pid);
+      const clicked = Date.now();
+      const exit = exitOfProgram(app, clicked, marker);
+      await tray.click("退出");
+      await sleep(300);
+      await tray.click("退出");
+      assert.equal(app.child.exitCode, null, "the program must wait for the page's work");
+      assert.equal(existsSync(marker), false);
+
+      const result = await Promise.race([exit, sleep(8000).then(() => "still running")]);
+      assert.equal(typeof result, "object", "the program did not exit within 8 s");
+      assert.deepEqual({ code: result.code, signal: result.signal, marker: result.marker }, { code: 0, signal: null, marker: true });
+      assert.ok(result.elapsed >= 1000, `exited ${result.elapsed} ms after the click`);
+      assert.equal(readFileSync(marker, "utf8"), "pushed");
+      assert.deepEqual(ownLines(app.stderr()), []);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("退出 ends the program after about 10 s when the page's quit work never settles", async () => {
+    const app = await startDrivenProgram();
+    try {
+      const marker = `${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/never-written.txt`;
+      await app.driver.executeScript(registerQuitWork, "never", marker);
+
+      const tray = await trayMenu(app.pid);
+      const clicked = Date.now();
+      const exit = exitOfProgram(app, clicked, marker);
+      await tray.click("退出");
+      const result = await Promise.race([exit, sleep(14000).then(() => "still running")]);
+      assert.equal(typeof result, "object", "the program did not exit within 14 s");
+      assert.deepEqual({ code: result.code, signal: result.signal }, { code: 0, signal: null });
+      assert.ok(result.elapsed >= 9500 && result.elapsed < 12000, `exited ${result.elapsed} ms after the click`);
     } finally {
       await app.stop();
     }

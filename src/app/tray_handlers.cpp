@@ -20,10 +20,13 @@ std::optional<std::string> setup_tray(shell::Application& app)
         std::fputs("[lib] No default window icon available; skipping tray setup\n", stderr);
         return std::nullopt;
     }
-    return app.add_tray(*icon, menu, on_tray_menu_event);
+    return app.add_tray(*icon, menu, [quit = QuitRequest()](shell::Application& tray_app,
+                                                             const shell::MenuEvent& event) mutable {
+        on_tray_menu_event(tray_app, event, quit);
+    });
 }
 
-void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event)
+void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event, QuitRequest& quit)
 {
     if (event.id == "show") {
         shell::Window* window = app.get_window("main");
@@ -33,7 +36,7 @@ void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event)
         window->show();
         window->set_focus();
     } else if (event.id == "quit") {
-        app.exit(0);
+        quit.start(app);
     }
 }
 

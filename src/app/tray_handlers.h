@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/quit_request.h"
 #include "shell/application.h"
 
 namespace quenlow::app {
@@ -15,9 +16,10 @@ shell::Menu tray_menu();
 // tray cannot be built.
 std::optional<std::string> setup_tray(shell::Application& app);
 
-// "show" shows and focuses window "main"; "quit" exits with code 0; any other
-// id is ignored.
-void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event);
+// "show" shows and focuses window "main"; "quit" starts `quit`, which lets
+// the page finish its shutdown work and then exits with code 0; any other id
+// is ignored.
+void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event, QuitRequest& quit);
 
 // A close request hides the window and is cancelled; every other event is
 // left alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ using TrayMenuHandler = std::function<void(Application&, const MenuEvent&)>;
 // Returns the error text when setting up failed.
 using SetupHook = std::function<std::optional<std::string>(Application&)>;
 using WindowEventHook = std::function<void(Window&, WindowEvent&)>;
+// Gets the error text when a call into the page failed, nothing when it ended.
+using PageCallDone = std::function<void(const std::optional<std::string>& error)>;
 
 class Application {
 public:
@@ -73,6 +76,12 @@ public:
     // error text when the tray could not be built.
     virtual std::optional<std::string> add_tray(const config::Icon& icon, const Menu& menu,
                                                 TrayMenuHandler handler) = 0;
+    // Runs `body` as the body of an async function in the page of window
+    // "main", in the page's own script world, and calls `done` from the event
+    // loop once its promise settled or the call failed.
+    virtual void call_page_function(const std::string& body, PageCallDone done) = 0;
+    // Runs `task` once from the event loop after `delay`.
+    virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace quenlow::shell

@@ -8,6 +8,7 @@
 #include "config/origin.h"
 #include "config/permission_set.h"
 #include "shell/gtk_desktop.h"
+#include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/origin_check.h"
 #include "shell/tray.h"
@@ -57,6 +58,20 @@ struct Builder::Impl final : Application {
         return Tray::create(icon, menu, std::move(on_event), folders.app_cache / "tray", tray);
     }
 
+    void call_page_function(const std::string& body, PageCallDone done) override
+    {
+        if (!web_view) {
+            done("the page is not there yet");
+            return;
+        }
+        web_view->call_async_function(body, std::move(done));
+    }
+
+    void run_after(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        timeouts.push_back(std::make_unique<Timeout>(delay, std::move(task)));
+    }
+
     RunResult run();
 
     config::Folders folders;
@@ -72,6 +87,7 @@ struct Builder::Impl final : Application {
     std::shared_ptr<const config::AppContext> context;
     std::unique_ptr<WebView> web_view;
     std::unique_ptr<Tray> tray;
+    std::vector<std::unique_ptr<Timeout>> timeouts;
     std::optional<int> exit_code;
     bool loop_running = false;
 };

@@ -29,4 +29,26 @@ void invoke_on_main(std::function<void()> task)
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, boxed.release(), free_task);
 }
 
+Timeout::Timeout(std::chrono::milliseconds delay, std::function<void()> task)
+    : m_task(std::move(task)),
+      m_source(g_timeout_add(static_cast<guint>(delay.count()), fire, this))
+{
+}
+
+Timeout::~Timeout()
+{
+    if (m_source)
+        g_source_remove(m_source);
+}
+
+int Timeout::fire(void* self)
+{
+    auto* timeout = static_cast<Timeout*>(self);
+    // The source ends with this call; the task may destroy the timeout.
+    timeout->m_source = 0;
+    auto task = std::move(timeout->m_task);
+    task();
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace quenlow::shell

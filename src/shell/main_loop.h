@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace quenlow::shell {
@@ -7,5 +8,21 @@ namespace quenlow::shell {
 // Runs `task` on the main loop: at once when called on the main thread's
 // context owner, otherwise from the loop's next iteration.
 void invoke_on_main(std::function<void()> task);
+
+// Runs a task once from the main loop after a delay; a timeout destroyed
+// before then never runs it.
+class Timeout {
+public:
+    Timeout(std::chrono::milliseconds delay, std::function<void()> task);
+    ~Timeout();
+    Timeout(const Timeout&) = delete;
+    Timeout& operator=(const Timeout&) = delete;
+
+private:
+    static int fire(void* self);
+
+    std::function<void()> m_task;
+    unsigned m_source = 0;
+};
 
 }  // namespace quenlow::shell

@@ -24,4 +24,14 @@ std::string origin_of(const std::string& uri)
     return origin;
 }
 
+std::string documents_pattern_of(const std::string& origin)
+{
+    std::size_t host_start = origin.find("://");
+    host_start = host_start == std::string::npos ? 0 : host_start + 3;
+    std::size_t port_start = origin.rfind(':');
+    bool has_port = port_start != std::string::npos && port_start >= host_start && port_start + 1 < origin.size() &&
+                    origin.find_first_not_of("0123456789", port_start + 1) == std::string::npos;
+    return origin.substr(0, has_port ? port_start : std::string::npos) + "/*";
+}
+
 }  // namespace quenlow::shell

@@ -29,7 +29,7 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
         g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
 
     m_content_manager = adopt(webkit_user_content_manager_new());
-    std::vector<std::string> patterns{m_options.app_origin + "/*"};
+    std::vector<std::string> patterns{documents_pattern_of(m_options.app_origin)};
     m_transport = std::make_unique<BridgeTransport>(
         m_content_manager.get(), router,
         [this] {
@@ -49,6 +49,7 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
 
 WebView::~WebView()
 {
+    g_cancellable_cancel(m_calls.get());
     g_signal_handlers_disconnect_by_data(m_view.get(), this);
     g_signal_handlers_disconnect_by_data(m_context.get(), this);
 }
@@ -61,6 +62,37 @@ GtkWidget* WebView::widget() const
 void WebView::load_entry()
 {
     webkit_web_view_load_uri(m_view.get(), m_options.entry_url.c_str());
+}
+
+namespace {
+
+struct PendingCall {
+    GObjectPtr<GCancellable> cancellable;
+    std::function<void(const std::optional<std::string>&)> done;
+};
+
+}  // namespace
+
+void WebView::call_async_function(const std::string& body,
+                                  std::function<void(const std::optional<std::string>&)> done)
+{
+    auto call = std::make_unique<PendingCall>(PendingCall{retain(m_calls.get()), std::move(done)});
+    // No world name: the function runs in the page's own world, beside its scripts.
+    webkit_web_view_call_async_javascript_function(m_view.get(), body.c_str(), static_cast<gssize>(body.size()),
+                                                   nullptr, nullptr, nullptr, m_calls.get(), on_function_done,
+                                                   call.release());
+}
+
+void WebView::on_function_done(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GError* raw_error = nullptr;
+    GObjectPtr<JSCValue> value =
+        adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+    GErrorPtr error(raw_error);
+    if (g_cancellable_is_cancelled(call->cancellable.get()))
+        return;
+    call->done(error ? std::optional<std::string>(error->message) : std::nullopt);
 }
 
 bool WebView::in_app_origin(const std::string& uri) const

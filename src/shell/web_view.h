@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
 
     GtkWidget* widget() const;
     void load_entry();
+    // Calls `body` as an async function in the page's own world; `done` gets
+    // the error text when the call failed. A view destroyed first drops it.
+    void call_async_function(const std::string& body, std::function<void(const std::optional<std::string>&)> done);
 
 private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -48,6 +52,7 @@ private:
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
+    static void on_function_done(GObject* source, GAsyncResult* result, gpointer call);
     bool in_app_origin(const std::string& uri) const;
 
     WebViewOptions m_options;
@@ -58,6 +63,8 @@ private:
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     GObjectPtr<WebKitWebView> m_view;
     std::unique_ptr<BridgeTransport> m_transport;
+    // Cancelled when the view goes, so that no call reports into a dead host.
+    GObjectPtr<GCancellable> m_calls = adopt(g_cancellable_new());
 };
 
 }  // namespace quenlow::shell

@@ -31,6 +31,14 @@ public:
     std::optional<config::Icon> default_window_icon() const override { return icon; }
     shell::Window* get_window(const std::string& label) override { return has_window && label == "main" ? &window : nullptr; }
     void exit(int code) override { exits.push_back(code); }
+    void call_page_function(const std::string& body, shell::PageCallDone done) override
+    {
+        page_calls.push_back({body, std::move(done)});
+    }
+    void run_after(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        timers.push_back({delay, std::move(task)});
+    }
     std::optional<std::string> add_tray(const config::Icon& tray_icon, const shell::Menu& tray_menu,
                                         shell::TrayMenuHandler handler) override
     {
@@ -47,8 +55,19 @@ public:
     std::optional<config::Icon> icon = config::Icon{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
     bool has_window = true;
     FakeWindow window;
+    struct PageCall {
+        std::string body;
+        shell::PageCallDone done;
+    };
+    struct Timer {
+        std::chrono::milliseconds delay;
+        std::function<void()> task;
+    };
+
     std::vector<int> exits;
     std::vector<TrayCall> trays;
+    std::vector<PageCall> page_calls;
+    std::vector<Timer> timers;
     std::optional<std::string> tray_error;
 };
 
@@ -73,8 +92,14 @@ TEST(SetupTray, builds_one_tray_with_the_icon_and_the_two_items)
         EXPECT_EQ(item.accelerator, "") << item.id;
     }
 
-    // The tray's menu handler is the tray-menu handler itself.
+    // The tray's menu handler is the tray-menu handler itself, with one quit
+    // request for the life of the tray.
     tray.handler(app, MenuEvent{"quit"});
+    auto copy = tray.handler;
+    copy(app, MenuEvent{"quit"});
+    EXPECT_EQ(app.page_calls.size(), 1u);
+    ASSERT_EQ(app.timers.size(), 1u);
+    app.timers[0].task();
     EXPECT_EQ(app.exits, std::vector<int>{0});
 }
 
@@ -102,30 +127,107 @@ TEST(TrayMenuEvent, dispatches_on_the_whole_id)
     struct Case {
         std::string id;
         std::vector<std::string> window_calls;
-        std::vector<int> exits;
+        std::size_t page_calls;
     };
     const std::vector<Case> cases = {
-        {"show", {"show", "focus"}, {}},
-        {"quit", {}, {0}},
-        {"Show", {}, {}},
-        {"show ", {}, {}},
-        {"quit\n", {}, {}},
-        {"", {}, {}},
-        {"hide", {}, {}},
+        {"show", {"show", "focus"}, 0},
+        {"quit", {}, 1},
+        {"Show", {}, 0},
+        {"show ", {}, 0},
+        {"quit\n", {}, 0},
+        {"", {}, 0},
+        {"hide", {}, 0},
     };
     for (const auto& c : cases) {
         FakeApp app;
-        app::on_tray_menu_event(app, MenuEvent{c.id});
+        app::QuitRequest quit;
+        app::on_tray_menu_event(app, MenuEvent{c.id}, quit);
         EXPECT_EQ(app.window.calls, c.window_calls) << "id \"" << c.id << "\"";
-        EXPECT_EQ(app.exits, c.exits) << "id \"" << c.id << "\"";
+        EXPECT_EQ(app.page_calls.size(), c.page_calls) << "id \"" << c.id << "\"";
+        EXPECT_EQ(app.timers.size(), c.page_calls) << "id \"" << c.id << "\"";
+        // Nothing exits before the page's work has ended or the backstop fired.
+        EXPECT_TRUE(app.exits.empty()) << "id \"" << c.id << "\"";
     }
+}
+
+TEST(TrayMenuEvent, quit_gives_the_page_its_quit_event_and_arms_the_backstop)
+{
+    FakeApp app;
+    app::QuitRequest quit;
+    app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
+    ASSERT_EQ(app.page_calls.size(), 1u);
+    EXPECT_EQ(app.page_calls[0].body, app::k_quit_request_script);
+    EXPECT_NE(app.page_calls[0].body.find("\"quenlow:quit-requested\""), std::string::npos);
+    ASSERT_EQ(app.timers.size(), 1u);
+    EXPECT_EQ(app.timers[0].delay, std::chrono::milliseconds(10500));
+}
+
+TEST(TrayMenuEvent, quit_exits_once_with_code_zero_whichever_end_comes_first)
+{
+    enum class End { page_done, page_failed, backstop };
+    struct Case {
+        const char* name;
+        std::vector<End> ends;
+        std::string printed;
+    };
+    const std::string failed = "[lib] the page's quit work failed: the web process crashed\n";
+    const std::string late = "[lib] the page did not finish its quit work in time; exiting without it\n";
+    const std::vector<Case> cases = {
+        {"the page's work ends", {End::page_done}, ""},
+        {"the page's call fails", {End::page_failed}, failed},
+        {"the page hangs", {End::backstop}, late},
+        {"the page ends, then the backstop fires", {End::page_done, End::backstop}, ""},
+        {"the page fails, then the backstop fires", {End::page_failed, End::backstop}, failed},
+        {"the backstop fires, then the page ends", {End::backstop, End::page_done}, late},
+        {"the backstop fires, then the page fails", {End::backstop, End::page_failed}, late},
+    };
+    for (const auto& c : cases) {
+        FakeApp app;
+        app::QuitRequest quit;
+        app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
+        ASSERT_EQ(app.page_calls.size(), 1u) << c.name;
+        ASSERT_EQ(app.timers.size(), 1u) << c.name;
+        ::testing::internal::CaptureStderr();
+        for (End end : c.ends) {
+            if (end == End::backstop)
+                app.timers[0].task();
+            else
+                app.page_calls[0].done(end == End::page_failed ? std::optional<std::string>("the web process crashed")
+                                                               : std::nullopt);
+        }
+        std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
+        EXPECT_EQ(printed, c.printed) << c.name;
+    }
+}
+
+TEST(TrayMenuEvent, further_quits_are_ignored_while_waiting_and_after_the_exit)
+{
+    FakeApp app;
+    app::QuitRequest quit;
+    for (int click = 0; click < 3; ++click)
+        app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
+    EXPECT_EQ(app.page_calls.size(), 1u);
+    EXPECT_EQ(app.timers.size(), 1u);
+    EXPECT_TRUE(app.exits.empty());
+
+    app.page_calls[0].done(std::nullopt);
+    app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
+    EXPECT_EQ(app.page_calls.size(), 1u);
+    EXPECT_EQ(app.timers.size(), 1u);
+    EXPECT_EQ(app.exits, std::vector<int>{0});
+
+    // "show" still works while quitting.
+    app::on_tray_menu_event(app, MenuEvent{"show"}, quit);
+    EXPECT_EQ(app.window.calls, (std::vector<std::string>{"show", "focus"}));
 }
 
 TEST(TrayMenuEvent, show_asks_for_focus_even_when_showing_was_refused)
 {
     FakeApp app;
     app.window.show_works = false;
-    app::on_tray_menu_event(app, MenuEvent{"show"});
+    app::QuitRequest quit;
+    app::on_tray_menu_event(app, MenuEvent{"show"}, quit);
     EXPECT_EQ(app.window.calls, (std::vector<std::string>{"show", "focus"}));
 }
 
@@ -133,7 +235,8 @@ TEST(TrayMenuEvent, show_without_a_main_window_does_nothing)
 {
     FakeApp app;
     app.has_window = false;
-    app::on_tray_menu_event(app, MenuEvent{"show"});
+    app::QuitRequest quit;
+    app::on_tray_menu_event(app, MenuEvent{"show"}, quit);
     EXPECT_TRUE(app.window.calls.empty());
     EXPECT_TRUE(app.exits.empty());
 }

@@ -79,8 +79,24 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"another_window", "plugin:window|minimize", "settings", config::k_app_origin},
                       GateCase{"remote_origin", "plugin:window|minimize", "main", "https://example.com"},
                       GateCase{"lookalike_origin", "plugin:window|minimize", "main", "quenlow://localhost.evil"},
-                      GateCase{"dev_server_origin", "plugin:window|minimize", "main", config::k_dev_server_origin}),
+                      GateCase{"dev_server_lookalike", "plugin:window|minimize", "main", "http://localhost:14200"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+#ifndef QUENLOW_DEV_BUILD
+// Only a development build admits the dev server's page.
+INSTANTIATE_TEST_SUITE_P(
+    ReleaseRefusals, GateTest,
+    ::testing::Values(GateCase{"dev_server_origin", "plugin:window|minimize", "main", config::k_dev_server_origin}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+#else
+TEST_F(BridgeTest, a_development_build_admits_the_dev_server_origin)
+{
+    bridge::Outcome outcome = call(bridge::Request{.cmd = "plugin:window|minimize", .args = {{"label", "main"}},
+                                                   .window = "main", .origin = config::k_dev_server_origin});
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(window.actions, std::vector<std::string>{"minimize"});
+}
+#endif
 
 TEST_F(BridgeTest, a_granted_command_passes_the_gate)
 {

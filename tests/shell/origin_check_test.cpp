@@ -2,6 +2,7 @@
 
 #include "shell/origin_check.h"
 
+using quenlow::shell::documents_pattern_of;
 using quenlow::shell::origin_of;
 
 TEST(OriginOf, names_scheme_host_and_port_only)
@@ -20,4 +21,17 @@ TEST(OriginOf, names_scheme_host_and_port_only)
     };
     for (const auto& [uri, origin] : cases)
         EXPECT_EQ(origin_of(uri), origin) << uri;
+}
+
+TEST(DocumentsPatternOf, admits_the_origins_documents_without_naming_its_port)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"quenlow://localhost", "quenlow://localhost/*"},
+        {"http://localhost:1420", "http://localhost/*"},
+        {"https://example.com:8443", "https://example.com/*"},
+        {"http://[::1]:1420", "http://[::1]/*"},
+        {"http://[::1]", "http://[::1]/*"},
+    };
+    for (const auto& [origin, pattern] : cases)
+        EXPECT_EQ(documents_pattern_of(origin), pattern) << origin;
 }
