@@ -57,9 +57,12 @@ export function privateHome() {
     XDG_CACHE_HOME: join(root, "cache"),
     XDG_RUNTIME_DIR: join(root, "runtime"),
     NO_AT_BRIDGE: "1",
+    // The web view's helper processes may outlive the program for a moment;
+    // without a shader cache they write nothing into the home meanwhile.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
   for (const folder of Object.values(env).filter((v) => v.startsWith(root))) mkdirSync(folder, { mode: 0o700 });
-  return { root, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }) };
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
 }
 
 function requireDisplay() {
