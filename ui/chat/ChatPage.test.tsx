@@ -11,7 +11,7 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { openChatDatabase } from "./testing/chatDatabase";
+import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
 
 let server: BridgeServer;
 let db: Database;
@@ -49,9 +49,7 @@ beforeAll(async () => {
 });
 afterAll(() => server.stop());
 beforeEach(async () => {
-  await db.execute("DELETE FROM sessions");
-  sessionStore.setState({ sessions: [], activeId: null, loaded: false });
-  chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
+  await emptyChat(db, { loaded: false });
   settingsStore.setState({ models: [MODEL], activeModelId: MODEL.id });
 });
 afterEach(() => {

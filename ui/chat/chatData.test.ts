@@ -5,7 +5,7 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { openChatDatabase } from "./testing/chatDatabase";
+import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
 import type { Message } from "./types";
 
 let server: BridgeServer;
@@ -17,9 +17,7 @@ beforeAll(async () => {
 afterAll(() => server.stop());
 
 beforeEach(async () => {
-  await db.execute("DELETE FROM sessions");
-  sessionStore.setState({ sessions: [], activeId: null, loaded: false });
-  chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
+  await emptyChat(db, { loaded: false });
 });
 afterEach(() => vi.restoreAllMocks());
 

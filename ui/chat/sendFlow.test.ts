@@ -9,7 +9,7 @@ import { messageRepository } from "./messageRepository";
 import { cancelTurn, NO_MODEL_ERROR, sendMessage, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { openChatDatabase } from "./testing/chatDatabase";
+import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
 
 let server: BridgeServer;
@@ -53,9 +53,7 @@ afterAll(async () => {
 });
 beforeEach(async () => {
   ai.reset();
-  await db.execute("DELETE FROM sessions");
-  sessionStore.setState({ sessions: [], activeId: null, loaded: true });
-  chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
+  await emptyChat(db, { loaded: true });
   useModel(model(ai.baseUrl));
 });
 
