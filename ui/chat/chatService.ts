@@ -5,14 +5,16 @@ import type { AgentEventHandler, AgentMessage, ToolContext } from "../ai/index";
 import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
+import { searchKnowledge } from "../knowledge/index";
 import { decodeKey, type ModelConfig } from "../settings/index";
 
 export type HistoryEntry = Pick<AgentMessage, "role" | "content">;
 
-// The knowledge and weak-point lookups of the tools. Until those stores
-// exist, both answer with nothing; their stores plug in here.
+// The knowledge and weak-point lookups of the tools, over what the stores
+// hold in memory. Until the weak-point store exists, its lookup answers with
+// nothing; it plugs in here.
 const studyRecords: ToolContext["db"] = {
-  searchKnowledge: () => [],
+  searchKnowledge: (query, subject) => searchKnowledge(query, subject),
   getWeakPoints: () => [],
 };
 

@@ -81,6 +81,13 @@ describe("buildPartialUpdate", () => {
     });
   });
 
+  it("leaves updated_at out when no time is given, for tables without it", () => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "a", pinned: false }, null)).toEqual({
+      sql: "UPDATE tasks SET title = $1, pinned = $2 WHERE id = $3",
+      values: ["a", 0, "t1"],
+    });
+  });
+
   it("never takes a column from the change's keys", () => {
     const hostile = { "title = 'x', status": "done", id: "other", title: "ok" } as unknown as Partial<Task>;
     expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", hostile, NOW)).toEqual({

@@ -13,4 +13,5 @@ export {
 export { loadDatabase, type Database, type ExecuteResult, type Row, type SqlCell, type SqlValue } from "./database";
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
+export { createSerialQueue, type SerialQueue } from "./serialQueue";
 export type { MigrationStep } from "./schema";
