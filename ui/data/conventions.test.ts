@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { buildPartialUpdate, enumOrDefault, isValidTableName, newId, nowIso, toSqlValue, type UpdateField } from "./conventions";
+import {
+  buildPartialUpdate,
+  enumOrDefault,
+  isValidTableName,
+  newId,
+  nowIso,
+  presentFields,
+  toSqlValue,
+  type UpdateField,
+} from "./conventions";
 
 interface Task {
   id: string;
@@ -108,5 +117,12 @@ describe("buildPartialUpdate", () => {
     expect(() => buildPartialUpdate("tasks x", TASK_FIELDS, "t1", { title: "a" }, NOW)).toThrow(
       "invalid table name: tasks x",
     );
+  });
+});
+
+describe("presentFields", () => {
+  it("keeps the listed fields that are present, and nothing the list does not name", () => {
+    const change = { title: "t", pinned: false, dueDate: undefined, id: "other", "title = 'x'": 1 } as Partial<Task>;
+    expect(presentFields(change, TASK_FIELDS)).toEqual({ title: "t", pinned: false });
   });
 });

@@ -29,6 +29,22 @@ export function toSqlValue(value: unknown): SqlValue {
   return JSON.stringify(value);
 }
 
+// A text cell read from a row: NULL (or anything not text) reads as "".
+export function textOrEmpty(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+// The fields of a change that are present (not undefined) among `fields`:
+// what an update built by buildPartialUpdate stores, so that memory can take
+// exactly that.
+export function presentFields<R>(change: Partial<R>, fields: readonly UpdateField<R>[]): Partial<R> {
+  const present: Partial<R> = {};
+  for (const [field] of fields) {
+    if (Object.hasOwn(change, field) && change[field] !== undefined) present[field] = change[field];
+  }
+  return present;
+}
+
 // An enumeration read from a row: a value outside the allowed set reads as the
 // enumeration's default.
 export function enumOrDefault<E extends string>(value: unknown, allowed: readonly E[], fallback: E): E {

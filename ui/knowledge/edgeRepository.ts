@@ -1,11 +1,7 @@
 import { BaseRepository } from "../data/baseRepository";
-import { newId } from "../data/conventions";
+import { newId, textOrEmpty } from "../data/conventions";
 import type { Row } from "../data/database";
 import { normalizeRelation, type KnowledgeEdge, type NewKnowledgeEdge } from "./types";
-
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
 
 export class KnowledgeEdgeRepository extends BaseRepository {
   constructor() {
@@ -14,10 +10,10 @@ export class KnowledgeEdgeRepository extends BaseRepository {
 
   toDomain(row: Row): KnowledgeEdge {
     return {
-      id: text(row.id),
-      source: text(row.source),
-      target: text(row.target),
-      label: text(row.label),
+      id: textOrEmpty(row.id),
+      source: textOrEmpty(row.source),
+      target: textOrEmpty(row.target),
+      label: textOrEmpty(row.label),
       relation: normalizeRelation(row.relation),
     };
   }

@@ -3,9 +3,10 @@
 // as it was. Loads and writes run one after another, so a load never answers
 // with rows older than a write that finished meanwhile.
 import { create } from "zustand";
+import { presentFields } from "../data/conventions";
 import { createSerialQueue } from "../data/serialQueue";
 import { knowledgeEdgeRepository } from "./edgeRepository";
-import { knowledgeNodeRepository } from "./nodeRepository";
+import { knowledgeNodeRepository, NODE_UPDATE_FIELDS } from "./nodeRepository";
 import { SEED_KNOWLEDGE_EDGES, SEED_KNOWLEDGE_NODES } from "./seed";
 import type {
   KnowledgeEdge,
@@ -30,18 +31,6 @@ export interface KnowledgeState {
   removeEdge: (id: string) => Promise<boolean>;
   selectNode: (id: string | null) => void;
   setPositions: (positions: NodePositions) => Promise<boolean>;
-}
-
-const PATCH_FIELDS = ["label", "subject", "category", "mastery", "description", "x", "y"] as const;
-
-// The fields of `patch` that an update stores, so that memory holds what the
-// table holds.
-function storedPart(patch: KnowledgeNodePatch): KnowledgeNodePatch {
-  const part: KnowledgeNodePatch = {};
-  for (const field of PATCH_FIELDS) {
-    if (patch[field] !== undefined) Object.assign(part, { [field]: patch[field] });
-  }
-  return part;
 }
 
 async function readGraph(): Promise<{ nodes: KnowledgeNode[]; edges: KnowledgeEdge[] }> {
@@ -99,7 +88,8 @@ export const knowledgeStore = create<KnowledgeState>()((set, get) => {
 
     updateNode: (id, patch) =>
       write("updateNode", async () => {
-        const change = storedPart(patch);
+        // Memory takes what the table stores, and nothing else of the patch.
+        const change = presentFields<KnowledgeNode>(patch, NODE_UPDATE_FIELDS);
         await knowledgeNodeRepository.update(id, change);
         set({ nodes: get().nodes.map((node) => (node.id === id ? { ...node, ...change } : node)) });
       }),

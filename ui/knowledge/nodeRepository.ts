@@ -1,10 +1,10 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, newId, type UpdateField } from "../data/conventions";
+import { buildPartialUpdate, newId, textOrEmpty, type UpdateField } from "../data/conventions";
 import type { Row } from "../data/database";
 import { normalizeCategory, type KnowledgeNode, type KnowledgeNodePatch, type NewKnowledgeNode, type NodePositions } from "./types";
 
 // The columns an update may set, in the order it sets them.
-const NODE_UPDATE_FIELDS: readonly UpdateField<KnowledgeNode>[] = [
+export const NODE_UPDATE_FIELDS: readonly UpdateField<KnowledgeNode>[] = [
   ["label", "label"],
   ["subject", "subject"],
   ["category", "category"],
@@ -14,10 +14,6 @@ const NODE_UPDATE_FIELDS: readonly UpdateField<KnowledgeNode>[] = [
   ["y", "y"],
 ];
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
 export class KnowledgeNodeRepository extends BaseRepository {
   constructor() {
     super("knowledge_nodes");
@@ -25,12 +21,12 @@ export class KnowledgeNodeRepository extends BaseRepository {
 
   toDomain(row: Row): KnowledgeNode {
     const node: KnowledgeNode = {
-      id: text(row.id),
-      label: text(row.label),
-      subject: text(row.subject),
+      id: textOrEmpty(row.id),
+      label: textOrEmpty(row.label),
+      subject: textOrEmpty(row.subject),
       category: normalizeCategory(row.category),
       mastery: typeof row.mastery === "number" ? row.mastery : 0,
-      description: text(row.description),
+      description: textOrEmpty(row.description),
     };
     if (typeof row.x === "number") node.x = row.x;
     if (typeof row.y === "number") node.y = row.y;

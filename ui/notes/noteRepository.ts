@@ -1,20 +1,16 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, newId, nowIso, type UpdateField } from "../data/conventions";
+import { buildPartialUpdate, newId, nowIso, textOrEmpty, type UpdateField } from "../data/conventions";
 import type { Row } from "../data/database";
 import { INITIAL_VERSION_LABEL, SNAPSHOT_VERSION_LABEL, type Note, type NotePatch, type NoteVersion } from "./types";
 
 // The columns an update may set, in the order it sets them; updated_at follows.
-const NOTE_UPDATE_FIELDS: readonly UpdateField<Note>[] = [
+export const NOTE_UPDATE_FIELDS: readonly UpdateField<Note>[] = [
   ["title", "title"],
   ["content", "content"],
   ["tags", "tags"],
   ["subject", "subject"],
   ["pinned", "pinned"],
 ];
-
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
 
 // A tags text that is not JSON fails the read, as a damaged row should be
 // noticed rather than shown without its tags.
@@ -25,7 +21,7 @@ function tagList(value: unknown): string[] {
 }
 
 function toVersion(row: Row): NoteVersion {
-  return { id: text(row.id), content: text(row.content), savedAt: text(row.saved_at), label: text(row.label) };
+  return { id: textOrEmpty(row.id), content: textOrEmpty(row.content), savedAt: textOrEmpty(row.saved_at), label: textOrEmpty(row.label) };
 }
 
 export class NoteRepository extends BaseRepository {
@@ -35,14 +31,14 @@ export class NoteRepository extends BaseRepository {
 
   toDomain(row: Row): Note {
     return {
-      id: text(row.id),
-      title: text(row.title),
-      content: text(row.content),
+      id: textOrEmpty(row.id),
+      title: textOrEmpty(row.title),
+      content: textOrEmpty(row.content),
       tags: tagList(row.tags),
-      subject: text(row.subject),
+      subject: textOrEmpty(row.subject),
       pinned: row.pinned === 1,
-      createdAt: text(row.created_at),
-      updatedAt: text(row.updated_at),
+      createdAt: textOrEmpty(row.created_at),
+      updatedAt: textOrEmpty(row.updated_at),
       versions: [],
     };
   }
@@ -55,7 +51,7 @@ export class NoteRepository extends BaseRepository {
     );
     const byNote = new Map(notes.map((note) => [note.id, note]));
     for (const row of await this.query("SELECT * FROM note_versions ORDER BY saved_at DESC")) {
-      byNote.get(text(row.note_id))?.versions.push(toVersion(row));
+      byNote.get(textOrEmpty(row.note_id))?.versions.push(toVersion(row));
     }
     return notes;
   }

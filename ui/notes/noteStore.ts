@@ -4,9 +4,9 @@
 // never answers with rows older than an edit that finished meanwhile, and a
 // version always holds the edits asked for before it.
 import { create } from "zustand";
-import { nowIso } from "../data/conventions";
+import { nowIso, presentFields } from "../data/conventions";
 import { createSerialQueue } from "../data/serialQueue";
-import { noteRepository } from "./noteRepository";
+import { NOTE_UPDATE_FIELDS, noteRepository } from "./noteRepository";
 import { SNAPSHOT_VERSION_LABEL, type NewNote, type Note, type NotePatch } from "./types";
 
 export interface NoteState {
@@ -22,18 +22,6 @@ export interface NoteState {
   saveVersion: (id: string, label?: string) => Promise<boolean>;
   restoreVersion: (id: string, versionId: string) => Promise<boolean>;
   togglePin: (id: string) => Promise<boolean>;
-}
-
-const PATCH_FIELDS = ["title", "content", "tags", "subject", "pinned"] as const;
-
-// The fields of `patch` that an update stores, so that memory holds what the
-// table holds.
-function storedPart(patch: NotePatch): NotePatch {
-  const part: NotePatch = {};
-  for (const field of PATCH_FIELDS) {
-    if (patch[field] !== undefined) Object.assign(part, { [field]: patch[field] });
-  }
-  return part;
 }
 
 const serial = createSerialQueue();
@@ -84,7 +72,8 @@ export const noteStore = create<NoteState>()((set, get) => {
 
     update: (id, patch) =>
       write("Update", async () => {
-        const stored = storedPart(patch);
+        // Memory takes what the table stores, and nothing else of the patch.
+        const stored = presentFields<Note>(patch, NOTE_UPDATE_FIELDS);
         const now = nowIso();
         await noteRepository.update(id, stored, now);
         if (Object.keys(stored).length > 0) change(id, (note) => ({ ...note, ...stored, updatedAt: now }));
