@@ -1,6 +1,6 @@
 import { BaseRepository } from "../data/baseRepository";
 import { buildPartialUpdate, newId, nowIso, textOrEmpty, type UpdateField } from "../data/conventions";
-import type { Row } from "../data/database";
+import type { Row, SqlExecutor } from "../data/database";
 import { INITIAL_VERSION_LABEL, SNAPSHOT_VERSION_LABEL, type Note, type NotePatch, type NoteVersion } from "./types";
 
 // The columns an update may set, in the order it sets them; updated_at follows.
@@ -18,6 +18,18 @@ function tagList(value: unknown): string[] {
   if (typeof value !== "string" || value === "") return [];
   const parsed: unknown = JSON.parse(value);
   return Array.isArray(parsed) ? parsed.filter((tag): tag is string => typeof tag === "string") : [];
+}
+
+async function insertVersion(sql: SqlExecutor, noteId: string, content: string, label: string): Promise<NoteVersion> {
+  const version: NoteVersion = { id: newId(), content, savedAt: nowIso(), label };
+  await sql.execute("INSERT INTO note_versions (id, note_id, content, saved_at, label) VALUES ($1, $2, $3, $4, $5)", [
+    version.id,
+    noteId,
+    content,
+    version.savedAt,
+    label,
+  ]);
+  return version;
 }
 
 function toVersion(row: Row): NoteVersion {
@@ -79,13 +91,13 @@ export class NoteRepository extends BaseRepository {
       updatedAt: now,
       versions: [],
     };
-    await this.transaction(async () => {
-      await this.execute(
+    await this.transaction(async (tx) => {
+      await tx.execute(
         "INSERT INTO notes (id, title, content, tags, subject, pinned, created_at, updated_at) " +
           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
         [note.id, title, content, JSON.stringify(tags), subject, 0, now, now],
       );
-      if (content !== "") note.versions = [await this.addVersion(note.id, content, INITIAL_VERSION_LABEL)];
+      if (content !== "") note.versions = [await insertVersion(tx, note.id, content, INITIAL_VERSION_LABEL)];
     });
     return note;
   }
@@ -112,12 +124,7 @@ export class NoteRepository extends BaseRepository {
   }
 
   async addVersion(noteId: string, content: string, label: string = SNAPSHOT_VERSION_LABEL): Promise<NoteVersion> {
-    const version: NoteVersion = { id: newId(), content, savedAt: nowIso(), label };
-    await this.execute(
-      "INSERT INTO note_versions (id, note_id, content, saved_at, label) VALUES ($1, $2, $3, $4, $5)",
-      [version.id, noteId, content, version.savedAt, label],
-    );
-    return version;
+    return insertVersion(await this.db(), noteId, content, label);
   }
 
   // Puts a version of this note back as its content and answers that

@@ -35,11 +35,16 @@ describe("creating notes", () => {
   });
 
   it("stores the note and its first version together or not at all", async () => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    vi.spyOn(noteRepository, "addVersion").mockRejectedValueOnce(new Error("disk full"));
-    expect(await store().create({ title: "函数", content: "<p>x</p>" })).toBeUndefined();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("CREATE TRIGGER refuse_versions BEFORE INSERT ON note_versions BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    try {
+      expect(await store().create({ title: "函数", content: "<p>x</p>" })).toBeUndefined();
+    } finally {
+      await db.execute("DROP TRIGGER refuse_versions");
+    }
     expect(await db.select("SELECT id FROM notes")).toEqual([]);
     expect(store().notes).toEqual([]);
+    expect(warn).toHaveBeenCalledWith("[noteStore] Create failed:", expect.any(Error));
   });
 
   it("refuses a blank title in the store while the repository takes any title", async () => {
