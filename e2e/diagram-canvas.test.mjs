@@ -28,6 +28,10 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
   const mount = async (props) => {
     await page("window.scrollTo(0, 0); window.diagramCanvasTest.mount(arguments[0])", props);
     await waitFor(() => page("return window.diagramCanvasTest.report.drawn.length > 0"), { message: "the canvas to draw" });
+    // Listeners are attached after the first paint.
+    if (props.interactive) {
+      await waitFor(() => page("return window.diagramCanvasTest.report.listeners.length >= 7"), { message: "the listeners" });
+    }
   };
   const report = () => page("return window.diagramCanvasTest.report");
   const box = () => page("const r = document.querySelector('canvas').getBoundingClientRect(); return {left: r.left, top: r.top, width: r.width}");
@@ -45,11 +49,14 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     await mount({ dpr: 1.5, width: 600, height: 400 });
     const size = await page("const c = document.querySelector('canvas'); return [c.width, c.height, c.style.width, c.style.height]");
     assert.deepEqual(size, [1800, 1200, "600px", "400px"]);
-    assert.deepEqual((await report()).drawn.at(-1), { width: 600, height: 400 });
+    // Without a viewport the probe kind gets no world mapper.
+    assert.deepEqual((await report()).drawn.at(-1), { width: 600, height: 400, origin: null });
   });
 
   test("a canvas that is not interactive attaches no listener and lets the wheel scroll the page", async () => {
     await mount({ dpr: 1, interactive: false });
+    // Listeners are attached after the first paint; give them the time to appear.
+    await sleep(300);
     const { listeners } = await report();
     assert.deepEqual(listeners, []);
     assert.deepEqual(await page("const s = document.querySelector('canvas').style; return [s.cursor, s.touchAction]"), ["", ""]);
@@ -64,12 +71,12 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     const passive = Object.fromEntries(listeners.map((l) => [`${l.target} ${l.type}`, l.passive]));
     assert.deepEqual(passive, {
       "canvas wheel": false,
-      "canvas mousedown": undefined,
-      "window mousemove": undefined,
-      "window mouseup": undefined,
+      "canvas mousedown": null,
+      "window mousemove": null,
+      "window mouseup": null,
       "canvas touchstart": false,
       "canvas touchmove": false,
-      "canvas touchend": undefined,
+      "canvas touchend": null,
     });
     assert.equal(await page("return document.querySelector('canvas').style.cursor"), "grab");
     await pointAt(300, 200);
@@ -94,14 +101,22 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     await xdo("key", "Escape");
     await sleep(200);
     assert.deepEqual((await report()).viewports, []);
+    const before = { xRange: [-8, 8], yRange: [-6, 6] };
+    const span = 16;
     await pointAt(200, 200);
     await xdo("mousedown", 1);
     await pointAt(250, 200);
     await pointAt(300, 200);
     await xdo("mouseup", 1);
-    await waitFor(async () => (await report()).viewports.at(-1)?.xRange[0] < -10.9, { message: "the pan to arrive" });
+    const expected = before.xRange[0] - 100 / (540 / span);
+    await waitFor(async () => Math.abs((await report()).viewports.at(-1)?.xRange[0] - expected) < 1e-6, { timeout: 3000 }).catch(
+      async (error) => {
+        throw new Error(`${error.message}; viewports ${JSON.stringify((await report()).viewports)}`);
+      },
+    );
     const last = (await report()).viewports.at(-1);
-    assert.ok(Math.abs(last.xRange[0] - (-8 - 100 / (540 / 16))) < 1e-6, `x range ${last.xRange}`);
+    assert.ok(Math.abs(last.xRange[1] - last.xRange[0] - span) < 1e-9, `span ${last.xRange}`);
+    assert.deepEqual(last.yRange, before.yRange);
   });
 
   test("transform mode: after a pan, the point under the pointer stays put while zooming, and the scale stops at 20", async () => {

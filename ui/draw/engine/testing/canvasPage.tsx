@@ -10,7 +10,8 @@ import type { Viewport } from "../index";
 interface ListenerRecord {
   target: "canvas" | "window" | "other";
   type: string;
-  passive: boolean | undefined;
+  /** null when the listener was added without options. */
+  passive: boolean | null;
 }
 
 interface MountProps extends Omit<OmniDrawCanvasProps, "json" | "onViewportChange"> {
@@ -20,7 +21,7 @@ interface MountProps extends Omit<OmniDrawCanvasProps, "json" | "onViewportChang
 }
 
 const report = {
-  drawn: [] as { width: number; height: number; origin?: [number, number] }[],
+  drawn: [] as { width: number; height: number; origin: [number, number] | null }[],
   viewports: [] as Viewport[],
   listeners: [] as ListenerRecord[],
 };
@@ -28,25 +29,28 @@ const report = {
 const addEventListener = EventTarget.prototype.addEventListener;
 EventTarget.prototype.addEventListener = function (this: EventTarget, type: string, listener, options?: boolean | AddEventListenerOptions) {
   const target = this instanceof HTMLCanvasElement ? "canvas" : this === window ? "window" : "other";
-  if (target !== "other") report.listeners.push({ target, type, passive: typeof options === "object" ? options.passive : undefined });
+  if (target !== "other") report.listeners.push({ target, type, passive: typeof options === "object" ? (options.passive ?? null) : null });
   addEventListener.call(this, type, listener, options);
 };
 
 registerRenderer("test:probe", (_config, { ctx, width, height, coord2D }) => {
-  const origin = coord2D?.toPixel([0, 0]);
+  const origin = coord2D?.toPixel([0, 0]) ?? null;
   report.drawn.push({ width, height, origin });
   ctx.fillStyle = "#2563eb";
   ctx.fillRect(width / 2 - 20, height / 2 - 20, 40, 40);
 });
 
 const root = createRoot(document.getElementById("root") as HTMLElement);
+let mounts = 0;
 
 function mount({ kind = "test:probe", dpr, ...props }: MountProps): void {
   if (dpr !== undefined) Object.defineProperty(window, "devicePixelRatio", { value: dpr, configurable: true });
   report.drawn.length = 0;
   report.viewports.length = 0;
   report.listeners.length = 0;
-  root.render(<OmniDrawCanvas {...props} json={{ kind }} onViewportChange={(v) => report.viewports.push(v)} />);
+  // A new key per mount: every test starts from a freshly created canvas.
+  mounts += 1;
+  root.render(<OmniDrawCanvas key={mounts} {...props} json={{ kind }} onViewportChange={(v) => report.viewports.push(v)} />);
 }
 
 // The benchmark's frame: grid, axes and 1,000 runs of marked-up text at
