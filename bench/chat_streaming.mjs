@@ -19,7 +19,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
-import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
+import { longMarkdownReply, pacedTextReply, piecesOf, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
 import { appUrl, privateHome, program, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
 const run = promisify(execFile);
@@ -27,27 +27,6 @@ const TARGET_CHARS = 20_000;
 const DELTAS_PER_SECOND = 50;
 const IDLE_MS = 3000;
 const CLOCK_TICK_MS = 10; // USER_HZ is 100 on Linux
-
-function longReply() {
-  const sections = [];
-  for (let i = 1; sections.join("").length < TARGET_CHARS; i++) {
-    sections.push(
-      `## 第 ${i} 部分：函数与导数\n\n设 $f(x) = x^${(i % 5) + 2} + ${i}x$，则 $f'(x) = ${(i % 5) + 2}x^${(i % 5) + 1} + ${i}$。` +
-        `当 $x > 0$ 时函数递增，这一点可以从导数的符号看出。我们再看一个更完整的推导：\n\n` +
-        `$$\n\\int_0^{${i}} f(x)\\,dx = \\left[\\frac{x^${(i % 5) + 3}}{${(i % 5) + 3}} + \\frac{${i}x^2}{2}\\right]_0^{${i}}\n$$\n\n` +
-        `| 区间 | $f'(x)$ 的符号 | 单调性 |\n| --- | --- | --- |\n| $x < 0$ | 视情况 | 需讨论 |\n| $x > 0$ | 正 | 递增 |\n\n` +
-        `- [x] 求导\n- [ ] 讨论区间\n- [ ] 写出结论\n\n`,
-    );
-  }
-  return sections.join("").slice(0, TARGET_CHARS);
-}
-
-function pieces(text, count) {
-  const size = Math.ceil(text.length / count);
-  const out = [];
-  for (let at = 0; at < text.length; at += size) out.push(text.slice(at, at + size));
-  return out;
-}
 
 const sql = (file, statement) => run("sqlite3", [file, statement]);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -116,8 +95,8 @@ async function measure(binary, mode) {
     await sleep(IDLE_MS);
     const idle = await stop();
 
-    const reply = longReply();
-    const parts = pieces(reply, 500);
+    const reply = longMarkdownReply(TARGET_CHARS);
+    const parts = piecesOf(reply, 500);
     ai.chat(pacedTextReply(parts, 1000 / DELTAS_PER_SECOND));
     const box = await driver.findElement({ css: "textarea" });
     await start();

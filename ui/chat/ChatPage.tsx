@@ -41,20 +41,24 @@ function MessageList({ messages, error, onCloseError }: { messages: Message[]; e
   const view = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const count = useRef(messages.length);
-  // Whether the view follows the end: it does until the reader scrolls up,
-  // and again once they scroll back down to the end.
+  // Whether the view follows the end: it does until the reader scrolls away
+  // from it (a scroll that follows their wheel, touch, key or press), and
+  // again once they are back at the end. The page's own scrolling (following,
+  // keeping the place while blocks above are rendered) never stops it.
   const following = useRef(true);
-  const lastTop = useRef(0);
+  const readerMoved = useRef(false);
   const rate = useCallback((id: string, feedback: Feedback | null) => {
     void chatStore.getState().updateMessageFeedback(id, feedback);
   }, []);
 
+  const onReader = () => {
+    readerMoved.current = true;
+  };
   const onScroll = () => {
     const element = view.current!;
-    const atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX;
-    if (atEnd) following.current = true;
-    else if (element.scrollTop < lastTop.current) following.current = false;
-    lastTop.current = element.scrollTop;
+    if (element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX) following.current = true;
+    else if (readerMoved.current) following.current = false;
+    readerMoved.current = false;
   };
 
   // A new message glides into view and the view follows the end again.
@@ -81,7 +85,16 @@ function MessageList({ messages, error, onCloseError }: { messages: Message[]; e
   }, [hasContent]);
 
   return (
-    <div ref={view} className="min-h-0 flex-1 overflow-y-auto px-4 py-4" data-message-view="" onScroll={onScroll}>
+    <div
+      ref={view}
+      className="min-h-0 flex-1 overflow-y-auto px-4 py-4"
+      data-message-view=""
+      onScroll={onScroll}
+      onWheel={onReader}
+      onTouchMove={onReader}
+      onPointerDown={onReader}
+      onKeyDown={onReader}
+    >
       {messages.length === 0 && !error ? (
         <EmptyState />
       ) : (
