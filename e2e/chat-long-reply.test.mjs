@@ -105,8 +105,12 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     await waitFor(async () => !(await blocks()).firstPending, { message: "the first block to be rendered once near" });
     assert.match(await q("return document.querySelector('[data-role=assistant] .markdown-block h2').textContent"), /^第 1 部分/);
     // Every block, once it has come near, shows what the streamed reply showed.
-    for (let step = 0; step < 200 && (await blocks()).pending > 0; step++) {
-      await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true })); v.scrollTop += v.clientHeight");
+    // Half a view at a time, and from the top again at the end: a block the
+    // view jumps past without coming near waits until it does.
+    for (let step = 0; step < 600 && (await blocks()).pending > 0; step++) {
+      await q(`const v = document.querySelector('[data-message-view]');
+               v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true }));
+               v.scrollTop = v.scrollTop + v.clientHeight >= v.scrollHeight - 2 ? 0 : v.scrollTop + v.clientHeight / 2`);
       await sleep(50);
     }
     assert.equal((await blocks()).pending, 0);
