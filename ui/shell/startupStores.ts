@@ -1,4 +1,5 @@
 import { sessionStore } from "../chat/sessionStore";
+import { weakPointStore } from "../exercise";
 import { settingsStore } from "../settings";
 
 export interface StartupStore {
@@ -15,4 +16,5 @@ export interface StartupStore {
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
+  { name: "weakPointStore", loadFromDB: () => weakPointStore.getState().loadFromDB() },
 ];
