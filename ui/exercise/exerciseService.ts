@@ -5,33 +5,58 @@ import type { ExerciseRecord } from "./exerciseRecord";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
 import { gradeExerciseSet, resultFor, scorePercent } from "./grading";
 import { answerInputKind, isComposite, MANUAL_TYPES, normalizeQuestionType } from "./questionTypes";
-import type { Answers, Exercise, GradedSet, Question } from "./types";
+import type { Answers, Exercise, GradedSet } from "./types";
 import { weakPointStore } from "./weakPointStore";
 
 const isAnswered = (answer: unknown) => answer !== undefined && answer !== "" && !(Array.isArray(answer) && answer.length === 0);
 
-// Which outcomes count for the weak points. Manual types are not graded, so
-// they count neither way; a question the screen offers no input for was never
-// attempted. A composite question's sub-answers count only where one was
-// given, as the card has no inputs for them.
-function record(question: Question, graded: GradedSet, answers: Answers): void {
-  const { recordCorrect, recordWrong } = weakPointStore.getState();
-  if (isComposite(question)) {
-    for (const sub of question.subQuestions ?? []) {
-      if (MANUAL_TYPES.includes(sub.type) || !isAnswered(answers[sub.id])) continue;
-      if (!resultFor(graded.results, sub.id)?.correct) recordWrong(question.knowledgePoint, sub.id);
+/** One graded outcome that counts for a knowledge point's weak point. */
+export interface WeakPointOutcome {
+  knowledgePoint: string;
+  correct: boolean;
+  subId?: string;
+}
+
+/**
+ * The outcomes of a graded set that count for the weak points, in question
+ * order. Manual types are not graded, so they count neither way; a question
+ * the screen offers no input for was never attempted. A composite question's
+ * sub-answers count only where one was given, as the card has no inputs for
+ * them, and a right sub-answer counts for nothing.
+ */
+export function weakPointOutcomes(exercise: Exercise, graded: GradedSet, answers: Answers): WeakPointOutcome[] {
+  const outcomes: WeakPointOutcome[] = [];
+  for (const question of exercise.questions) {
+    if (isComposite(question)) {
+      for (const sub of question.subQuestions ?? []) {
+        if (MANUAL_TYPES.includes(sub.type) || !isAnswered(answers[sub.id])) continue;
+        if (!resultFor(graded.results, sub.id)?.correct) {
+          outcomes.push({ knowledgePoint: question.knowledgePoint, correct: false, subId: sub.id });
+        }
+      }
+    } else if (!MANUAL_TYPES.includes(normalizeQuestionType(question.type)) && answerInputKind(question) !== null) {
+      outcomes.push({ knowledgePoint: question.knowledgePoint, correct: resultFor(graded.results, question.id)?.correct === true });
     }
-    return;
   }
-  if (MANUAL_TYPES.includes(normalizeQuestionType(question.type)) || answerInputKind(question) === null) return;
-  if (resultFor(graded.results, question.id)?.correct) recordCorrect(question.knowledgePoint);
-  else recordWrong(question.knowledgePoint);
+  return outcomes;
+}
+
+/** The distinct knowledge points answered wrongly in a graded set, in question order. */
+export function wrongKnowledgePoints(exercise: Exercise, graded: GradedSet, answers: Answers): string[] {
+  const points = weakPointOutcomes(exercise, graded, answers)
+    .filter((outcome) => !outcome.correct)
+    .map((outcome) => outcome.knowledgePoint);
+  return [...new Set(points)];
 }
 
 /** Grades the set and counts each outcome in the weak points, in question order. */
 function gradeAndRecord(exercise: Exercise, answers: Answers): GradedSet {
   const graded = gradeExerciseSet(exercise, answers);
-  for (const question of exercise.questions) record(question, graded, answers);
+  const { recordCorrect, recordWrong } = weakPointStore.getState();
+  for (const outcome of weakPointOutcomes(exercise, graded, answers)) {
+    if (outcome.correct) recordCorrect(outcome.knowledgePoint);
+    else recordWrong(outcome.knowledgePoint, outcome.subId);
+  }
   return graded;
 }
 
