@@ -11,8 +11,7 @@ export interface StartupStore {
 /**
  * The stores loaded at start-up, in the order they are started (all at once).
  * Each store logs and handles its own failure. As the features land they join
- * in this order: noteStore, mindmapStore, drawStore,
- * weakPointStore.
+ * in this order: noteStore, mindmapStore, drawStore.
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
