@@ -1,19 +1,36 @@
 // The tasks screen in the real program: a task is created with a due date,
 // found under its category in the list and in the sidebar, completed,
 // archived, discussed and deleted; a second task's change survives a restart.
+// The task card stack, which no screen shows yet, is drawn by the program's
+// own page and style sheet for a screenshot.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
 import { By } from "selenium-webdriver";
-import { appUrl, privateHome, screenshot, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { createServer } from "vite";
+import { appUrl, privateHome, repo, screenshot, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 const run = promisify(execFile);
 
 async function sql(file, statement) {
   const { stdout } = await run("sqlite3", ["-json", file, statement]);
   return stdout.trim() ? JSON.parse(stdout) : [];
+}
+
+// The card stack's markup for the example tasks, rendered from the page's sources.
+async function cardStackMarkup() {
+  const server = await createServer({ configFile: join(repo, "vite.config.ts"), server: { middlewareMode: true, hmr: false }, appType: "custom", logLevel: "error" });
+  try {
+    const { TaskCardStack } = await server.ssrLoadModule("/tasks/TaskCardStack.tsx");
+    const { buildDemoTasks } = await server.ssrLoadModule("/tasks/demoTasks.ts");
+    return renderToStaticMarkup(createElement(TaskCardStack, { tasks: buildDemoTasks(new Date()), onJump: () => {} }));
+  } finally {
+    await server.close();
+  }
 }
 
 const FIRST = "牛顿定律复习";
@@ -124,7 +141,8 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await click(detailButton("删除"));
     await waitFor(() => q("return document.body.textContent.includes('请选择一个任务')"), { message: "the cleared selection" });
     assert.equal(await storedTask(FIRST), undefined);
-    assert.equal(await q("return document.querySelectorAll('[data-task-row]').length"), 11);
+    // The screen read the table again on opening: only the stored tasks are left.
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)"), [`${SECOND}待办`]);
   });
 
   test("keeps a status change after a restart", async () => {
@@ -139,5 +157,21 @@ describe("tasks screen", { timeout: 180000 }, () => {
     assert.deepEqual(rows, [`${SECOND}进行中`]);
     assert.equal(await q("return !!document.querySelector('aside [role=group][aria-label=化学]')"), true);
     await screenshot(app.driver, "tasks-after-restart");
+  });
+
+  test("draws the card stack with the page's style sheet", async () => {
+    const markup = await cardStackMarkup();
+    await q(
+      `const frame = document.createElement("div");
+       frame.id = "card-stack-preview";
+       frame.style.cssText = "position:fixed;inset:0;z-index:9999;display:flex;align-items:center;justify-content:center;background:var(--bg-primary, #fff)";
+       frame.innerHTML = '<div style="width:900px;height:300px">' + arguments[0] + "</div>";
+       document.body.append(frame);`,
+      markup,
+    );
+    const cards = await q("return [...document.querySelectorAll('#card-stack-preview [data-card-depth]')].map(c => [c.dataset.cardDepth, getComputedStyle(c).opacity])");
+    assert.equal(cards.length, 10);
+    assert.deepEqual(cards[0], ["9", "0.595"]);
+    await screenshot(app.driver, "task-card-stack");
   });
 });
