@@ -6,6 +6,7 @@ export { TasksPage } from "./TasksPage";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
 export { getTaskUrgencyColor, getTaskUrgencyLabel } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
+export { groupByCategory, type CategoryGroup } from "./taskList";
 export type {
   PlanningStatus,
   Subtask,

@@ -25,9 +25,21 @@ export function statusLook(status: TaskStatus) {
   return STATUS_LOOK.find((look) => look.status === status) ?? STATUS_LOOK[0];
 }
 
-export interface TaskListGroup {
+export interface CategoryGroup<T> {
   category: string;
-  tasks: Task[];
+  tasks: T[];
+}
+
+/** Tasks grouped by category ("未分类" for an empty one), groups and members in list order. */
+export function groupByCategory<T extends { category: string }>(tasks: readonly T[]): CategoryGroup<T>[] {
+  const groups = new Map<string, T[]>();
+  for (const task of tasks) {
+    const category = task.category === "" ? UNCATEGORISED : task.category;
+    const group = groups.get(category);
+    if (group) group.push(task);
+    else groups.set(category, [task]);
+  }
+  return [...groups].map(([category, members]) => ({ category, tasks: members }));
 }
 
 /**
@@ -35,23 +47,14 @@ export interface TaskListGroup {
  * by category in the store's order; "未分类" last, the others in Chinese
  * collation order.
  */
-export function groupTasksForList(tasks: readonly Task[], search: string): TaskListGroup[] {
+export function groupTasksForList(tasks: readonly Task[], search: string): CategoryGroup<Task>[] {
   const query = search.trim().toLowerCase();
   const kept = query === "" ? tasks : tasks.filter((task) => task.title.toLowerCase().includes(query));
-  const groups = new Map<string, Task[]>();
-  for (const task of kept) {
-    const category = task.category === "" ? UNCATEGORISED : task.category;
-    const group = groups.get(category);
-    if (group) group.push(task);
-    else groups.set(category, [task]);
-  }
-  return [...groups]
-    .map(([category, members]) => ({ category, tasks: members }))
-    .sort((a, b) => {
-      if (a.category === UNCATEGORISED) return b.category === UNCATEGORISED ? 0 : 1;
-      if (b.category === UNCATEGORISED) return -1;
-      return a.category.localeCompare(b.category, "zh");
-    });
+  return groupByCategory(kept).sort((a, b) => {
+    if (a.category === UNCATEGORISED) return b.category === UNCATEGORISED ? 0 : 1;
+    if (b.category === UNCATEGORISED) return -1;
+    return a.category.localeCompare(b.category, "zh");
+  });
 }
 
 /** The share of done subtasks, rounded half up; without subtasks the task's own progress. */
