@@ -6,6 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
 import { ToastProvider } from "../../kit/index";
+import { settingsStore, type ModelConfig } from "../../settings/index";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { useExerciseStore } from "../exerciseStore";
 import { emptyExercises, openExerciseDatabase, settledRows } from "../testing/exerciseDatabase";
@@ -218,5 +219,26 @@ describe("the assistant drawer", () => {
     fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
     expect(document.querySelector("[data-chat-panel]")).toBeNull();
     expect(screen.queryByRole("button", { name: "打开 AI 助手" })).toBeNull();
+  });
+
+  it("says so when the active model's key cannot be decoded, and the screen stays usable", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const model: ModelConfig = {
+      id: "m",
+      name: "m",
+      modelName: "gpt-4o",
+      baseUrl: "https://api.example.com/v1",
+      apiKeyEncoded: "qlsec1:AAAA",
+      enabled: true,
+      connectionStatus: "connected",
+      contextWindow: 0,
+      providerKind: "openai",
+    };
+    settingsStore.setState({ models: [model], activeModelId: "m" });
+    open();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    expect(await screen.findByText("无法读取当前模型的 API Key，请在设置中重新填写")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    expect(document.querySelector("[data-result-summary]")).not.toBeNull();
   });
 });
