@@ -1,5 +1,5 @@
 // Asks the active model for an exercise set: one JSON-mode request, not streamed.
-import { chatCompletionsUrl, validateBaseUrl } from "../ai/index";
+import { completionContent, postJsonCompletion, unwrapJsonReply, validateBaseUrl } from "../ai/index";
 import { newId, nowIso } from "../data/conventions";
 import { decodeKey, settingsStore } from "../settings/index";
 import type { Difficulty, Exercise, Question } from "./types";
@@ -47,28 +47,13 @@ export function exercisePrompt({ subject, topic, difficulty, questionType, count
   ].join("\n");
 }
 
-const FENCED_BLOCK = /```(?:json)?([\s\S]*?)```/;
-
-/** The reply's JSON text: the inside of its first fenced block when it has one. */
-function replyJsonText(content: string): string {
-  const text = content.trim();
-  const fenced = FENCED_BLOCK.exec(text);
-  return fenced ? fenced[1].trim() : text;
-}
-
-function replyContent(reply: unknown): unknown {
-  const choices = (reply as { choices?: unknown } | null)?.choices;
-  const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
-  return (first as { message?: { content?: unknown } } | undefined)?.message?.content;
-}
-
 async function readQuestions(response: Response): Promise<Question[] | undefined> {
-  const content = replyContent(await response.json());
+  const content = completionContent(await response.json());
   if (typeof content !== "string" || content === "") {
     console.warn(`${LOG} LLM 返回内容为空`);
     return undefined;
   }
-  const text = replyJsonText(content);
+  const text = unwrapJsonReply(content);
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -99,15 +84,11 @@ export async function generateExercise(request: ExerciseRequest): Promise<Exerci
   const apiKey = await decodeKey(model.apiKeyEncoded);
   validateBaseUrl(model.baseUrl);
   try {
-    const response = await fetch(chatCompletionsUrl(model.baseUrl), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${apiKey}` },
-      body: JSON.stringify({
-        model: model.modelName,
-        messages: [{ role: "user", content: exercisePrompt(request) }],
-        temperature: 0.7,
-        response_format: { type: "json_object" },
-      }),
+    const response = await postJsonCompletion({
+      baseUrl: model.baseUrl,
+      apiKey,
+      model: model.modelName,
+      prompt: exercisePrompt(request),
     });
     if (!response.ok) {
       const text = await response.text().catch(() => "");
