@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "shell/gobject_ptr.h"
 #include "shell/jsc_convert.h"
@@ -13,9 +15,9 @@ namespace quenlow::shell {
 namespace {
 
 // One request's way back to the page. The router may answer from any thread;
-// the answer and the release of the WebKit objects always happen on the main
-// loop. A request whose answer was never given is rejected rather than left
-// hanging.
+// the reply's text is made there, and only handing it to WebKit and releasing
+// the WebKit objects happen on the main loop, in one task. A request whose
+// answer was never given is rejected rather than left hanging.
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -25,12 +27,12 @@ public:
 
     ~PendingReply()
     {
+        if (!m_reply)
+            return;
         auto* reply = m_reply;
         auto* context = m_context;
-        bool sent = m_sent.load();
-        invoke_on_main([reply, context, sent] {
-            if (!sent)
-                webkit_script_message_reply_return_error_message(reply, "the command ended without an answer");
+        invoke_on_main([reply, context] {
+            webkit_script_message_reply_return_error_message(reply, "the command ended without an answer");
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
         });
@@ -40,23 +42,25 @@ public:
     PendingReply& operator=(const PendingReply&) = delete;
 
     // True for the first call only.
-    bool claim() { return !m_sent.exchange(true); }
+    bool claim() { return !m_claimed.exchange(true); }
 
-    // Main thread only.
-    void answer(const bridge::Outcome& outcome)
+    // Main thread only. `text` is the reply text of a success, or the error.
+    void finish(bool ok, const std::string& text)
     {
-        if (!outcome.ok) {
-            webkit_script_message_reply_return_error_message(m_reply, outcome.error.c_str());
-            return;
+        if (ok) {
+            auto value = adopt(jsc_value_new_string(m_context, text.c_str()));
+            webkit_script_message_reply_return_value(m_reply, value.get());
+        } else {
+            webkit_script_message_reply_return_error_message(m_reply, text.c_str());
         }
-        auto value = adopt(to_relay_value(m_context, outcome.value));
-        webkit_script_message_reply_return_value(m_reply, value.get());
+        webkit_script_message_reply_unref(std::exchange(m_reply, nullptr));
+        g_object_unref(m_context);
     }
 
 private:
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
-    std::atomic<bool> m_sent{false};
+    std::atomic<bool> m_claimed{false};
 };
 
 void add_script(WebKitUserContentManager* manager, const char* source, const char* world,
@@ -113,7 +117,8 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value,
     transport->m_router.dispatch(std::move(request), [pending](bridge::Outcome outcome) {
         if (!pending->claim())
             return;
-        invoke_on_main([pending, outcome = std::move(outcome)] { pending->answer(outcome); });
+        std::string text = outcome.ok ? reply_text(outcome.value) : std::move(outcome.error);
+        invoke_on_main([pending, ok = outcome.ok, text = std::move(text)] { pending->finish(ok, text); });
     });
     return TRUE;
 }
