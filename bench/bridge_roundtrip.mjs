@@ -2,25 +2,27 @@
 // granted no-op command, `plugin:app|version`: the relay, the JSON text both
 // ways, the permission gate, the router, the reply) beside the web engine's
 // floor, a bare WebKitGTK host that answers the same script message with
-// reply directly. Prints microseconds per call and the ratio.
+// reply directly, on a blank page and on the application's page. Prints
+// microseconds per call and the ratios.
 // Run after `make build`: scripts/with-display node bench/bridge_roundtrip.mjs
 import { bestOf, startPair } from "./floor.mjs";
 
 const CALLS = 3000;
 const ROUNDS = 5;
 
-const { floor, program, stop } = await startPair();
+const { floor, appFloor, program, stop } = await startPair();
 try {
-  await program.roundTrip(300);
-  await floor.roundTrip(300);
+  for (const one of [floor, appFloor, program]) await one.roundTrip(300);
   const best = await bestOf(ROUNDS, {
     program: () => program.roundTrip(CALLS),
     floor: () => floor.roundTrip(CALLS),
+    appFloor: () => appFloor.roundTrip(CALLS),
   });
+  const us = (value) => `${value.toFixed(1)} µs a call`;
   console.log(`bridge round trip, ${CALLS} sequential calls, best of ${ROUNDS} alternating rounds:`);
-  console.log(`  plugin:app|version (program)        ${best.program.toFixed(1)} µs a call`);
-  console.log(`  bare script message with reply      ${best.floor.toFixed(1)} µs a call`);
-  console.log(`  ratio program / floor               ${(best.program / best.floor).toFixed(2)}`);
+  console.log(`  plugin:app|version (program)                      ${us(best.program)}`);
+  console.log(`  floor: bare script message with reply, blank page ${us(best.floor)}, ratio ${(best.program / best.floor).toFixed(2)}`);
+  console.log(`  floor: the same on the application's page         ${us(best.appFloor)}, ratio ${(best.program / best.appFloor).toFixed(2)}`);
 } finally {
   await stop();
 }

@@ -2,6 +2,8 @@
 // (build/tools/bench/bare_webview) under the same driver as the program,
 // answering a script message with reply directly from its handler, with no
 // relay, gate or router. Both are timed by the same script in their pages.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { repo, startSession } from "../e2e/harness.mjs";
 
@@ -23,12 +25,15 @@ const roundTripScript = `
 
 export const noOp = { cmd: "plugin:app|version", args: {}, headers: {} };
 
-async function session(binary, args, handlerName) {
+// The program's page hands its transport the request object, as invoke()
+// does; the floor's page hands the engine the request's JSON text, the
+// cheapest message there is (an object costs the engine more to carry).
+async function session(binary, args, handlerName, defaultMessage) {
   const app = await startSession({ binary, args, env });
   await app.driver.manage().setTimeouts({ script: 300000 });
   return {
     app,
-    async roundTrip(calls, message = noOp) {
+    async roundTrip(calls, message = defaultMessage) {
       const result = await app.driver.executeAsyncScript(roundTripScript, handlerName, calls, message);
       if (result.error) throw new Error(result.error);
       return result;
@@ -38,13 +43,29 @@ async function session(binary, args, handlerName) {
 
 // The program and the floor, both driven; `roundTrip` of each times calls in
 // its page.
+// Two floors: the bare host showing a page of one element, with nothing of
+// its own running beside the timing, and the bare host showing the
+// application's page (which finds no bridge there), so that the page's own
+// work, rendering included, weighs on both alike.
 export async function startPair() {
-  const floor = await session(bareHost, ["--automation", join(repo, "dist")], "bare");
+  const page = mkdtempSync(join(tmpdir(), "quenlow-floor-"));
+  writeFileSync(join(page, "index.html"), '<!doctype html><div id="root"><p>floor</p></div>');
+  const started = [];
+  const stop = async () => {
+    await Promise.all(started.map((one) => one.app.stop()));
+    rmSync(page, { recursive: true, force: true });
+  };
   try {
-    const program = await session(undefined, undefined, "bridge");
-    return { floor, program, stop: () => Promise.all([floor.app.stop(), program.app.stop()]) };
+    const message = JSON.stringify(noOp);
+    const floor = await session(bareHost, ["--automation", page], "bare", message);
+    started.push(floor);
+    const appFloor = await session(bareHost, ["--automation", join(repo, "dist")], "bare", message);
+    started.push(appFloor);
+    const program = await session(undefined, undefined, "bridge", noOp);
+    started.push(program);
+    return { floor, appFloor, program, stop };
   } catch (error) {
-    await floor.app.stop();
+    await stop();
     throw error;
   }
 }

@@ -48,7 +48,7 @@ const pageScript = `
 `;
 
 const sql = { setup: SETUP, seed: SEED, sequential: SEQUENTIAL, bulk: BULK, selectOne: SELECT_ONE, insertOne: INSERT_ONE };
-const { floor, program, stop } = await startPair();
+const { floor, appFloor, program, stop } = await startPair();
 try {
   const { driver, home } = program.app;
   const file = `${realpathSync(home.env.XDG_DATA_HOME)}/com.quenlow.app/bench.db`;
@@ -59,9 +59,11 @@ try {
   };
   await inPage("setup");
   await floor.roundTrip(300);
+  await appFloor.roundTrip(300);
   const perCall = (run, count) => async () => (await inPage(run)) / count;
   const best = await bestOf(ROUNDS, {
     floor: () => floor.roundTrip(SEQUENTIAL),
+    appFloor: () => appFloor.roundTrip(SEQUENTIAL),
     noop: () => program.roundTrip(SEQUENTIAL),
     selects: perCall("selects", SEQUENTIAL),
     inserts: perCall("inserts", SEQUENTIAL),
@@ -75,9 +77,11 @@ try {
   const us = (value) => `${value.toFixed(1)} µs`;
   const rows = (perRow) => `${Math.round(1e6 / perRow).toLocaleString("en")} rows/s`;
   console.log(`SQL from the page of the real program, same file (WAL), best of ${ROUNDS} alternating rounds:`);
-  console.log(`  floor: bare script message with reply        ${us(best.floor)} a call`);
-  console.log(`  no-op command (plugin:app|version)          ${us(best.noop)} a call, ${(best.noop / best.floor).toFixed(2)}x the floor`);
-  console.log(`  one-row select, ${SEQUENTIAL} sequential          ${us(best.selects)} a call, ${(best.selects / best.floor).toFixed(2)}x the floor (sqlite3 ${us(cliSelect)})`);
+  const ratios = (value) => `${(value / best.floor).toFixed(2)}x the floor, ${(value / best.appFloor).toFixed(2)}x on the same page`;
+  console.log(`  floor: bare script message with reply        ${us(best.floor)} a call (blank page)`);
+  console.log(`  floor on the application's page             ${us(best.appFloor)} a call`);
+  console.log(`  no-op command (plugin:app|version)          ${us(best.noop)} a call, ${ratios(best.noop)}`);
+  console.log(`  one-row select, ${SEQUENTIAL} sequential          ${us(best.selects)} a call, ${ratios(best.selects)} (sqlite3 ${us(cliSelect)})`);
   console.log(`  one-row insert, own commit, ${SEQUENTIAL} sequential ${us(best.inserts)} a call (sqlite3 ${us(cliInsert)})`);
   console.log(`  ${BULK} inserts in one transaction, pipelined ${rows(best.pipelined)} (sqlite3 ${rows(cliBulk)}), ${(cliBulk / best.pipelined).toFixed(3)}x sqlite3`);
   console.log(`  ${BULK} inserts in one transaction, awaited   ${rows(best.bulk)} (${us(best.bulk)} a row)`);

@@ -52,15 +52,18 @@ bool holds_binary(const bridge::Json& value)
 
 }  // namespace
 
-std::string read_request(JSCValue* value, bridge::Request& request)
+bridge::Json read_message(JSCValue* value)
 {
-    constexpr const char* k_shape = "the request must be an object {cmd, args, headers, body}";
     if (!value || !jsc_value_is_string(value))
-        return k_shape;
+        return bridge::Json(bridge::Json::value_t::discarded);
     GCharPtr text(jsc_value_to_string(value));
-    auto message = bridge::Json::parse(text ? text.get() : "", nullptr, false);
-    if (message.is_discarded() || !message.is_object())
-        return k_shape;
+    return bridge::Json::parse(text ? text.get() : "", nullptr, false);
+}
+
+std::string read_request(bridge::Json& message, bridge::Request& request)
+{
+    if (!message.is_object())
+        return "the request must be an object {cmd, args, headers, body}";
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string())
         return "the request's cmd must be a string";
@@ -82,6 +85,13 @@ std::string reply_text(const bridge::Json& value)
     if (holds_binary(value))
         return "[true," + bridge::bytes_to_tagged(value).dump(-1, ' ', false, k_replace) + "]";
     return "[false," + value.dump(-1, ' ', false, k_replace) + "]";
+}
+
+std::string batch_answer_text(const bridge::Outcome& outcome)
+{
+    if (outcome.ok)
+        return "[1," + reply_text(outcome.value) + "]";
+    return "[0," + bridge::Json(outcome.error).dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + "]";
 }
 
 }  // namespace quenlow::shell

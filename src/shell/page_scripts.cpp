@@ -6,10 +6,14 @@ namespace quenlow::shell {
 // whose detail is text: strings pass between script worlds as they are,
 // while objects would be copied or turned away.
 //
-// Request: "quenlow-bridge-request" with detail "<id> <JSON text of the
-// request>"; the relay cancels the event to say it took it.
-// Reply: "quenlow-bridge-reply" with detail "<id> 1<the host's JSON text>"
-// or "<id> 0<error text>".
+// Request: "quenlow-bridge-request" with detail "<key> <JSON text>"; the
+// relay cancels the event to say it took it. The text is one request, or a
+// list of SQL statements for one database that the page sent in the same
+// turn (pipelined work: the database's thread runs them in that order
+// anyway, and one message carries them all).
+// Reply: "quenlow-bridge-reply" with detail "<key> 1<the host's JSON text>"
+// or "<key> 0<error text>". For a list the host's text lists each
+// statement's answer in order, [1, reply] or [0, error text].
 
 const char* const k_page_bridge_script = R"js((() => {
   "use strict";
@@ -55,29 +59,75 @@ const char* const k_page_bridge_script = R"js((() => {
     return { ...request, body: { $bytes: toBase64(bytes) } };
   };
 
-  const settle = (detail) => {
-    const space = detail.indexOf(" ");
-    const id = Number(detail.slice(0, space));
-    const entry = pending.get(id);
-    if (!entry) return;
-    pending.delete(id);
-    if (detail[space + 1] !== "1") {
-      entry.reject(new Error(detail.slice(space + 2)));
-      return;
-    }
-    let value;
+  const deliver = (entry, answer) => {
+    const [hasBytes, value] = answer;
     try {
-      const [hasBytes, parsed] = JSON.parse(detail.slice(space + 2));
-      value = hasBytes ? untag(parsed) : parsed;
+      entry.resolve(hasBytes ? untag(value) : value);
     } catch (error) {
       entry.reject(new Error("bridge reply cannot be read: " + text(error)));
+    }
+  };
+  const settle = (detail) => {
+    const space = detail.indexOf(" ");
+    const key = Number(detail.slice(0, space));
+    const entry = pending.get(key);
+    if (!entry) return;
+    pending.delete(key);
+    const entries = entry.batch || [entry];
+    if (detail[space + 1] !== "1") {
+      for (const one of entries) one.reject(new Error(detail.slice(space + 2)));
       return;
     }
-    entry.resolve(value);
+    let answer;
+    try {
+      answer = JSON.parse(detail.slice(space + 2));
+    } catch (error) {
+      for (const one of entries) one.reject(new Error("bridge reply cannot be read: " + text(error)));
+      return;
+    }
+    if (!entry.batch) {
+      deliver(entry, answer);
+      return;
+    }
+    entries.forEach((one, i) => {
+      const [ok, value] = answer[i] || [0, "bridge reply cannot be read: an answer is missing"];
+      if (ok === 1) deliver(one, value);
+      else one.reject(new Error(value));
+    });
   };
   document.addEventListener(REPLY, (event) => {
     if (typeof event.detail === "string") settle(event.detail);
   }, true);
+
+  // Requests wait for the end of the current turn, then go out in the order
+  // made; consecutive SQL statements for one database go as one message.
+  const BATCH_LIMIT = 500;
+  const outbox = [];
+  const lane = (request) => {
+    const cmd = request && request.cmd;
+    if (cmd !== "plugin:sql|execute" && cmd !== "plugin:sql|select") return null;
+    return request.args && typeof request.args.db === "string" ? request.args.db : null;
+  };
+  const dispatch = (key, message) =>
+    !document.dispatchEvent(new CustomEvent(REQUEST, { detail: key + " " + message, cancelable: true }));
+  const flush = () => {
+    const items = outbox.splice(0);
+    for (let at = 0; at < items.length; ) {
+      let end = at + 1;
+      if (items[at].lane !== null) {
+        while (end < items.length && end - at < BATCH_LIMIT && items[end].lane === items[at].lane) end++;
+      }
+      const group = items.slice(at, end);
+      at = end;
+      const key = nextId++;
+      const alone = group.length === 1;
+      pending.set(key, alone ? group[0] : { batch: group });
+      const message = alone ? group[0].message : "[" + group.map((item) => item.message).join(",") + "]";
+      if (!dispatch(key, message) && pending.delete(key)) {
+        for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
+      }
+    }
+  };
 
   const bridge = Object.freeze({
     postMessage(request) {
@@ -89,10 +139,7 @@ const char* const k_page_bridge_script = R"js((() => {
           reject(new Error("bridge request cannot be sent: " + text(error)));
           return;
         }
-        const id = nextId++;
-        pending.set(id, { resolve, reject });
-        const taken = !document.dispatchEvent(new CustomEvent(REQUEST, { detail: id + " " + message, cancelable: true }));
-        if (!taken && pending.delete(id)) reject(new Error("bridge request cannot be sent: the bridge is not available"));
+        if (outbox.push({ message, lane: lane(request), resolve, reject }) === 1) queueMicrotask(flush);
       });
     },
   });

@@ -7,7 +7,10 @@
 
 using quenlow::bridge::Json;
 using quenlow::bridge::Request;
+using quenlow::bridge::Outcome;
 using quenlow::shell::adopt;
+using quenlow::shell::batch_answer_text;
+using quenlow::shell::read_message;
 using quenlow::shell::read_request;
 using quenlow::shell::reply_text;
 
@@ -18,7 +21,8 @@ std::string read_text(const char* text, Request& request)
 {
     auto context = adopt(jsc_context_new());
     auto value = adopt(jsc_value_new_string(context.get(), text));
-    return read_request(value.get(), request);
+    Json message = read_message(value.get());
+    return read_request(message, request);
 }
 
 }  // namespace
@@ -72,8 +76,18 @@ TEST(ReadRequest, refuses_a_value_that_is_not_text)
 {
     auto context = adopt(jsc_context_new());
     auto object = adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+    Json message = read_message(object.get());
+    EXPECT_TRUE(message.is_discarded());
     Request request;
-    EXPECT_EQ(read_request(object.get(), request), "the request must be an object {cmd, args, headers, body}");
+    EXPECT_EQ(read_request(message, request), "the request must be an object {cmd, args, headers, body}");
+}
+
+TEST(BatchAnswerText, marks_each_answer_as_a_value_or_an_error)
+{
+    EXPECT_EQ(batch_answer_text(Outcome::success(Json::array({1, 7}))), "[1,[false,[1,7]]]");
+    EXPECT_EQ(batch_answer_text(Outcome::success(Json::binary({104, 105}))), R"([1,[true,{"$bytes":"aGk="}]])");
+    EXPECT_EQ(batch_answer_text(Outcome::failure("NOT NULL constraint failed: p.v \"x\"")),
+              R"([0,"NOT NULL constraint failed: p.v \"x\""])");
 }
 
 TEST(ReplyText, keeps_key_order_and_tags_bytes_at_any_depth)
