@@ -59,6 +59,17 @@ const char* const k_page_bridge_script = R"js((() => {
     return { ...request, body: { $bytes: toBase64(bytes) } };
   };
 
+  // A reply of bare bytes (a file, a body chunk) is read without parsing its
+  // text as JSON, which costs far more than the Base64 itself.
+  const BARE_BYTES = '[true,{"$bytes":"';
+  const readAnswer = (reply) => {
+    if (reply.startsWith(BARE_BYTES) && reply.endsWith('"}]')) {
+      const encoded = reply.slice(BARE_BYTES.length, -3);
+      // [false, ...]: nothing is left to untag.
+      if (encoded.indexOf('"') === -1) return [false, fromBase64(encoded)];
+    }
+    return JSON.parse(reply);
+  };
   const deliver = (entry, answer) => {
     const [hasBytes, value] = answer;
     try {
@@ -80,7 +91,7 @@ const char* const k_page_bridge_script = R"js((() => {
     }
     let answer;
     try {
-      answer = JSON.parse(detail.slice(space + 2));
+      answer = readAnswer(detail.slice(space + 2));
     } catch (error) {
       for (const one of entries) one.reject(new Error("bridge reply cannot be read: " + text(error)));
       return;
