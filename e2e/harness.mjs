@@ -142,15 +142,10 @@ export async function startProgram({ args = [], env = {} } = {}) {
 // Starts WebKitWebDriver and a session that drives the program itself.
 // `args` are the program's arguments (the automation flag by default). A
 // given `home` (from privateHome) is kept when the session stops, so that a
-// test can start the program again on the same data. `binary` drives another
-// program that opts in to automation the same way (a benchmark's floor).
-export async function startSession({
-  env = {},
-  args = ["--automation"],
-  sessionTimeout = 30000,
-  home: givenHome,
-  binary = program,
-} = {}) {
+// test can start the program again on the same data.
+// `binary` runs another build of the program (a benchmark compares two), or
+// another program that opts in to automation the same way (a benchmark's floor).
+export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome, binary = program } = {}) {
   requireDisplay();
   const home = givenHome ?? privateHome();
   const port = await freePort();
