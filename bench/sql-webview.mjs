@@ -43,11 +43,33 @@ const pageScript = `
       sent.push(execute("COMMIT"));
       await Promise.all(sent);
     }),
+    // As the page's transaction handle sends them (executeMany): at most
+    // sql.depth unanswered, the next sent as each answer comes.
+    windowed: () => timed(async () => {
+      await execute("BEGIN TRANSACTION");
+      await new Promise((resolve, reject) => {
+        let next = 0;
+        let inFlight = 0;
+        const pump = () => {
+          while (inFlight < sql.depth && next < sql.bulk) {
+            const i = next++;
+            inFlight++;
+            execute(sql.insertOne, ["windowed " + i]).then(() => {
+              inFlight--;
+              if (next === sql.bulk && inFlight === 0) resolve();
+              else pump();
+            }, reject);
+          }
+        };
+        pump();
+      });
+      await execute("COMMIT");
+    }),
   };
   runs[run]().then(done, (error) => done({ error: String(error && error.message || error) }));
 `;
 
-const sql = { setup: SETUP, seed: SEED, sequential: SEQUENTIAL, bulk: BULK, selectOne: SELECT_ONE, insertOne: INSERT_ONE };
+const sql = { depth: 256, setup: SETUP, seed: SEED, sequential: SEQUENTIAL, bulk: BULK, selectOne: SELECT_ONE, insertOne: INSERT_ONE };
 const { floor, appFloor, program, stop } = await startPair();
 try {
   const { driver, home } = program.app;
@@ -68,6 +90,7 @@ try {
     selects: perCall("selects", SEQUENTIAL),
     inserts: perCall("inserts", SEQUENTIAL),
     pipelined: perCall("pipelined", BULK),
+    windowed: perCall("windowed", BULK),
   });
   best.bulk = (await inPage("bulk")) / BULK;
   const cli = cliTimes(file);
@@ -84,6 +107,7 @@ try {
   console.log(`  one-row select, ${SEQUENTIAL} sequential          ${us(best.selects)} a call, ${ratios(best.selects)} (sqlite3 ${us(cliSelect)})`);
   console.log(`  one-row insert, own commit, ${SEQUENTIAL} sequential ${us(best.inserts)} a call (sqlite3 ${us(cliInsert)})`);
   console.log(`  ${BULK} inserts in one transaction, pipelined ${rows(best.pipelined)} (sqlite3 ${rows(cliBulk)}), ${(cliBulk / best.pipelined).toFixed(3)}x sqlite3`);
+  console.log(`  ${BULK} inserts in one transaction, ${sql.depth} in flight as executeMany sends them ${rows(best.windowed)}`);
   console.log(`  ${BULK} inserts in one transaction, awaited   ${rows(best.bulk)} (${us(best.bulk)} a row)`);
 } finally {
   await stop();
