@@ -20,8 +20,11 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
     path: "/exercise",
     screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),
   },
-  { path: "/notes" }, // NotesPage
-  { path: "/notes/:id" }, // NoteEditorPage
+  { path: "/notes", screen: lazy(() => import("../notes/NotesPage").then(({ NotesPage }) => ({ default: NotesPage }))) },
+  {
+    path: "/notes/:id",
+    screen: lazy(() => import("../notes/NoteEditorPage").then(({ NoteEditorPage }) => ({ default: NoteEditorPage }))),
+  },
   { path: "/knowledge" }, // KnowledgePage
   { path: "/insights" }, // InsightsPage
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
