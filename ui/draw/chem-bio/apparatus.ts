@@ -75,12 +75,37 @@ function drawLayers(ctx: DrawingContext, layers: Layer[], clip: () => void, shap
   }
 }
 
-const box = (left: number, right: number, bottom: number, top: number): Point[] => [
-  [left, bottom],
-  [right, bottom],
-  [right, top],
-  [left, top],
-];
+/** Rectangular layers of a straight-walled vessel, `half` px either side of cx, stacked up from `base`. */
+function drawStraightLayers(
+  ctx: DrawingContext,
+  trace: () => void,
+  substances: Substance[],
+  cx: number,
+  half: number,
+  base: number,
+  vesselHeight: number,
+): void {
+  drawLayers(
+    ctx,
+    stackLayers(substances, vesselHeight),
+    trace,
+    (l) => [
+      [cx - half, base - l.bottom],
+      [cx + half, base - l.bottom],
+      [cx + half, base - l.top],
+      [cx - half, base - l.top],
+    ],
+    (l) => [cx, base - (l.bottom + l.top) / 2],
+  );
+}
+
+/** Adds an open outline through the points to the current path. */
+function tracer(ctx: DrawingContext, points: Point[]): () => void {
+  return () => {
+    ctx.moveTo(points[0][0], points[0][1]);
+    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
+  };
+}
 
 function drawTube(ctx: DrawingContext, cx: number, cy: number, substances: Substance[]): void {
   const trace = () => {
@@ -91,38 +116,25 @@ function drawTube(ctx: DrawingContext, cx: number, cy: number, substances: Subst
   };
   drawGlass(ctx, trace, true);
   drawLine(ctx, [cx - 36, cy - 100], [cx + 36, cy - 100], { color: INK, width: 2 });
-  const base = cy + 100;
-  drawLayers(
-    ctx,
-    stackLayers(substances, 200),
-    trace,
-    (l) => box(cx - 28, cx + 28, base - l.bottom, base - l.top),
-    (l) => [cx, base - (l.bottom + l.top) / 2],
-  );
+  drawStraightLayers(ctx, trace, substances, cx, 28, cy + 100, 200);
 }
 
 function drawBeaker(ctx: DrawingContext, cx: number, cy: number, substances: Substance[]): void {
-  const trace = () => {
-    ctx.moveTo(cx - 78, cy - 80);
-    ctx.lineTo(cx - 70, cy - 74);
-    ctx.lineTo(cx - 70, cy + 80);
-    ctx.lineTo(cx + 70, cy + 80);
-    ctx.lineTo(cx + 70, cy - 74);
-    ctx.lineTo(cx + 78, cy - 80);
-  };
+  // Walls flaring out 8 px over the top 6 px into the lip.
+  const trace = tracer(ctx, [
+    [cx - 78, cy - 80],
+    [cx - 70, cy - 74],
+    [cx - 70, cy + 80],
+    [cx + 70, cy + 80],
+    [cx + 70, cy - 74],
+    [cx + 78, cy - 80],
+  ]);
   drawGlass(ctx, trace, true);
   for (let k = 1; k <= 5; k++) {
     const y = cy - 80 + (160 * k) / 6;
     drawLine(ctx, [cx + 62, y], [cx + 70, y], { color: INK, width: 1 });
   }
-  const base = cy + 80;
-  drawLayers(
-    ctx,
-    stackLayers(substances, 160),
-    trace,
-    (l) => box(cx - 68, cx + 68, base - l.bottom, base - l.top),
-    (l) => [cx, base - (l.bottom + l.top) / 2],
-  );
+  drawStraightLayers(ctx, trace, substances, cx, 68, cy + 80, 160);
 }
 
 /** The conical flask's inside width at a height above its base: 140 px at the base narrowing to 30 px at the neck, 130 px up. */
@@ -131,14 +143,15 @@ export function flaskWidthAt(height: number): number {
 }
 
 function drawFlask(ctx: DrawingContext, cx: number, cy: number, substances: Substance[]): void {
-  const trace = () => {
-    ctx.moveTo(cx - 15, cy - 95);
-    ctx.lineTo(cx - 15, cy - 35);
-    ctx.lineTo(cx - 70, cy + 95);
-    ctx.lineTo(cx + 70, cy + 95);
-    ctx.lineTo(cx + 15, cy - 35);
-    ctx.lineTo(cx + 15, cy - 95);
-  };
+  // The neck, then the cone down to the base.
+  const trace = tracer(ctx, [
+    [cx - 15, cy - 95],
+    [cx - 15, cy - 35],
+    [cx - 70, cy + 95],
+    [cx + 70, cy + 95],
+    [cx + 15, cy - 35],
+    [cx + 15, cy - 95],
+  ]);
   drawGlass(ctx, trace, true);
   drawLine(ctx, [cx - 20, cy - 95], [cx + 20, cy - 95], { color: INK, width: 2 });
   const base = cy + 95;
