@@ -7,6 +7,10 @@
 // fixed and already lists every general kind; registration follows it.
 import { registerGroup } from "../core";
 import type { GroupRenderers } from "../core";
+import { renderConceptMap } from "./conceptMap";
+import { renderFlowchart } from "./flowchart";
+import { renderMindmap } from "./mindmap";
+import { renderOrgChart } from "./orgChart";
 
 export const DIAGRAM_KINDS = [
   "diagram:flowchart",
@@ -22,7 +26,12 @@ export const DIAGRAM_KINDS = [
 
 export type DiagramKind = (typeof DIAGRAM_KINDS)[number];
 
-const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {};
+const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {
+  "diagram:flowchart": renderFlowchart,
+  "diagram:mindmap": renderMindmap,
+  "diagram:concept": renderConceptMap,
+  "diagram:orgchart": renderOrgChart,
+};
 
 export function registerDiagramRenderers(): DiagramKind[] {
   return registerGroup(DIAGRAM_KINDS, DIAGRAM_RENDERERS);
