@@ -2,6 +2,7 @@
 // with leads from its terminals (centre ± half-length) to its body.
 import { drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
+import { drawPolyline } from "./physicsDrawing";
 
 const INK = "#1f2937";
 const LEAD = { color: INK, width: 1.8 };
@@ -49,15 +50,7 @@ const SYMBOLS: Record<string, SymbolShape> = {
       const points: Point[] = [[x - 16, y]];
       for (let k = 1; k <= 8; k++) points.push([x - 16 + 4 * k, k % 2 === 1 ? y - 7 : y + 7]);
       points.push([x + 16, y]);
-      withState(ctx, () => {
-        ctx.strokeStyle = INK;
-        ctx.lineWidth = 1.8;
-        ctx.setLineDash([]);
-        ctx.beginPath();
-        ctx.moveTo(points[0][0], points[0][1]);
-        for (const [px, py] of points.slice(1)) ctx.lineTo(px, py);
-        ctx.stroke();
-      });
+      drawPolyline(ctx, points, LEAD);
     },
   },
   lamp: {
