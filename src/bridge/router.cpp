@@ -49,6 +49,14 @@ const Handler* Router::find(const std::string& key) const
     return nullptr;
 }
 
+void Router::page_gone() const
+{
+    for (const auto& plugin : m_plugins) {
+        if (plugin.page_gone)
+            plugin.page_gone();
+    }
+}
+
 void Router::dispatch(Request request, Reply reply) const
 {
     if (auto refusal = m_gate(request)) {

@@ -26,6 +26,10 @@ public:
 
     void dispatch(Request request, Reply reply) const;
 
+    // The page went away: every plugin drops what that page left open. Called
+    // on the main thread before the next page can send a command.
+    void page_gone() const;
+
 private:
     const Handler* find(const std::string& key) const;
 

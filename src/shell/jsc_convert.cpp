@@ -2,6 +2,7 @@
 
 #include "bridge/base64.h"
 #include "bridge/json_bytes.h"
+#include "bridge/json_depth.h"
 #include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
@@ -26,6 +27,8 @@ std::string read_object(JSCValue* object, const char* name, bridge::Json& out)
     GCharPtr json(jsc_value_to_json(member.get(), 0));
     if (!json)
         return std::string(name) + " cannot be converted to JSON";
+    if (bridge::json_nests_deeper_than(json.get()))
+        return bridge::too_deep_refusal();
     out = bridge::Json::parse(json.get(), nullptr, false);
     if (out.is_discarded() || !out.is_object())
         return std::string(name) + " cannot be converted to JSON";

@@ -10,6 +10,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "config/folders.h"
+
 namespace quenlow::plugins::fs_ops {
 
 namespace fs = std::filesystem;
@@ -78,7 +80,8 @@ mode_t mode_for(const fs::path& target)
             fail("cannot write", target, EISDIR);
         return info.st_mode & 07777;
     }
-    return 0644;
+    // What the program writes (exports, notes) is the user's private data.
+    return 0600;
 }
 
 void write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
@@ -149,16 +152,12 @@ void copy_file_atomically(const fs::path& from, const fs::path& to)
 
 void make_directory(const fs::path& path, bool recursive)
 {
-    std::error_code error;
     if (recursive) {
-        fs::create_directories(path, error);
-        if (error)
-            fail("cannot create folder", path, error);
-        if (!fs::is_directory(path))
-            fail("cannot create folder", path, EEXIST);
+        if (auto error = config::make_private_folders(path); !error.empty())
+            throw std::runtime_error("cannot create folder " + path.string() + ": " + error);
         return;
     }
-    if (mkdir(path.c_str(), 0755) != 0)
+    if (mkdir(path.c_str(), 0700) != 0)
         fail("cannot create folder", path, errno);
 }
 

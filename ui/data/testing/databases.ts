@@ -6,10 +6,11 @@ import { MIGRATIONS } from "../schema";
 
 let counter = 0;
 
-// A new database file of its own inside the server's home folder.
+// A new database file of its own inside the server's application-data
+// folder, the only folder the host opens databases in.
 export function freshDatabase(server: BridgeServer, name = "test"): Promise<Database> {
   counter += 1;
-  return loadDatabase(`sqlite:${server.home}/${name}-${counter}.db`);
+  return loadDatabase(`sqlite:${server.home}/data/com.quenlow.app/${name}-${counter}.db`);
 }
 
 // The file as a program that stopped at `version` left it: the steps of the
