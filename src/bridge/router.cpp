@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "bridge/command_error.h"
+#include "bridge/short_text.h"
 
 namespace quenlow::bridge {
 
@@ -65,7 +66,7 @@ void Router::dispatch(Request request, Reply reply) const
     }
     const Handler* handler = find(request.cmd);
     if (!handler) {
-        reply(Outcome::failure("command " + request.cmd + " is not implemented"));
+        reply(Outcome::failure("command " + shortened(request.cmd) + " is not implemented"));
         return;
     }
     // A handler that throws must still answer, and no exception may cross
