@@ -27,8 +27,10 @@ async function runStep(db: Database, step: MigrationStep): Promise<void> {
 
 // One version in one transaction: its steps and its row in `migrations`
 // commit together or not at all. A failure is logged, rolled back and raised.
+// The write lock is taken at the start, waiting for another program that has
+// the file open, so that no step fails half-way on a busy file.
 export async function applyVersion(db: Database, version: number, steps: readonly MigrationStep[]): Promise<void> {
-  await db.execute("BEGIN TRANSACTION");
+  await db.execute("BEGIN IMMEDIATE TRANSACTION");
   try {
     for (const step of steps) await runStep(db, step);
     await db.execute("INSERT INTO migrations (version, applied_at) VALUES ($1, $2)", [version, nowIso()]);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -79,10 +80,11 @@ Connection::Connection(ConnectionHandle db, FileRules rules)
 
 Opened Connection::open(const std::filesystem::path& path, const FileRules& rules)
 {
+    // An empty file is a new database too: another program may have created
+    // it a moment before (a backup tool, the sqlite3 shell).
     std::error_code ignored;
-    bool is_new = !std::filesystem::exists(path, ignored);
-    if (is_new)
-        create_private_file(path);
+    bool is_new = !std::filesystem::exists(path, ignored) || std::filesystem::file_size(path, ignored) == 0;
+    create_private_file(path);
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -94,14 +96,14 @@ Opened Connection::open(const std::filesystem::path& path, const FileRules& rule
 
     // The last statement reads the schema, so that a file that is not a
     // database fails its load rather than its first command.
-    std::vector<const char*> setup = {"PRAGMA foreign_keys = ON"};
-    if (is_new)
-        setup.push_back("PRAGMA journal_mode = WAL");
-    setup.push_back("SELECT count(*) FROM sqlite_master");
-    for (const char* statement : setup) {
+    for (const char* statement : {"PRAGMA foreign_keys = ON", "SELECT count(*) FROM sqlite_master"}) {
         if (sqlite3_exec(db.get(), statement, nullptr, nullptr, nullptr) != SQLITE_OK)
             return {nullptr, sqlite3_errmsg(db.get())};
     }
+    // The switch needs the file to itself; while another program holds it the
+    // load does not fail: the database works on in its current journal mode.
+    if (is_new && sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "[sql] %s stays in its journal mode for now: %s\n", path.c_str(), sqlite3_errmsg(db.get()));
     return {std::make_unique<Connection>(std::move(db), rules), {}};
 }
 

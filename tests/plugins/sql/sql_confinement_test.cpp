@@ -144,6 +144,26 @@ TEST_F(SqlConfinement, the_page_going_away_rolls_back_what_it_left_open)
     EXPECT_EQ(count_rows(file, "t"), 1);
 }
 
+TEST_F(SqlConfinement, a_new_file_another_program_is_reading_still_loads)
+{
+    auto file = data() / "quenlow.db";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ::testing::internal::CaptureStderr();
+    auto loaded = call("load", {{"db", "sqlite:" + file.string()}});
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_NE(printed.find("stays in its journal mode"), std::string::npos) << printed;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    std::string url = "sqlite:" + file.string();
+    must(url, "CREATE TABLE models (id TEXT)");
+    EXPECT_EQ(count_rows(file, "models"), 0);
+}
+
 TEST(SqlTimeLimit, a_runaway_statement_is_stopped_and_the_next_one_answers)
 {
     auto folder = std::filesystem::temp_directory_path() / ("quenlow-limit-" + std::to_string(getpid()));
