@@ -1,8 +1,8 @@
-// The tasks the sidebar and the search palette list, in the task store's
-// order. No task store exists yet, so the list is empty; the tasks feature
-// makes this hook return its store's `tasks`.
-export type TaskStatus = "planning" | "pending" | "doing" | "paused" | "done" | "archived" | "skipped";
-export type TaskPriority = "low" | "medium" | "high";
+// The tasks the sidebar and the search palette list, in the task store's order.
+import { useStore } from "zustand";
+import { taskStore, type TaskPriority, type TaskStatus } from "../tasks";
+
+export type { TaskPriority, TaskStatus };
 
 export interface ShellTask {
   id: string;
@@ -13,8 +13,6 @@ export interface ShellTask {
   sortOrder: number;
 }
 
-const NO_TASKS: readonly ShellTask[] = [];
-
 export function useShellTasks(): readonly ShellTask[] {
-  return NO_TASKS;
+  return useStore(taskStore, (state) => state.tasks);
 }

@@ -1,5 +1,6 @@
 import { sessionStore } from "../chat/sessionStore";
 import { settingsStore } from "../settings";
+import { taskStore } from "../tasks";
 
 export interface StartupStore {
   name: string;
@@ -9,10 +10,11 @@ export interface StartupStore {
 /**
  * The stores loaded at start-up, in the order they are started (all at once).
  * Each store logs and handles its own failure. As the features land they join
- * in this order: taskStore, sessionStore, noteStore, mindmapStore, drawStore,
+ * in this order: noteStore, mindmapStore, drawStore,
  * weakPointStore.
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
+  { name: "taskStore", loadFromDB: () => taskStore.getState().loadFromDB() },
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
 ];

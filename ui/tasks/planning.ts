@@ -1,0 +1,175 @@
+// Study-plan generation: the active model is asked once, without streaming,
+// for a plan of a task; the plan's phases replace the task's stored phases.
+// Progress and outcome show only in the task's planningStatus in the store
+// (the column is not written) and in the "[taskService]" log lines.
+import { chatCompletionsUrl, validateBaseUrl } from "../ai";
+import { decodeKey, settingsStore } from "../settings";
+import { taskRepository } from "./taskRepository";
+import { taskStore } from "./taskStore";
+import type { NewTaskPlan, PlanningStatus, Task } from "./types";
+
+/** How long one planning request may take, answer included. */
+export const PLANNING_TIMEOUT_MS = 120_000;
+
+const MINUTES_WITHOUT_ESTIMATE = 30;
+
+function setPlanningStatus(taskId: string, planningStatus: PlanningStatus): void {
+  taskStore.setState((state) => ({
+    tasks: state.tasks.map((task) => (task.id === taskId ? { ...task, planningStatus } : task)),
+  }));
+}
+
+/** The answer template the model is asked to fill in; the title is JSON text so that quotes in it keep it valid. */
+function answerTemplate(title: string): string {
+  return [
+    "{",
+    `  "goal": ${JSON.stringify(title)},`,
+    '  "subject": "根据内容推断学科",',
+    '  "overview": "计划概述（1-2句话）",',
+    '  "phases": [',
+    "    {",
+    '      "name": "阶段名称",',
+    '      "description": "阶段描述",',
+    '      "duration": "预计耗时",',
+    '      "tasks": [',
+    "        {",
+    '          "title": "任务名称",',
+    '          "description": "任务描述",',
+    '          "estimatedMinutes": 30,',
+    '          "resources": ["推荐资源"]',
+    "        }",
+    "      ]",
+    "    }",
+    "  ]",
+    "}",
+  ].join("\n");
+}
+
+export function planningPrompt(task: Pick<Task, "title" | "description" | "dueDate">): string {
+  return [
+    "你是一位学习规划专家。请根据以下信息生成详细的学习任务计划。",
+    "",
+    `学习目标：${task.title}`,
+    `描述：${task.description || "无"}`,
+    `可用时间：${task.dueDate ? `截止日期 ${task.dueDate}` : "未设定"}`,
+    "",
+    "请以 JSON 格式输出：",
+    answerTemplate(task.title),
+    "",
+    "直接输出 JSON，不要包裹在代码块中。",
+  ].join("\n");
+}
+
+const FENCED_BLOCK = /```(?:json)?\s*\n?([\s\S]*?)\n?```/;
+
+/** The reply's text without a code fence around it. */
+export function unwrapReply(content: string): string {
+  const text = content.trim();
+  const fenced = FENCED_BLOCK.exec(text);
+  return fenced ? fenced[1].trim() : text;
+}
+
+const asRecord = (value: unknown): Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+
+function phaseMinutes(tasks: unknown): number {
+  if (!Array.isArray(tasks)) return MINUTES_WITHOUT_ESTIMATE;
+  const sum = tasks.reduce<number>((total, item) => {
+    const minutes = asRecord(item).estimatedMinutes;
+    return total + (typeof minutes === "number" && minutes !== 0 ? minutes : MINUTES_WITHOUT_ESTIMATE);
+  }, 0);
+  return sum === 0 ? MINUTES_WITHOUT_ESTIMATE : sum;
+}
+
+/** The stored phases of a parsed plan's `phases`. */
+export function phasesToPlans(taskId: string, phases: readonly unknown[]): NewTaskPlan[] {
+  return phases.map((item, index) => {
+    const phase = asRecord(item);
+    const name = typeof phase.name === "string" && phase.name !== "" ? phase.name : `阶段${index + 1}`;
+    return {
+      taskId,
+      subtaskId: null,
+      level: 1,
+      phaseType: "custom",
+      title: name,
+      description: typeof phase.description === "string" ? phase.description : "",
+      sortOrder: index,
+      status: "pending",
+      estimatedDuration: phaseMinutes(phase.tasks),
+    };
+  });
+}
+
+/** Why generation stopped, already logged; the caller sets the error status. */
+class PlanningStopped extends Error {}
+
+function stop(...logged: unknown[]): never {
+  console.warn(...logged);
+  throw new PlanningStopped();
+}
+
+async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
+  const model = settingsStore.getState().getActiveModel();
+  if (!model || !model.apiKeyEncoded) stop("[taskService] 未配置可用模型或 API Key");
+  const key = await decodeKey(model.apiKeyEncoded);
+  validateBaseUrl(model.baseUrl);
+
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(new Error(`规划请求超时（${timeoutMs} ms）`)), timeoutMs);
+  try {
+    const response = await fetch(chatCompletionsUrl(model.baseUrl), {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${key}` },
+      body: JSON.stringify({
+        model: model.modelName,
+        messages: [{ role: "user", content: planningPrompt(task) }],
+        temperature: 0.7,
+        response_format: { type: "json_object" },
+      }),
+      signal: limit.signal,
+    });
+    if (!response.ok) {
+      const body = await response.text().catch(() => "");
+      stop("[taskService] LLM 请求失败:", response.status, body);
+    }
+    const answer = asRecord(await response.json());
+    const choice = Array.isArray(answer.choices) ? asRecord(answer.choices[0]) : {};
+    const content = asRecord(choice.message).content;
+    if (typeof content !== "string" || content === "") stop("[taskService] LLM 返回内容为空");
+
+    const text = unwrapReply(content);
+    let plan: unknown;
+    try {
+      plan = JSON.parse(text);
+    } catch {
+      stop("[taskService] JSON 解析失败:", text.slice(0, 200));
+    }
+    const phases = asRecord(plan).phases;
+    if (!Array.isArray(phases) || phases.length === 0) stop("[taskService] 返回数据缺少 phases 数组");
+    return phases;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/**
+ * Asks the active model for a study plan of the task and stores its phases in
+ * place of the old ones, in one transaction: on any failure the old plan stays
+ * and the status ends in "error", never left at "generating".
+ */
+export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TIMEOUT_MS } = {}): Promise<void> {
+  setPlanningStatus(taskId, "generating");
+  const task = taskStore.getState().tasks.find((candidate) => candidate.id === taskId);
+  if (!task) {
+    setPlanningStatus(taskId, "error");
+    return;
+  }
+  try {
+    const phases = await requestPlan(task, timeoutMs);
+    await taskRepository.replacePlans(taskId, phasesToPlans(taskId, phases));
+    setPlanningStatus(taskId, "ready");
+  } catch (error) {
+    if (!(error instanceof PlanningStopped)) console.warn("[taskService] 规划生成失败:", error);
+    setPlanningStatus(taskId, "error");
+  }
+}

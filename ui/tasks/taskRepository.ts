@@ -1,0 +1,288 @@
+// The tasks, their subtasks, the dependencies between subtasks and the phases
+// of study plans, in the tables tasks, subtasks, task_dependencies and
+// task_plans. Errors of the bridge or of SQLite reach the caller unchanged.
+import { BaseRepository, buildPartialUpdate, enumOrDefault, newId, nowIso, type SqlValue, type UpdateField } from "../data";
+import {
+  dependencyFromRow,
+  dependencyRowPasses,
+  maxSortOrder,
+  planFromRow,
+  planRowPasses,
+  subtaskFromRow,
+  subtaskRowPasses,
+  taskFromRow,
+  taskRowPasses,
+} from "./taskRows";
+import {
+  PHASE_TYPES,
+  PLAN_STATUSES,
+  type NewTask,
+  type NewTaskPlan,
+  type Subtask,
+  type SubtaskSource,
+  type Task,
+  type TaskDependency,
+  type TaskPatch,
+  type TaskPlan,
+  type TaskPlanPatch,
+} from "./types";
+
+const TASK_FIELDS: readonly UpdateField<TaskPatch>[] = [
+  ["title", "title"],
+  ["description", "description"],
+  ["category", "category"],
+  ["priority", "priority"],
+  ["status", "status"],
+  ["dueDate", "due_date"],
+  ["progress", "progress"],
+  ["sortOrder", "sort_order"],
+  ["taskType", "task_type"],
+  ["planningStatus", "planning_status"],
+  ["archivedAt", "archived_at"],
+];
+
+const PLAN_FIELDS: readonly UpdateField<TaskPlanPatch>[] = [
+  ["taskId", "task_id"],
+  ["subtaskId", "subtask_id"],
+  ["level", "level"],
+  ["phaseType", "phase_type"],
+  ["title", "title"],
+  ["description", "description"],
+  ["sortOrder", "sort_order"],
+  ["status", "status"],
+  ["estimatedDuration", "estimated_duration"],
+];
+
+/** What a statement of a multi-statement change is sent through. */
+interface StatementRunner {
+  execute(sql: string, params?: readonly SqlValue[]): Promise<unknown>;
+}
+
+export class TaskRepository extends BaseRepository {
+  constructor() {
+    super("tasks");
+  }
+
+  toDomain = taskFromRow;
+
+  // The statements of one change that must land whole: when one fails, none
+  // of them stays applied.
+  private async atomically(work: (runner: StatementRunner) => Promise<void>): Promise<void> {
+    await this.transaction(() => work(this));
+  }
+
+  async findAll(): Promise<Task[]> {
+    const rows = await this.query("SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC");
+    const tasks = rows.filter(taskRowPasses).map(taskFromRow);
+    for (const task of tasks) task.subtasks = await this.getSubtasks(task.id);
+    return tasks;
+  }
+
+  async findById(id: string): Promise<Task | undefined> {
+    const rows = await this.query("SELECT * FROM tasks WHERE id = $1", [id]);
+    const row = rows.find(taskRowPasses);
+    if (!row) return undefined;
+    const task = taskFromRow(row);
+    task.subtasks = await this.getSubtasks(task.id);
+    return task;
+  }
+
+  async create(input: NewTask): Promise<Task> {
+    const id = newId();
+    const now = nowIso();
+    const sortOrder = maxSortOrder(await this.query("SELECT MAX(sort_order) as m FROM tasks")) + 1;
+    const task: Task = {
+      ...input,
+      taskType: input.taskType ?? "quick",
+      planningStatus: input.planningStatus ?? "none",
+      archivedAt: input.archivedAt ?? "",
+      id,
+      sortOrder,
+      createdAt: now,
+      updatedAt: now,
+      subtasks: [],
+    };
+    await this.execute(
+      "INSERT INTO tasks (id, title, description, category, priority, status, due_date, progress, sort_order, " +
+        "task_type, planning_status, archived_at, created_at, updated_at) " +
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
+      [
+        task.id,
+        task.title,
+        task.description,
+        task.category,
+        task.priority,
+        task.status,
+        task.dueDate,
+        task.progress,
+        task.sortOrder,
+        task.taskType,
+        task.planningStatus,
+        task.archivedAt,
+        task.createdAt,
+        task.updatedAt,
+      ],
+    );
+    return task;
+  }
+
+  /** Writes the patch's fields of the fixed list; a patch with none of them sends nothing. */
+  async update(id: string, patch: TaskPatch): Promise<void> {
+    const statement = buildPartialUpdate("tasks", TASK_FIELDS, id, patch);
+    if (statement) await this.execute(statement.sql, statement.values);
+  }
+
+  async remove(id: string): Promise<void> {
+    await this.execute("DELETE FROM tasks WHERE id = $1", [id]);
+  }
+
+  /** Numbers the tasks 0, 1, 2 ... in the given order, all or none. */
+  async reorder(ids: readonly string[]): Promise<void> {
+    await this.atomically(async (runner) => {
+      for (const [index, id] of ids.entries()) {
+        await runner.execute("UPDATE tasks SET sort_order = $1, updated_at = $2 WHERE id = $3", [index, nowIso(), id]);
+      }
+    });
+  }
+
+  async getSubtasks(taskId: string): Promise<Subtask[]> {
+    const rows = await this.query("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY sort_order", [taskId]);
+    return rows.filter(subtaskRowPasses).map(subtaskFromRow);
+  }
+
+  async addSubtask(taskId: string, title: string, source: SubtaskSource = "manual"): Promise<Subtask> {
+    const id = newId();
+    const rows = await this.query("SELECT MAX(sort_order) as m FROM subtasks WHERE task_id = $1", [taskId]);
+    const sortOrder = maxSortOrder(rows) + 1;
+    await this.execute(
+      "INSERT INTO subtasks (id, task_id, title, done, sort_order, source, estimated_duration) VALUES ($1,$2,$3,0,$4,$5,$6)",
+      [id, taskId, title, sortOrder, source, 0],
+    );
+    return { id, taskId, title, done: false, sortOrder, source, estimatedDuration: 0 };
+  }
+
+  async toggleSubtask(subtaskId: string): Promise<void> {
+    const rows = await this.query("SELECT done FROM subtasks WHERE id = $1", [subtaskId]);
+    const done = rows[0]?.done;
+    if (typeof done !== "number") return;
+    await this.execute("UPDATE subtasks SET done = $1 WHERE id = $2", [done !== 0 ? 0 : 1, subtaskId]);
+  }
+
+  async removeSubtask(subtaskId: string): Promise<void> {
+    await this.execute("DELETE FROM subtasks WHERE id = $1", [subtaskId]);
+  }
+
+  /** Numbers the task's subtasks 0, 1, 2 ... in the given order, all or none. */
+  async reorderSubtasks(taskId: string, ids: readonly string[]): Promise<void> {
+    await this.atomically(async (runner) => {
+      for (const [index, id] of ids.entries()) {
+        await runner.execute("UPDATE subtasks SET sort_order = $1 WHERE id = $2 AND task_id = $3", [index, id, taskId]);
+      }
+    });
+  }
+
+  async getDependencies(taskId: string): Promise<TaskDependency[]> {
+    const rows = await this.query("SELECT * FROM task_dependencies WHERE task_id = $1 ORDER BY created_at", [taskId]);
+    return rows.filter(dependencyRowPasses).map(dependencyFromRow);
+  }
+
+  async addDependency(taskId: string, subtaskId: string, dependsOnSubtaskId: string): Promise<TaskDependency> {
+    const dependency: TaskDependency = {
+      id: newId(),
+      taskId,
+      subtaskId,
+      dependsOnSubtaskId,
+      skipReason: "",
+      createdAt: nowIso(),
+    };
+    await this.execute(
+      "INSERT INTO task_dependencies (id, task_id, subtask_id, depends_on_subtask_id, skip_reason, created_at) " +
+        "VALUES ($1,$2,$3,$4,'',$5)",
+      [dependency.id, taskId, subtaskId, dependsOnSubtaskId, dependency.createdAt],
+    );
+    return dependency;
+  }
+
+  async removeDependency(id: string): Promise<void> {
+    await this.execute("DELETE FROM task_dependencies WHERE id = $1", [id]);
+  }
+
+  async skipDependency(id: string, reason = ""): Promise<void> {
+    await this.execute("UPDATE task_dependencies SET skip_reason = $1 WHERE id = $2", [reason, id]);
+  }
+
+  async getPlans(taskId: string): Promise<TaskPlan[]> {
+    const rows = await this.query("SELECT * FROM task_plans WHERE task_id = $1 ORDER BY level, sort_order", [taskId]);
+    return rows.filter(planRowPasses).map(planFromRow);
+  }
+
+  async getPlanById(id: string): Promise<TaskPlan | undefined> {
+    const rows = await this.query("SELECT * FROM task_plans WHERE id = $1", [id]);
+    const row = rows.find(planRowPasses);
+    return row ? planFromRow(row) : undefined;
+  }
+
+  async createPlan(input: NewTaskPlan): Promise<TaskPlan> {
+    return this.insertPlan(this, input);
+  }
+
+  /** Puts `phases` in place of the task's plan phases, all or none. */
+  async replacePlans(taskId: string, phases: readonly NewTaskPlan[]): Promise<TaskPlan[]> {
+    const created: TaskPlan[] = [];
+    await this.atomically(async (runner) => {
+      await runner.execute("DELETE FROM task_plans WHERE task_id = $1", [taskId]);
+      for (const phase of phases) created.push(await this.insertPlan(runner, phase));
+    });
+    return created;
+  }
+
+  private async insertPlan(runner: StatementRunner, input: NewTaskPlan): Promise<TaskPlan> {
+    const id = newId();
+    const now = nowIso();
+    await runner.execute(
+      "INSERT INTO task_plans (id, task_id, subtask_id, level, phase_type, title, description, sort_order, status, " +
+        "estimated_duration, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
+      [
+        id,
+        input.taskId,
+        input.subtaskId,
+        input.level,
+        input.phaseType,
+        input.title,
+        input.description,
+        input.sortOrder,
+        input.status,
+        input.estimatedDuration,
+        now,
+        now,
+      ],
+    );
+    return {
+      ...input,
+      phaseType: enumOrDefault(input.phaseType, PHASE_TYPES, "custom"),
+      status: enumOrDefault(input.status, PLAN_STATUSES, "pending"),
+      id,
+      createdAt: now,
+      updatedAt: now,
+    };
+  }
+
+  async updatePlan(id: string, patch: TaskPlanPatch): Promise<void> {
+    const statement = buildPartialUpdate("task_plans", PLAN_FIELDS, id, patch);
+    if (statement) await this.execute(statement.sql, statement.values);
+  }
+
+  async deletePlan(id: string): Promise<void> {
+    await this.execute("DELETE FROM task_plans WHERE id = $1", [id]);
+  }
+
+  async deletePlansByTask(taskId: string): Promise<void> {
+    await this.execute("DELETE FROM task_plans WHERE task_id = $1", [taskId]);
+  }
+
+  async deletePlansBySubtask(subtaskId: string): Promise<void> {
+    await this.execute("DELETE FROM task_plans WHERE subtask_id = $1", [subtaskId]);
+  }
+}
+
+export const taskRepository = new TaskRepository();
