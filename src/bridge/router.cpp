@@ -58,6 +58,11 @@ void Router::page_gone() const
     }
 }
 
+void Router::stop_plugins()
+{
+    m_plugins.clear();
+}
+
 void Router::dispatch(Request request, Reply reply) const
 {
     if (auto refusal = m_gate(request)) {

@@ -30,6 +30,10 @@ public:
     // on the main thread before the next page can send a command.
     void page_gone() const;
 
+    // Drops every plugin, which ends their workers once the work they hold is
+    // done. Later requests are answered as not implemented.
+    void stop_plugins();
+
 private:
     const Handler* find(const std::string& key) const;
 

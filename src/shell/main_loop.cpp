@@ -25,8 +25,27 @@ void free_task(gpointer data)
 
 void invoke_on_main(std::function<void()> task)
 {
+    // Only the main loop's own thread runs a task at once. Any other thread
+    // queues it for the loop, also while no loop runs: asking GLib to invoke
+    // it would run it on the calling thread when nobody owns the context (at
+    // start-up and teardown), and WebKit must never be called off the main
+    // thread.
+    if (g_main_context_is_owner(g_main_context_default())) {
+        task();
+        return;
+    }
     auto boxed = std::make_unique<Task>(std::move(task));
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, boxed.release(), free_task);
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, run_task, boxed.release(), free_task);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
+void run_pending_on_main()
+{
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
 }
 
 Timeout::Timeout(std::chrono::milliseconds delay, std::function<void()> task)

@@ -5,9 +5,13 @@
 
 namespace quenlow::shell {
 
-// Runs `task` on the main loop: at once when called on the main thread's
-// context owner, otherwise from the loop's next iteration.
+// Runs `task` on the main loop: at once when called on the thread that runs
+// the loop, otherwise from the loop's next iteration, never on the caller's
+// thread.
 void invoke_on_main(std::function<void()> task);
+
+// Runs, on the calling (main) thread, everything queued for the main loop.
+void run_pending_on_main();
 
 // Runs a task once from the main loop after a delay; a timeout destroyed
 // before then never runs it.

@@ -270,6 +270,17 @@ TEST(HttpPlugin, urls_outside_https_are_refused_before_anything_is_sent)
     EXPECT_EQ(session.live_transfers(), 0u);
 }
 
+TEST(HttpPlugin, an_option_curl_refuses_fails_the_request_instead_of_being_skipped)
+{
+    HttpSession session(options());
+    // Longer than the longest text curl takes for an option.
+    const std::string url = server().url("/echo?" + std::string(8'500'000, 'a'));
+    Outcome answer = session.send("GET", url, Json::array(), nullptr);
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.rfind("cannot set up the transfer: ", 0), 0u) << answer.error.substr(0, 200);
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+}
+
 TEST(HttpPlugin, redirect_after_post_follows_the_browser_rules)
 {
     HttpSession session(options());
