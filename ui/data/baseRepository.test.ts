@@ -1,10 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import { BaseRepository } from "./baseRepository";
 import { buildPartialUpdate, type UpdateField } from "./conventions";
-import type { Database } from "./database";
+import type { Database, SqlExecutor } from "./database";
 import { getDb } from "./getDb";
 import { runMigrations } from "./migrations";
+import { recording } from "./testing/databases";
 
 let server: BridgeServer;
 let db: Database;
@@ -16,8 +17,14 @@ async function count(table: string): Promise<number> {
   return rows[0].n;
 }
 
+const INSERT_TASK = "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ($1, $2, $3, $3)";
+
 function addTask(id: string): Promise<void> {
-  return repo.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ($1, $2, $3, $3)", [id, `任务 ${id}`, T0]);
+  return repo.execute(INSERT_TASK, [id, `任务 ${id}`, T0]);
+}
+
+async function addTaskIn(tx: SqlExecutor, id: string): Promise<void> {
+  await tx.execute(INSERT_TASK, [id, `任务 ${id}`, T0]);
 }
 
 beforeAll(async () => {
@@ -63,9 +70,9 @@ describe("BaseRepository", () => {
 
 describe("BaseRepository.transaction", () => {
   it("commits the work and answers its result", async () => {
-    const result = await repo.transaction(async () => {
-      await addTask("a");
-      await addTask("b");
+    const result = await repo.transaction(async (tx) => {
+      await addTaskIn(tx, "a");
+      await addTaskIn(tx, "b");
       return "done";
     });
     expect(result).toBe("done");
@@ -74,9 +81,9 @@ describe("BaseRepository.transaction", () => {
 
   it("leaves no trace of a failing work and raises its error", async () => {
     const failure = new Error("work failed");
-    const outcome = repo.transaction(async () => {
-      await addTask("a");
-      await addTask("b");
+    const outcome = repo.transaction(async (tx) => {
+      await addTaskIn(tx, "a");
+      await addTaskIn(tx, "b");
       throw failure;
     });
     await expect(outcome).rejects.toBe(failure);
@@ -85,10 +92,10 @@ describe("BaseRepository.transaction", () => {
 
   it("raises the work's error when the ROLLBACK fails too", async () => {
     const failure = new Error("work failed");
-    const outcome = repo.transaction(async () => {
-      await addTask("a");
+    const outcome = repo.transaction(async (tx) => {
+      await addTaskIn(tx, "a");
       // Ending the transaction here makes the ROLLBACK that follows fail.
-      await db.execute("ROLLBACK");
+      await tx.execute("ROLLBACK");
       throw failure;
     });
     await expect(outcome).rejects.toBe(failure);
@@ -100,24 +107,27 @@ describe("BaseRepository.transaction", () => {
       "CREATE TABLE IF NOT EXISTS deferred_child (id TEXT PRIMARY KEY, task_id TEXT NOT NULL " +
         "REFERENCES tasks(id) DEFERRABLE INITIALLY DEFERRED)",
     );
-    const outcome = repo.transaction(async () => {
-      await addTask("a");
-      await repo.execute("INSERT INTO deferred_child (id, task_id) VALUES ('c', 'missing')");
+    const outcome = repo.transaction(async (tx) => {
+      await addTaskIn(tx, "a");
+      await tx.execute("INSERT INTO deferred_child (id, task_id) VALUES ('c', 'missing')");
     });
     await expect(outcome).rejects.toThrow(new Error("FOREIGN KEY constraint failed"));
     expect(await count("tasks")).toBe(0);
     expect(await count("deferred_child")).toBe(0);
-    await expect(repo.transaction(async () => addTask("b"))).resolves.toBeUndefined();
+    await expect(repo.transaction((tx) => addTaskIn(tx, "b"))).resolves.toBeUndefined();
   });
 
-  it("raises a failing BEGIN unchanged, without touching the transaction already open", async () => {
+  it("raises a failing BEGIN unchanged, sends no ROLLBACK and leaves the transaction already open alone", async () => {
+    const spy = recording(db);
+    onTestFinished(spy.stop);
     await db.execute("BEGIN TRANSACTION");
     await addTask("outer");
-    const work = vi.fn(async () => addTask("inner"));
+    const work = vi.fn((tx: SqlExecutor) => addTaskIn(tx, "inner"));
     await expect(repo.transaction(work)).rejects.toThrow(new Error("cannot start a transaction within a transaction"));
     expect(work).not.toHaveBeenCalled();
     await db.execute("COMMIT");
     expect(await repo.query("SELECT id FROM tasks")).toEqual([{ id: "outer" }]);
+    expect(spy.calls.map((call) => call.sql)).not.toContain("ROLLBACK");
   });
 });
 

@@ -1,4 +1,4 @@
-import type { Database, Row, SqlValue } from "./database";
+import type { Database, Row, SqlValue, Transaction } from "./database";
 import { getDb } from "./getDb";
 
 // The base of every table repository: one instance per subclass for the
@@ -21,24 +21,11 @@ export class BaseRepository {
     await db.execute(sql, params);
   }
 
-  // Runs `work` between BEGIN and COMMIT on the one connection. The first
-  // failure wins: when the work or the COMMIT fails, the ROLLBACK is tried and
-  // the original error is raised whatever the ROLLBACK does. Statements other
-  // page code sends meanwhile run inside the same transaction.
-  async transaction<T>(work: () => Promise<T>): Promise<T> {
+  // Runs `work` in one transaction of the database (see database.ts): only
+  // the statements sent through `tx` run inside it, every other statement
+  // waits for its end. The first failure is raised after the ROLLBACK.
+  async transaction<T>(work: (tx: Transaction) => Promise<T>): Promise<T> {
     const db = await this.db();
-    await db.execute("BEGIN TRANSACTION");
-    try {
-      const result = await work();
-      await db.execute("COMMIT");
-      return result;
-    } catch (error) {
-      try {
-        await db.execute("ROLLBACK");
-      } catch {
-        // The work's error is the one the caller must see.
-      }
-      throw error;
-    }
+    return db.transaction(work);
   }
 }

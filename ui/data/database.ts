@@ -1,4 +1,37 @@
+// The page's one handle to the database, and its transactions.
+//
+//   const db = await getDb();
+//   await db.execute("UPDATE settings SET value = $1 WHERE key = $2", [value, key]);
+//   const rows = await db.select("SELECT * FROM tasks");
+//
+//   const id = await db.transaction(async (tx) => {
+//     await tx.execute("INSERT INTO notes ...", [...]);
+//     await tx.execute("INSERT INTO note_versions ...", [...]);
+//     return noteId;
+//   });
+//
+//   await db.transaction((tx) => tx.executeMany(rows.map((row) => ({ sql: INSERT, values: row }))));
+//
+// How a transaction holds the connection:
+// - `transaction(work)` sends BEGIN, runs `work(tx)` and sends COMMIT; when the
+//   work, one of its statements or the COMMIT fails, it sends ROLLBACK and
+//   raises that error (a failing ROLLBACK never hides it). A failing BEGIN is
+//   raised unchanged and nothing is rolled back.
+// - Only statements sent through `tx` run inside. Every other statement, and
+//   every other transaction, waits until the transaction has ended, then goes in
+//   the order it was asked for. So inside the work, never use `db` (or a
+//   repository that uses it) for a statement the work waits on: it would wait
+//   for the work itself. After the work has ended, `tx` refuses statements.
+// - The host runs one file's statements in arrival order, so statements
+//   through `tx` need not be awaited one by one. `tx.executeMany(statements)`
+//   keeps many of them in flight, stops sending at the first failure, raises it
+//   and makes the transaction roll back (even when the work catches the error).
+//   A statement still running when the work ends is waited for before COMMIT;
+//   when it fails, the transaction rolls back.
+// - `hooks` let a caller write its own lines when the transaction fails
+//   (before the ROLLBACK is sent) and when the ROLLBACK itself fails.
 import { invoke } from "../bridge/invoke";
+import type { Statement } from "./conventions";
 
 // What a statement may be given for $1 .. $n. Repositories turn booleans into
 // 0/1 and lists or objects into JSON text before they bind them.
@@ -17,21 +50,48 @@ export interface ExecuteResult {
   lastInsertId: number;
 }
 
-// The one handle to the database for the page's life (see getDb).
-export interface Database {
-  // The database URL: "sqlite:" and the file's absolute path.
-  readonly path: string;
+// What both the database and a transaction's handle can run.
+export interface SqlExecutor {
   select<T = Row>(sql: string, values?: readonly SqlValue[]): Promise<T[]>;
   execute(sql: string, values?: readonly SqlValue[]): Promise<ExecuteResult>;
+}
+
+// The handle a transaction's work is given.
+export interface Transaction extends SqlExecutor {
+  // Runs the statements in order with many in flight and answers their
+  // results in the same order. The first failure stops the sending, is raised
+  // and rolls the whole transaction back.
+  executeMany(statements: readonly Statement[]): Promise<ExecuteResult[]>;
+}
+
+export interface TransactionHooks {
+  // The transaction failed after its BEGIN; called before the ROLLBACK is sent.
+  onFailure?(error: unknown): void;
+  // The ROLLBACK failed too; the transaction's own error is raised all the same.
+  onRollbackFailure?(error: unknown): void;
+}
+
+// The one handle to the database for the page's life (see getDb).
+export interface Database extends SqlExecutor {
+  // The database URL: "sqlite:" and the file's absolute path.
+  readonly path: string;
+  transaction<T>(work: (tx: Transaction) => Promise<T>, hooks?: TransactionHooks): Promise<T>;
   close(): Promise<void>;
 }
 
-// Opens (creating when absent) the database at `url` through the host and
-// answers its handle. The host's error text is raised unchanged.
-export async function loadDatabase(url: string): Promise<Database> {
-  const path = await invoke<string>("plugin:sql|load", { db: url });
+// How many statements of one executeMany are sent before the first reply is
+// needed; enough to keep the host busy, few enough that little is sent after a
+// failure.
+export const PIPELINE_DEPTH = 256;
+
+// A statement that has waited this long for a transaction is most likely sent
+// from inside that transaction's work through the database instead of `tx`.
+const LONG_WAIT_MS = 10_000;
+
+const TRANSACTION_ENDED = "the transaction has already ended; its handle takes no more statements";
+
+function sender(path: string): SqlExecutor {
   return {
-    path,
     select: <T = Row>(query: string, values: readonly SqlValue[] = []) =>
       invoke<T[]>("plugin:sql|select", { db: path, query, values }),
     async execute(query: string, values: readonly SqlValue[] = []) {
@@ -42,6 +102,183 @@ export async function loadDatabase(url: string): Promise<Database> {
       });
       return { rowsAffected, lastInsertId };
     },
-    close: () => invoke<void>("plugin:sql|close", { db: path }),
+  };
+}
+
+// The handle of one transaction: statements go straight to the host while the
+// work runs; `end` shuts the handle and tells what must roll it back.
+function openTransaction(raw: SqlExecutor) {
+  let open = true;
+  let failure: { error: unknown } | null = null;
+  const running = new Set<Promise<unknown>>();
+
+  function track<T>(statement: Promise<T>): Promise<T> {
+    running.add(statement);
+    const settled = () => running.delete(statement);
+    statement.then(settled, settled);
+    return statement;
+  }
+
+  const tx: Transaction = {
+    select<T = Row>(sql: string, values: readonly SqlValue[] = []) {
+      if (!open) return Promise.reject(new Error(TRANSACTION_ENDED));
+      return track(raw.select<T>(sql, values));
+    },
+    execute(sql: string, values: readonly SqlValue[] = []) {
+      if (!open) return Promise.reject(new Error(TRANSACTION_ENDED));
+      return track(raw.execute(sql, values));
+    },
+    async executeMany(statements) {
+      if (!open) throw new Error(TRANSACTION_ENDED);
+      const results = await pipeline(statements, (statement) => track(raw.execute(statement.sql, statement.values)));
+      if ("error" in results) {
+        failure ??= { error: results.error };
+        throw results.error;
+      }
+      return results.values;
+    },
+  };
+
+  // Shuts the handle, waits for the statements still running, and answers the
+  // failure that must roll the transaction back, if any.
+  async function end(): Promise<{ error: unknown } | null> {
+    open = false;
+    const unfinished = await Promise.allSettled([...running]);
+    const rejected = unfinished.find((outcome) => outcome.status === "rejected");
+    return failure ?? (rejected ? { error: rejected.reason } : null);
+  }
+
+  return { tx, end };
+}
+
+// Sends the statements in order, at most PIPELINE_DEPTH unanswered, and no new
+// one once one has failed.
+function pipeline(
+  statements: readonly Statement[],
+  send: (statement: Statement) => Promise<ExecuteResult>,
+): Promise<{ values: ExecuteResult[] } | { error: unknown }> {
+  return new Promise((resolve) => {
+    const values: ExecuteResult[] = new Array(statements.length);
+    let next = 0;
+    let inFlight = 0;
+    let failed: { index: number; error: unknown } | null = null;
+
+    const settle = () => {
+      if (inFlight > 0) return;
+      if (failed) resolve({ error: failed.error });
+      else if (next === statements.length) resolve({ values });
+    };
+    const pump = () => {
+      while (!failed && inFlight < PIPELINE_DEPTH && next < statements.length) {
+        const index = next++;
+        inFlight++;
+        send(statements[index]).then(
+          (result) => {
+            values[index] = result;
+          },
+          (error: unknown) => {
+            if (!failed || index < failed.index) failed = { index, error };
+          },
+        ).finally(() => {
+          inFlight--;
+          pump();
+          settle();
+        });
+      }
+    };
+    pump();
+    settle();
+  });
+}
+
+async function attempt<T>(run: () => Promise<T>): Promise<{ value: T } | { error: unknown }> {
+  try {
+    return { value: await run() };
+  } catch (error) {
+    return { error };
+  }
+}
+
+// Opens (creating when absent) the database at `url` through the host and
+// answers its handle. The host's error text is raised unchanged.
+export async function loadDatabase(url: string): Promise<Database> {
+  const path = await invoke<string>("plugin:sql|load", { db: url });
+  const raw = sender(path);
+  // Settles when the last transaction asked for so far has ended; null while
+  // none is open or waiting.
+  let queueEnd: Promise<void> | null = null;
+  let waiting = 0;
+
+  // Runs `send` now, or once every transaction asked for before it has ended.
+  // The callbacks of one promise run in the order they were added, and each
+  // sends its statement at once, so the host receives them in the order asked.
+  function afterTransactions<T>(send: () => Promise<T>): Promise<T> {
+    if (!queueEnd) return send();
+    waiting++;
+    return queueEnd.then(() => {
+      waiting--;
+      return send();
+    });
+  }
+
+  async function runTransaction<T>(
+    begun: Promise<unknown>,
+    work: (tx: Transaction) => Promise<T>,
+    hooks: TransactionHooks,
+  ): Promise<T> {
+    await begun;
+    const { tx, end } = openTransaction(raw);
+    const warnWhenStuck = setTimeout(() => {
+      if (waiting > 0) {
+        console.warn(
+          `[database] statements have waited ${LONG_WAIT_MS / 1000} s for a transaction to end; ` +
+            "inside a transaction's work, statements must go through its handle",
+        );
+      }
+    }, LONG_WAIT_MS);
+    try {
+      const outcome = await attempt(() => work(tx));
+      // The work's own error wins over the failures of its statements.
+      const failure = await end();
+      if ("error" in outcome) throw outcome.error;
+      if (failure) throw failure.error;
+      await raw.execute("COMMIT");
+      return outcome.value;
+    } catch (error) {
+      hooks.onFailure?.(error);
+      try {
+        await raw.execute("ROLLBACK");
+      } catch (rollbackError) {
+        hooks.onRollbackFailure?.(rollbackError);
+      }
+      throw error;
+    } finally {
+      clearTimeout(warnWhenStuck);
+    }
+  }
+
+  return {
+    path,
+    select<T = Row>(sql: string, values?: readonly SqlValue[]) {
+      return afterTransactions(() => raw.select<T>(sql, values));
+    },
+    execute: (sql, values) => afterTransactions(() => raw.execute(sql, values)),
+    close: () => afterTransactions(() => invoke<void>("plugin:sql|close", { db: path })),
+    transaction<T>(work: (tx: Transaction) => Promise<T>, hooks: TransactionHooks = {}): Promise<T> {
+      const ended = runTransaction(
+        afterTransactions(() => raw.execute("BEGIN TRANSACTION")),
+        work,
+        hooks,
+      );
+      const untilEnded = ended.then(
+        () => undefined,
+        () => undefined,
+      );
+      queueEnd = untilEnded;
+      void untilEnded.then(() => {
+        if (queueEnd === untilEnded) queueEnd = null;
+      });
+      return ended;
+    },
   };
 }

@@ -10,7 +10,18 @@ export {
   type Statement,
   type UpdateField,
 } from "./conventions";
-export { loadDatabase, type Database, type ExecuteResult, type Row, type SqlCell, type SqlValue } from "./database";
+export {
+  loadDatabase,
+  PIPELINE_DEPTH,
+  type Database,
+  type ExecuteResult,
+  type Row,
+  type SqlCell,
+  type SqlExecutor,
+  type SqlValue,
+  type Transaction,
+  type TransactionHooks,
+} from "./database";
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export type { MigrationStep } from "./schema";

@@ -1,9 +1,9 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished, vi } from "vitest";
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
 import { MIGRATIONS } from "./schema";
-import { freshDatabase, migrateTo, recording } from "./testing/databases";
+import { freshDatabase, migrateTo, recording, watchStatements } from "./testing/databases";
 
 // The schema as it must stand at version 6. A column reads
 // "name TYPE[ PK][ NOT NULL][ DEFAULT expr]", a foreign key
@@ -361,6 +361,7 @@ describe("runMigrations on older files", () => {
 
     await runMigrations(spy.db);
 
+    spy.stop();
     expect(spy.calls).toEqual([
       { kind: "select", sql: "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'migrations'", values: [] },
       { kind: "select", sql: "SELECT MAX(version) as version FROM migrations", values: [] },
@@ -419,20 +420,15 @@ describe("a version that fails", () => {
   it("refuses an alter step on a table name outside the pattern, and says when the rollback fails", async () => {
     const real = await freshDatabase(server, "bad-name");
     await migrateTo(real, 1);
-    const db: Database = {
-      ...real,
-      execute: (sql, values) =>
-        sql === "ROLLBACK"
-          ? real.execute(sql, values).then(() => Promise.reject(new Error("rollback refused")))
-          : real.execute(sql, values),
-    };
+    const stop = watchStatements(real.path, (statement) => (statement.sql === "ROLLBACK" ? new Error("rollback refused") : undefined));
+    onTestFinished(stop);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const steps = [
       { kind: "exec", sql: "CREATE TABLE kept_only_on_success (x)" },
       { kind: "alter", table: "tasks; DROP TABLE settings", column: "x", sql: "ALTER TABLE tasks ADD COLUMN x" },
     ] as const;
 
-    const failure = await applyVersion(db, 2, steps).catch((error: unknown) => error);
+    const failure = await applyVersion(real, 2, steps).catch((error: unknown) => error);
 
     expect((failure as Error).message).toBe("[migrations] invalid table name: tasks; DROP TABLE settings");
     expect(warn.mock.calls).toEqual([

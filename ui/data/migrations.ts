@@ -1,4 +1,4 @@
-import type { Database } from "./database";
+import type { Database, Transaction } from "./database";
 import { isValidTableName, nowIso } from "./conventions";
 import { MIGRATIONS, SCHEMA_VERSION, type MigrationStep } from "./schema";
 
@@ -16,34 +16,28 @@ async function currentVersion(db: Database): Promise<number> {
   return rows[0]?.version ?? 0;
 }
 
-async function runStep(db: Database, step: MigrationStep): Promise<void> {
+async function runStep(tx: Transaction, step: MigrationStep): Promise<void> {
   if (step.kind === "alter") {
     if (!isValidTableName(step.table)) throw new Error(`[migrations] invalid table name: ${step.table}`);
-    const columns = await db.select<TableColumn>(`PRAGMA table_info(${step.table})`);
+    const columns = await tx.select<TableColumn>(`PRAGMA table_info(${step.table})`);
     if (columns.some((column) => column.name === step.column)) return;
   }
-  await db.execute(step.sql);
+  await tx.execute(step.sql);
 }
 
 // One version in one transaction: its steps and its row in `migrations`
 // commit together or not at all. A failure is logged, rolled back and raised.
-// The write lock is taken at the start, waiting for another program that has
-// the file open, so that no step fails half-way on a busy file.
-export async function applyVersion(db: Database, version: number, steps: readonly MigrationStep[]): Promise<void> {
-  await db.execute("BEGIN IMMEDIATE TRANSACTION");
-  try {
-    for (const step of steps) await runStep(db, step);
-    await db.execute("INSERT INTO migrations (version, applied_at) VALUES ($1, $2)", [version, nowIso()]);
-    await db.execute("COMMIT");
-  } catch (error) {
-    console.warn("[migrations] migration version", version, "failed:", error);
-    try {
-      await db.execute("ROLLBACK");
-    } catch (rollbackError) {
-      console.warn("[migrations] rollback failed for version", version, ":", rollbackError);
-    }
-    throw error;
-  }
+export function applyVersion(db: Database, version: number, steps: readonly MigrationStep[]): Promise<void> {
+  return db.transaction(
+    async (tx) => {
+      for (const step of steps) await runStep(tx, step);
+      await tx.execute("INSERT INTO migrations (version, applied_at) VALUES ($1, $2)", [version, nowIso()]);
+    },
+    {
+      onFailure: (error) => console.warn("[migrations] migration version", version, "failed:", error),
+      onRollbackFailure: (error) => console.warn("[migrations] rollback failed for version", version, ":", error),
+    },
+  );
 }
 
 // Brings the database up to SCHEMA_VERSION, one version at a time. A failed

@@ -68,7 +68,7 @@ export class TaskRepository extends BaseRepository {
   // The statements of one change that must land whole: when one fails, none
   // of them stays applied.
   private async atomically(work: (runner: StatementRunner) => Promise<void>): Promise<void> {
-    await this.transaction(() => work(this));
+    await this.transaction((tx) => work(tx));
   }
 
   async findAll(): Promise<Task[]> {

@@ -1,6 +1,7 @@
 // Helpers for the data layer's tests: real database files through the real
 // bridge server.
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
+import { currentTransport, setTransport } from "../../bridge/transport";
 import { loadDatabase, type Database, type SqlValue } from "../database";
 import { MIGRATIONS } from "../schema";
 
@@ -28,22 +29,30 @@ export interface Recorded {
   values: readonly SqlValue[];
 }
 
-// A handle that passes everything to `db` and notes each statement sent.
-export function recording(db: Database): { db: Database; calls: Recorded[] } {
+// Watches the SQL statements sent to the database at `path` on their way to
+// the bridge, transactions' statements and BEGIN/COMMIT/ROLLBACK included.
+// `observe` may answer an error: the statement still runs, and its caller gets
+// that error instead of the reply. Answers the function that stops watching.
+export function watchStatements(path: string, observe: (statement: Recorded) => Error | void): () => void {
+  const inner = currentTransport();
+  if (!inner) throw new Error("no bridge transport to watch");
+  setTransport((request) => {
+    const { db, query, values } = request.args as { db?: string; query?: string; values?: SqlValue[] };
+    const kind = request.cmd === "plugin:sql|select" ? "select" : request.cmd === "plugin:sql|execute" ? "execute" : null;
+    if (kind && db === path && typeof query === "string") {
+      const failure = observe({ kind, sql: query, values: values ?? [] });
+      if (failure) return inner(request).then(() => Promise.reject(failure));
+    }
+    return inner(request);
+  });
+  return () => setTransport(inner);
+}
+
+// Notes each statement sent to `db`, in the order the host receives them.
+export function recording(db: Database): { db: Database; calls: Recorded[]; stop: () => void } {
   const calls: Recorded[] = [];
-  return {
-    calls,
-    db: {
-      path: db.path,
-      select: (sql, values = []) => {
-        calls.push({ kind: "select", sql, values });
-        return db.select(sql, values);
-      },
-      execute: (sql, values = []) => {
-        calls.push({ kind: "execute", sql, values });
-        return db.execute(sql, values);
-      },
-      close: () => db.close(),
-    },
-  };
+  const stop = watchStatements(db.path, (statement) => {
+    calls.push(statement);
+  });
+  return { db, calls, stop };
 }
