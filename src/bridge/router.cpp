@@ -27,6 +27,16 @@ std::vector<std::string> Router::plugin_names() const
     return names;
 }
 
+std::vector<std::string> Router::command_keys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& plugin : m_plugins) {
+        for (const auto& [command, handler] : plugin.commands)
+            keys.push_back("plugin:" + plugin.name + "|" + command);
+    }
+    return keys;
+}
+
 std::optional<CommandKey> parse_command_key(const std::string& key)
 {
     std::string rest = key.starts_with("plugin:") ? key.substr(7) : key;

@@ -24,6 +24,9 @@ public:
 
     std::vector<std::string> plugin_names() const;
 
+    // Every command key a handler serves ("plugin:sql|load"), in table order.
+    std::vector<std::string> command_keys() const;
+
     void dispatch(Request request, Reply reply) const;
 
     // The page went away: every plugin drops what that page left open. Called
