@@ -15,7 +15,7 @@ const std::set<std::string> k_granted_not_built_groups = {"event", "image", "men
 const std::set<std::string> k_granted_not_built_commands = {
     "plugin:app|register_listener", "plugin:app|remove_listener", "plugin:window|current_monitor",
     "plugin:window|primary_monitor", "plugin:window|monitor_from_point", "plugin:window|available_monitors",
-    "plugin:window|cursor_position",
+    "plugin:window|cursor_position", "plugin:window|activity_name", "plugin:window|scene_identifier",
 };
 
 std::string group_of(const std::string& key)
