@@ -385,6 +385,25 @@ TEST(HttpPlugin, stalls_and_slow_connections_end_with_clear_errors)
     EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 
+TEST(HttpPlugin, the_page_going_away_stops_every_transfer_it_left)
+{
+    HttpSession session(options());
+    auto made = [&](const std::string& path) {
+        return session.call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url(path)},
+                                                         {"headers", Json::array()}, {"data", nullptr}}}});
+    };
+    Outcome waiting = made("/stall-head");
+    Outcome unsent = made("/echo");
+    ASSERT_TRUE(waiting.ok && unsent.ok);
+    auto head = session.start("fetch_send", {{"rid", waiting.value}});
+    ASSERT_EQ(head.wait_for(200ms), std::future_status::timeout);
+
+    session.page_gone();
+    ASSERT_EQ(head.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(head.get().error, "request cancelled");
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+}
+
 TEST(HttpPlugin, untrusted_certificate_fails_the_request)
 {
     HttpSession session(options());
