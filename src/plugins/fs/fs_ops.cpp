@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "config/folders.h"
+#include "plugins/file_descriptor.h"
 
 namespace quenlow::plugins::fs_ops {
 
@@ -33,25 +34,7 @@ namespace {
     throw std::runtime_error(what + " " + path.string() + ": " + error.message());
 }
 
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+using Descriptor = FileDescriptor;
 
 // Opens a path the scope admitted. The scope checked its real path, in which
 // no component is a link: a link found there now was swapped in after the
