@@ -5,9 +5,10 @@
 
 namespace quenlow::shell {
 
-// Runs `task` on the main loop: at once when called on the thread that runs
-// the loop, otherwise from the loop's next iteration, never on the caller's
-// thread.
+// Runs `task` on the main loop: at once when called on the main loop's own
+// thread, otherwise from the loop's next iteration. Tasks from other threads
+// run in the order they were given; a burst of them shares one wake of the
+// loop rather than adding a source each.
 void invoke_on_main(std::function<void()> task);
 
 // Runs, on the calling (main) thread, everything queued for the main loop.
