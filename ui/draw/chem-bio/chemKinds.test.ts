@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
-import { textWidth } from "../engine/testing/recordingContext";
+import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
 import { buildLattice } from "./crystal";
@@ -8,22 +8,16 @@ import { withoutMarkup } from "./chemShared";
 
 const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
 
-/** Where a text was placed: drawText draws left-aligned on the alphabetic baseline, so undo that for centred texts. */
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
-const placed = (t: DrawnText) => ({
-  text: t.text,
-  x: t.x,
-  y: t.y,
-  centreX: round(t.x + textWidth(t.text, t.font) / 2),
-  rightX: round(t.x + textWidth(t.text, t.font)),
-  middleY: round(t.y - 0.3 * t.fontSize),
-  fontSize: t.fontSize,
-  color: t.color,
-  bold: t.font.includes("bold"),
-});
+
+/** A text as placed, with its drawn position, rounded centre and middle, and whether it is bold. */
+const placedText = (t: DrawnText) => {
+  const at = placed(t);
+  return { ...at, x: t.x, y: t.y, centreX: round(at.centreX), rightX: round(at.rightX), middleY: round(at.middleY), bold: t.font.includes("bold") };
+};
 const findText = (ctx: RecordingContext, text: string) => {
   const found = ctx.texts().find((t) => t.text === text);
-  return found && placed(found);
+  return found && placedText(found);
 };
 const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
 
