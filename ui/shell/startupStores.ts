@@ -1,4 +1,4 @@
-import { sessionStore } from "../chat/sessionStore";
+import { sessionStore } from "../chat";
 import { settingsStore } from "../settings";
 import { taskStore } from "../tasks";
 
