@@ -81,6 +81,13 @@ describe("buildPartialUpdate", () => {
     });
   });
 
+  it.each([
+    ["an epoch-millisecond stamp", 1767225600000, "UPDATE tasks SET title = $1, updated_at = $2 WHERE id = $3", ["t", 1767225600000, "t1"]],
+    ["no stamp, for a table without updated_at", null, "UPDATE tasks SET title = $1 WHERE id = $2", ["t", "t1"]],
+  ])("takes %s", (_, now, sql, values) => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "t" }, now)).toEqual({ sql, values });
+  });
+
   it("never takes a column from the change's keys", () => {
     const hostile = { "title = 'x', status": "done", id: "other", title: "ok" } as unknown as Partial<Task>;
     expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", hostile, NOW)).toEqual({

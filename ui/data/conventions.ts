@@ -46,14 +46,15 @@ export interface Statement {
 
 // The one UPDATE of a partial change: the fields present in `change` (a field
 // whose value is undefined is absent), in the order of `fields`, then
-// `updated_at` with `now`, then the id in the WHERE clause. Null when no field
-// is present: then nothing is to be executed.
+// `updated_at` with `now` (left out when `now` is null, for a table without
+// that column), then the id in the WHERE clause. Null when no field is
+// present: then nothing is to be executed.
 export function buildPartialUpdate<R>(
   table: string,
   fields: readonly UpdateField<R>[],
   id: string,
   change: Partial<R>,
-  now: string = nowIso(),
+  now: SqlValue = nowIso(),
 ): Statement | null {
   if (!isValidTableName(table)) throw new Error(`invalid table name: ${table}`);
   const assignments: string[] = [];
@@ -64,8 +65,10 @@ export function buildPartialUpdate<R>(
     assignments.push(`${column} = $${values.length}`);
   }
   if (assignments.length === 0) return null;
-  values.push(now);
-  assignments.push(`updated_at = $${values.length}`);
+  if (now !== null) {
+    values.push(now);
+    assignments.push(`updated_at = $${values.length}`);
+  }
   values.push(id);
   return { sql: `UPDATE ${table} SET ${assignments.join(", ")} WHERE id = $${values.length}`, values };
 }
