@@ -1,4 +1,5 @@
 import "./testing/jsdom";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished } from "vitest";
@@ -119,6 +120,24 @@ describe("add dialog", () => {
     expect(await modelRows()).toEqual([]);
   });
 
+  it.each([
+    ["an address without a scheme", "api.example.com/v1", "sk-1", BASE_URL_UNPARSABLE],
+    ["an ftp address", "ftp://files.example.com/v1", "sk-1", BASE_URL_NOT_HTTPS],
+    ["a javascript: address", "javascript:alert(1)", "sk-1", BASE_URL_NOT_HTTPS],
+    ["plain http to a remote host", "http://api.example.com/v1", "sk-1", BASE_URL_NOT_HTTPS],
+    ["a key holding an emoji", "https://a.example", "sk-1🔑", API_KEY_UNUSABLE],
+  ])("refuses %s with a Chinese message, keeps the dialog and adds nothing", async (_case, address, key, message) => {
+    const user = await openAddDialog();
+    await user.type(field("显示名称"), "甲");
+    await user.type(field("API 地址"), address);
+    await user.type(field("API 密钥"), key);
+    await user.type(field("模型名称"), "m");
+    await user.click(within(dialog()).getByRole("button", { name: "添加" }));
+    await expectToast(message);
+    expect(field("API 地址").value).toBe(address);
+    expect(await modelRows()).toEqual([]);
+  });
+
   it("adds from the GPT-4o template with the typed key kept, every field trimmed and the key protected", async () => {
     const user = await openAddDialog();
     const plainKey = "sk-e2e-secret-7";
@@ -229,6 +248,31 @@ describe("model card", () => {
       expect(await decodeKey(String(row.api_key_encoded))).toBe("sk-replaced");
     });
     expect(isProtectedKey(String(row.api_key_encoded))).toBe(true);
+  });
+
+  it.each([
+    ["a blank name", "显示名称", "  ", "请填写显示名称"],
+    ["an empty address", "API 地址", "", "请填写 API 地址"],
+    ["a blank model name", "模型名称", " ", "请填写模型名称"],
+    ["a plain-http remote address", "API 地址", "http://api.example.com/v1", BASE_URL_NOT_HTTPS],
+    ["a key holding an emoji", "API 密钥", "sk-🔑", API_KEY_UNUSABLE],
+  ])("refuses to save %s, stays open and leaves the record as it was", async (_case, label, text, message) => {
+    const model = await storedModel("sk-1");
+    const user = await renderPage();
+    const body = await openCard(user);
+    const input = body.getByLabelText(label);
+    await user.clear(input);
+    if (text) await user.type(input, text);
+    await user.click(body.getByRole("button", { name: "保存" }));
+    await expectToast(message);
+    expect(body.getByLabelText("API 密钥")).toBeTruthy();
+    const [row] = await modelRows();
+    expect([row.name, row.base_url, row.model_name, row.api_key_encoded]).toEqual([
+      model.name,
+      model.baseUrl,
+      model.modelName,
+      model.apiKeyEncoded,
+    ]);
   });
 
   it("shows a failed save in the toast and stays open", async () => {
