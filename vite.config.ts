@@ -1,6 +1,9 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { fileURLToPath } from "node:url";
+
+const page = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 // The page is built into dist/, which the host embeds as its asset table.
 export default defineConfig({
@@ -14,6 +17,11 @@ export default defineConfig({
     assetsInlineLimit: 0,
     // One style sheet for the whole page, also for styles of screens loaded later.
     cssCodeSplit: false,
+    rollupOptions: {
+      // The second page is the diagram canvas's test page, opened by the
+      // end-to-end tests and the engine benchmark in the real web view.
+      input: { main: page("ui/index.html"), diagramCanvas: page("ui/draw/engine/testing/canvas.html") },
+    },
   },
   server: { port: 1420, strictPort: true },
   test: {

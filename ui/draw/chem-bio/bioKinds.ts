@@ -1,0 +1,19 @@
+// The biology kinds and the order in which they register.
+//
+// Adding a kind: write its renderer in a file of its own in this folder (for
+// example cell.ts exporting `renderCell`, with cell.test.ts beside it),
+// importing what it draws with from "../engine/core"; then import it here and
+// add it to BIO_RENDERERS under its kind id. The order below is fixed and
+// already lists every biology kind; registration follows it.
+import { registerGroup } from "../engine/core";
+import type { GroupRenderers } from "../engine/core";
+
+export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"] as const;
+
+export type BioKind = (typeof BIO_KINDS)[number];
+
+const BIO_RENDERERS: GroupRenderers<BioKind> = {};
+
+export function registerBioRenderers(): BioKind[] {
+  return registerGroup(BIO_KINDS, BIO_RENDERERS);
+}

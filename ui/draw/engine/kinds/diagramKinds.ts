@@ -1,0 +1,29 @@
+// The general diagram kinds and the order in which they register.
+//
+// Adding a kind: write its renderer in a file of its own in this folder (for
+// example flowchart.ts exporting `renderFlowchart`, with flowchart.test.ts
+// beside it), importing what it draws with from "../core"; then import it
+// here and add it to DIAGRAM_RENDERERS under its kind id. The order below is
+// fixed and already lists every general kind; registration follows it.
+import { registerGroup } from "../core";
+import type { GroupRenderers } from "../core";
+
+export const DIAGRAM_KINDS = [
+  "diagram:flowchart",
+  "diagram:mindmap",
+  "diagram:concept",
+  "diagram:table",
+  "diagram:timeline",
+  "diagram:orgchart",
+  "diagram:compare",
+  "diagram:venn",
+  "diagram:numberline",
+] as const;
+
+export type DiagramKind = (typeof DIAGRAM_KINDS)[number];
+
+const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {};
+
+export function registerDiagramRenderers(): DiagramKind[] {
+  return registerGroup(DIAGRAM_KINDS, DIAGRAM_RENDERERS);
+}

@@ -1,0 +1,19 @@
+// The image kinds and the order in which they register.
+//
+// Adding a kind: write its renderer in a file of its own in this folder (for
+// example chart.ts exporting `renderChart`, with chart.test.ts beside it),
+// importing what it draws with from "../core"; then import it here and add
+// it to IMAGE_RENDERERS under its kind id. The order below is fixed and
+// already lists every image kind; registration follows it.
+import { registerGroup } from "../core";
+import type { GroupRenderers } from "../core";
+
+export const IMAGE_KINDS = ["image:illustration", "image:diagram", "image:chart", "image:icon"] as const;
+
+export type ImageKind = (typeof IMAGE_KINDS)[number];
+
+const IMAGE_RENDERERS: GroupRenderers<ImageKind> = {};
+
+export function registerImageRenderers(): ImageKind[] {
+  return registerGroup(IMAGE_KINDS, IMAGE_RENDERERS);
+}

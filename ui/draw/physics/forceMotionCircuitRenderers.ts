@@ -1,0 +1,6 @@
+// Renderers of the force, motion, kinematics and circuit kinds, by kind id
+// (see physicsKinds.ts for how a kind is added).
+import type { GroupRenderers } from "../engine/core";
+import type { PhysicsKind } from "./physicsKinds";
+
+export const FORCE_MOTION_CIRCUIT_RENDERERS: GroupRenderers<PhysicsKind> = {};

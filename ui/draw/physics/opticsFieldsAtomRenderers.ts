@@ -1,0 +1,7 @@
+// Renderers of the optics, wave, thermodynamics, electromagnetism, field,
+// atom and experiment kinds, by kind id (see physicsKinds.ts for how a kind
+// is added).
+import type { GroupRenderers } from "../engine/core";
+import type { PhysicsKind } from "./physicsKinds";
+
+export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {};
