@@ -1,5 +1,7 @@
 // The dependency rules between the page's folders:
-// - `kit` and `draw/engine` import nothing of the application but themselves;
+// - `kit` and the drawing engine (`draw/engine` with the kinds of
+//   `draw/physics` and `draw/chem-bio`, which the engine registers) import
+//   nothing of the application but themselves;
 // - `data` and `bridge` import only each other;
 // - `ai` imports only the shared layers (kit, data, bridge, draw/engine);
 // - a feature (and the shell) imports the shared layers freely, its own
@@ -12,6 +14,7 @@
 import path from "node:path";
 
 const UI_ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../ui");
+const ENGINE_FOLDERS = new Set(["engine", "physics", "chem-bio"]);
 const SHARED = new Set(["kit", "data", "bridge", "ai", "draw/engine"]);
 const ALLOWED = new Map([
   ["kit", new Set(["kit"])],
@@ -29,7 +32,7 @@ function areaOf(file) {
   if (relative === "" || relative.startsWith("..") || path.isAbsolute(relative)) return null;
   const parts = relative.split(path.sep);
   if (parts.length === 1) return /\.[a-z]+$/.test(parts[0]) ? null : parts[0];
-  if (parts[0] === "draw" && parts[1] === "engine" && parts.length > 2) return "draw/engine";
+  if (parts[0] === "draw" && ENGINE_FOLDERS.has(parts[1]) && parts.length > 2) return "draw/engine";
   return parts[0];
 }
 
