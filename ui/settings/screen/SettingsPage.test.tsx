@@ -5,6 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
 import type { ModelConfig } from "../modelConfig";
+import { installAppearanceBindings } from "../appearance";
 import { settingsStore } from "../settingsStore";
 import { clearTables, dumpWithSqliteTool, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
 import { json, startModelListServer, type ModelListServer } from "../testing/modelListServer";
@@ -19,8 +20,8 @@ const initialTheme = themeStore.getState();
 const store = () => settingsStore.getState();
 
 // jsdom has no media queries; this one stands for the system's colour-scheme
-// preference, which the tests change. It must exist before the first render,
-// which starts the appearance bindings for the rest of the file.
+// preference, which the tests change. It must exist before the appearance
+// bindings start, as start-up starts them, for the rest of the file.
 const systemScheme = { matches: false, listeners: new Set<(event: { matches: boolean }) => void>() };
 function setSystemDark(matches: boolean) {
   systemScheme.matches = matches;
@@ -38,6 +39,7 @@ window.matchMedia = ((query: string) => ({
 })) as unknown as typeof window.matchMedia;
 
 beforeAll(async () => {
+  installAppearanceBindings();
   [t, server] = await Promise.all([openTestDatabase(), startModelListServer()]);
 });
 afterAll(async () => {
@@ -399,6 +401,15 @@ describe("settings rows", () => {
 
     await user.click(modes.getByRole("button", { name: "亮色" }));
     expect((await storedSettings(t.db)).darkMode).toBe("false");
+  });
+
+  it("stores the chosen language, and gives the slider the one set of font-size limits", async () => {
+    const user = await renderPage();
+    await user.selectOptions(screen.getByLabelText("语言"), "en");
+    expect(store().language).toBe("en");
+    expect((await storedSettings(t.db)).language).toBe("en");
+    const slider = within(section("字体大小")).getByRole("slider");
+    expect([slider.getAttribute("min"), slider.getAttribute("max")]).toEqual(["12", "24"]);
   });
 
   it("shows the stored dark mode and font size when the screen opens", async () => {
