@@ -1,20 +1,11 @@
 // Quitting from the tray while an answer streams: the reply is stored as it
 // stood, in the real program with the scripted model server on loopback.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, sleep, startDrivenProgram, trayMenu, waitFor, waitForPage } from "./harness.mjs";
-
-const run = promisify(execFile);
-
-async function sql(file, statement) {
-  const { stdout } = await run("sqlite3", ["-json", file, statement]);
-  return stdout.trim() ? JSON.parse(stdout) : [];
-}
+import { appUrl, sleep, sqlite as sql, startDrivenProgram, trayMenu, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 describe("quitting while a reply streams", { timeout: 90000 }, () => {
   test("stores the reply as it stands, as Stop would", async () => {
@@ -22,10 +13,7 @@ describe("quitting while a reply streams", { timeout: 90000 }, () => {
     const app = await startDrivenProgram();
     try {
       const database = join(app.home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
-      await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
-        timeout: 15000,
-        message: "the schema",
-      });
+      await waitForSchema(database);
       const key = Buffer.from("sk-e2e").toString("base64");
       await sql(
         database,
