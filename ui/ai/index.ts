@@ -12,6 +12,7 @@ export {
   validateBaseUrl,
 } from "./endpoint";
 export { mapAiErrorMessage } from "./aiErrorMessage";
+export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
 export { createOpenAIProvider, toWireMessages } from "./openaiProvider";

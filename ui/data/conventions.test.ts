@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { buildPartialUpdate, enumOrDefault, isValidTableName, newId, nowIso, toSqlValue, type UpdateField } from "./conventions";
+import {
+  buildPartialUpdate,
+  enumOrDefault,
+  isValidTableName,
+  newId,
+  nowIso,
+  presentFields,
+  toSqlValue,
+  type UpdateField,
+} from "./conventions";
 
 interface Task {
   id: string;
@@ -81,11 +90,18 @@ describe("buildPartialUpdate", () => {
     });
   });
 
-  it.each([
-    ["an epoch-millisecond stamp", 1767225600000, "UPDATE tasks SET title = $1, updated_at = $2 WHERE id = $3", ["t", 1767225600000, "t1"]],
-    ["no stamp, for a table without updated_at", null, "UPDATE tasks SET title = $1 WHERE id = $2", ["t", "t1"]],
-  ])("takes %s", (_, now, sql, values) => {
-    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "t" }, now)).toEqual({ sql, values });
+  it("takes an epoch-millisecond stamp", () => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "t" }, 1767225600000)).toEqual({
+      sql: "UPDATE tasks SET title = $1, updated_at = $2 WHERE id = $3",
+      values: ["t", 1767225600000, "t1"],
+    });
+  });
+
+  it("leaves updated_at out when no time is given, for tables without it", () => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "a", pinned: false }, null)).toEqual({
+      sql: "UPDATE tasks SET title = $1, pinned = $2 WHERE id = $3",
+      values: ["a", 0, "t1"],
+    });
   });
 
   it("never takes a column from the change's keys", () => {
@@ -108,5 +124,12 @@ describe("buildPartialUpdate", () => {
     expect(() => buildPartialUpdate("tasks x", TASK_FIELDS, "t1", { title: "a" }, NOW)).toThrow(
       "invalid table name: tasks x",
     );
+  });
+});
+
+describe("presentFields", () => {
+  it("keeps the listed fields that are present, and nothing the list does not name", () => {
+    const change = { title: "t", pinned: false, dueDate: undefined, id: "other", "title = 'x'": 1 } as Partial<Task>;
+    expect(presentFields(change, TASK_FIELDS)).toEqual({ title: "t", pinned: false });
   });
 });
