@@ -1,7 +1,8 @@
 // The chat screen at "/chat": talk with the AI tutor, usually about one task.
 import { Bot, Sparkles, X } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
+import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
 import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
 import { ChatInput } from "./ChatInput";
@@ -34,7 +35,14 @@ function EmptyState() {
   );
 }
 
-function MessageList({ messages, error, onCloseError }: { messages: Message[]; error: string | null; onCloseError: () => void }) {
+interface MessageListProps {
+  messages: Message[];
+  error: string | null;
+  onCloseError: () => void;
+  onOpenDrawing: (tabId: string) => void;
+}
+
+function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageListProps) {
   const view = useRef<HTMLDivElement>(null);
   const count = useRef(messages.length);
   const rate = useCallback((id: string, feedback: Feedback | null) => {
@@ -58,8 +66,14 @@ function MessageList({ messages, error, onCloseError }: { messages: Message[]; e
       ) : (
         <div className="mx-auto flex max-w-3xl flex-col gap-4">
           {messages.map((message) => (
-            // Drawing cards of the message's drawTabIds join here once drawing tabs exist.
-            <MessageBubble key={message.id} message={message} onRate={rate} />
+            <div key={message.id}>
+              <MessageBubble message={message} onRate={rate} />
+              {message.role === "assistant" && message.drawTabIds && message.drawTabIds.length > 0 && (
+                <div className="ml-11">
+                  <MessageDrawCards tabIds={message.drawTabIds} onOpen={onOpenDrawing} />
+                </div>
+              )}
+            </div>
           ))}
           {error && (
             <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
@@ -79,8 +93,8 @@ export function ChatPage() {
   const [searchParams, setSearchParams] = useSearchParams();
   const taskTitle = searchParams.get("taskTitle") || null;
   const systemPrompt = taskTitle ? taskSystemPrompt(taskTitle) : undefined;
-  // The drawing workspace hands its drawApi in here once drawing tabs exist.
-  const { messages, isStreaming, error, send, cancel, clearError } = useChat(undefined, { systemPrompt });
+  const { messages, isStreaming, error, send, cancel, clearError } = useChat(chatDrawApi, { systemPrompt });
+  const [fullscreenTabId, setFullscreenTabId] = useState<string | null>(null);
   const activeModelId = settingsStore((s) => s.activeModelId);
 
   useEffect(() => {
@@ -102,8 +116,9 @@ export function ChatPage() {
         <span>AI 可以：</span>
         <span>生成练习 · 批改答案 · 规划任务 · 联网搜索</span>
       </p>
-      <MessageList messages={messages} error={error} onCloseError={clearError} />
+      <MessageList messages={messages} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
       <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+      {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
     </div>
   );
 }
