@@ -3,6 +3,7 @@
 // step as the lists grow or change.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createAppletFrame, type AppletFrame } from "./appletFrame";
+import { randomSuffix } from "./drawStore";
 import { applyGeoGebraScene, clearApplet, replayPlan, type GeoGebraApi } from "./geogebraScene";
 import type { StyleOp } from "./types";
 
@@ -42,12 +43,6 @@ export function waitForContainer(id: string, maxTries = 50, isAbandoned: () => b
     setTimeout(attempt, 50);
   });
 }
-
-const randomSuffix = () => {
-  let text = "";
-  while (text.length < 4) text += Math.random().toString(36).slice(2);
-  return text.slice(0, 4);
-};
 
 export function GeoGebraCanvas({
   commands,

@@ -34,11 +34,16 @@ export interface DrawState {
   getVisibleTabs: () => DrawTab[];
 }
 
-/** "draw-" + epoch milliseconds + "-" + four base-36 characters, always four. */
-export function newDrawTabId(now = Date.now()): string {
+/** Four random base-36 characters, always four. */
+export function randomSuffix(): string {
   let suffix = "";
   while (suffix.length < 4) suffix += Math.random().toString(36).slice(2);
-  return `draw-${now}-${suffix.slice(0, 4)}`;
+  return suffix.slice(0, 4);
+}
+
+/** "draw-" + epoch milliseconds + "-" + four base-36 characters. */
+export function newDrawTabId(now = Date.now()): string {
+  return `draw-${now}-${randomSuffix()}`;
 }
 
 const lastOpenId = (tabs: readonly DrawTab[]): string | null => tabs.findLast((tab) => !tab.closed)?.id ?? null;
