@@ -1,46 +1,36 @@
 // Streaming display of a long reply in the real program: a 20,000-character
 // answer with tables and formulas, streamed by the scripted model server at
 // 50 deltas a second, against rendering the finished answer once (leaving the
-// chat and coming back). A probe on the page's main thread measures how long
-// it was kept busy: the longest single stall and the total busy time.
-// Usage: scripts/with-display node bench/chat_streaming.mjs
+// chat and coming back).
+//
+// Two measures of the page's main thread, each in a run of its own:
+// - a probe that posts messages to itself back to back: any gap between two is
+//   time the thread spent on something else (the longest stall and the total);
+//   on a loaded machine this also counts the time the system gave the thread
+//   to other processes;
+// - the CPU time the web process's main thread used (from /proc), with no
+//   probe running: the page's own work, whatever the load.
+//
+// Usage: scripts/with-display node bench/chat_streaming.mjs [baseline-program]
+// With a baseline program (another build's `quenlow`), both builds are
+// measured back to back, the baseline first, in the same conditions.
 import { execFile } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
-import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
+import { longMarkdownReply, pacedTextReply, piecesOf, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
+import { appUrl, privateHome, program, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
 const run = promisify(execFile);
 const TARGET_CHARS = 20_000;
 const DELTAS_PER_SECOND = 50;
-
-function longReply() {
-  const sections = [];
-  for (let i = 1; sections.join("").length < TARGET_CHARS; i++) {
-    sections.push(
-      `## 第 ${i} 部分：函数与导数\n\n设 $f(x) = x^${(i % 5) + 2} + ${i}x$，则 $f'(x) = ${(i % 5) + 2}x^${(i % 5) + 1} + ${i}$。` +
-        `当 $x > 0$ 时函数递增，这一点可以从导数的符号看出。我们再看一个更完整的推导：\n\n` +
-        `$$\n\\int_0^{${i}} f(x)\\,dx = \\left[\\frac{x^${(i % 5) + 3}}{${(i % 5) + 3}} + \\frac{${i}x^2}{2}\\right]_0^{${i}}\n$$\n\n` +
-        `| 区间 | $f'(x)$ 的符号 | 单调性 |\n| --- | --- | --- |\n| $x < 0$ | 视情况 | 需讨论 |\n| $x > 0$ | 正 | 递增 |\n\n` +
-        `- [x] 求导\n- [ ] 讨论区间\n- [ ] 写出结论\n\n`,
-    );
-  }
-  return sections.join("").slice(0, TARGET_CHARS);
-}
-
-function pieces(text, count) {
-  const size = Math.ceil(text.length / count);
-  const out = [];
-  for (let at = 0; at < text.length; at += size) out.push(text.slice(at, at + size));
-  return out;
-}
-
+const IDLE_MS = 3000;
+const CLOCK_TICK_MS = 10; // USER_HZ is 100 on Linux
 
 const sql = (file, statement) => run("sqlite3", [file, statement]);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Posts messages to itself back to back; any gap between two is time the
-// main thread spent on something else (parsing, rendering, layout).
 const START_PROBE = `
   window.__probe = { gaps: [], running: true };
   const channel = new MessageChannel();
@@ -59,61 +49,92 @@ const STOP_PROBE = `
   return { longest: Math.max(0, ...gaps), busy: gaps.reduce((a, b) => a + b, 0), stalls: gaps.filter((g) => g > 50).length };
 `;
 
-const home = privateHome();
-const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
-const ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 300_000 });
-const app = await startSession({ home });
-const { driver } = app;
-const q = (script) => driver.executeScript(script);
+// The web process is a child of the program; its main thread has its pid.
+async function webProcessOf(pid) {
+  const { stdout } = await run("pgrep", ["-P", String(pid), "WebKitWebProces"]);
+  return Number(stdout.trim().split("\n")[0]);
+}
 
-try {
-  await waitFor(async () => (await sql(database, "SELECT MAX(version) FROM migrations")).stdout.trim() === "6", { timeout: 15000 });
-  const key = Buffer.from("sk-bench").toString("base64");
-  await sql(
-    database,
-    `INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, context_window, provider_kind) VALUES ('m', '基准模型', 'bench', '${ai.baseUrl}', '${key}', 1, 128000, 'ollama');` +
-      "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm');",
-  );
-  await driver.get(`${appUrl}/chat?taskTitle=${encodeURIComponent("基准测试")}`);
-  await waitForPage(driver);
-  await waitFor(() => q("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"), { timeout: 10000 });
+function mainThreadCpuMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return (Number(fields[11]) + Number(fields[12])) * CLOCK_TICK_MS;
+}
 
-  // The probe's own cost on an idle chat screen, for comparison.
-  await q(START_PROBE);
-  await new Promise((r) => setTimeout(r, 3000));
-  const idle = await q(STOP_PROBE);
+// One run of the program: idle, streaming, then the finished reply rendered
+// once, each measured with the probe (mode "probe") or as CPU time ("cpu").
+async function measure(binary, mode) {
+  const home = privateHome();
+  const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
+  const ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 300_000 });
+  const app = await startSession({ home, binary });
+  const { driver } = app;
+  const q = (script) => driver.executeScript(script);
+  try {
+    const web = await webProcessOf(app.pid);
+    let cpuAt = 0;
+    const start = async () => {
+      if (mode === "probe") await q(START_PROBE);
+      else cpuAt = mainThreadCpuMs(web);
+    };
+    const stop = async () => (mode === "probe" ? q(STOP_PROBE) : { busy: mainThreadCpuMs(web) - cpuAt });
 
-  const reply = longReply();
-  const parts = pieces(reply, 500);
-  ai.chat(pacedTextReply(parts, 1000 / DELTAS_PER_SECOND));
-  const box = await driver.findElement({ css: "textarea" });
-  await waitFor(() => q("return !!document.querySelector('[data-screen=chat]') && document.querySelector('select').value === 'm'"));
-  await q(START_PROBE);
-  const started = Date.now();
-  await box.sendKeys("写一篇长文", Key.ENTER);
-  await waitFor(() => q("return !!document.querySelector('button[aria-label=停止生成]')"), { timeout: 10000 });
-  await waitFor(async () => !(await q("return !!document.querySelector('button[aria-label=停止生成]')")), { timeout: 60000, interval: 200 });
-  const streamed = await q(STOP_PROBE);
-  const seconds = (Date.now() - started) / 1000;
-  const shown = await q("return document.querySelectorAll('[data-role=assistant] .katex').length");
+    await waitFor(async () => (await sql(database, "SELECT MAX(version) FROM migrations")).stdout.trim() === "6", { timeout: 15000 });
+    const key = Buffer.from("sk-bench").toString("base64");
+    await sql(
+      database,
+      `INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, context_window, provider_kind) VALUES ('m', '基准模型', 'bench', '${ai.baseUrl}', '${key}', 1, 128000, 'ollama');` +
+        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm');",
+    );
+    await driver.get(`${appUrl}/chat?taskTitle=${encodeURIComponent("基准测试")}`);
+    await waitForPage(driver);
+    await waitFor(() => q("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"), { timeout: 10000 });
+    await sleep(1000);
 
-  // The finished reply rendered once: leave the chat and come back.
-  await q("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
-  await waitFor(() => q("return !document.querySelector('[data-screen=chat]')"));
-  await q(START_PROBE);
-  await q("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
-  await waitFor(() => q("return document.querySelectorAll('[data-role=assistant] .katex').length > 0"), { timeout: 20000, interval: 20 });
-  await new Promise((r) => setTimeout(r, 1000));
-  const once = await q(STOP_PROBE);
+    await start();
+    await sleep(IDLE_MS);
+    const idle = await stop();
 
-  const ms = (v) => `${v.toFixed(1)} ms`;
-  console.log(`reply: ${reply.length} characters in ${parts.length} deltas at ${DELTAS_PER_SECOND}/s; stream took ${seconds.toFixed(1)} s; ${shown} formulas shown`);
-  console.log(`idle (3 s):  longest main-thread stall ${ms(idle.longest)}, total busy ${ms(idle.busy)}`);
-  console.log(`streaming:   longest main-thread stall ${ms(streamed.longest)}, total busy ${ms(streamed.busy)}, stalls over 50 ms: ${streamed.stalls}`);
-  console.log(`render once: longest main-thread stall ${ms(once.longest)}, total busy ${ms(once.busy)}`);
-  console.log(`streaming busy time is ${(streamed.busy / Math.max(once.busy, 1)).toFixed(1)} x one full render`);
-} finally {
-  await app.stop();
-  await ai.close();
-  home.remove();
+    const reply = longMarkdownReply(TARGET_CHARS);
+    const parts = piecesOf(reply, 500);
+    ai.chat(pacedTextReply(parts, 1000 / DELTAS_PER_SECOND));
+    const box = await driver.findElement({ css: "textarea" });
+    await start();
+    const started = Date.now();
+    await box.sendKeys("写一篇长文", Key.ENTER);
+    await waitFor(() => q("return !!document.querySelector('button[aria-label=停止生成]')"), { timeout: 10000 });
+    await waitFor(async () => !(await q("return !!document.querySelector('button[aria-label=停止生成]')")), { timeout: 90000, interval: 200 });
+    const streamed = await stop();
+    const seconds = (Date.now() - started) / 1000;
+    const shown = await q("return document.querySelectorAll('[data-role=assistant] .katex').length");
+
+    await q("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
+    await waitFor(() => q("return !document.querySelector('[data-screen=chat]')"));
+    await sleep(500);
+    await start();
+    const opened = Date.now();
+    await q("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
+    await waitFor(() => q("return document.querySelectorAll('[data-role=assistant] .katex').length > 0"), { timeout: 20000, interval: 20 });
+    const firstScreen = Date.now() - opened;
+    await sleep(1000);
+    const once = await stop();
+    return { reply, parts: parts.length, seconds, shown, idle, streamed, once, firstScreen };
+  } finally {
+    await app.stop();
+    await ai.close();
+    home.remove();
+  }
+}
+
+const ms = (v) => `${v.toFixed(0)} ms`;
+const builds = process.argv[2] ? [["baseline", process.argv[2]], ["this build", program]] : [["this build", program]];
+for (const [name, binary] of builds) {
+  const probe = await measure(binary, "probe");
+  const cpu = await measure(binary, "cpu");
+  console.log(`\n${name} (${binary})`);
+  console.log(`  reply: ${probe.reply.length} characters in ${probe.parts} deltas at ${DELTAS_PER_SECOND}/s; stream took ${probe.seconds.toFixed(1)} s (${cpu.seconds.toFixed(1)} s in the CPU run); ${probe.shown} formulas shown`);
+  console.log(`  idle (${IDLE_MS / 1000} s):    probe: longest stall ${ms(probe.idle.longest)}, busy ${ms(probe.idle.busy)}; main-thread CPU ${ms(cpu.idle.busy)} (${((100 * cpu.idle.busy) / IDLE_MS).toFixed(1)}%)`);
+  console.log(`  streaming:     probe: longest stall ${ms(probe.streamed.longest)}, busy ${ms(probe.streamed.busy)} (${((100 * probe.streamed.busy) / (probe.seconds * 1000)).toFixed(0)}%), stalls over 50 ms: ${probe.streamed.stalls}; main-thread CPU ${ms(cpu.streamed.busy)} (${((100 * cpu.streamed.busy) / (cpu.seconds * 1000)).toFixed(0)}%)`);
+  console.log(`  render once:   probe: longest stall ${ms(probe.once.longest)}, busy ${ms(probe.once.busy)}, first formulas after ${ms(probe.firstScreen)}; main-thread CPU ${ms(cpu.once.busy)}`);
+  console.log(`  streaming / one full render: probe ${(probe.streamed.busy / Math.max(probe.once.busy, 1)).toFixed(1)} x, CPU ${(cpu.streamed.busy / Math.max(cpu.once.busy, 1)).toFixed(1)} x`);
 }

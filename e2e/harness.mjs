@@ -143,7 +143,8 @@ export async function startProgram({ args = [], env = {} } = {}) {
 // `args` are the program's arguments (the automation flag by default). A
 // given `home` (from privateHome) is kept when the session stops, so that a
 // test can start the program again on the same data.
-export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome } = {}) {
+// `binary` runs another build of the program (a benchmark compares two).
+export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome, binary = program } = {}) {
   requireDisplay();
   const home = givenHome ?? privateHome();
   const port = await freePort();
@@ -157,7 +158,7 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { timeout: 10000, message: "WebKitWebDriver to listen" });
 
   const capabilities = {
-    "webkitgtk:browserOptions": { binary: program, args },
+    "webkitgtk:browserOptions": { binary, args },
   };
   const programPid = async () => {
     const { stdout } = await run("pgrep", ["-P", String(driverProcess.pid), "-x", "quenlow"]).catch(() => ({ stdout: "" }));

@@ -124,7 +124,7 @@ function PanelBubble({ message }: { message: PanelMessage }) {
           ) : message.content === "" && message.isStreaming ? (
             <TypingDots />
           ) : (
-            <MarkdownContent text={message.content} />
+            <MarkdownContent text={message.content} streaming={message.isStreaming} />
           )}
         </div>
         {message.toolCalls?.map((call) => <ToolCallRow key={call.id} call={call} />)}

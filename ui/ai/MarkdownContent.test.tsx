@@ -3,8 +3,9 @@ import { cleanup, fireEvent, render } from "@testing-library/react";
 import katex from "katex";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setTransport, type BridgeRequest } from "../bridge/transport";
-import { MarkdownContent } from "./MarkdownContent";
-import { splitMarkdownBlocks } from "./markdownBlocks";
+import ReactMarkdown from "react-markdown";
+import { MARKDOWN_PIPELINE, MarkdownContent } from "./MarkdownContent";
+import { splitMarkdownBlocks, unfinishedFormulaStart } from "./markdownBlocks";
 
 afterEach(() => {
   cleanup();
@@ -125,11 +126,100 @@ describe("MarkdownContent", () => {
   });
 });
 
+// The top-level elements of the text rendered in one piece.
+function wholeRender(text: string): string[] {
+  const root = render(<ReactMarkdown {...MARKDOWN_PIPELINE}>{text}</ReactMarkdown>).container;
+  return [...root.children].map((element) => element.outerHTML);
+}
+
+function blockRender(root: HTMLElement): string[] {
+  return [...root.querySelectorAll(".markdown-block")].flatMap((block) => [...block.children].map((element) => element.outerHTML));
+}
+
+const SOLUTION =
+  "## 解：求导\n\n设 $f(x) = x^3 - 3x$，则 $f'(x) = 3x^2 - 3$。\n\n" +
+  "$$\n\\int_0^{1} f(x)\\,dx = \\left[\\frac{x^4}{4} - \\frac{3x^2}{2}\\right]_0^{1}\n$$\n\n" +
+  "| 区间 | $f'(x)$ | 单调性 |\n| --- | --- | --- |\n| $x < -1$ | 正 | 递增 |\n\n" +
+  "1. 求导\n\n2. 讨论区间\n\n    - 当 $x > 1$ 时递增\n\n3. 结论\n\n" +
+  "**注意** 端点处 `f(1)` 要单独看。\n\n- [x] 完成\n- [ ] 检查\n";
+
+// Short, so that it can be streamed a character at a time; every kind of block that matters.
+const STREAMED = "设 $f'(x) = 3x^2$。\n\n$$\n\\frac{a}{b}\n$$\n\n| $x$ | 值 |\n| --- | --- |\n| 1 | 2 |\n\n1. 求导\n\n    - 当 $x > 1$\n\n完";
+
+describe("MarkdownContent block by block", () => {
+  it.each<[string, string, number]>([
+    ["a list item continued after a blank line", "1. first\n\n2. second\n\n    - nested\n\n3. third", 1],
+    ["a loose list, then a paragraph", "- a\n\n- b\n\n段落", 2],
+    ["indented code with a blank line inside", "段落\n\n    code1\n\n    code2", 1],
+    ["an HTML block that holds a blank line", "段落\n\n<pre>\nx\n\ny\n</pre>\n\n后文", 3],
+    ["display math with a blank line inside", "$$\na\n\nb\n$$\n\n后文", 2],
+    ["two quotes apart", "> 一\n\n> 二", 2],
+    ["paragraphs that start like list markers but are not", "**粗体** 开头\n\n*强调* 段落\n\n1990 年\n\n---\n\n-1 是负数", 5],
+    ["a worked solution", SOLUTION, 5],
+  ])("renders %s as the whole text renders", (_name, text, blocks) => {
+    const whole = wholeRender(text);
+    cleanup();
+    const root = show(text);
+    expect(root.querySelectorAll(".markdown-block")).toHaveLength(blocks);
+    expect(blockRender(root)).toEqual(whole);
+  });
+
+  it("ends a reply streamed one character at a time in the same DOM as the reply rendered at once, never showing raw TeX", () => {
+    const view = render(<MarkdownContent text="" streaming />);
+    for (let end = 1; end <= STREAMED.length; end++) {
+      view.rerender(<MarkdownContent text={STREAMED.slice(0, end)} streaming />);
+      const shown = view.container.cloneNode(true) as HTMLElement;
+      shown.querySelectorAll(".katex, code").forEach((element) => element.remove());
+      expect(shown.textContent).not.toMatch(/[$\\]/);
+      expect(view.container.querySelector(".katex-error")).toBeNull();
+    }
+    view.rerender(<MarkdownContent text={STREAMED} />);
+    const streamed = [...view.container.querySelectorAll(".markdown-block")].map((block) => block.innerHTML);
+    cleanup();
+    const atOnce = [...show(STREAMED).querySelectorAll(".markdown-block")].map((block) => block.innerHTML);
+    expect(atOnce).toHaveLength(4);
+    expect(streamed).toEqual(atOnce);
+  });
+
+  it.each<[string, string, string, string]>([
+    ["inline", "面积是 $\\pi r", "面积是 $\\pi r^2$ 平方米", ".katex"],
+    ["display", "推导：\n\n$$\n\\frac{a}", "推导：\n\n$$\n\\frac{a}{b}\n$$", ".katex-display .mfrac"],
+    ["in a math fence", "```math\nx^", "```math\nx^2\n```", ".katex-display"],
+  ])("holds back a %s formula cut mid-stream and renders it once complete", (_name, cut, complete, selector) => {
+    const view = render(<MarkdownContent text={cut} streaming />);
+    expect(view.container.querySelector(".katex, .katex-error, pre")).toBeNull();
+    expect(view.container.textContent).not.toContain("\\");
+    view.rerender(<MarkdownContent text={complete} streaming />);
+    expect(view.container.querySelector(selector)).not.toBeNull();
+  });
+
+  it("shows a finished reply with an unclosed formula as written", () => {
+    expect(show("价格 $5").textContent).toBe("价格 $5");
+  });
+});
+
+describe("unfinishedFormulaStart", () => {
+  it.each([
+    ["closed inline math", "设 $x$ 与 $y$", -1],
+    ["open inline math", "设 $x$ 与 $y", 8],
+    ["a dollar in a code span", "用 `$` 表示", -1],
+    ["an escaped dollar", "价格 \\$5", -1],
+    ["open display math", "a\n$$\nx", 2],
+    ["closed display math", "$$\nx\n$$", -1],
+    ["open code fence with dollars", "```\n$x", -1],
+    ["inline math on an earlier line is left alone", "$x\n后文", -1],
+  ])("%s", (_name, block, at) => {
+    expect(unfinishedFormulaStart(block)).toBe(at);
+  });
+});
+
 describe("splitMarkdownBlocks", () => {
   it.each([
     ["paragraphs", "a\n\nb\n", ["a\n", "b\n"]],
     ["a blank line inside fenced code", "```\nx\n\ny\n```\n\nz", ["```\nx\n\ny\n```\n", "z"]],
     ["a blank line inside display math", "$$\na\n\nb\n$$\nafter", ["$$\na\n\nb\n$$\nafter"]],
+    ["a list item continued after a blank line", "2. second\n\n    - nested\n\nafter", ["2. second\n\n    - nested\n", "after"]],
+    ["a list marker not yet followed by its space", "a\n\n1", ["a\n\n1"]],
     ["one-line display math", "$$x$$\n\ny", ["$$x$$\n", "y"]],
     ["an unclosed fence keeps the rest", "```\na\n\nb", ["```\na\n\nb"]],
     ["only blank lines", "\n\n", []],

@@ -6,14 +6,15 @@
 import "katex/dist/katex.min.css";
 import "./markdown.css";
 import { ImageIcon } from "lucide-react";
-import { Component, memo, type ComponentProps, type MouseEvent, type ReactNode } from "react";
+import { Component, memo, useEffect, useRef, useState, type ComponentProps, type MouseEvent, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import rehypeKatex, { type Options as KatexOptions } from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import { openPath } from "../bridge/shell";
 import { rehypeKeepFormulas, rehypeReuseFormulas } from "./formulaCache";
-import { splitMarkdownBlocks } from "./markdownBlocks";
+import { canDefer, revealSoon, revealWhenNear } from "./blockReveal";
+import { blockTexts, splitBlocks, unfinishedFormulaStart, type BlockSplit } from "./markdownBlocks";
 
 // A formula KaTeX rejects is typeset again with strict checks off and without
 // raising; what still fails shows its source in the error colour, with the
@@ -64,6 +65,9 @@ const COMPONENTS: Components = {
   },
 };
 
+/** How every block is parsed and rendered. */
+export const MARKDOWN_PIPELINE = { remarkPlugins: REMARK_PLUGINS, rehypePlugins: REHYPE_PLUGINS, components: COMPONENTS };
+
 function Plain({ text }: { text: string }) {
   return <p className="whitespace-pre-wrap">{text}</p>;
 }
@@ -90,13 +94,30 @@ class Fallback extends Component<{ text: string; children: ReactNode }, { failed
   }
 }
 
-const MarkdownBlock = memo(function MarkdownBlock({ text }: { text: string }) {
+// A placeholder keeps roughly the room its block will take, so that the
+// scroll bar stays truthful while blocks wait to be rendered.
+function placeholderHeight(text: string): string {
+  let lines = 1;
+  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) lines++;
+  return `${(lines + Math.floor(text.length / 60)) * 1.65}em`;
+}
+
+/** When a block is rendered: now, in one of the next tasks, or once it comes near the view. */
+type Timing = "now" | "soon" | "near";
+
+const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: string; timing: Timing }) {
+  const [shown, setShown] = useState(timing === "now");
+  const element = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (shown || !element.current) return;
+    const reveal = () => setShown(true);
+    return timing === "near" ? revealWhenNear(element.current, reveal) : revealSoon(element.current, reveal);
+  }, [shown, timing]);
+  if (!shown) return <div ref={element} className="markdown-block" data-pending="" style={{ height: placeholderHeight(text) }} />;
   return (
-    <div className="markdown-block">
+    <div ref={element} className="markdown-block">
       <Fallback text={text}>
-        <ReactMarkdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
-          {text}
-        </ReactMarkdown>
+        <ReactMarkdown {...MARKDOWN_PIPELINE}>{text}</ReactMarkdown>
       </Fallback>
     </div>
   );
@@ -109,18 +130,48 @@ const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
 export interface MarkdownContentProps {
   text: string;
   className?: string;
+  /** The text is still growing: a formula not yet complete at its end is held back. */
+  streaming?: boolean;
+}
+
+// The split of the text last shown; a longer text that continues it is split
+// again only from its last block on.
+function useBlocks(text: string): string[] {
+  const split = useRef<BlockSplit | undefined>(undefined);
+  if (DEFINITION.test(text)) return [text];
+  if (split.current?.text !== text) split.current = splitBlocks(text, split.current);
+  return blockTexts(split.current);
+}
+
+function withoutUnfinishedFormula(block: string): string {
+  const cut = unfinishedFormulaStart(block);
+  return cut === -1 ? block : block.slice(0, cut);
 }
 
 // A reply is parsed block by block and each block is kept until its text
-// changes: while a reply streams only its last block is parsed again, and a
-// long reply renders in pieces the page can interleave with other work.
-export const MarkdownContent = memo(function MarkdownContent({ text, className }: MarkdownContentProps) {
+// changes: while a reply streams only its last block is parsed again. A
+// finished reply shown anew renders the blocks near the view first and the
+// others as they come near.
+export const MarkdownContent = memo(function MarkdownContent({ text, className, streaming = false }: MarkdownContentProps) {
+  const blocks = useBlocks(text);
+  // The blocks of a finished reply, as it first appears, wait until they come
+  // near the view. While a reply streams its growing last block is rendered
+  // at once; blocks completed before they could be shown take their turn.
+  const firstCount = useRef<number | undefined>(undefined);
+  firstCount.current ??= streaming ? 0 : blocks.length;
   if (text === "") return null;
-  const blocks = DEFINITION.test(text) ? [text] : splitMarkdownBlocks(text);
+  const timing = (index: number): Timing => {
+    if (!canDefer() || (streaming && index === blocks.length - 1)) return "now";
+    return index < firstCount.current! ? "near" : "soon";
+  };
   return (
     <div className={className ? `markdown-content ${className}` : "markdown-content"}>
       {blocks.map((block, index) => (
-        <MarkdownBlock key={index} text={block} />
+        <MarkdownBlock
+          key={index}
+          text={streaming && index === blocks.length - 1 ? withoutUnfinishedFormula(block) : block}
+          timing={timing(index)}
+        />
       ))}
     </div>
   );

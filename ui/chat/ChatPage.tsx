@@ -35,6 +35,9 @@ function EmptyState() {
   );
 }
 
+// Within this distance of the end, the view counts as being at the end.
+const END_SLACK_PX = 24;
+
 interface MessageListProps {
   messages: Message[];
   error: string | null;
@@ -44,27 +47,66 @@ interface MessageListProps {
 
 function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageListProps) {
   const view = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
   const count = useRef(messages.length);
+  // Whether the view follows the end: it does until the reader scrolls away
+  // from it (a scroll that follows their wheel, touch, key or press), and
+  // again once they are back at the end. The page's own scrolling (following,
+  // keeping the place while blocks above are rendered) never stops it.
+  const following = useRef(true);
+  const readerMoved = useRef(false);
   const rate = useCallback((id: string, feedback: Feedback | null) => {
     void chatStore.getState().updateMessageFeedback(id, feedback);
   }, []);
 
-  // A new message glides into view; a growing reply keeps its end in view
-  // without starting a new animation on every frame.
+  const onReader = () => {
+    readerMoved.current = true;
+  };
+  const onScroll = () => {
+    const element = view.current!;
+    if (element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX) following.current = true;
+    else if (readerMoved.current) following.current = false;
+    readerMoved.current = false;
+  };
+
+  // A new message glides into view and the view follows the end again.
   useLayoutEffect(() => {
     const element = view.current;
     if (!element) return;
     const added = messages.length !== count.current;
     count.current = messages.length;
-    element.scrollTo?.({ top: element.scrollHeight, behavior: added ? "smooth" : "auto" });
+    if (added) following.current = true;
+    if (following.current) element.scrollTo?.({ top: element.scrollHeight, behavior: added ? "smooth" : "auto" });
   }, [messages, error]);
 
+  // A growing reply (or a block rendered late) changes the height without a
+  // change of the list: the view keeps the end in sight while it follows.
+  const hasContent = messages.length > 0 || !!error;
+  useEffect(() => {
+    const element = view.current;
+    if (!element || !content.current || typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(() => {
+      if (following.current) element.scrollTop = element.scrollHeight;
+    });
+    observer.observe(content.current);
+    return () => observer.disconnect();
+  }, [hasContent]);
+
   return (
-    <div ref={view} className="min-h-0 flex-1 overflow-y-auto px-4 py-4" data-message-view="">
+    <div
+      ref={view}
+      className="min-h-0 flex-1 overflow-y-auto px-4 py-4"
+      data-message-view=""
+      onScroll={onScroll}
+      onWheel={onReader}
+      onTouchMove={onReader}
+      onPointerDown={onReader}
+      onKeyDown={onReader}
+    >
       {messages.length === 0 && !error ? (
         <EmptyState />
       ) : (
-        <div className="mx-auto flex max-w-3xl flex-col gap-4">
+        <div ref={content} className="mx-auto flex max-w-3xl flex-col gap-4">
           {messages.map((message) => (
             <div key={message.id}>
               <MessageBubble message={message} onRate={rate} />

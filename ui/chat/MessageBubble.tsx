@@ -97,7 +97,7 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate }: Me
           className={`min-h-9 min-w-12 rounded-xl px-4 py-2.5 text-sm ${mine ? "bg-brand-500 whitespace-pre-wrap text-white" : "bg-bg-secondary text-text-primary"}`}
           data-bubble=""
         >
-          {mine ? message.content : <MarkdownContent text={message.content} />}
+          {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}
         </div>
         {!mine && <AnswerActions message={message} onRate={onRate} />}
       </div>

@@ -5,15 +5,16 @@ import type { AgentEventHandler, AgentMessage, ToolContext, ToolDefinition } fro
 import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
+import { weakPointStore } from "../exercise/index";
 import { decodeKey, type ModelConfig } from "../settings/index";
 
 export type HistoryEntry = Pick<AgentMessage, "role" | "content">;
 
-// The knowledge and weak-point lookups of the tools. Until those stores
-// exist, both answer with nothing; their stores plug in here.
+// The knowledge and weak-point lookups of the tools. Until the knowledge store
+// exists, its search answers with nothing; it plugs in here.
 const studyRecords: ToolContext["db"] = {
   searchKnowledge: () => [],
-  getWeakPoints: () => [],
+  getWeakPoints: () => weakPointStore.getState().weakPoints,
 };
 
 async function resolveWorkspace(): Promise<string> {
@@ -84,6 +85,19 @@ class ChatService {
 export const chatService = new ChatService();
 
 /** The token estimate shown on the chat screen: one token per 3.5 characters, rounded up. */
+// Counted in characters (a pair of UTF-16 surrogates is one), without
+// building an array: the meter is computed again with every streamed piece.
 export function estimateTokens(text: string): number {
-  return Math.ceil(Array.from(text).length / 3.5);
+  let characters = text.length;
+  for (let index = 0; index < text.length; index++) {
+    const unit = text.charCodeAt(index);
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+      const next = text.charCodeAt(index + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        characters--;
+        index++;
+      }
+    }
+  }
+  return Math.ceil(characters / 3.5);
 }

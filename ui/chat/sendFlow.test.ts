@@ -220,6 +220,8 @@ describe("estimateTokens", () => {
     ["1234567", 2],
     ["12345678", 3],
     [["a".repeat(10), "b".repeat(20), "c".repeat(5)].join(" "), 11],
+    ["😀".repeat(7), 2],
+    ["\ud800ab\udc00", 2],
   ])("%j gives %i", (text, tokens) => {
     expect(estimateTokens(text)).toBe(tokens);
   });

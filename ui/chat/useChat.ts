@@ -1,6 +1,7 @@
 // The chat screen's controller: the open conversation from chatStore and the
 // operations of the send flow.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { chatStore, type ChatState } from "./chatStore";
 import type { ChatDrawApi } from "./drawResults";
 import { cancelTurn, clearError, sendMessage, switchSession } from "./sendFlow";
@@ -16,24 +17,46 @@ const viewOf = ({ sessionId, messages, isStreaming, error }: ChatState): ChatVie
 const sameView = (a: ChatView, b: ChatView) =>
   a.sessionId === b.sessionId && a.messages === b.messages && a.isStreaming === b.isStreaming && a.error === b.error;
 
+// Showing an update may cost more than a frame once a reply is long; after
+// each one the screen waits this many times its cost before the next, so that
+// a streaming reply never takes more than a third of the page's time.
+const PAUSE_PER_COST = 2;
+
 // The store changes with every piece of a streaming reply; the screen takes
-// the newest state at most once per animation frame.
+// the newest state at most once per animation frame, and paces itself by
+// what showing the last update cost.
 function useChatView(): ChatView {
   const [view, setView] = useState(() => viewOf(chatStore.getState()));
   useEffect(() => {
     let frame = 0;
-    const take = () => {
-      frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let readyAt = 0;
+    const newest = () => {
       const next = viewOf(chatStore.getState());
       setView((shown) => (sameView(shown, next) ? shown : next));
     };
-    take();
+    const take = () => {
+      frame = 0;
+      const began = performance.now();
+      flushSync(newest);
+      const ended = performance.now();
+      readyAt = ended + PAUSE_PER_COST * (ended - began);
+    };
+    const request = () => {
+      timer = undefined;
+      frame = requestAnimationFrame(take);
+    };
+    newest();
     const unsubscribe = chatStore.subscribe(() => {
-      if (frame === 0) frame = requestAnimationFrame(take);
+      if (frame !== 0 || timer !== undefined) return;
+      const wait = readyAt - performance.now();
+      if (wait > 0) timer = setTimeout(request, wait);
+      else request();
     });
     return () => {
       unsubscribe();
       if (frame !== 0) cancelAnimationFrame(frame);
+      clearTimeout(timer);
     };
   }, []);
   return view;

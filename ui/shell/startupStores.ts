@@ -1,5 +1,6 @@
 import { sessionStore } from "../chat/sessionStore";
 import { drawStore } from "../draw/drawStore";
+import { weakPointStore } from "../exercise";
 import { settingsStore } from "../settings";
 import { taskStore } from "../tasks";
 
@@ -11,7 +12,7 @@ export interface StartupStore {
 /**
  * The stores loaded at start-up, in the order they are started (all at once).
  * Each store logs and handles its own failure. As the features land they join
- * in this order: noteStore, mindmapStore (before drawStore), weakPointStore.
+ * in this order: noteStore, mindmapStore (both before drawStore).
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
@@ -19,4 +20,5 @@ export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
   // The drawing store lets a failed read reach its caller; it is reported here.
   { name: "drawStore", loadFromDB: () => drawStore.getState().loadFromDB().catch((error) => console.warn("[drawStore] Load failed:", error)) },
+  { name: "weakPointStore", loadFromDB: () => weakPointStore.getState().loadFromDB() },
 ];

@@ -1,0 +1,119 @@
+// A long worked answer in the real program: while it streams the view follows
+// its end only while the reader stays at the end; shown again later, its
+// blocks are rendered as they come near the view.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
+import { Key } from "selenium-webdriver";
+import { longMarkdownReply, pacedTextReply, piecesOf, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
+import { appUrl, privateHome, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+
+const run = promisify(execFile);
+const REPLY = longMarkdownReply(12_000);
+
+describe("a long reply in the chat", { timeout: 240000 }, () => {
+  const home = privateHome();
+  const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
+  let ai;
+  let app;
+  const q = (script, ...args) => app.driver.executeScript(script, ...args);
+  const view = () =>
+    q("const v = document.querySelector('[data-message-view]'); return { top: v.scrollTop, height: v.scrollHeight, client: v.clientHeight }");
+  const atEnd = (v) => v.top + v.client >= v.height - 30;
+  const streaming = () => q("return !!document.querySelector('button[aria-label=停止生成]')");
+
+  before(async () => {
+    ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 230000 });
+    app = await startSession({ home });
+    await waitFor(async () => (await run("sqlite3", [database, "SELECT MAX(version) FROM migrations"])).stdout.trim() === "6", {
+      timeout: 15000,
+      message: "the schema",
+    });
+    const key = Buffer.from("sk-e2e").toString("base64");
+    await run("sqlite3", [
+      database,
+      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, context_window, provider_kind) VALUES " +
+        `('m', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 8000, 'ollama');` +
+        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm');",
+    ]);
+  });
+  after(async () => {
+    await app?.stop();
+    await ai?.close();
+    home.remove();
+  });
+
+  test("follows the end while the reader is there and keeps the reader's place otherwise", async () => {
+    await app.driver.get(`${appUrl}/chat`);
+    await waitForPage(app.driver);
+    await waitFor(() => q("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"));
+    ai.chat(pacedTextReply(piecesOf(REPLY, 400), 60));
+    await (await app.driver.findElement({ css: "textarea" })).sendKeys("写一篇长文", Key.ENTER);
+    await waitFor(async () => (await view()).height > 3 * (await view()).client, { timeout: 60000, message: "a reply taller than the view" });
+    assert.ok(atEnd(await view()), "the view follows the growing reply");
+
+    // The reader turns the wheel upwards.
+    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 200");
+    const kept = await view();
+    await waitFor(async () => (await view()).height > kept.height + 500, { timeout: 60000, message: "the reply to grow further" });
+    assert.equal((await view()).top, 200, "the reader's place is kept while the reply grows");
+    assert.ok(await streaming(), "the reply was still streaming");
+
+    await q("const v = document.querySelector('[data-message-view]'); v.scrollTop = v.scrollHeight");
+    const back = await view();
+    await waitFor(async () => (await view()).height > back.height + 500, { timeout: 60000, message: "the reply to grow again" });
+    assert.ok(atEnd(await view()), "back at the end, the view follows again");
+    await waitFor(async () => !(await streaming()), { timeout: 120000, interval: 200, message: "the reply to end" });
+  });
+
+  test("shows the finished reply again with the blocks near the view first, the rest as they come near", async () => {
+    await waitFor(() => q("return !document.querySelector('[data-role=assistant] [data-pending]')"), {
+      timeout: 60000,
+      message: "every block of the streamed reply to be rendered",
+    });
+    const formulas = await q("return document.querySelectorAll('[data-role=assistant] .katex').length");
+    assert.ok(formulas > 100, `the streamed reply shows its formulas (${formulas})`);
+    await q("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
+    await waitFor(() => q("return !document.querySelector('[data-screen=chat]')"));
+    await q("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
+
+    await waitFor(() => q("return document.querySelectorAll('[data-role=assistant] .katex').length > 0"), { message: "the first formulas" });
+    await waitFor(async () => atEnd(await view()), { message: "the view at the end of the reply" });
+    const blocks = () =>
+      q(`const all = [...document.querySelectorAll('[data-role=assistant] .markdown-block')];
+         return { all: all.length, pending: all.filter((b) => b.hasAttribute('data-pending')).length,
+                  firstPending: all[0].hasAttribute('data-pending'), lastPending: all.at(-1).hasAttribute('data-pending') }`);
+    // Once the blocks near the view are rendered, the view is still at the end.
+    let pending = -1;
+    await waitFor(
+      async () => {
+        const now = (await blocks()).pending;
+        const settled = now === pending;
+        pending = now;
+        return settled;
+      },
+      { interval: 1000, timeout: 30000, message: "the blocks near the view to be rendered" },
+    );
+    assert.ok(atEnd(await view()), "the view stays at the end while blocks above it are rendered");
+    const shown = await blocks();
+    assert.equal(shown.lastPending, false, "the blocks in view are rendered");
+    assert.equal(shown.firstPending, true, "blocks far above the view wait");
+
+    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 0");
+    await waitFor(async () => !(await blocks()).firstPending, { message: "the first block to be rendered once near" });
+    assert.match(await q("return document.querySelector('[data-role=assistant] .markdown-block h2').textContent"), /^第 1 部分/);
+    // Every block, once it has come near, shows what the streamed reply showed.
+    // Half a view at a time, and from the top again at the end: a block the
+    // view jumps past without coming near waits until it does.
+    for (let step = 0; step < 600 && (await blocks()).pending > 0; step++) {
+      await q(`const v = document.querySelector('[data-message-view]');
+               v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true }));
+               v.scrollTop = v.scrollTop + v.clientHeight >= v.scrollHeight - 2 ? 0 : v.scrollTop + v.clientHeight / 2`);
+      await sleep(50);
+    }
+    assert.equal((await blocks()).pending, 0);
+    assert.equal(await q("return document.querySelectorAll('[data-role=assistant] .katex').length"), formulas);
+  });
+});

@@ -1,0 +1,111 @@
+// Rendering a long finished reply all at once stalls the page for seconds.
+// Its blocks wait as placeholders until they come near the visible part of
+// their scrolling container; the blocks due are then rendered one by one, a
+// few in each task, so that the page keeps answering in between. Blocks that
+// a streaming reply completes many at a time (when the page could not keep
+// up) take the same queue.
+import { flushSync } from "react-dom";
+
+/** How far outside the visible part a block is already rendered. */
+const NEAR_PX = 1200;
+/** Rendering stops for the task once this much time is spent. */
+const TASK_BUDGET_MS = 12;
+
+interface Waiting {
+  reveal: () => void;
+  /** Set once the block is due: whether it lies above the visible part. */
+  above?: boolean;
+  root: Element | null;
+}
+
+const waiting = new Map<Element, Waiting>();
+const due: Element[] = [];
+const observers = new Map<Element | null, IntersectionObserver>();
+let draining = false;
+
+export function canDefer(): boolean {
+  return typeof IntersectionObserver === "function";
+}
+
+// The blocks of one reply share their parent, and so their scrolling container.
+const roots = new WeakMap<Element, Element | null>();
+
+function scrollingAncestor(element: Element): Element | null {
+  const parent = element.parentElement;
+  if (!parent) return null;
+  if (roots.has(parent)) return roots.get(parent)!;
+  let root: Element | null = null;
+  for (let node: Element | null = parent; node && !root; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") root = node;
+  }
+  roots.set(parent, root);
+  return root;
+}
+
+function observerFor(root: Element | null): IntersectionObserver {
+  let observer = observers.get(root);
+  if (!observer) {
+    observer = new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        const block = waiting.get(entry.target);
+        if (!entry.isIntersecting || !block) continue;
+        observer!.unobserve(entry.target);
+        block.above = entry.rootBounds ? entry.boundingClientRect.bottom <= entry.rootBounds.top + NEAR_PX : false;
+        due.push(entry.target);
+      }
+      schedule();
+    }, { root, rootMargin: `${NEAR_PX}px 0px` });
+    observers.set(root, observer);
+  }
+  return observer;
+}
+
+const channel = typeof MessageChannel === "function" ? new MessageChannel() : undefined;
+if (channel) channel.port1.onmessage = () => drain();
+
+function schedule(): void {
+  if (draining || due.length === 0) return;
+  draining = true;
+  if (channel) channel.port2.postMessage(0);
+  else setTimeout(drain, 0);
+}
+
+function drain(): void {
+  draining = false;
+  const began = performance.now();
+  while (due.length > 0 && performance.now() - began < TASK_BUDGET_MS) {
+    const element = due.shift()!;
+    const block = waiting.get(element);
+    if (!block) continue;
+    waiting.delete(element);
+    const before = block.above ? element.getBoundingClientRect().height : 0;
+    flushSync(block.reveal);
+    // A block above the visible part grows from its placeholder's height:
+    // the view moves with it, so that what the reader sees stays in place.
+    if (block.above && block.root) block.root.scrollTop += element.getBoundingClientRect().height - before;
+  }
+  schedule();
+}
+
+/** Calls `reveal` in one of the next tasks, after the blocks already due; returns the cancel. */
+export function revealSoon(element: Element, reveal: () => void): () => void {
+  waiting.set(element, { reveal, root: null });
+  due.push(element);
+  schedule();
+  return () => {
+    waiting.delete(element);
+  };
+}
+
+/** Calls `reveal` once `element` comes near the visible part; returns the cancel. */
+export function revealWhenNear(element: Element, reveal: () => void): () => void {
+  const root = scrollingAncestor(element);
+  waiting.set(element, { reveal, root });
+  const observer = observerFor(root);
+  observer.observe(element);
+  return () => {
+    observer.unobserve(element);
+    waiting.delete(element);
+  };
+}
