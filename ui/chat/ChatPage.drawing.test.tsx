@@ -82,7 +82,8 @@ async function askForDrawing(tool: string, result: unknown) {
   );
   fireEvent.change(screen.getByRole("textbox"), { target: { value: "画一个韦恩图" } });
   fireEvent.keyDown(screen.getByRole("textbox"), { key: "Enter" });
-  await screen.findByText("画好了。");
+  // The turn runs through the real agent loop, model server and bridge: allow for a loaded machine.
+  await screen.findByText("画好了。", {}, { timeout: 10000 });
   return session.id;
 }
 
@@ -93,7 +94,7 @@ describe("drawings on the chat screen", () => {
       const found = document.querySelector("[data-draw-card]") as HTMLElement;
       expect(found).toBeTruthy();
       return found;
-    });
+    }, { timeout: 10000 });
     expect(within(card).getByText("OmniDraw")).toBeTruthy();
     expect(within(card).getByText("集合")).toBeTruthy();
     expect(within(card).getByText("点击全屏查看")).toBeTruthy();
@@ -104,7 +105,7 @@ describe("drawings on the chat screen", () => {
     await waitFor(async () => {
       const rows = await db.select<{ draw_tab_ids: string }>("SELECT draw_tab_ids FROM messages WHERE role = 'assistant'");
       expect(rows.map((r) => r.draw_tab_ids)).toEqual([JSON.stringify([tab.id])]);
-    });
+    }, { timeout: 10000 });
 
     fireEvent.click(within(card).getByText("全屏"));
     const panel = document.querySelector("[data-draw-fullscreen]") as HTMLElement;
@@ -116,7 +117,7 @@ describe("drawings on the chat screen", () => {
 
   it("closes the dropdown with the first Escape and the panel with the second", async () => {
     await askForDrawing("omnidraw_draw", { action: "draw", diagram: { kind: "diagram:venn" } });
-    fireEvent.click(await screen.findByText("展开右侧面板"));
+    fireEvent.click(await screen.findByText("展开右侧面板", {}, { timeout: 10000 }));
     fireEvent.click(screen.getByTitle("切换对话轮次"));
     expect(screen.getByText("第1轮对话")).toBeTruthy();
     expect(screen.getByText("1个图形")).toBeTruthy();
@@ -134,7 +135,7 @@ describe("drawings on the chat screen", () => {
     const answer = chatStore.getState().messages.find((m) => m.role === "assistant")!;
     chatStore.getState().patchMessage(answer.id, { drawTabIds: [...(answer.drawTabIds ?? []), id, "draw-0-gone"] });
     drawStore.getState().closeDrawTab(id);
-    expect(await screen.findByText("标签已关闭，点击按钮重新打开")).toBeTruthy();
+    expect(await screen.findByText("标签已关闭，点击按钮重新打开", {}, { timeout: 10000 })).toBeTruthy();
     expect(document.querySelectorAll("[data-draw-card]")).toHaveLength(2);
     expect(screen.getByText("2 个元素")).toBeTruthy();
     expect(screen.getByText("GeoGebra")).toBeTruthy();

@@ -43,7 +43,7 @@ export function DrawCard({ title, engine = "geogebra", elementCount, closed, onE
       <div className="relative flex h-28 items-center justify-center bg-bg-tertiary">
         {engine === "omnidraw" ? <span className="text-xs text-text-muted">点击全屏查看</span> : <GraphSketch />}
         {closed && (
-          <div className="absolute inset-0 flex items-center justify-center bg-bg-primary/50">
+          <div className="absolute inset-0 flex items-center justify-center" style={{ backgroundColor: "color-mix(in oklab, var(--bg-primary) 50%, transparent)" }}>
             <span className="text-[11px] text-text-muted">标签已关闭，点击按钮重新打开</span>
           </div>
         )}

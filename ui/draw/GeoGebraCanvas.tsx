@@ -156,7 +156,10 @@ export function GeoGebraCanvas({
     <div ref={container} className="relative h-full min-h-[200px] w-full" data-geogebra="">
       <div ref={mount} id={elementId} className="absolute inset-0" />
       {loading && !error && (
-        <div className="absolute inset-0 flex flex-col items-center justify-center gap-2 bg-bg-secondary/70 text-sm text-text-muted">
+        <div
+          className="absolute inset-0 flex flex-col items-center justify-center gap-2 text-sm text-text-muted"
+          style={{ backgroundColor: "color-mix(in oklab, var(--bg-secondary) 70%, transparent)" }}
+        >
           <span className="size-6 animate-spin rounded-full border-2 border-brand-500 border-t-transparent" aria-hidden="true" />
           {appType === "3d" ? "正在加载 GeoGebra 3D..." : "正在加载 GeoGebra..."}
         </div>
