@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { appUrl, screenshot, sleep, startSession, waitFor } from "./harness.mjs";
+import { appUrl, screenshot, startSession, waitFor } from "./harness.mjs";
 
 const testPage = `${appUrl}/draw/testing/geogebra.html`;
 const standIn = `${appUrl}/testing/geogebra`;
@@ -89,6 +89,5 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
     }
     // The page itself still has its bridge.
     assert.equal(await page("return typeof window.webkit?.messageHandlers?.bridge?.postMessage"), "function");
-    await sleep(10);
   });
 });

@@ -108,14 +108,16 @@ function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageLi
       ) : (
         <div ref={content} className="mx-auto flex max-w-3xl flex-col gap-4">
           {messages.map((message) => (
-            <div key={message.id}>
-              <MessageBubble message={message} onRate={rate} />
-              {message.role === "assistant" && message.drawTabIds && message.drawTabIds.length > 0 && (
-                <div className="ml-11">
+            <MessageBubble
+              key={message.id}
+              message={message}
+              onRate={rate}
+              footer={
+                message.role === "assistant" && message.drawTabIds && message.drawTabIds.length > 0 ? (
                   <MessageDrawCards tabIds={message.drawTabIds} onOpen={onOpenDrawing} />
-                </div>
-              )}
-            </div>
+                ) : undefined
+              }
+            />
           ))}
           {error && (
             <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">

@@ -35,7 +35,7 @@ function GraphSketch() {
 
 export function DrawCard({ title, engine = "geogebra", elementCount, closed, onExpand, onFullscreen }: DrawCardProps) {
   return (
-    <div className="mt-2 overflow-hidden rounded-lg border border-border" data-draw-card="">
+    <div className="mt-2 w-72 max-w-full overflow-hidden rounded-lg border border-border" data-draw-card="">
       <div className="flex items-center justify-between gap-2 bg-bg-secondary px-3 py-1.5">
         <span className="text-[10px] font-medium text-text-muted">{engine === "omnidraw" ? "OmniDraw" : "GeoGebra"}</span>
         <span className="min-w-0 truncate text-[10px] text-text-tertiary">{title}</span>
