@@ -82,3 +82,8 @@ export function zigzagPoints(a: Point, b: Point, coils: number, amplitude: numbe
 
 /** A number with one decimal ("12.3"). */
 export const oneDecimal = (value: number): string => value.toFixed(1);
+
+/** A kind's subtitle at (24, 46): 12 px #6b7280. */
+export function drawSubtitle(ctx: DrawingContext, text: string): void {
+  drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
+}
