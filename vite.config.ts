@@ -26,7 +26,7 @@ export default defineConfig({
   server: { port: 1420, strictPort: true },
   test: {
     root: ".",
-    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "tools/eslint/*.test.js"],
     environment: "node",
     testTimeout: 20000,
   },

@@ -6,6 +6,7 @@ import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
 import { ChatInput } from "./ChatInput";
 import { estimateTokens } from "./chatService";
+import { errorLine } from "./errorLine";
 import { chatStore } from "./chatStore";
 import { MessageBubble } from "./MessageBubble";
 import { sessionStore } from "./sessionStore";
@@ -105,7 +106,7 @@ function MessageList({ messages, error, onCloseError }: { messages: Message[]; e
           ))}
           {error && (
             <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
-              <span className="flex-1 whitespace-pre-wrap">{error}</span>
+              <span className="flex-1 whitespace-pre-wrap">{errorLine(error)}</span>
               <button type="button" className="shrink-0 text-xs underline" onClick={onCloseError}>
                 关闭
               </button>

@@ -1,4 +1,4 @@
-import { sessionStore } from "../chat/sessionStore";
+import { sessionStore } from "../chat";
 import { weakPointStore } from "../exercise";
 import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
