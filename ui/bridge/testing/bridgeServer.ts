@@ -67,8 +67,11 @@ function decodeBytes(value: unknown): unknown {
   return value;
 }
 
-export async function startBridgeServer(): Promise<BridgeServer> {
-  const home = await mkdtemp(join(tmpdir(), "quenlow-bridge-"));
+// A server over a fresh private home, or over `options.home` when a test needs
+// a home another process used before (the caller removes that one).
+export async function startBridgeServer(options: { home?: string } = {}): Promise<BridgeServer> {
+  const ownHome = options.home === undefined;
+  const home = options.home ?? (await mkdtemp(join(tmpdir(), "quenlow-bridge-")));
   const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "pipe"] });
   const pending = new Map<number, Pending>();
   let nextId = 1;
@@ -126,7 +129,7 @@ export async function startBridgeServer(): Promise<BridgeServer> {
         child.stdin.end();
         await done;
       }
-      await rm(home, { recursive: true, force: true });
+      if (ownHome) await rm(home, { recursive: true, force: true });
     },
   };
 }
