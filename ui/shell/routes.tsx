@@ -13,7 +13,10 @@ export interface ScreenRoute {
 
 // Every path the page knows; each feature fills in its screen as it lands.
 export const SCREEN_ROUTES: readonly ScreenRoute[] = [
-  { path: "/onboarding" }, // OnboardingPage
+  {
+    path: "/onboarding",
+    screen: lazy(() => import("../onboarding/OnboardingPage").then(({ OnboardingPage }) => ({ default: OnboardingPage }))),
+  },
   { path: "/home" }, // HomePage
   { path: "/tools" }, // ToolsPage
   { path: "/exercise" }, // ExercisePage

@@ -16,14 +16,19 @@ bool matches_open_rule(std::string_view value)
     return std::regex_match(value.begin(), value.end(), rule);
 }
 
+bool is_installer_name(std::string_view file)
+{
+    static const std::regex name(R"(Quenlow_[0-9A-Za-z.+-]+_setup\.(exe|deb|rpm|AppImage))");
+    return std::regex_match(file.begin(), file.end(), name);
+}
+
 bool is_installer_path(std::string_view value, const std::filesystem::path& temp)
 {
-    static const std::regex name(R"(Quenlow_[0-9A-Za-z.+-]+_setup\.exe)");
     std::filesystem::path path(value);
     if (!path.is_absolute() || value.find('\0') != std::string_view::npos)
         return false;
     std::string file = path.filename().string();
-    if (!std::regex_match(file, name))
+    if (!is_installer_name(file))
         return false;
     auto folder = bridge::real_path(path.parent_path().string());
     if (!folder || *folder != temp)

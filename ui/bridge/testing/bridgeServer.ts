@@ -67,9 +67,11 @@ function decodeBytes(value: unknown): unknown {
   return value;
 }
 
-export async function startBridgeServer(): Promise<BridgeServer> {
+// `args` go to the server after its home (the updater's tests name their own
+// update-signing key with --update-public-key).
+export async function startBridgeServer({ args = [] }: { args?: string[] } = {}): Promise<BridgeServer> {
   const home = await mkdtemp(join(tmpdir(), "quenlow-bridge-"));
-  const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "pipe"] });
+  const child = spawn(serverPath, ["--home", home, ...args], { stdio: ["pipe", "pipe", "pipe"] });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let stderr = "";
