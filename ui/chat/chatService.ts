@@ -5,15 +5,16 @@ import type { AgentEventHandler, AgentMessage, ToolContext } from "../ai/index";
 import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
+import { weakPointStore } from "../exercise/index";
 import { decodeKey, type ModelConfig } from "../settings/index";
 
 export type HistoryEntry = Pick<AgentMessage, "role" | "content">;
 
-// The knowledge and weak-point lookups of the tools. Until those stores
-// exist, both answer with nothing; their stores plug in here.
+// The knowledge and weak-point lookups of the tools. Until the knowledge store
+// exists, its search answers with nothing; it plugs in here.
 const studyRecords: ToolContext["db"] = {
   searchKnowledge: () => [],
-  getWeakPoints: () => [],
+  getWeakPoints: () => weakPointStore.getState().weakPoints,
 };
 
 async function resolveWorkspace(): Promise<string> {

@@ -58,7 +58,7 @@ describe("route table", () => {
 
   it("shows an empty frame for a route whose screen does not exist yet", () => {
     const { container } = render(
-      <MemoryRouter initialEntries={["/tasks"]}>
+      <MemoryRouter initialEntries={["/insights"]}>
         <main>
           <AppRoutes />
         </main>

@@ -24,7 +24,7 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/notes/:id" }, // NoteEditorPage
   { path: "/knowledge" }, // KnowledgePage
   { path: "/insights" }, // InsightsPage
-  { path: "/tasks" }, // TasksPage
+  { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },
   {
     path: "/settings",

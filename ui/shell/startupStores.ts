@@ -1,4 +1,5 @@
 import { sessionStore } from "../chat/sessionStore";
+import { weakPointStore } from "../exercise";
 import { settingsStore } from "../settings";
 import { taskStore } from "../tasks";
 
@@ -10,11 +11,11 @@ export interface StartupStore {
 /**
  * The stores loaded at start-up, in the order they are started (all at once).
  * Each store logs and handles its own failure. As the features land they join
- * in this order: noteStore, mindmapStore, drawStore,
- * weakPointStore.
+ * in this order: noteStore, mindmapStore, drawStore.
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
   { name: "taskStore", loadFromDB: () => taskStore.getState().loadFromDB() },
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
+  { name: "weakPointStore", loadFromDB: () => weakPointStore.getState().loadFromDB() },
 ];

@@ -1,11 +1,7 @@
+import { groupByCategory, type CategoryGroup } from "../tasks";
 import type { ShellTask } from "./shellTasks";
 
-export const UNCATEGORISED = "未分类";
-
-export interface TaskGroup<T extends ShellTask = ShellTask> {
-  category: string;
-  tasks: T[];
-}
+export type TaskGroup<T extends ShellTask = ShellTask> = CategoryGroup<T>;
 
 /**
  * Groups tasks by category ("未分类" for an empty one). Groups keep the order
@@ -13,14 +9,7 @@ export interface TaskGroup<T extends ShellTask = ShellTask> {
  * sorted by `sortOrder`, ties keeping list order.
  */
 export function groupTasksByCategory<T extends ShellTask>(tasks: readonly T[]): TaskGroup<T>[] {
-  const groups = new Map<string, T[]>();
-  for (const task of tasks) {
-    const category = task.category === "" ? UNCATEGORISED : task.category;
-    const group = groups.get(category);
-    if (group) group.push(task);
-    else groups.set(category, [task]);
-  }
-  return [...groups].map(([category, members]) => ({
+  return groupByCategory(tasks).map(({ category, tasks: members }) => ({
     category,
     tasks: members.sort((a, b) => a.sortOrder - b.sortOrder),
   }));

@@ -2,6 +2,11 @@
 export { taskStore, DEMO_TASK_READ_ONLY, type TaskState } from "./taskStore";
 export { taskService } from "./taskService";
 export { DEMO_TASKS } from "./demoTasks";
+export { TasksPage } from "./TasksPage";
+export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
+export { getTaskUrgencyColor, getTaskUrgencyLabel } from "./urgency";
+export { todoStore, type TodoState } from "./todoStore";
+export { groupByCategory, type CategoryGroup } from "./taskList";
 export type {
   PlanningStatus,
   Subtask,

@@ -1,7 +1,16 @@
 // The tasks, their subtasks, the dependencies between subtasks and the phases
 // of study plans, in the tables tasks, subtasks, task_dependencies and
 // task_plans. Errors of the bridge or of SQLite reach the caller unchanged.
-import { BaseRepository, buildPartialUpdate, enumOrDefault, newId, nowIso, type SqlValue, type UpdateField } from "../data";
+import {
+  BaseRepository,
+  buildPartialUpdate,
+  enumOrDefault,
+  newId,
+  nowIso,
+  type SqlValue,
+  type Statement,
+  type UpdateField,
+} from "../data";
 import {
   dependencyFromRow,
   dependencyRowPasses,
@@ -53,9 +62,36 @@ const PLAN_FIELDS: readonly UpdateField<TaskPlanPatch>[] = [
   ["estimatedDuration", "estimated_duration"],
 ];
 
-/** What a statement of a multi-statement change is sent through. */
-interface StatementRunner {
-  execute(sql: string, params?: readonly SqlValue[]): Promise<unknown>;
+/** The INSERT of a new plan phase, and the phase as the repository returns it. */
+function planInsert(input: NewTaskPlan): { statement: Statement; plan: TaskPlan } {
+  const id = newId();
+  const now = nowIso();
+  const values: SqlValue[] = [
+    id,
+    input.taskId,
+    input.subtaskId,
+    input.level,
+    input.phaseType,
+    input.title,
+    input.description,
+    input.sortOrder,
+    input.status,
+    input.estimatedDuration,
+    now,
+    now,
+  ];
+  const plan: TaskPlan = {
+    ...input,
+    phaseType: enumOrDefault(input.phaseType, PHASE_TYPES, "custom"),
+    status: enumOrDefault(input.status, PLAN_STATUSES, "pending"),
+    id,
+    createdAt: now,
+    updatedAt: now,
+  };
+  const sql =
+    "INSERT INTO task_plans (id, task_id, subtask_id, level, phase_type, title, description, sort_order, status, " +
+    "estimated_duration, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)";
+  return { statement: { sql, values }, plan };
 }
 
 export class TaskRepository extends BaseRepository {
@@ -65,10 +101,10 @@ export class TaskRepository extends BaseRepository {
 
   toDomain = taskFromRow;
 
-  // The statements of one change that must land whole: when one fails, none
-  // of them stays applied.
-  private async atomically(work: (runner: StatementRunner) => Promise<void>): Promise<void> {
-    await this.transaction((tx) => work(tx));
+  // The statements of one change that must land whole, in one transaction:
+  // when one fails, none of them stays applied.
+  private async allOrNone(statements: readonly Statement[]): Promise<void> {
+    await this.transaction((tx) => tx.executeMany(statements));
   }
 
   async findAll(): Promise<Task[]> {
@@ -138,11 +174,12 @@ export class TaskRepository extends BaseRepository {
 
   /** Numbers the tasks 0, 1, 2 ... in the given order, all or none. */
   async reorder(ids: readonly string[]): Promise<void> {
-    await this.atomically(async (runner) => {
-      for (const [index, id] of ids.entries()) {
-        await runner.execute("UPDATE tasks SET sort_order = $1, updated_at = $2 WHERE id = $3", [index, nowIso(), id]);
-      }
-    });
+    await this.allOrNone(
+      ids.map((id, index) => ({
+        sql: "UPDATE tasks SET sort_order = $1, updated_at = $2 WHERE id = $3",
+        values: [index, nowIso(), id],
+      })),
+    );
   }
 
   async getSubtasks(taskId: string): Promise<Subtask[]> {
@@ -174,11 +211,12 @@ export class TaskRepository extends BaseRepository {
 
   /** Numbers the task's subtasks 0, 1, 2 ... in the given order, all or none. */
   async reorderSubtasks(taskId: string, ids: readonly string[]): Promise<void> {
-    await this.atomically(async (runner) => {
-      for (const [index, id] of ids.entries()) {
-        await runner.execute("UPDATE subtasks SET sort_order = $1 WHERE id = $2 AND task_id = $3", [index, id, taskId]);
-      }
-    });
+    await this.allOrNone(
+      ids.map((id, index) => ({
+        sql: "UPDATE subtasks SET sort_order = $1 WHERE id = $2 AND task_id = $3",
+        values: [index, id, taskId],
+      })),
+    );
   }
 
   async getDependencies(taskId: string): Promise<TaskDependency[]> {
@@ -223,48 +261,19 @@ export class TaskRepository extends BaseRepository {
   }
 
   async createPlan(input: NewTaskPlan): Promise<TaskPlan> {
-    return this.insertPlan(this, input);
+    const { statement, plan } = planInsert(input);
+    await this.execute(statement.sql, statement.values);
+    return plan;
   }
 
   /** Puts `phases` in place of the task's plan phases, all or none. */
   async replacePlans(taskId: string, phases: readonly NewTaskPlan[]): Promise<TaskPlan[]> {
-    const created: TaskPlan[] = [];
-    await this.atomically(async (runner) => {
-      await runner.execute("DELETE FROM task_plans WHERE task_id = $1", [taskId]);
-      for (const phase of phases) created.push(await this.insertPlan(runner, phase));
-    });
-    return created;
-  }
-
-  private async insertPlan(runner: StatementRunner, input: NewTaskPlan): Promise<TaskPlan> {
-    const id = newId();
-    const now = nowIso();
-    await runner.execute(
-      "INSERT INTO task_plans (id, task_id, subtask_id, level, phase_type, title, description, sort_order, status, " +
-        "estimated_duration, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
-      [
-        id,
-        input.taskId,
-        input.subtaskId,
-        input.level,
-        input.phaseType,
-        input.title,
-        input.description,
-        input.sortOrder,
-        input.status,
-        input.estimatedDuration,
-        now,
-        now,
-      ],
-    );
-    return {
-      ...input,
-      phaseType: enumOrDefault(input.phaseType, PHASE_TYPES, "custom"),
-      status: enumOrDefault(input.status, PLAN_STATUSES, "pending"),
-      id,
-      createdAt: now,
-      updatedAt: now,
-    };
+    const inserts = phases.map(planInsert);
+    await this.allOrNone([
+      { sql: "DELETE FROM task_plans WHERE task_id = $1", values: [taskId] },
+      ...inserts.map(({ statement }) => statement),
+    ]);
+    return inserts.map(({ plan }) => plan);
   }
 
   async updatePlan(id: string, patch: TaskPlanPatch): Promise<void> {

@@ -7,6 +7,7 @@ import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
+import { weakPointStore } from "../exercise/index";
 import { weakPointCredit } from "./weakPointCredit";
 
 let server: BridgeServer;
@@ -276,5 +277,22 @@ describe("ticking a subtask through the task service", () => {
     await taskService.toggleSubtask(task.id, "missing");
     expect(credit.mock.calls).toEqual([["node-7"]]);
     expect((await storedTasks())[0].subtasks.map((s) => s.done)).toEqual([false, true]);
+  });
+
+  it("counts the tick as a right answer for the node's weak point, in memory and in the table", async () => {
+    await db.execute("DELETE FROM weak_points");
+    weakPointStore.setState({ weakPoints: [], loaded: true });
+    weakPointStore.getState().recordWrong("node-8");
+    const task = (await store().addTask(input("a")))!;
+    const linked = await store().addSubtask(task.id, "linked");
+    taskStore.setState((state) => ({
+      tasks: state.tasks.map((t) => ({ ...t, subtasks: t.subtasks.map((s) => ({ ...s, knowledgeNodeId: "node-8" })) })),
+    }));
+    await taskService.toggleSubtask(task.id, linked.id);
+    expect(weakPointStore.getState().weakPoints[0]).toMatchObject({ knowledgeNodeId: "node-8", wrongCount: 1, correctStreak: 1 });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(await db.select("SELECT wrong_count, correct_streak FROM weak_points WHERE knowledge_node_id = 'node-8'")).toEqual([
+      { wrong_count: 1, correct_streak: 1 },
+    ]);
   });
 });

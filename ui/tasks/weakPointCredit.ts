@@ -1,10 +1,11 @@
 // Where ticking a subtask that names a knowledge node credits that node's weak
-// point. The weak-point store is not part of the page yet; until it is, the
-// credit goes nowhere.
+// point: a right answer for it in the weak-point store.
+import { weakPointStore } from "../exercise/index";
+
 export interface WeakPointCredit {
   recordCorrect(knowledgeNodeId: string): unknown;
 }
 
 export const weakPointCredit: WeakPointCredit = {
-  recordCorrect: () => undefined,
+  recordCorrect: (knowledgeNodeId) => weakPointStore.getState().recordCorrect(knowledgeNodeId),
 };

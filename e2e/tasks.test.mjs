@@ -1,0 +1,177 @@
+// The tasks screen in the real program: a task is created with a due date,
+// found under its category in the list and in the sidebar, completed,
+// archived, discussed and deleted; a second task's change survives a restart.
+// The task card stack, which no screen shows yet, is drawn by the program's
+// own page and style sheet for a screenshot.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { By } from "selenium-webdriver";
+import { createServer } from "vite";
+import { appUrl, privateHome, repo, screenshot, startSession, waitFor, waitForPage } from "./harness.mjs";
+
+const run = promisify(execFile);
+
+async function sql(file, statement) {
+  const { stdout } = await run("sqlite3", ["-json", file, statement]);
+  return stdout.trim() ? JSON.parse(stdout) : [];
+}
+
+// The card stack's markup for the example tasks, rendered from the page's sources.
+async function cardStackMarkup() {
+  const server = await createServer({ configFile: join(repo, "vite.config.ts"), server: { middlewareMode: true, hmr: false }, appType: "custom", logLevel: "error" });
+  try {
+    const { TaskCardStack } = await server.ssrLoadModule("/tasks/TaskCardStack.tsx");
+    const { buildDemoTasks } = await server.ssrLoadModule("/tasks/demoTasks.ts");
+    return renderToStaticMarkup(createElement(TaskCardStack, { tasks: buildDemoTasks(new Date()), onJump: () => {} }));
+  } finally {
+    await server.close();
+  }
+}
+
+const FIRST = "牛顿定律复习";
+const SECOND = "化学键整理";
+
+describe("tasks screen", { timeout: 180000 }, () => {
+  const home = privateHome();
+  const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
+  let app;
+
+  const q = (script, ...args) => app.driver.executeScript(script, ...args);
+  const find = (xpath) => app.driver.findElement(By.xpath(xpath));
+  const listRow = (title) => `//nav[@aria-label='任务列表']//button[@data-task-row][normalize-space()='${title}' or .//span[normalize-space()='${title}']]`;
+  const detailButton = (text) => find(`//*[@data-task-detail]//button[normalize-space()='${text}']`);
+  const storedTask = async (title) => (await sql(database, `SELECT * FROM tasks WHERE title = '${title}'`))[0];
+
+  async function click(elementOrPromise) {
+    const element = await elementOrPromise;
+    await q("arguments[0].scrollIntoView({ block: 'center' })", element);
+    await element.click();
+  }
+
+  async function openTasks() {
+    await app.driver.get(`${appUrl}/tasks`);
+    await waitForPage(app.driver);
+    await waitFor(() => q("return !!document.querySelector('[data-screen=tasks]')"), { message: "the tasks screen" });
+  }
+
+  // Types into the dialog's fields; a date field gets its value as a change of the field would set it.
+  async function createTask({ title, category, dueDate }) {
+    await click(find("//button[normalize-space()='新增任务']"));
+    const dialog = await app.driver.findElement(By.css("[role=dialog]"));
+    await dialog.findElement(By.css("input[placeholder='输入任务名称']")).sendKeys(title);
+    await dialog.findElement(By.css("input[placeholder='如：数学、英语']")).sendKeys(category);
+    await q(
+      `const field = arguments[0];
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+       field.dispatchEvent(new Event("input", { bubbles: true }));`,
+      await dialog.findElement(By.css("input[type=date]")),
+      dueDate,
+    );
+    await click(dialog.findElement(By.xpath(".//button[normalize-space()='创建']")));
+    await waitFor(async () => !(await q("return !!document.querySelector('[role=dialog]')")), { message: "the dialog to close" });
+  }
+
+  before(async () => {
+    app = await startSession({ home });
+    await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
+      timeout: 15000,
+      message: "the schema",
+    });
+  });
+  after(async () => {
+    await app?.stop();
+    home.remove();
+  });
+
+  test("creates a task with a due date and finds it in the list and the sidebar", async () => {
+    await openTasks();
+    assert.equal(await q("return document.querySelectorAll('[data-task-row]').length"), 10, "the example tasks");
+    await createTask({ title: FIRST, category: "物理", dueDate: "2026-05-01" });
+    await createTask({ title: SECOND, category: "化学", dueDate: "" });
+    const expected = {
+      title: FIRST, description: "", category: "物理", priority: "medium", status: "pending", due_date: "2026-05-01",
+      progress: 0, task_type: "custom", planning_status: "none", archived_at: "",
+    };
+    const stored = await storedTask(FIRST);
+    assert.deepEqual(Object.fromEntries(Object.keys(expected).map((key) => [key, stored[key]])), expected);
+
+    const inGroup = await q(
+      "return [...document.querySelectorAll('nav[aria-label=任务列表] [role=group][aria-label=物理] [data-task-row]')].map(e => e.textContent)",
+    );
+    assert.ok(inGroup.some((text) => text.startsWith(FIRST)), `under 物理: ${inGroup}`);
+
+    await click(find("//aside//div[@role='group'][@aria-label='物理']/div[@role='button']"));
+    await waitFor(() => q("return [...document.querySelectorAll('aside [role=group][aria-label=物理] span')].some(e => e.textContent === arguments[0])", FIRST), {
+      message: "the task in the sidebar",
+    });
+    await screenshot(app.driver, "tasks-list");
+  });
+
+  test("opens the task, completes and archives it", async () => {
+    await click(find(listRow(FIRST)));
+    await waitFor(() => q("return document.querySelector('[data-task-detail] h2')?.textContent === arguments[0]", FIRST), { message: "the detail" });
+    assert.equal(await q("return document.querySelector('[data-task-detail]').textContent.includes('2026-05-01')"), true);
+
+    await click(detailButton("完成"));
+    await waitFor(async () => (await storedTask(FIRST))?.status === "done", { message: "the stored completion" });
+    assert.equal((await storedTask(FIRST)).progress, 100);
+    assert.equal(await q("return document.querySelector('[data-status-badge]').textContent"), "完成");
+    assert.equal(await q("return document.querySelector('[data-progress]').textContent"), "100%");
+
+    await click(detailButton("归档"));
+    await waitFor(async () => (await storedTask(FIRST))?.status === "archived", { message: "the stored archive" });
+    assert.ok(Date.parse((await storedTask(FIRST)).archived_at) > 0);
+    await screenshot(app.driver, "tasks-detail-archived");
+  });
+
+  test("discusses the task in the chat, then deletes it", async () => {
+    const { id } = await storedTask(FIRST);
+    await click(detailButton("讨论此任务"));
+    await waitFor(() => q("return !!document.querySelector('[data-screen=chat]')"), { message: "the chat screen" });
+    assert.equal(await q("return location.pathname + location.search"), `/chat?taskId=${id}&taskTitle=${encodeURIComponent(FIRST)}`);
+    assert.equal(await q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", FIRST), true);
+
+    await openTasks();
+    await click(find(listRow(FIRST)));
+    await click(detailButton("删除"));
+    await waitFor(() => q("return document.body.textContent.includes('请选择一个任务')"), { message: "the cleared selection" });
+    assert.equal(await storedTask(FIRST), undefined);
+    // The screen read the table again on opening: only the stored tasks are left.
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)"), [`${SECOND}待办`]);
+  });
+
+  test("keeps a status change after a restart", async () => {
+    await click(find(listRow(SECOND)));
+    await click(find("//*[@data-task-detail]//select[@aria-label='状态']/option[@value='doing']"));
+    await waitFor(async () => (await storedTask(SECOND))?.status === "doing", { message: "the stored status" });
+
+    await app.stop();
+    app = await startSession({ home });
+    await openTasks();
+    const rows = await q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)");
+    assert.deepEqual(rows, [`${SECOND}进行中`]);
+    assert.equal(await q("return !!document.querySelector('aside [role=group][aria-label=化学]')"), true);
+    await screenshot(app.driver, "tasks-after-restart");
+  });
+
+  test("draws the card stack with the page's style sheet", async () => {
+    const markup = await cardStackMarkup();
+    await q(
+      `const frame = document.createElement("div");
+       frame.id = "card-stack-preview";
+       frame.style.cssText = "position:fixed;inset:0;z-index:9999;display:flex;align-items:center;justify-content:center;background:var(--bg-primary, #fff)";
+       frame.innerHTML = '<div style="width:900px;height:300px">' + arguments[0] + "</div>";
+       document.body.append(frame);`,
+      markup,
+    );
+    const cards = await q("return [...document.querySelectorAll('#card-stack-preview [data-card-depth]')].map(c => [c.dataset.cardDepth, getComputedStyle(c).opacity])");
+    assert.equal(cards.length, 10);
+    assert.deepEqual(cards[0], ["9", "0.595"]);
+    await screenshot(app.driver, "task-card-stack");
+  });
+});

@@ -1,0 +1,79 @@
+// The exercise operations that reach beyond memory: grading with weak-point
+// recording, and storing a finished set.
+import { nowIso } from "../data/conventions";
+import type { ExerciseRecord } from "./exerciseRecord";
+import { exerciseRecordRepository } from "./exerciseRecordRepository";
+import { gradeExerciseSet, resultFor, scorePercent } from "./grading";
+import { answerInputKind, isComposite, MANUAL_TYPES, normalizeQuestionType } from "./questionTypes";
+import type { Answers, Exercise, GradedSet } from "./types";
+import { weakPointStore } from "./weakPointStore";
+
+const isAnswered = (answer: unknown) => answer !== undefined && answer !== "" && !(Array.isArray(answer) && answer.length === 0);
+
+/** One graded outcome that counts for a knowledge point's weak point. */
+export interface WeakPointOutcome {
+  knowledgePoint: string;
+  correct: boolean;
+  subId?: string;
+}
+
+/**
+ * The outcomes of a graded set that count for the weak points, in question
+ * order. Manual types are not graded, so they count neither way; a question
+ * the screen offers no input for was never attempted. A composite question's
+ * sub-answers count only where one was given, as the card has no inputs for
+ * them, and a right sub-answer counts for nothing.
+ */
+export function weakPointOutcomes(exercise: Exercise, graded: GradedSet, answers: Answers): WeakPointOutcome[] {
+  const outcomes: WeakPointOutcome[] = [];
+  for (const question of exercise.questions) {
+    if (isComposite(question)) {
+      for (const sub of question.subQuestions ?? []) {
+        if (MANUAL_TYPES.includes(sub.type) || !isAnswered(answers[sub.id])) continue;
+        if (!resultFor(graded.results, sub.id)?.correct) {
+          outcomes.push({ knowledgePoint: question.knowledgePoint, correct: false, subId: sub.id });
+        }
+      }
+    } else if (!MANUAL_TYPES.includes(normalizeQuestionType(question.type)) && answerInputKind(question) !== null) {
+      outcomes.push({ knowledgePoint: question.knowledgePoint, correct: resultFor(graded.results, question.id)?.correct === true });
+    }
+  }
+  return outcomes;
+}
+
+/** The distinct knowledge points answered wrongly in a graded set, in question order. */
+export function wrongKnowledgePoints(exercise: Exercise, graded: GradedSet, answers: Answers): string[] {
+  const points = weakPointOutcomes(exercise, graded, answers)
+    .filter((outcome) => !outcome.correct)
+    .map((outcome) => outcome.knowledgePoint);
+  return [...new Set(points)];
+}
+
+/** Grades the set and counts each outcome in the weak points, in question order. */
+function gradeAndRecord(exercise: Exercise, answers: Answers): GradedSet {
+  const graded = gradeExerciseSet(exercise, answers);
+  const { recordCorrect, recordWrong } = weakPointStore.getState();
+  for (const outcome of weakPointOutcomes(exercise, graded, answers)) {
+    if (outcome.correct) recordCorrect(outcome.knowledgePoint);
+    else recordWrong(outcome.knowledgePoint, outcome.subId);
+  }
+  return graded;
+}
+
+/** Stores a finished set under a new id, with its score and the time it was finished. */
+function saveRecord(exercise: Exercise, correctCount: number, totalCount: number): Promise<ExerciseRecord> {
+  return exerciseRecordRepository.create({
+    title: exercise.title,
+    subject: exercise.subject,
+    topic: exercise.topic,
+    difficulty: exercise.difficulty,
+    questionType: exercise.questionType,
+    questions: exercise.questions,
+    score: scorePercent(correctCount, totalCount),
+    correctCount,
+    totalCount,
+    completedAt: nowIso(),
+  });
+}
+
+export const exerciseService = { gradeAndRecord, saveRecord };

@@ -1,0 +1,28 @@
+// What other features use of the exercises and weak points.
+export type {
+  Answer,
+  AnswerKey,
+  Answers,
+  Difficulty,
+  Exercise,
+  GradedSet,
+  GradeEntry,
+  GradeOutcome,
+  GradeResult,
+  Question,
+  SubQuestion,
+} from "./types";
+export {
+  gradeAnswer,
+  gradeComposite,
+  gradeExerciseSet,
+  normalizeAnswer,
+  scorePercent,
+} from "./grading";
+export { normalizeQuestionType, QUESTION_TYPE_LABELS, questionTypeLabel } from "./questionTypes";
+export { computeWeakStatus, type WeakPoint, type WeakStatus } from "./weakPoint";
+export { weakPointRepository, WeakPointRepository } from "./weakPointRepository";
+export { weakPointStore, type WeakPointState } from "./weakPointStore";
+export type { ExerciseRecord, NewExerciseRecord } from "./exerciseRecord";
+export { exerciseRecordRepository, ExerciseRecordRepository } from "./exerciseRecordRepository";
+export { exerciseService } from "./exerciseService";

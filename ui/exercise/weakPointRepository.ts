@@ -1,0 +1,110 @@
+import { BaseRepository } from "../data/baseRepository";
+import { enumOrDefault } from "../data/conventions";
+import type { Row } from "../data/database";
+import {
+  MASTERED_AT_STREAK,
+  WEAK_AT_WRONG_COUNT,
+  WEAK_BELOW_STREAK,
+  WEAK_STATUSES,
+  type WeakPoint,
+  type WeakStatus,
+} from "./weakPoint";
+
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
+const count = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
+// The status rule of computeWeakStatus written over the counts a statement
+// leaves, `w` and `s` being SQL expressions of the new counts.
+function statusSql(w: string, s: string): string {
+  return (
+    `CASE WHEN ${w} = 0 THEN 'observed' ` +
+    `WHEN ${w} >= ${WEAK_AT_WRONG_COUNT} AND ${s} < ${WEAK_BELOW_STREAK} THEN 'weak' ` +
+    `WHEN ${s} >= ${MASTERED_AT_STREAK} THEN 'mastered' ELSE 'observed' END`
+  );
+}
+
+const STORED_WRONG = "COALESCE(weak_points.wrong_count, 0)";
+const STORED_STREAK = "COALESCE(weak_points.correct_streak, 0)";
+
+export class WeakPointRepository extends BaseRepository {
+  constructor() {
+    super("weak_points");
+  }
+
+  toDomain(row: Row): WeakPoint {
+    return {
+      id: text(row.id),
+      knowledgeNodeId: text(row.knowledge_node_id),
+      subTaskId: text(row.sub_task_id),
+      status: enumOrDefault<WeakStatus>(row.status, WEAK_STATUSES, "observed"),
+      wrongCount: count(row.wrong_count),
+      correctStreak: count(row.correct_streak),
+      lastPracticed: text(row.last_practiced),
+      createdAt: text(row.created_at),
+    };
+  }
+
+  async getAll(): Promise<WeakPoint[]> {
+    const rows = await this.query("SELECT * FROM weak_points ORDER BY created_at ASC");
+    return rows.map((row) => this.toDomain(row));
+  }
+
+  /** Inserts the entry, or sets the stored entry of its key to its values (the stored id and created_at stay). */
+  async upsert(weakPoint: WeakPoint): Promise<void> {
+    await this.execute(
+      "INSERT INTO weak_points (id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at) " +
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT(knowledge_node_id) DO UPDATE SET " +
+        "sub_task_id = excluded.sub_task_id, status = excluded.status, wrong_count = excluded.wrong_count, " +
+        "correct_streak = excluded.correct_streak, last_practiced = excluded.last_practiced",
+      [
+        weakPoint.id,
+        weakPoint.knowledgeNodeId,
+        weakPoint.subTaskId,
+        weakPoint.status,
+        weakPoint.wrongCount,
+        weakPoint.correctStreak,
+        weakPoint.lastPracticed,
+        weakPoint.createdAt,
+      ],
+    );
+  }
+
+  async updateStatus(key: string, status: WeakStatus, wrongCount: number, correctStreak: number, lastPracticed: string): Promise<void> {
+    await this.execute(
+      "UPDATE weak_points SET status = $1, wrong_count = $2, correct_streak = $3, last_practiced = $4 WHERE knowledge_node_id = $5",
+      [status, wrongCount, correctStreak, lastPracticed, key],
+    );
+  }
+
+  /**
+   * One wrong answer for `entry`'s key: a new row as given, or the stored
+   * row's counts moved on in SQL, so that the stored counts are the truth
+   * even when memory does not hold them (after a failed load). The stored
+   * id, sub_task_id and created_at stay.
+   */
+  async addWrong(entry: WeakPoint): Promise<void> {
+    await this.execute(
+      "INSERT INTO weak_points (id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at) " +
+        "VALUES ($1, $2, $3, $4, 1, 0, $5, $6) ON CONFLICT(knowledge_node_id) DO UPDATE SET " +
+        `wrong_count = ${STORED_WRONG} + 1, correct_streak = 0, ` +
+        `status = ${statusSql(`${STORED_WRONG} + 1`, "0")}, last_practiced = excluded.last_practiced`,
+      [entry.id, entry.knowledgeNodeId, entry.subTaskId, entry.status, entry.lastPracticed, entry.createdAt],
+    );
+  }
+
+  /** One right answer for a stored key, counted in SQL; a key without a row changes nothing. */
+  async addCorrect(key: string, lastPracticed: string): Promise<void> {
+    await this.execute(
+      `UPDATE weak_points SET correct_streak = ${STORED_STREAK} + 1, ` +
+        `status = ${statusSql(STORED_WRONG, `${STORED_STREAK} + 1`)}, last_practiced = $1 WHERE knowledge_node_id = $2`,
+      [lastPracticed, key],
+    );
+  }
+
+  async count(): Promise<number> {
+    const rows = await this.query<{ cnt: number }>("SELECT COUNT(*) as cnt FROM weak_points");
+    return rows.length > 0 ? count(rows[0].cnt) : 0;
+  }
+}
+
+export const weakPointRepository = new WeakPointRepository();

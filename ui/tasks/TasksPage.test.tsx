@@ -1,0 +1,149 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter, useLocation } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data";
+import { ToastProvider } from "../kit";
+import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
+import { TasksPage } from "./TasksPage";
+import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
+
+let server: BridgeServer;
+let db: Database;
+
+function Address() {
+  const location = useLocation();
+  return <output data-testid="address">{location.pathname + location.search}</output>;
+}
+
+function open() {
+  return render(
+    <ToastProvider>
+      <MemoryRouter initialEntries={["/tasks"]}>
+        <TasksPage />
+        <Address />
+      </MemoryRouter>
+    </ToastProvider>,
+  );
+}
+
+const row = (title: string) => screen.getByText(title, { selector: "[data-task-row] span" }).closest("button")!;
+const detail = () => within(document.querySelector<HTMLElement>("[data-task-detail]")!);
+const storedTask = async (title: string) =>
+  (await db.select<Record<string, unknown>>("SELECT * FROM tasks WHERE title = $1", [title]))[0];
+
+async function createTask(fields: { 任务名称: string; 分类?: string; 截止日期?: string }) {
+  fireEvent.click(screen.getByRole("button", { name: /新增任务/ }));
+  for (const [label, value] of Object.entries(fields)) fireEvent.change(screen.getByLabelText(label), { target: { value } });
+  fireEvent.click(screen.getByRole("button", { name: "创建" }));
+}
+
+beforeAll(async () => {
+  ({ server, db } = await openTaskDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(() => emptyTasks(db));
+afterEach(cleanup);
+
+describe("the tasks screen", () => {
+  it("loads, then lists the example tasks by category and shows the chosen one", async () => {
+    open();
+    expect(screen.getByText("加载中...")).toBeTruthy();
+    await screen.findByText("请选择一个任务");
+    const groups = [...document.querySelectorAll("[role=group]")].map((g) => g.getAttribute("aria-label"));
+    expect(groups).toEqual([...groups].sort((a, b) => a!.localeCompare(b!, "zh")));
+    expect(within(screen.getByRole("group", { name: "数学" })).getAllByRole("button")).toHaveLength(3);
+
+    fireEvent.click(row("数学作业 - 三角函数复习"));
+    expect(detail().getByText("高优先级")).toBeTruthy();
+    expect(detail().getByText("子任务 (2/3)")).toBeTruthy();
+    expect(document.querySelector("[data-progress]")!.textContent).toBe("67%");
+    expect(detail().getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "完成练习题 1-10", "完成练习题 11-20", "复习错题", " 完成", " 归档", " 讨论此任务", " 删除",
+    ]);
+
+    fireEvent.change(screen.getByPlaceholderText("搜索任务..."), { target: { value: "不存在的任务" } });
+    expect(screen.getByText("暂无任务")).toBeTruthy();
+    expect(detail().getByText("数学作业 - 三角函数复习")).toBeTruthy();
+  });
+
+  it("collapses and opens a group", async () => {
+    open();
+    await screen.findByText("请选择一个任务");
+    const header = within(screen.getByRole("group", { name: "物理" })).getByRole("button", { expanded: true });
+    fireEvent.click(header);
+    expect(header.getAttribute("aria-expanded")).toBe("false");
+    expect(screen.queryByText("物理实验报告 - 牛顿第二定律")).toBeNull();
+    fireEvent.click(header);
+    expect(row("物理实验报告 - 牛顿第二定律")).toBeTruthy();
+  });
+
+  it("refuses changes to an example task with a toast", async () => {
+    open();
+    await screen.findByText("请选择一个任务");
+    fireEvent.click(row("物理实验报告 - 牛顿第二定律"));
+    fireEvent.click(detail().getByRole("button", { name: /完成/ }));
+    await screen.findByText(DEMO_TASK_READ_ONLY);
+    expect(taskStore.getState().tasks.find((t) => t.id === "demo-2")!.status).toBe("pending");
+  });
+
+  it("creates a task with the exact record, then completes, archives, discusses and deletes it", async () => {
+    open();
+    await screen.findByText("请选择一个任务");
+    await createTask({ 任务名称: "  数列求和  ", 分类: "数学", 截止日期: "2026-05-01" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await storedTask("数列求和")).toMatchObject({
+      description: "", category: "数学", priority: "medium", status: "pending", due_date: "2026-05-01",
+      progress: 0, task_type: "custom", planning_status: "none", archived_at: "",
+    });
+
+    fireEvent.click(row("数列求和"));
+    fireEvent.change(detail().getByLabelText("状态"), { target: { value: "done" } });
+    await waitFor(async () => expect((await storedTask("数列求和")).status).toBe("done"));
+    expect((await storedTask("数列求和")).progress).toBe(0);
+    fireEvent.change(detail().getByLabelText("状态"), { target: { value: "doing" } });
+    fireEvent.click(await detail().findByRole("button", { name: /完成/ }));
+    await waitFor(async () => expect(await storedTask("数列求和")).toMatchObject({ status: "done", progress: 100 }));
+    expect(detail().queryByRole("button", { name: /完成/ })).toBeNull();
+
+    fireEvent.click(detail().getByRole("button", { name: /归档/ }));
+    await waitFor(async () => expect((await storedTask("数列求和")).status).toBe("archived"));
+
+    const id = (await storedTask("数列求和")).id as string;
+    fireEvent.click(detail().getByRole("button", { name: /讨论此任务/ }));
+    expect(screen.getByTestId("address").textContent).toBe(`/chat?taskId=${id}&taskTitle=${encodeURIComponent("数列求和")}`);
+  });
+
+  it("deletes a task at once and clears the selection", async () => {
+    await taskStore.getState().addTask({ title: "删我", description: "", category: "", priority: "low", status: "pending", dueDate: "", progress: 0 });
+    open();
+    await screen.findByText("请选择一个任务");
+    fireEvent.click(row("删我"));
+    fireEvent.click(detail().getByRole("button", { name: /删除/ }));
+    await screen.findByText("请选择一个任务");
+    expect(await storedTask("删我")).toBeUndefined();
+  });
+
+  it("keeps the dialog usable with its input after a failed create, and does nothing for a blank title", async () => {
+    open();
+    await screen.findByText("请选择一个任务");
+    await createTask({ 任务名称: "   " });
+    expect(screen.getByRole("dialog")).toBeTruthy();
+
+    await refuse(db, "no_new_tasks", "BEFORE INSERT ON tasks");
+    fireEvent.change(screen.getByLabelText("任务名称"), { target: { value: "失败的任务" } });
+    fireEvent.click(screen.getByRole("button", { name: "创建" }));
+    await screen.findByText(/创建任务失败：.*refused by test/);
+    const create = screen.getByRole("button", { name: "创建" }) as HTMLButtonElement;
+    await waitFor(() => expect(create.disabled).toBe(false));
+    expect((screen.getByLabelText("任务名称") as HTMLInputElement).value).toBe("失败的任务");
+
+    await db.execute("DROP TRIGGER no_new_tasks");
+    fireEvent.click(create);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await storedTask("失败的任务")).toBeDefined();
+    fireEvent.click(screen.getByRole("button", { name: /新增任务/ }));
+    expect((screen.getByLabelText("任务名称") as HTMLInputElement).value).toBe("");
+  });
+});

@@ -1,0 +1,166 @@
+// The tasks screen at "/tasks": the grouped, searchable list on the left and
+// the selected task's detail on the right.
+import { useEffect, useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { useStore } from "zustand";
+import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
+import { Button, useToast } from "../kit";
+import { cx } from "../kit/cx";
+import { NewTaskDialog } from "./NewTaskDialog";
+import { TaskDetail } from "./TaskDetail";
+import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook } from "./taskList";
+import { taskService } from "./taskService";
+import { taskStore } from "./taskStore";
+import type { NewTask, Task } from "./types";
+
+function message(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function TaskRow({ task, selected, onSelect }: { task: Task; selected: boolean; onSelect: () => void }) {
+  const status = statusLook(task.status);
+  return (
+    <button
+      type="button"
+      onClick={onSelect}
+      aria-current={selected ? "true" : undefined}
+      data-task-row={task.id}
+      className={cx(
+        "flex w-full cursor-pointer items-center gap-2 py-1.5 pr-2 pl-3 text-left text-sm",
+        selected ? "border-r-2 border-r-brand-500 bg-brand-50 text-text-primary" : "text-text-secondary hover:bg-bg-secondary",
+      )}
+      style={{ borderLeft: `3px solid ${PRIORITY_LOOK[task.priority].border}` }}
+    >
+      <span className="min-w-0 flex-1 truncate">{task.title}</span>
+      <span className={cx("shrink-0 rounded px-1.5 text-[0.625rem] leading-4", status.badge)}>{status.label}</span>
+    </button>
+  );
+}
+
+export function TasksPage() {
+  const tasks = useStore(taskStore, (state) => state.tasks);
+  const loaded = useStore(taskStore, (state) => state.loaded);
+  const navigate = useNavigate();
+  const { toast } = useToast();
+  const [search, setSearch] = useState("");
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
+  const [dialogOpen, setDialogOpen] = useState(false);
+
+  useEffect(() => {
+    void taskStore.getState().loadFromDB();
+  }, []);
+
+  const groups = useMemo(() => groupTasksForList(tasks, search), [tasks, search]);
+  const selected = tasks.find((task) => task.id === selectedId);
+
+  // Store actions reject with a message the student can read; none fails silently.
+  const run = (work: () => Promise<unknown>) => {
+    work().catch((error: unknown) => toast("error", message(error)));
+  };
+
+  const toggleGroup = (category: string) =>
+    setCollapsed((current) => {
+      const next = new Set(current);
+      if (next.has(category)) next.delete(category);
+      else next.add(category);
+      return next;
+    });
+
+  const create = async (input: NewTask) => {
+    try {
+      await taskStore.getState().addTask(input);
+    } catch (error) {
+      toast("error", `创建任务失败：${message(error)}`);
+      throw error;
+    }
+  };
+
+  if (!loaded) {
+    return <div className="flex h-full items-center justify-center text-sm text-text-tertiary">加载中...</div>;
+  }
+
+  return (
+    <div className="flex h-full flex-col" data-screen="tasks">
+      <header className="flex h-14 shrink-0 items-center gap-3 border-b border-border px-4">
+        <List size={18} className="text-text-secondary" aria-hidden="true" />
+        <h1 className="text-base font-semibold text-text-primary">任务</h1>
+        <div className="ml-auto flex items-center gap-2">
+          <div className="relative">
+            <Search size={14} className="absolute top-1/2 left-2.5 -translate-y-1/2 text-text-tertiary" aria-hidden="true" />
+            <input
+              type="search"
+              aria-label="搜索任务"
+              placeholder="搜索任务..."
+              value={search}
+              onChange={(event) => setSearch(event.target.value)}
+              className="h-8 w-56 rounded-lg border border-border bg-bg-primary pr-2 pl-8 text-sm text-text-primary placeholder:text-text-tertiary focus:border-brand-500 focus:outline-none"
+            />
+          </div>
+          <Button size="sm" onClick={() => setDialogOpen(true)}>
+            <Plus size={14} aria-hidden="true" /> 新增任务
+          </Button>
+        </div>
+      </header>
+
+      <div className="flex min-h-0 flex-1">
+        <nav className="shrink-0 overflow-y-auto border-r border-border py-2" style={{ width: 280 }} aria-label="任务列表">
+          {groups.length === 0 ? (
+            <div className="flex flex-col items-center gap-2 py-10 text-sm text-text-tertiary">
+              <List size={24} aria-hidden="true" />
+              暂无任务
+            </div>
+          ) : (
+            groups.map(({ category, tasks: members }) => {
+              const open = !collapsed.has(category);
+              return (
+                <div key={category} role="group" aria-label={category}>
+                  <button
+                    type="button"
+                    aria-expanded={open}
+                    onClick={() => toggleGroup(category)}
+                    className="flex w-full cursor-pointer items-center gap-1.5 px-3 py-1.5 text-left text-sm font-medium text-text-primary hover:bg-bg-secondary"
+                  >
+                    {open ? <ChevronDown size={14} aria-hidden="true" /> : <ChevronRight size={14} aria-hidden="true" />}
+                    <Folder size={14} className="text-text-tertiary" aria-hidden="true" />
+                    <span className="min-w-0 flex-1 truncate">{category}</span>
+                    <span className="text-xs text-text-tertiary" data-group-count="">
+                      {members.length}
+                    </span>
+                  </button>
+                  {open &&
+                    members.map((task) => (
+                      <TaskRow key={task.id} task={task} selected={task.id === selectedId} onSelect={() => setSelectedId(task.id)} />
+                    ))}
+                </div>
+              );
+            })
+          )}
+        </nav>
+
+        <main className="min-w-0 flex-1 overflow-y-auto">
+          {selected ? (
+            <TaskDetail
+              task={selected}
+              onStatus={(status) => run(() => taskStore.getState().updateTask(selected.id, { status }))}
+              onToggleSubtask={(subtaskId) => run(() => taskService.toggleSubtask(selected.id, subtaskId))}
+              onComplete={() => run(() => taskStore.getState().completeTask(selected.id))}
+              onArchive={() => run(() => taskStore.getState().archiveTask(selected.id))}
+              onDiscuss={() => navigate(chatPathForTask(selected))}
+              onDelete={() =>
+                run(async () => {
+                  await taskStore.getState().deleteTask(selected.id);
+                  setSelectedId(null);
+                })
+              }
+            />
+          ) : (
+            <div className="flex h-full items-center justify-center text-sm text-text-tertiary">请选择一个任务</div>
+          )}
+        </main>
+      </div>
+
+      <NewTaskDialog open={dialogOpen} onClose={() => setDialogOpen(false)} onCreate={create} />
+    </div>
+  );
+}
