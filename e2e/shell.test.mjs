@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By, Key } from "selenium-webdriver";
 import {
-  findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, windowProperty,
+  appUrl, findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, windowProperty,
 } from "./harness.mjs";
 
 const run = promisify(execFile);
@@ -89,6 +89,12 @@ describe("window chrome", { timeout: 120000 }, () => {
   before(async () => {
     app = await startSession();
     windowId = await findWindow(app.pid);
+    // A first start without an AI model opens the onboarding, which has no
+    // window chrome; the chrome is tested on the home screen.
+    await waitFor(async () => (await app.driver.executeScript("return location.pathname")) === "/onboarding", {
+      message: "the first start's onboarding",
+    });
+    await app.driver.get(`${appUrl}/home`);
     await waitFor(() => app.driver.executeScript("return !!document.querySelector('[data-testid=main-frame]')"), {
       message: "the layout",
     });
