@@ -19,7 +19,10 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   },
   { path: "/home" }, // HomePage
   { path: "/tools" }, // ToolsPage
-  { path: "/exercise" }, // ExercisePage
+  {
+    path: "/exercise",
+    screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),
+  },
   { path: "/notes" }, // NotesPage
   { path: "/notes/:id" }, // NoteEditorPage
   { path: "/knowledge" }, // KnowledgePage
