@@ -96,9 +96,10 @@ export function bytesRoute(bytes: Uint8Array, { withLength = true, pieces = 1, g
  */
 export function useUpdateSite(): UpdateSite {
   const site = {} as UpdateSite;
+  // Two servers and a key pair: slow to start on a loaded machine.
   beforeAll(async () => {
     Object.assign(site, await startUpdateSite());
-  });
+  }, 30000);
   afterAll(async () => {
     await site.stop?.();
   });
