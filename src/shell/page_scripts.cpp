@@ -111,8 +111,10 @@ const char* const k_page_bridge_script = R"js((() => {
   }, true);
 
   // Requests wait for the end of the current turn, then go out in the order
-  // made; consecutive SQL statements for one database go as one message.
-  const BATCH_LIMIT = 500;
+  // made; consecutive SQL statements for one database go as one message, at
+  // most BATCH_LIMIT to a message so that a window of statements in flight
+  // spans several messages and its first answers return while the rest run.
+  const BATCH_LIMIT = 64;
   const outbox = [];
   const lane = (request) => {
     const cmd = request && request.cmd;

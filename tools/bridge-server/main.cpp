@@ -154,6 +154,10 @@ int main(int argc, char** argv)
                     bridge::Json events = desktop.events();
                     events["window"] = window.actions();
                     output.write(bridge_server::format_success(line.id, events));
+                } else if (line.server_query == "page-gone") {
+                    // What a reload of the page does in the program.
+                    router.page_gone();
+                    output.write(bridge_server::format_success(line.id, nullptr));
                 } else {
                     output.write(bridge_server::format_failure(line.id, "unknown server query: " + line.server_query));
                 }

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { ModelConfig } from "../../settings/index";
 import { emptyExercises, openExerciseDatabase } from "../testing/exerciseDatabase";
+import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../../knowledge/index";
 import { weakPointStore } from "../weakPointStore";
 import { exerciseToolContext, resolveExerciseWorkspace } from "./exerciseToolContext";
 
@@ -50,5 +51,13 @@ describe("the exercise assistant's tool context", () => {
     await expect(context.fs.readTextFile("/notes/a.md")).rejects.toThrow("Path not allowed: /notes/a.md");
     weakPointStore.getState().recordWrong("定语从句");
     expect(await context.db.getWeakPoints()).toEqual(weakPointStore.getState().weakPoints);
+  });
+
+  it("searches the knowledge the store holds", async () => {
+    const context = exerciseToolContext(MODEL, "");
+    knowledgeStore.setState({ nodes: [...SEED_KNOWLEDGE_NODES] });
+    expect(await context.db.searchKnowledge("WHO")).toEqual([SEED_KNOWLEDGE_NODES[1]]);
+    expect(await context.db.searchKnowledge("WHO", "数学")).toEqual([]);
+    knowledgeStore.setState({ nodes: [] });
   });
 });

@@ -4,6 +4,7 @@ import { assertPathAllowed, type ToolContext } from "../../ai/index";
 import { readTextFile, writeTextFile } from "../../bridge/fs";
 import { appDataDir } from "../../bridge/path";
 import { hasHostBridge } from "../../bridge/transport";
+import { searchKnowledge } from "../../knowledge/index";
 import type { ModelConfig } from "../../settings/index";
 import { weakPointStore } from "../weakPointStore";
 
@@ -21,7 +22,7 @@ export async function resolveExerciseWorkspace(): Promise<string> {
 export function exerciseToolContext(model: ModelConfig | undefined, workspace: string): ToolContext {
   return {
     db: {
-      searchKnowledge: () => [],
+      searchKnowledge: (query, subject) => searchKnowledge(query, subject),
       getWeakPoints: () => weakPointStore.getState().weakPoints,
     },
     settings: {
