@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
 import { settingsStore } from "../settingsStore";
-import { installAppearanceBindings } from "./appearance";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
@@ -20,7 +19,6 @@ export function SettingsPage() {
   const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
 
   useEffect(() => {
-    installAppearanceBindings();
     void settingsStore.getState().loadFromDB();
   }, []);
 
