@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 STAMPS := $(BUILD_DIR)/.stamps
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps page host build run test test-host test-page test-e2e bench clean
+.PHONY: all deps page host build run lint test test-host test-page test-e2e bench clean
 
 all: build
 
@@ -42,7 +42,11 @@ build: page host
 run: build
 	scripts/run-program $(BUILD_DIR)/quenlow
 
-test: build test-host test-page test-e2e
+# The page's dependency rules between its folders (eslint.config.js).
+lint: deps
+	npx eslint ui tools/eslint
+
+test: build lint test-host test-page test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

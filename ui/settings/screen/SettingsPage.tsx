@@ -2,7 +2,6 @@ import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
 import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
-import { installAppearanceBindings } from "./appearance";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
@@ -21,7 +20,6 @@ export function SettingsPage() {
   const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
 
   useEffect(() => {
-    installAppearanceBindings();
     void settingsStore.getState().loadFromDB();
   }, []);
 
