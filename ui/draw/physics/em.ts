@@ -3,14 +3,8 @@
 // a current, and the current induced in a moving rod).
 import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawPolyline, drawTitle } from "./physicsDrawing";
+import { AUX, BLUE, GREEN, INK, PURPLE, RED, drawPolyline, drawTitle } from "./physicsDrawing";
 
-const AUX = "#6b7280";
-const INK = "#1f2937";
-const BLUE = "#2563eb";
-const RED = "#dc2626";
-const GREEN = "#16a34a";
-const PURPLE = "#9333ea";
 /** The most arrows on one field line and turns on one solenoid, whatever the config asks. */
 const MAX_ARROWS = 360;
 const MAX_TURNS = 500;
