@@ -22,7 +22,10 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   },
   { path: "/notes" }, // NotesPage
   { path: "/notes/:id" }, // NoteEditorPage
-  { path: "/knowledge" }, // KnowledgePage
+  {
+    path: "/knowledge",
+    screen: lazy(() => import("../knowledge/screen/KnowledgePage").then(({ KnowledgePage }) => ({ default: KnowledgePage }))),
+  },
   { path: "/insights" }, // InsightsPage
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },

@@ -19,6 +19,10 @@ export function drawErrorText(ctx: DrawingContext, width: number, height: number
 export interface StrokeStyle {
   color: string;
   width: number;
+  /** Dash pattern; solid when absent. */
+  dash?: number[];
+  /** Round line ends when set; the context's own otherwise. */
+  roundCaps?: boolean;
 }
 
 /** An open polyline through the points. */
@@ -28,7 +32,8 @@ export function drawPolyline(ctx: DrawingContext, points: readonly Point[], styl
     ctx.strokeStyle = style.color;
     ctx.lineWidth = style.width;
     ctx.lineJoin = "round";
-    ctx.setLineDash([]);
+    ctx.setLineDash(style.dash ?? []);
+    if (style.roundCaps) ctx.lineCap = "round";
     ctx.beginPath();
     ctx.moveTo(points[0][0], points[0][1]);
     for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
@@ -82,3 +87,8 @@ export function zigzagPoints(a: Point, b: Point, coils: number, amplitude: numbe
 
 /** A number with one decimal ("12.3"). */
 export const oneDecimal = (value: number): string => value.toFixed(1);
+
+/** A kind's subtitle at (24, 46): 12 px #6b7280. */
+export function drawSubtitle(ctx: DrawingContext, text: string): void {
+  drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
+}
