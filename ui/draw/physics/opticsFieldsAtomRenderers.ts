@@ -3,6 +3,7 @@
 // is added).
 import type { GroupRenderers } from "../engine/core";
 import { renderEm } from "./em";
+import { renderField } from "./field";
 import { renderOptics } from "./optics";
 import type { PhysicsKind } from "./physicsKinds";
 import { renderThermo } from "./thermo";
@@ -13,4 +14,5 @@ export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {
   "physics:wave": renderWave,
   "physics:thermo": renderThermo,
   "physics:em": renderEm,
+  "physics:field": renderField,
 };
