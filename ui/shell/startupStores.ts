@@ -1,5 +1,5 @@
 import { sessionStore } from "../chat";
-import { drawStore } from "../draw/drawStore";
+import { drawStore } from "../draw";
 import { weakPointStore } from "../exercise";
 import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
