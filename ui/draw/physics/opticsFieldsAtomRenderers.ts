@@ -4,9 +4,11 @@
 import type { GroupRenderers } from "../engine/core";
 import { renderOptics } from "./optics";
 import type { PhysicsKind } from "./physicsKinds";
+import { renderThermo } from "./thermo";
 import { renderWave } from "./wave";
 
 export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {
   "physics:optics": renderOptics,
   "physics:wave": renderWave,
+  "physics:thermo": renderThermo,
 };

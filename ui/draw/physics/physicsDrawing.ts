@@ -21,6 +21,8 @@ export interface StrokeStyle {
   width: number;
   /** Dash pattern; solid when absent. */
   dash?: number[];
+  /** Round line ends when set; the context's own otherwise. */
+  roundCaps?: boolean;
 }
 
 /** An open polyline through the points. */
@@ -31,6 +33,7 @@ export function drawPolyline(ctx: DrawingContext, points: readonly Point[], styl
     ctx.lineWidth = style.width;
     ctx.lineJoin = "round";
     ctx.setLineDash(style.dash ?? []);
+    if (style.roundCaps) ctx.lineCap = "round";
     ctx.beginPath();
     ctx.moveTo(points[0][0], points[0][1]);
     for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
