@@ -92,3 +92,11 @@ export const oneDecimal = (value: number): string => value.toFixed(1);
 export function drawSubtitle(ctx: DrawingContext, text: string): void {
   drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
 }
+
+/** Colours the physics kinds share: axes and auxiliary marks, outlines, and the ray and curve colours. */
+export const AUX = "#6b7280";
+export const INK = "#1f2937";
+export const RED = "#dc2626";
+export const BLUE = "#2563eb";
+export const GREEN = "#16a34a";
+export const PURPLE = "#9333ea";

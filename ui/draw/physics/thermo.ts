@@ -3,10 +3,8 @@
 // its plateaus, and heat flowing from a hot body to a cold one.
 import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawLine, drawRect, drawText, field } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawPolyline, drawSubtitle, drawTitle } from "./physicsDrawing";
+import { AUX, INK, drawPolyline, drawSubtitle, drawTitle } from "./physicsDrawing";
 
-const AUX = "#6b7280";
-const INK = "#1f2937";
 const GAMMA = 5 / 3;
 const PROCESS_COLOURS: Record<string, string> = { isothermal: "#2563eb", adiabatic: "#dc2626", isobaric: "#16a34a", isochoric: "#9333ea" };
 const PHASE_COLOURS: Record<string, string> = { 固: "#1f2937", 液: "#2563eb", 气: "#dc2626" };

@@ -1,6 +1,7 @@
 import { GitFork, GitGraph } from "lucide-react";
 import { useState } from "react";
 import { cx } from "../../kit/cx";
+import { MindmapTab } from "../mindmap/MindmapTab";
 import { KnowledgeGraphView, type KnowledgeGraphViewProps } from "./KnowledgeGraphView";
 
 type KnowledgeTab = "graph" | "mindmap";
@@ -33,7 +34,7 @@ export function KnowledgePage({ graph }: { graph?: KnowledgeGraphViewProps }) {
           </button>
         ))}
       </div>
-      <div className="min-h-0 flex-1">{tab === "graph" ? <KnowledgeGraphView {...graph} /> : null}</div>
+      <div className="min-h-0 flex-1">{tab === "graph" ? <KnowledgeGraphView {...graph} /> : <MindmapTab />}</div>
     </div>
   );
 }
