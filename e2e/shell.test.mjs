@@ -119,7 +119,11 @@ describe("window chrome", { timeout: 120000 }, () => {
     await run("xdotool", ["windowactivate", "--sync", windowId]).catch(() => run("xdotool", ["windowmap", windowId]));
     await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to come back" });
 
-    await button(driver, "关闭到托盘").click();
+    // A real press: WebDriver's own click waits for the page to render again,
+    // which a hidden window never does.
+    const hide = await button(driver, "关闭到托盘").getRect();
+    const at = await geometry(windowId);
+    await run("xdotool", ["mousemove", String(at.x + Math.round(hide.x + hide.width / 2)), String(at.y + Math.round(hide.y + hide.height / 2)), "click", "1"]);
     await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
     const tray = await trayMenu(app.pid);
     await tray.click("显示窗口");
