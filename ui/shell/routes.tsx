@@ -13,7 +13,10 @@ export interface ScreenRoute {
 
 // Every path the page knows; each feature fills in its screen as it lands.
 export const SCREEN_ROUTES: readonly ScreenRoute[] = [
-  { path: "/onboarding" }, // OnboardingPage
+  {
+    path: "/onboarding",
+    screen: lazy(() => import("../onboarding/OnboardingPage").then(({ OnboardingPage }) => ({ default: OnboardingPage }))),
+  },
   { path: "/home" }, // HomePage
   { path: "/tools" }, // ToolsPage
   {
@@ -25,7 +28,10 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
     path: "/notes/:id",
     screen: lazy(() => import("../notes/NoteEditorPage").then(({ NoteEditorPage }) => ({ default: NoteEditorPage }))),
   },
-  { path: "/knowledge" }, // KnowledgePage
+  {
+    path: "/knowledge",
+    screen: lazy(() => import("../knowledge/screen/KnowledgePage").then(({ KnowledgePage }) => ({ default: KnowledgePage }))),
+  },
   { path: "/insights" }, // InsightsPage
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },

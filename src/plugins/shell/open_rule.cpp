@@ -16,18 +16,6 @@ bool is_word(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-// The installer's file name: "Quenlow_", one or more of [0-9A-Za-z.+-], "_setup.exe".
-bool is_installer_name(std::string_view name)
-{
-    constexpr std::string_view head = "Quenlow_";
-    constexpr std::string_view tail = "_setup.exe";
-    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
-        return false;
-    auto middle = name.substr(head.size(), name.size() - head.size() - tail.size());
-    return std::all_of(middle.begin(), middle.end(),
-                       [](char c) { return (is_word(c) && c != '_') || c == '.' || c == '+' || c == '-'; });
-}
-
 }  // namespace
 
 // The rule matched by hand, in one pass: a regular-expression engine that
@@ -42,6 +30,20 @@ bool matches_open_rule(std::string_view value)
         return false;
     return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
         return value.starts_with(prefix) && value.size() >= prefix.size() + 2 && is_word(value[prefix.size()]);
+    });
+}
+
+// "Quenlow_", one or more of [0-9A-Za-z.+-], "_setup" and the package's kind.
+bool is_installer_name(std::string_view name)
+{
+    constexpr std::string_view head = "Quenlow_";
+    constexpr std::array<std::string_view, 4> tails = {"_setup.exe", "_setup.deb", "_setup.rpm", "_setup.AppImage"};
+    return std::any_of(tails.begin(), tails.end(), [&](std::string_view tail) {
+        if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+            return false;
+        auto middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+        return std::all_of(middle.begin(), middle.end(),
+                           [](char c) { return (is_word(c) && c != '_') || c == '.' || c == '+' || c == '-'; });
     });
 }
 

@@ -69,10 +69,12 @@ function decodeBytes(value: unknown): unknown {
 
 // A server over a fresh private home, or over `options.home` when a test needs
 // a home another process used before (the caller removes that one).
-export async function startBridgeServer(options: { home?: string } = {}): Promise<BridgeServer> {
+// `options.args` go to the server after its home (the updater's tests name
+// their own update-signing key with --update-public-key).
+export async function startBridgeServer(options: { home?: string; args?: string[] } = {}): Promise<BridgeServer> {
   const ownHome = options.home === undefined;
   const home = options.home ?? (await mkdtemp(join(tmpdir(), "quenlow-bridge-")));
-  const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "pipe"] });
+  const child = spawn(serverPath, ["--home", home, ...(options.args ?? [])], { stdio: ["pipe", "pipe", "pipe"] });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let stderr = "";

@@ -4,17 +4,11 @@
 // text markup only converts whole words.
 import { asBoolean, asText, clampCount, drawArc, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawHatching, drawSubtitle, drawTitle } from "./physicsDrawing";
+import { AUX, BLUE as RAY_2, GREEN as IMAGE, INK, PURPLE as RAY_3, RED as RAY_1, drawHatching, drawSubtitle, drawTitle } from "./physicsDrawing";
 
 const UNIT = 18;
-const AUX = "#6b7280";
-const INK = "#1f2937";
 const NORMAL = "#9ca3af";
-const RAY_1 = "#dc2626";
-const RAY_2 = "#2563eb";
-const RAY_3 = "#9333ea";
 const LENS = "#0ea5e9";
-const IMAGE = "#16a34a";
 const deg = (angle: number) => (angle * Math.PI) / 180;
 const label = (ctx: DrawingContext, text: string, x: number, y: number, color: string) => drawText(ctx, text, x, y, { fontSize: 12, color });
 

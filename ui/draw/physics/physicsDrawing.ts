@@ -21,6 +21,8 @@ export interface StrokeStyle {
   width: number;
   /** Dash pattern; solid when absent. */
   dash?: number[];
+  /** Round line ends when set; the context's own otherwise. */
+  roundCaps?: boolean;
 }
 
 /** An open polyline through the points. */
@@ -31,6 +33,7 @@ export function drawPolyline(ctx: DrawingContext, points: readonly Point[], styl
     ctx.lineWidth = style.width;
     ctx.lineJoin = "round";
     ctx.setLineDash(style.dash ?? []);
+    if (style.roundCaps) ctx.lineCap = "round";
     ctx.beginPath();
     ctx.moveTo(points[0][0], points[0][1]);
     for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
@@ -89,3 +92,11 @@ export const oneDecimal = (value: number): string => value.toFixed(1);
 export function drawSubtitle(ctx: DrawingContext, text: string): void {
   drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
 }
+
+/** Colours the physics kinds share: axes and auxiliary marks, outlines, and the ray and curve colours. */
+export const AUX = "#6b7280";
+export const INK = "#1f2937";
+export const RED = "#dc2626";
+export const BLUE = "#2563eb";
+export const GREEN = "#16a34a";
+export const PURPLE = "#9333ea";

@@ -3,14 +3,9 @@
 // interfering. "λ" is written out because the text markup has no word for it.
 import { asBoolean, asText, drawArrow, drawCircle, drawLine, drawText, field, finiteNumber } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
+import { AUX, BLUE, GREEN, INK, RED, drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
 import type { StrokeStyle } from "./physicsDrawing";
 
-const AUX = "#6b7280";
-const INK = "#1f2937";
-const RED = "#dc2626";
-const BLUE = "#2563eb";
-const GREEN = "#16a34a";
 const DASHED = [8, 4];
 /** The most node or antinode dots one standing wave draws, however short its wavelength. */
 const MAX_DOTS = 1000;

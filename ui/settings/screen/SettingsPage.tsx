@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
+import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
@@ -43,7 +44,8 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data, sync and about panels follow here, in that order. */}
+              {/* The data and sync panels follow here, in that order. */}
+              <AboutPanel />
             </div>
           </Card>
         </div>
