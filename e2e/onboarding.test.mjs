@@ -38,7 +38,8 @@ describe("first-run onboarding", { timeout: 180000 }, () => {
   test("a first start opens the onboarding; a failed test stores nothing, a working one the protected key and the context window", async () => {
     app = await startSession({ home });
     await waitFor(async () => (await path()) === "/onboarding", { timeout: 15000, message: "the onboarding to open" });
-    assert.match(await q("return document.body.textContent"), /欢迎使用Quenlow/);
+    // The onboarding screen is loaded on demand: its text follows the address.
+    await waitFor(() => q("return document.body.textContent.includes('欢迎使用Quenlow')"), { message: "the welcome text" });
 
     await (await button("配置 AI 模型")).click();
     await (await field("显示名称")).sendKeys("脚本模型");
