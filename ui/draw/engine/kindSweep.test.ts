@@ -123,6 +123,18 @@ const SAMPLES: Record<string, unknown[]> = {
     { type: "punnett", squareSize: 4, parentGenotypes: ["AaBb", "AaBb"], showLabels: true },
     { type: "pedigree", showLabels: true, generations: [{ id: "a", genotype: "M:Aa", parents: [] }, { id: "b", genotype: "aa", parents: ["a", "c"] }] },
   ],
+  "bio:molecular": ["dna", "transcription", "translation"].map((type) => ({ type, sequence: "ATGCGATTAAGC", highlightRegion: [1, 3], showLabels: true })),
+  "bio:ecology": ["foodchain", "foodweb", "pyramid", "cycle"].map((type) => ({
+    type,
+    cycle: "nitrogen",
+    organisms: [
+      { name: "草", role: "producer", level: 0 },
+      { name: "兔", role: "consumer", level: 1 },
+      { name: "细菌", role: "decomposer", level: 2 },
+    ],
+    flows: [{ from: "草", to: "兔", label: "被吃" }],
+    labels: true,
+  })),
   "bio:anatomy": ["circulatory", "respiratory", "digestive"].map((system) => ({ system, showLabels: true, highlight: ["心脏", "lung", "胃"] })),
   "bio:experiment": ["microscopy", "tubes"].map((type) => ({
     type,
