@@ -14,13 +14,13 @@ export interface ScreenRoute {
 // Every path the page knows; each feature fills in its screen as it lands.
 export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/onboarding" }, // OnboardingPage
-  { path: "/home" }, // HomePage
-  { path: "/tools" }, // ToolsPage
+  { path: "/home", screen: lazy(() => import("../home").then(({ HomePage }) => ({ default: HomePage }))) },
+  { path: "/tools", screen: lazy(() => import("../tools").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
   { path: "/exercise" }, // ExercisePage
   { path: "/notes" }, // NotesPage
   { path: "/notes/:id" }, // NoteEditorPage
   { path: "/knowledge" }, // KnowledgePage
-  { path: "/insights" }, // InsightsPage
+  { path: "/insights", screen: lazy(() => import("../insights").then(({ InsightsPage }) => ({ default: InsightsPage }))) },
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },
   {
