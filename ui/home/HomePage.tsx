@@ -3,7 +3,7 @@
 import { lazy, Suspense, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
-import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert, X } from "lucide-react";
+import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert } from "lucide-react";
 import { PageTransition } from "../kit";
 import { TaskCardStack, taskStore, type Task } from "../tasks";
 import { CategoryFilterList } from "./CategoryFilterList";
