@@ -1,6 +1,6 @@
 // The insights screen at "/insights": the built-in study report with charts,
 // weak knowledge points and suggestions.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { ArrowLeft, ChartColumn, ChartPie, Clock, Lightbulb, Radar as RadarIcon, Sparkles, TriangleAlert } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
@@ -32,7 +32,7 @@ const TONE_CLASSES: Record<BadgeTone, string> = {
   green: "bg-success-50 text-success",
 };
 
-function SectionCard({ icon: Icon, title, note, children }: { icon: typeof Sparkles; title: string; note: string; children: React.ReactNode }) {
+function SectionCard({ icon: Icon, title, note, children }: { icon: typeof Sparkles; title: string; note: string; children: ReactNode }) {
   return (
     <section className="rounded-xl border border-border bg-card p-4">
       <h2 className="flex items-center gap-1.5 text-sm font-semibold text-text-primary">
@@ -42,6 +42,16 @@ function SectionCard({ icon: Icon, title, note, children }: { icon: typeof Spark
       <p className="mt-0.5 mb-2 text-xs text-text-muted">{note}</p>
       {children}
     </section>
+  );
+}
+
+function SectionHeading({ icon: Icon, title, note }: { icon: typeof Sparkles; title: string; note: string }) {
+  return (
+    <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-text-primary">
+      <Icon size={16} className="text-brand-500" aria-hidden="true" />
+      {title}
+      <span className="font-normal text-text-muted">{note}</span>
+    </h2>
   );
 }
 
@@ -191,11 +201,7 @@ export function InsightsPage() {
             </SectionCard>
 
             <section>
-              <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-text-primary">
-                <TriangleAlert size={16} className="text-brand-500" aria-hidden="true" />
-                薄弱知识点
-                <span className="font-normal text-text-muted">（共 {WEAK_POINTS.length} 项）</span>
-              </h2>
+              <SectionHeading icon={TriangleAlert} title="薄弱知识点" note={`（共 ${WEAK_POINTS.length} 项）`} />
               <div className="grid gap-3 lg:grid-cols-2">
                 {WEAK_POINTS.map((point) => (
                   <WeakPointCard key={point.text} point={point} />
@@ -204,11 +210,7 @@ export function InsightsPage() {
             </section>
 
             <section>
-              <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-text-primary">
-                <Lightbulb size={16} className="text-brand-500" aria-hidden="true" />
-                AI 学习建议
-                <span className="font-normal text-text-muted">基于学习数据智能生成</span>
-              </h2>
+              <SectionHeading icon={Lightbulb} title="AI 学习建议" note="基于学习数据智能生成" />
               <div className="grid gap-3 lg:grid-cols-2">
                 {SUGGESTIONS.map((suggestion) => (
                   <SuggestionCard
