@@ -63,6 +63,12 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await screen(name);
   }
 
+  // The charts draw themselves in with a 1.5 s animation; screenshots wait for its end.
+  async function chartsDrawn() {
+    await waitFor(() => q("return document.querySelectorAll('.recharts-pie-sector').length >= 3 && !!document.querySelector('.recharts-radar-polygon')"), { message: "the charts" });
+    await sleep(1800);
+  }
+
   async function toggleDark(expectDark) {
     await app.driver.findElement(By.xpath("//button[.//span[text()='学习者']]")).click();
     await app.driver.findElement(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]")).click();
@@ -112,7 +118,7 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
   test("the summary card loads and links to the insights page, whose charts use the theme's colours", async () => {
     await waitFor(() => q("return !!document.querySelector('[data-insights-summary] [data-completion-rate]')"), { message: "the summary card" });
     await q("document.querySelector('[data-insights-summary]').scrollIntoView({ block: 'end' })");
-    await sleep(500);
+    await chartsDrawn();
     await screenshot(app.driver, "home-light");
     await app.driver.findElement(By.xpath("//button[normalize-space()='查看完整分析 →']")).click();
     await screen("insights");
@@ -122,8 +128,9 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     const barFill = await q("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
     const probe = await q("const s = document.createElement('span'); s.style.color = arguments[0]; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c;", chart1);
     assert.equal(barFill, probe);
-    assert.equal(await q("return document.querySelectorAll('[data-chart=completion] .recharts-pie-sector').length"), 3);
+    await waitFor(() => q("return document.querySelectorAll('[data-chart=completion] .recharts-pie-sector').length === 3"), { message: "the three slices" });
     assert.equal(await q("return document.querySelector('[data-chart=completion] [data-completion-rate]').textContent"), "57%");
+    await chartsDrawn();
     await screenshot(app.driver, "insights-light");
   });
 
@@ -146,9 +153,11 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
   test("draws the three screens in dark mode", async () => {
     await open("/home", "home");
     await toggleDark(true);
+    await q("document.querySelector('[data-insights-summary]')?.scrollIntoView({ block: 'end' })");
+    await chartsDrawn();
     await screenshot(app.driver, "home-dark");
     await open("/insights", "insights");
-    await sleep(500);
+    await chartsDrawn();
     await screenshot(app.driver, "insights-dark");
     await open("/tools", "tools");
     await screenshot(app.driver, "tools-dark");
