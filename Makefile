@@ -42,8 +42,12 @@ test-page:
 test-e2e:
 	scripts/with-display node --test --test-concurrency=1 e2e/
 
+# Each benchmark prints its figures beside its floor, measured in the same run.
 bench: build
 	scripts/with-display node bench/run.mjs
+	scripts/with-display node bench/bridge_roundtrip.mjs
+	scripts/with-display node bench/sql-webview.mjs
+	scripts/with-display node bench/http_throughput.mjs
 
 clean:
 	rm -rf $(BUILD_DIR) dist

@@ -1,43 +1,28 @@
-// Times sequential bridge round trips from the page in the real program: a
-// granted no-op command (`plugin:app|version`: JSON conversion, the
-// permission gate, the router, the reply) beside the barest round trip the
-// transport has, a request it turns down before any conversion or check.
-// Prints microseconds per call and the ratio.
+// Times sequential bridge round trips from the page in the real program (a
+// granted no-op command, `plugin:app|version`: the relay, the JSON text both
+// ways, the permission gate, the router, the reply) beside the web engine's
+// floor, a bare WebKitGTK host that answers the same script message with
+// reply directly, on a blank page and on the application's page. Prints
+// microseconds per call and the ratios.
 // Run after `make build`: scripts/with-display node bench/bridge_roundtrip.mjs
-import { startSession } from "../e2e/harness.mjs";
+import { bestOf, startPair } from "./floor.mjs";
 
 const CALLS = 3000;
-const ROUNDS = 3;
+const ROUNDS = 5;
 
-const timeScript = `
-  const done = arguments[arguments.length - 1];
-  const [calls, message] = arguments;
-  const bridge = window.webkit.messageHandlers.bridge;
-  (async () => {
-    const start = performance.now();
-    for (let i = 0; i < calls; i++) await bridge.postMessage(message).catch(() => {});
-    done((performance.now() - start) * 1000 / calls);
-  })();
-`;
-
-const granted = { cmd: "plugin:app|version", args: {}, headers: {} };
-const bare = { cmd: 0 };
-
-const app = await startSession({ env: { MESA_SHADER_CACHE_DISABLE: "true" } });
+const { floor, appFloor, program, stop } = await startPair();
 try {
-  await app.driver.manage().setTimeouts({ script: 120000 });
-  const time = (message, calls = CALLS) => app.driver.executeAsyncScript(timeScript, calls, message);
-  await time(granted, 300);
-  await time(bare, 300);
-  const best = { granted: Infinity, bare: Infinity };
-  for (let round = 0; round < ROUNDS; round++) {
-    best.granted = Math.min(best.granted, await time(granted));
-    best.bare = Math.min(best.bare, await time(bare));
-  }
-  console.log(`bridge round trip, ${CALLS} sequential calls, best of ${ROUNDS}:`);
-  console.log(`  plugin:app|version       ${best.granted.toFixed(1)} µs a call`);
-  console.log(`  bare script message      ${best.bare.toFixed(1)} µs a call`);
-  console.log(`  ratio                    ${(best.granted / best.bare).toFixed(2)}`);
+  for (const one of [floor, appFloor, program]) await one.roundTrip(300);
+  const best = await bestOf(ROUNDS, {
+    program: () => program.roundTrip(CALLS),
+    floor: () => floor.roundTrip(CALLS),
+    appFloor: () => appFloor.roundTrip(CALLS),
+  });
+  const us = (value) => `${value.toFixed(1)} µs a call`;
+  console.log(`bridge round trip, ${CALLS} sequential calls, best of ${ROUNDS} alternating rounds:`);
+  console.log(`  plugin:app|version (program)                      ${us(best.program)}`);
+  console.log(`  floor: bare script message with reply, blank page ${us(best.floor)}, ratio ${(best.program / best.floor).toFixed(2)}`);
+  console.log(`  floor: the same on the application's page         ${us(best.appFloor)}, ratio ${(best.program / best.appFloor).toFixed(2)}`);
 } finally {
-  await app.stop();
+  await stop();
 }

@@ -1,14 +1,17 @@
-// Download throughput of a large body over loopback: through the host's http
-// client behind the headless bridge server (build/quenlow-bridge), read chunk
-// by chunk with plugin:http|fetch_read_body as the page does, beside the curl
-// program's own throughput on the same URL. Prints both and their ratio.
-// Usage: node bench/http_throughput.mjs [megabytes=200] [runs=3]
+// Download throughput of a large body over loopback TLS, read chunk by chunk
+// with plugin:http|fetch_read_body as the page does: from the page of the
+// real program (its web view's bridge transport), and through the headless
+// bridge server (build/quenlow-bridge), each beside the curl program's own
+// throughput on the same URL in the same run. Prints the medians, the ratios
+// and how far the program's resident memory peak rose while reading.
+// Usage: scripts/with-display node bench/http_throughput.mjs [megabytes=200] [runs=3]
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { startSession } from "../e2e/harness.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const megabytes = Number(process.argv[2] ?? 200);
@@ -26,7 +29,7 @@ execFileSync(join(root, "tests/fixtures/make_test_ca.sh"), [work]);
 const caFile = join(work, "ca.pem");
 const server = spawn("node", [join(root, "tests/fixtures/https_server.mjs"), work], {
   stdio: ["pipe", "pipe", "inherit"],
-  env: { ...process.env, QUENLOW_FIXTURE_LIFETIME_MS: "600000" },
+  env: { ...process.env, QUENLOW_FIXTURE_LIFETIME_MS: "900000" },
 });
 const { port } = JSON.parse(await lines(server)());
 const url = `https://127.0.0.1:${port}/large?size=${size}`;
@@ -44,7 +47,7 @@ async function call(cmd, args) {
   return reply.value;
 }
 
-async function throughBridge() {
+async function throughServer() {
   const started = process.hrtime.bigint();
   const rid = await call("plugin:http|fetch", { clientConfig: { method: "GET", url, headers: [], data: null } });
   const head = await call("plugin:http|fetch_send", { rid });
@@ -58,24 +61,67 @@ async function throughBridge() {
   return size / (Number(process.hrtime.bigint() - started) / 1e9);
 }
 
+// In the page: the same reads, each chunk a Uint8Array that is looked at and
+// let go. Answers bytes a second.
+const pageScript = `
+  const done = arguments[arguments.length - 1];
+  const [url, size] = arguments;
+  const bridge = window.webkit.messageHandlers.bridge;
+  const call = (cmd, args) => bridge.postMessage({ cmd, args, headers: {} });
+  (async () => {
+    const started = performance.now();
+    const rid = await call("plugin:http|fetch", { clientConfig: { method: "GET", url, headers: [], data: null } });
+    const head = await call("plugin:http|fetch_send", { rid });
+    let loaded = 0;
+    for (;;) {
+      const chunk = await call("plugin:http|fetch_read_body", { rid: head.rid });
+      if (!(chunk instanceof Uint8Array)) throw new Error("a chunk that is not a Uint8Array");
+      if (chunk[chunk.length - 1] === 1) break;
+      loaded += chunk.length - 1;
+    }
+    if (loaded !== size) throw new Error("read " + loaded + " of " + size + " bytes");
+    return size / ((performance.now() - started) / 1000);
+  })().then(done, (error) => done({ error: String(error && error.message || error) }));
+`;
+
+const peakKib = (pid) => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+
 function throughCurl() {
   const speed = execFileSync("curl", ["-s", "-o", "/dev/null", "--cacert", caFile, "-w", "%{speed_download}", url]);
   return Number(speed.toString());
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const bridgeSpeeds = [];
-const curlSpeeds = [];
-for (let i = 0; i < runs; i++) {
-  bridgeSpeeds.push(await throughBridge());
-  curlSpeeds.push(throughCurl());
+const app = await startSession({ env: { SSL_CERT_FILE: caFile, MESA_SHADER_CACHE_DISABLE: "true" } });
+const speeds = { program: [], server: [], curl: [] };
+let peakBefore;
+let peakAfter;
+try {
+  await app.driver.manage().setTimeouts({ script: 600000 });
+  const inPage = async () => {
+    const result = await app.driver.executeAsyncScript(pageScript, url, size);
+    if (result.error) throw new Error(result.error);
+    return result;
+  };
+  peakBefore = peakKib(app.pid);
+  for (let i = 0; i < runs; i++) {
+    speeds.program.push(await inPage());
+    speeds.server.push(await throughServer());
+    speeds.curl.push(throughCurl());
+  }
+  peakAfter = peakKib(app.pid);
+} finally {
+  await app.stop();
+  bridge.stdin.end();
+  server.stdin.end();
+  rmSync(work, { recursive: true, force: true });
 }
 const mb = (speed) => (speed / 1e6).toFixed(1);
-console.log(`body ${megabytes} MB over loopback TLS, ${runs} runs, medians:`);
-console.log(`  through the bridge (headless server, fetch_read_body): ${mb(median(bridgeSpeeds))} MB/s  [${bridgeSpeeds.map(mb).join(", ")}]`);
-console.log(`  curl program:                                          ${mb(median(curlSpeeds))} MB/s  [${curlSpeeds.map(mb).join(", ")}]`);
-console.log(`  ratio bridge / curl: ${(median(bridgeSpeeds) / median(curlSpeeds)).toFixed(3)}`);
-
-bridge.stdin.end();
-server.stdin.end();
-rmSync(work, { recursive: true, force: true });
+const line = (name, list) => `${name} ${mb(median(list))} MB/s  [${list.map(mb).join(", ")}]`;
+console.log(`body ${megabytes} MB over loopback TLS, ${runs} alternating runs, medians:`);
+console.log(`  ${line("the program's page (web view bridge):  ", speeds.program)}`);
+console.log(`  ${line("headless bridge server (line protocol):", speeds.server)}`);
+console.log(`  ${line("curl program:                          ", speeds.curl)}`);
+console.log(`  ratio program / curl: ${(median(speeds.program) / median(speeds.curl)).toFixed(3)}`);
+console.log(`  ratio server / curl:  ${(median(speeds.server) / median(speeds.curl)).toFixed(3)}`);
+console.log(`  program's resident peak rose by ${((peakAfter - peakBefore) / 1024).toFixed(1)} MiB while reading`);

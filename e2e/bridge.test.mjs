@@ -1,10 +1,12 @@
 // The command bridge in the real program: the page's transport reaches the
 // real gate and plugins, refusals arrive with their exact text, bytes cross
-// both ways, and a link never takes the window away from the application.
+// both ways, a frame of another origin cannot reach it, a reply for a page
+// that has been reloaded is dropped, and a link never takes the window away
+// from the application.
 import assert from "node:assert/strict";
-import { realpathSync, writeFileSync } from "node:fs";
+import { existsSync, realpathSync, writeFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { appUrl, sleep, startSession } from "./harness.mjs";
+import { appUrl, ownLines, sleep, startDrivenProgram, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 // Runs bridge requests in the page the way ui/bridge/invoke does, and answers
 // each as {ok, value} or {ok, error}; bytes come back as plain arrays.
@@ -74,6 +76,50 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     assert.equal(Buffer.from(read.value.bytes).toString("utf8"), text);
   });
 
+  // The relay takes requests as events on the top document; a frame of
+  // another origin can neither reach that document nor the handler itself.
+  test("a frame of another origin cannot reach the bridge", async () => {
+    const { driver } = app;
+    const request = (name) =>
+      `1 ${JSON.stringify({
+        cmd: "plugin:fs|write_text_file",
+        args: {},
+        headers: { path: encodeURIComponent(`${appData}/${name}`), options: "{}" },
+        body: { $bytes: Buffer.from("written").toString("base64") },
+      })}`;
+    const dispatch = `
+      const tries = {};
+      const attempt = (name, run) => { try { tries[name] = String(run()); } catch (error) { tries[name] = error.name; } };
+      attempt("webkit", () => typeof window.webkit);
+      attempt("topWebkit", () => typeof top.webkit);
+      attempt("dispatched", () => top.document.dispatchEvent(
+        new CustomEvent("quenlow-bridge-request", { detail: arguments[0], cancelable: true })));
+      return tries;
+    `;
+    await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const frame = document.createElement("iframe");
+      frame.id = "foreign";
+      frame.sandbox = "allow-scripts";
+      frame.srcdoc = "<p>foreign</p>";
+      frame.onload = () => done();
+      document.body.append(frame);
+    `);
+    await driver.switchTo().frame(await driver.findElement({ id: "foreign" }));
+    const fromFrame = await driver.executeScript(dispatch, request("from-frame.txt"));
+    const frameOrigin = await driver.executeScript("return origin");
+    await driver.switchTo().defaultContent();
+    await driver.executeScript("document.getElementById('foreign').remove()");
+    // The same event from the application's own page is taken (the relay
+    // cancels it), which shows the frame tried the real way in.
+    const fromPage = await driver.executeScript(dispatch, request("from-page.txt"));
+    assert.equal(frameOrigin, "null");
+    assert.deepEqual(fromFrame, { webkit: "undefined", topWebkit: "SecurityError", dispatched: "SecurityError" });
+    assert.deepEqual(fromPage, { webkit: "object", topWebkit: "object", dispatched: "false" });
+    await waitFor(() => existsSync(`${appData}/from-page.txt`), { timeout: 5000, message: "the page's own write" });
+    assert.equal(existsSync(`${appData}/from-frame.txt`), false);
+  });
+
   test("a link click does not navigate the window", async () => {
     const { driver } = app;
     await driver.executeScript(`
@@ -96,5 +142,50 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     assert.equal(await driver.executeScript("return window.__beforeClick === true"), true);
     assert.deepEqual(await driver.getAllWindowHandles(), handles);
     await driver.executeScript("document.getElementById('away').remove(); document.getElementById('blank').remove()");
+  });
+});
+
+describe("bridge replies across a reload", { timeout: 90000 }, () => {
+  let app;
+  before(async () => {
+    app = await startDrivenProgram();
+  });
+  after(async () => app?.stop());
+
+  // Sends `count` statements to one database, each answering its own text,
+  // behind `slow` (a statement that keeps the database's thread busy); answers
+  // whether each came back with its own text.
+  const queued = `
+    const done = arguments[arguments.length - 1];
+    const [url, tag, count, slow] = arguments;
+    const bridge = window.webkit.messageHandlers.bridge;
+    const call = (cmd, args) => bridge.postMessage({ cmd: "plugin:sql|" + cmd, args, headers: {} });
+    (async () => {
+      await call("load", { db: url });
+      const sent = [];
+      if (slow) sent.push(call("select", { db: url, query: slow, values: [] }));
+      for (let i = 0; i < count; i++) sent.push(call("select", { db: url, query: "SELECT $1 AS t", values: [tag + i] }));
+      if (tag === "old") return "sent";
+      const answers = await Promise.all(sent);
+      return answers.every((rows, i) => rows[0].t === tag + i) ? "own answers" : JSON.stringify(answers);
+    })().then(done, (e) => done("failed: " + (e && e.message || e)));
+  `;
+
+  test("a reply that arrives after a reload is dropped, and the new page gets only its own", async () => {
+    const { driver } = app;
+    const url = `sqlite:${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/reload.db`;
+    const slow = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) AS t FROM c";
+    assert.equal(await driver.executeAsyncScript(queued, url, "old", 300, slow), "sent");
+    await driver.executeScript("location.reload()");
+    await waitForPage(driver);
+    // The new page's requests wait behind the old page's on the database's
+    // thread, so the stale replies come back while these are pending, under
+    // the same ids.
+    await driver.manage().setTimeouts({ script: 60000 });
+    assert.equal(await driver.executeAsyncScript(queued, url, "new", 300, null), "own answers");
+    assert.deepEqual(
+      ownLines(app.stderr()).filter((line) => /CRITICAL|WARNING|error/i.test(line)),
+      [],
+    );
   });
 });

@@ -15,7 +15,7 @@ import { spawn, execFile } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { Builder } from "selenium-webdriver";
@@ -143,7 +143,8 @@ export async function startProgram({ args = [], env = {} } = {}) {
 // `args` are the program's arguments (the automation flag by default). A
 // given `home` (from privateHome) is kept when the session stops, so that a
 // test can start the program again on the same data.
-// `binary` runs another build of the program (a benchmark compares two).
+// `binary` runs another build of the program (a benchmark compares two), or
+// another program that opts in to automation the same way (a benchmark's floor).
 export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome, binary = program } = {}) {
   requireDisplay();
   const home = givenHome ?? privateHome();
@@ -161,7 +162,7 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
     "webkitgtk:browserOptions": { binary, args },
   };
   const programPid = async () => {
-    const { stdout } = await run("pgrep", ["-P", String(driverProcess.pid), "-x", "quenlow"]).catch(() => ({ stdout: "" }));
+    const { stdout } = await run("pgrep", ["-P", String(driverProcess.pid), "-x", basename(binary)]).catch(() => ({ stdout: "" }));
     return Number(stdout.trim().split("\n")[0]) || null;
   };
   const abandon = async () => {

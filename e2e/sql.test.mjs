@@ -1,7 +1,9 @@
 // The SQL commands from the page of the real program: rows keep their cells'
 // kinds through the web view's transport, an SQL error reaches the page with
-// the database's own text, and rows should keep their column order.
+// the database's own text, rows keep their column order, and statements
+// sent without awaiting each run in the order they were sent.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { realpathSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { startSession } from "./harness.mjs";
@@ -58,5 +60,48 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
   // transport carries replies as JSON text so that a row keeps its columns' order.
   test("a row's keys come in column order", () => {
     assert.deepEqual(answer.keys, ["zeta", "alpha", "mid", "absent"]);
+  });
+
+  // BEGIN, then inserts sent without awaiting each, one of them failing; the
+  // page rolls back once it sees the failure. Answers every statement's
+  // outcome in the order sent.
+  const pipelined = `
+    const done = arguments[arguments.length - 1];
+    const [url, count, failAt] = arguments;
+    const bridge = window.webkit.messageHandlers.bridge;
+    const execute = (query, values = []) =>
+      bridge.postMessage({ cmd: "plugin:sql|execute", args: { db: url, query, values }, headers: {} });
+    const outcome = (sent) => sent.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+    (async () => {
+      await execute("CREATE TABLE p (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+      const sent = [outcome(execute("BEGIN TRANSACTION"))];
+      for (let i = 0; i < count; i++) sent.push(outcome(execute("INSERT INTO p (v) VALUES ($1)", [i === failAt ? null : "row " + i])));
+      await new Promise((resolve) => sent.forEach((answer) => answer.then((a) => a.ok || resolve())));
+      const ended = await execute("ROLLBACK");
+      return { outcomes: await Promise.all(sent), ended };
+    })().then(done, (e) => done({ failed: String(e && e.message || e) }));
+  `;
+
+  test("pipelined statements run in the order sent, and a failure in the middle leaves no row", async () => {
+    const file = `${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/pipelined.db`;
+    const url = `sqlite:${file}`;
+    await app.driver.executeAsyncScript(
+      "const done = arguments[1]; window.webkit.messageHandlers.bridge.postMessage({ cmd: 'plugin:sql|load', args: { db: arguments[0] }, headers: {} }).then(done, (e) => done(e.message));",
+      url,
+    );
+    const count = 400;
+    const failAt = 250;
+    const answer = await app.driver.executeAsyncScript(pipelined, url, count, failAt);
+    assert.equal(answer.failed, undefined, answer.failed);
+    const [begin, ...inserts] = answer.outcomes;
+    assert.deepEqual(begin, { ok: true, value: [0, 0] });
+    // Each insert's row id is its place in the order sent; the ones after the
+    // failure still ran, inside the transaction.
+    inserts.forEach((outcome, i) => {
+      if (i === failAt) assert.deepEqual(outcome, { ok: false, error: "NOT NULL constraint failed: p.v" });
+      else assert.deepEqual(outcome, { ok: true, value: [1, i < failAt ? i + 1 : i] }, `insert ${i}`);
+    });
+    assert.deepEqual(answer.ended, [0, count - 1]);
+    assert.equal(execFileSync("sqlite3", [file, "SELECT count(*) FROM p"]).toString().trim(), "0");
   });
 });

@@ -8,59 +8,33 @@ namespace quenlow::shell {
 
 namespace {
 
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name)
+// An absent or null member reads as an empty object; anything else must be
+// an object.
+std::string read_object(bridge::Json& message, const char* name, bridge::Json& out)
 {
-    return adopt(jsc_value_object_get_property(object, name));
-}
-
-// An absent member reads as an empty object; anything else must be a JSON object.
-std::string read_object(JSCValue* object, const char* name, bridge::Json& out)
-{
-    auto member = property(object, name);
-    if (!member || jsc_value_is_undefined(member.get()) || jsc_value_is_null(member.get())) {
+    auto member = message.find(name);
+    if (member == message.end() || member->is_null()) {
         out = bridge::Json::object();
         return {};
     }
-    if (!jsc_value_is_object(member.get()) || jsc_value_is_array(member.get()))
+    if (!member->is_object())
         return std::string(name) + " must be an object";
-    GCharPtr json(jsc_value_to_json(member.get(), 0));
-    if (!json)
-        return std::string(name) + " cannot be converted to JSON";
-    out = bridge::Json::parse(json.get(), nullptr, false);
-    if (out.is_discarded() || !out.is_object())
-        return std::string(name) + " cannot be converted to JSON";
+    out = std::move(*member);
     return {};
 }
 
-// The relay sends bytes as {"$bytes": Base64}: typed arrays reach the host
-// as plain objects of numbered keys. A typed array or ArrayBuffer is taken as
-// it is, should the engine ever pass one.
-std::string read_body(JSCValue* object, bridge::Bytes& out)
+std::string read_body(const bridge::Json& message, bridge::Bytes& out)
 {
-    auto body = property(object, "body");
-    if (!body || jsc_value_is_undefined(body.get()) || jsc_value_is_null(body.get()))
+    auto body = message.find("body");
+    if (body == message.end() || body->is_null())
         return {};
-    gsize length = 0;
-    const void* data = nullptr;
-    if (jsc_value_is_typed_array(body.get())) {
-        data = jsc_value_typed_array_get_data(body.get(), &length);
-    } else if (jsc_value_is_array_buffer(body.get())) {
-        data = jsc_value_array_buffer_get_data(body.get(), &length);
-    } else {
-        auto tagged = jsc_value_is_object(body.get()) ? property(body.get(), "$bytes") : nullptr;
-        if (!tagged || !jsc_value_is_string(tagged.get()))
-            return "body must be a Uint8Array";
-        GCharPtr text(jsc_value_to_string(tagged.get()));
-        auto bytes = bridge::base64_decode(text ? text.get() : "");
-        if (!bytes)
-            return "body is not valid Base64";
-        out = std::move(*bytes);
-        return {};
-    }
-    if (length > 0) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out.assign(bytes, bytes + length);
-    }
+    auto tagged = body->is_object() && body->size() == 1 ? body->find("$bytes") : body->end();
+    if (tagged == body->end() || !tagged->is_string())
+        return "body must be a Uint8Array";
+    auto bytes = bridge::base64_decode(tagged->get_ref<const std::string&>());
+    if (!bytes)
+        return "body is not valid Base64";
+    out = std::move(*bytes);
     return {};
 }
 
@@ -78,30 +52,46 @@ bool holds_binary(const bridge::Json& value)
 
 }  // namespace
 
-std::string read_request(JSCValue* value, bridge::Request& request)
+bridge::Json read_message(JSCValue* value)
 {
-    if (!value || !jsc_value_is_object(value) || jsc_value_is_array(value))
-        return "the request must be an object {cmd, args, headers, body}";
-    auto cmd = property(value, "cmd");
-    if (!cmd || !jsc_value_is_string(cmd.get()))
-        return "the request's cmd must be a string";
-    GCharPtr cmd_text(jsc_value_to_string(cmd.get()));
-    request.cmd = cmd_text ? cmd_text.get() : "";
-    if (auto error = read_object(value, "args", request.args); !error.empty())
-        return error;
-    if (auto error = read_object(value, "headers", request.headers); !error.empty())
-        return error;
-    return read_body(value, request.body);
+    if (!value || !jsc_value_is_string(value))
+        return bridge::Json(bridge::Json::value_t::discarded);
+    GCharPtr text(jsc_value_to_string(value));
+    return bridge::Json::parse(text ? text.get() : "", nullptr, false);
 }
 
-JSCValue* to_relay_value(JSCContext* context, const bridge::Json& value)
+std::string read_request(bridge::Json& message, bridge::Request& request)
 {
-    bool has_bytes = holds_binary(value);
-    bridge::Json wrapped = bridge::Json::array({has_bytes, has_bytes ? bridge::bytes_to_tagged(value) : value});
-    std::string text = wrapped.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
-    // The reply crosses as JSON text: objects converted by the web view lose
-    // their key order, and rows must keep their column order.
-    return jsc_value_new_string(context, text.c_str());
+    if (!message.is_object())
+        return "the request must be an object {cmd, args, headers, body}";
+    auto cmd = message.find("cmd");
+    if (cmd == message.end() || !cmd->is_string())
+        return "the request's cmd must be a string";
+    request.cmd = std::move(cmd->get_ref<std::string&>());
+    if (auto error = read_object(message, "args", request.args); !error.empty())
+        return error;
+    if (auto error = read_object(message, "headers", request.headers); !error.empty())
+        return error;
+    return read_body(message, request.body);
+}
+
+std::string reply_text(const bridge::Json& value)
+{
+    constexpr auto k_replace = bridge::Json::error_handler_t::replace;
+    // A body read is bare bytes: write its Base64 straight into the text
+    // rather than through a tagged copy of the value.
+    if (value.is_binary())
+        return "[true,{\"$bytes\":\"" + bridge::base64_encode(value.get_binary()) + "\"}]";
+    if (holds_binary(value))
+        return "[true," + bridge::bytes_to_tagged(value).dump(-1, ' ', false, k_replace) + "]";
+    return "[false," + value.dump(-1, ' ', false, k_replace) + "]";
+}
+
+std::string batch_answer_text(const bridge::Outcome& outcome)
+{
+    if (outcome.ok)
+        return "[1," + reply_text(outcome.value) + "]";
+    return "[0," + bridge::Json(outcome.error).dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + "]";
 }
 
 }  // namespace quenlow::shell

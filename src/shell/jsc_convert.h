@@ -8,14 +8,23 @@
 
 namespace quenlow::shell {
 
-// Reads a page request {cmd, args, headers, body} into `request`. Returns the
-// error text when the value is not such a request.
-std::string read_request(JSCValue* value, bridge::Request& request);
+// The relay's message parsed: the JSON text of one request, or of a list of
+// requests sent together. Discarded when the value is not JSON text.
+bridge::Json read_message(JSCValue* value);
 
-// Converts a command's value for the relay: the JSON text of
-// [has_bytes, value], with any Json binary written as {"$bytes": Base64}, which
-// the relay parses and turns into a Uint8Array for the page (typed arrays do not
-// cross the web view's reply as typed arrays, and objects lose their key order).
-JSCValue* to_relay_value(JSCContext* context, const bridge::Json& value);
+// Reads one request, {cmd, args, headers, body} with the body as
+// {"$bytes": Base64}, out of `message` into `request`. Returns the error text
+// when it is not such a request.
+std::string read_request(bridge::Json& message, bridge::Request& request);
+
+// The reply text for a command's value: the JSON text of [has_bytes, value],
+// with any Json binary written as {"$bytes": Base64}. The page turns those
+// into Uint8Array (typed arrays do not cross the web view's reply as typed
+// arrays, and objects would lose their key order). Safe on any thread.
+std::string reply_text(const bridge::Json& value);
+
+// One answer within the reply to requests sent together: [1, reply text] or
+// [0, error text].
+std::string batch_answer_text(const bridge::Outcome& outcome);
 
 }  // namespace quenlow::shell

@@ -1,6 +1,9 @@
 #include "shell/main_loop.h"
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <glib.h>
 
@@ -10,23 +13,56 @@ namespace {
 
 using Task = std::function<void()>;
 
-gboolean run_task(gpointer data)
+// Tasks given from other threads, waiting for the main loop. `scheduled` is
+// true while a source that drains them is attached.
+struct MainQueue {
+    std::mutex mutex;
+    std::vector<Task> tasks;
+    bool scheduled = false;
+};
+
+// Never destroyed: workers and the destructors of other statics may still
+// hand it tasks while the process ends.
+MainQueue& main_queue()
 {
-    (*static_cast<Task*>(data))();
-    return G_SOURCE_REMOVE;
+    static auto* queue = new MainQueue;
+    return *queue;
 }
 
-void free_task(gpointer data)
+gboolean drain(gpointer)
 {
-    std::unique_ptr<Task> owned(static_cast<Task*>(data));
+    auto& queue = main_queue();
+    std::vector<Task> ready;
+    {
+        std::lock_guard lock(queue.mutex);
+        ready.swap(queue.tasks);
+        queue.scheduled = false;
+    }
+    for (auto& task : ready)
+        task();
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 void invoke_on_main(std::function<void()> task)
 {
-    auto boxed = std::make_unique<Task>(std::move(task));
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, boxed.release(), free_task);
+    if (g_main_context_is_owner(g_main_context_default())) {
+        task();
+        return;
+    }
+    auto& queue = main_queue();
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.tasks.push_back(std::move(task));
+        if (std::exchange(queue.scheduled, true))
+            return;
+    }
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, drain, nullptr, nullptr);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
 }
 
 Timeout::Timeout(std::chrono::milliseconds delay, std::function<void()> task)

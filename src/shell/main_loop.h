@@ -5,8 +5,10 @@
 
 namespace quenlow::shell {
 
-// Runs `task` on the main loop: at once when called on the main thread's
-// context owner, otherwise from the loop's next iteration.
+// Runs `task` on the main loop: at once when called on the main loop's own
+// thread, otherwise from the loop's next iteration. Tasks from other threads
+// run in the order they were given; a burst of them shares one wake of the
+// loop rather than adding a source each.
 void invoke_on_main(std::function<void()> task);
 
 // Runs a task once from the main loop after a delay; a timeout destroyed

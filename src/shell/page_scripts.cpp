@@ -2,83 +2,50 @@
 
 namespace quenlow::shell {
 
+// The two scripts meet on the document through synchronous custom events
+// whose detail is text: strings pass between script worlds as they are,
+// while objects would be copied or turned away.
+//
+// Request: "quenlow-bridge-request" with detail "<key> <JSON text>"; the
+// relay cancels the event to say it took it. The text is one request, or a
+// list of SQL statements for one database that the page sent in the same
+// turn (pipelined work: the database's thread runs them in that order
+// anyway, and one message carries them all).
+// Reply: "quenlow-bridge-reply" with detail "<key> 1<the host's JSON text>"
+// or "<key> 0<error text>". For a list the host's text lists each
+// statement's answer in order, [1, reply] or [0, error text].
+
 const char* const k_page_bridge_script = R"js((() => {
   "use strict";
+  const REQUEST = "quenlow-bridge-request";
+  const REPLY = "quenlow-bridge-reply";
   const pending = new Map();
-  const queued = [];
-  let port = null;
   let nextId = 1;
-
-  const onPort = (event) => {
-    if (port || event.source !== window || event.origin !== location.origin) return;
-    const data = event.data;
-    if (!data || data.quenlowBridgePort !== true || event.ports.length !== 1) return;
-    event.stopImmediatePropagation();
-    window.removeEventListener("message", onPort, true);
-    port = event.ports[0];
-    port.onmessage = (reply) => {
-      const entry = pending.get(reply.data.id);
-      if (!entry) return;
-      pending.delete(reply.data.id);
-      if (reply.data.ok) entry.resolve(reply.data.value);
-      else entry.reject(new Error(reply.data.error));
-    };
-    for (const message of queued.splice(0)) port.postMessage(message);
-  };
-  window.addEventListener("message", onPort, true);
-
-  const send = (message) => (port ? port.postMessage(message) : queued.push(message));
-  const bridge = Object.freeze({
-    postMessage(request) {
-      return new Promise((resolve, reject) => {
-        const id = nextId++;
-        pending.set(id, { resolve, reject });
-        try {
-          send({ id, request });
-        } catch (error) {
-          pending.delete(id);
-          reject(new Error("bridge request cannot be sent: " + (error && error.message ? error.message : error)));
-        }
-      });
-    },
-  });
-  Object.defineProperty(window, "webkit", {
-    value: Object.freeze({ messageHandlers: Object.freeze({ bridge }) }),
-    writable: false,
-    configurable: false,
-  });
-})();
-)js";
-
-const char* const k_relay_script = R"js((() => {
-  "use strict";
-  const handler = window.webkit.messageHandlers.bridge;
-  const channel = new MessageChannel();
   const text = (error) => (error && error.message ? error.message : String(error));
 
-  // Typed arrays reach the host as plain objects, so bytes cross as Base64
-  // in {"$bytes": ...}; replies come as the JSON text of [hasBytes, value],
-  // which keeps the order of an object's keys (a row's columns).
-  const toBase64 = (bytes) => {
-    let binary = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return btoa(binary);
-  };
-  const fromBase64 = (encoded) => {
-    const binary = atob(encoded);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  };
+  // Bytes cross as Base64 in {"$bytes": ...}; the host's replies are the JSON
+  // text of [hasBytes, value], which keeps the order of a row's columns.
+  const toBase64 = typeof Uint8Array.prototype.toBase64 === "function"
+    ? (bytes) => bytes.toBase64()
+    : (bytes) => {
+        let binary = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(binary);
+      };
+  const fromBase64 = typeof Uint8Array.fromBase64 === "function"
+    ? (encoded) => Uint8Array.fromBase64(encoded)
+    : (encoded) => {
+        const binary = atob(encoded);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+        return bytes;
+      };
   const untag = (value) => {
-    if (Array.isArray(value)) return value.map(untag);
-    if (value && typeof value === "object") {
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) value[i] = untag(value[i]);
+    } else if (value && typeof value === "object") {
       const keys = Object.keys(value);
-      if (keys.length === 1 && keys[0] === "$bytes" && typeof value.$bytes === "string") {
-        return fromBase64(value.$bytes);
-      }
+      if (keys.length === 1 && keys[0] === "$bytes" && typeof value.$bytes === "string") return fromBase64(value.$bytes);
       for (const key of keys) value[key] = untag(value[key]);
     }
     return value;
@@ -92,27 +59,138 @@ const char* const k_relay_script = R"js((() => {
     return { ...request, body: { $bytes: toBase64(bytes) } };
   };
 
-  channel.port1.onmessage = (event) => {
-    const { id, request } = event.data || {};
-    let answer;
+  // A reply of bare bytes (a file, a body chunk) is read without parsing its
+  // text as JSON, which costs far more than the Base64 itself.
+  const BARE_BYTES = '[true,{"$bytes":"';
+  const readAnswer = (reply) => {
+    if (reply.startsWith(BARE_BYTES) && reply.endsWith('"}]')) {
+      const encoded = reply.slice(BARE_BYTES.length, -3);
+      // [false, ...]: nothing is left to untag.
+      if (encoded.indexOf('"') === -1) return [false, fromBase64(encoded)];
+    }
+    return JSON.parse(reply);
+  };
+  const deliver = (entry, answer) => {
+    const [hasBytes, value] = answer;
     try {
-      answer = handler.postMessage(outgoing(request));
+      entry.resolve(hasBytes ? untag(value) : value);
     } catch (error) {
-      channel.port1.postMessage({ id, ok: false, error: text(error) });
+      entry.reject(new Error("bridge reply cannot be read: " + text(error)));
+    }
+  };
+  const settle = (detail) => {
+    const space = detail.indexOf(" ");
+    const key = Number(detail.slice(0, space));
+    const entry = pending.get(key);
+    if (!entry) return;
+    pending.delete(key);
+    const entries = entry.batch || [entry];
+    if (detail[space + 1] !== "1") {
+      for (const one of entries) one.reject(new Error(detail.slice(space + 2)));
       return;
     }
-    answer.then(
-      (reply) => {
-        const [hasBytes, value] = JSON.parse(reply);
-        channel.port1.postMessage({ id, ok: true, value: hasBytes ? untag(value) : value });
-      },
-      (error) => channel.port1.postMessage({ id, ok: false, error: text(error) }),
-    );
+    let answer;
+    try {
+      answer = readAnswer(detail.slice(space + 2));
+    } catch (error) {
+      for (const one of entries) one.reject(new Error("bridge reply cannot be read: " + text(error)));
+      return;
+    }
+    if (!entry.batch) {
+      deliver(entry, answer);
+      return;
+    }
+    entries.forEach((one, i) => {
+      const [ok, value] = answer[i] || [0, "bridge reply cannot be read: an answer is missing"];
+      if (ok === 1) deliver(one, value);
+      else one.reject(new Error(value));
+    });
   };
-  window.postMessage({ quenlowBridgePort: true }, location.origin, [channel.port2]);
+  document.addEventListener(REPLY, (event) => {
+    if (typeof event.detail === "string") settle(event.detail);
+  }, true);
+
+  // Requests wait for the end of the current turn, then go out in the order
+  // made; consecutive SQL statements for one database go as one message, at
+  // most BATCH_LIMIT to a message so that a window of statements in flight
+  // spans several messages and its first answers return while the rest run.
+  const BATCH_LIMIT = 64;
+  const outbox = [];
+  const lane = (request) => {
+    const cmd = request && request.cmd;
+    if (cmd !== "plugin:sql|execute" && cmd !== "plugin:sql|select") return null;
+    return request.args && typeof request.args.db === "string" ? request.args.db : null;
+  };
+  const dispatch = (key, message) =>
+    !document.dispatchEvent(new CustomEvent(REQUEST, { detail: key + " " + message, cancelable: true }));
+  const flush = () => {
+    const items = outbox.splice(0);
+    for (let at = 0; at < items.length; ) {
+      let end = at + 1;
+      if (items[at].lane !== null) {
+        while (end < items.length && end - at < BATCH_LIMIT && items[end].lane === items[at].lane) end++;
+      }
+      const group = items.slice(at, end);
+      at = end;
+      const key = nextId++;
+      const alone = group.length === 1;
+      pending.set(key, alone ? group[0] : { batch: group });
+      const message = alone ? group[0].message : "[" + group.map((item) => item.message).join(",") + "]";
+      if (!dispatch(key, message) && pending.delete(key)) {
+        for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
+      }
+    }
+  };
+
+  const bridge = Object.freeze({
+    postMessage(request) {
+      return new Promise((resolve, reject) => {
+        let message;
+        try {
+          message = JSON.stringify(outgoing(request)) ?? "null";
+        } catch (error) {
+          reject(new Error("bridge request cannot be sent: " + text(error)));
+          return;
+        }
+        if (outbox.push({ message, lane: lane(request), resolve, reject }) === 1) queueMicrotask(flush);
+      });
+    },
+  });
+  Object.defineProperty(window, "webkit", {
+    value: Object.freeze({ messageHandlers: Object.freeze({ bridge }) }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+
+const char* const k_relay_script = R"js((() => {
+  "use strict";
+  const REQUEST = "quenlow-bridge-request";
+  const REPLY = "quenlow-bridge-reply";
+  const handler = window.webkit.messageHandlers.bridge;
+  const text = (error) => (error && error.message ? error.message : String(error));
+  const reply = (id, detail) => document.dispatchEvent(new CustomEvent(REPLY, { detail: id + " " + detail }));
+
+  document.addEventListener(REQUEST, (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const space = detail.indexOf(" ");
+    const id = detail.slice(0, space);
+    let answer;
+    try {
+      answer = handler.postMessage(detail.slice(space + 1));
+    } catch (error) {
+      reply(id, "0" + text(error));
+      return;
+    }
+    answer.then((value) => reply(id, "1" + value), (error) => reply(id, "0" + text(error)));
+  }, true);
 
   const windowCommand = (cmd) => {
-    handler.postMessage({ cmd, args: { label: "main" }, headers: {} }).catch((error) => {
+    handler.postMessage(JSON.stringify({ cmd, args: { label: "main" }, headers: {} })).catch((error) => {
       console.error("[window] " + cmd + " failed: " + text(error));
     });
   };

@@ -1,6 +1,11 @@
-// The floor for the start-up benchmark: one GtkWindow with one WebKitWebView
-// that serves the page's build folder from the same custom scheme, with no
-// bridge, tray, policy or compression. Usage: bare_webview DIST_DIR
+// The web engine's floor for the benchmarks: one GtkWindow with one
+// WebKitWebView that serves the page's build folder from the same custom
+// scheme, with no bridge, tray, policy or compression. Its one script message
+// handler, window.webkit.messageHandlers.bare in the page's own world, answers
+// every message at once with a fixed reply the size of a short command value:
+// the barest round trip the engine has. The page itself finds no bridge.
+// Usage: bare_webview [--automation] DIST_DIR (--automation lets
+// WebKitWebDriver drive it, as the program's own flag does).
 #include <cstdio>
 #include <string>
 
@@ -37,17 +42,45 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(stream);
 }
 
+gboolean answer(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer)
+{
+    JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), "[false,\"1.0.0\"]");
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
+    return TRUE;
+}
+
+GtkWidget* g_view = nullptr;
+
+WebKitWebView* automation_view(WebKitAutomationSession*, gpointer)
+{
+    return WEBKIT_WEB_VIEW(g_view);
+}
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer)
+{
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Quenlow");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bare_webview DIST_DIR\n");
+    bool automation = argc == 3 && std::string(argv[1]) == "--automation";
+    if (argc != 2 && !automation) {
+        std::fprintf(stderr, "usage: bare_webview [--automation] DIST_DIR\n");
         return 2;
     }
-    g_root = argv[1];
+    g_root = argv[argc - 1];
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_automation_allowed(context, automation);
+    if (automation)
+        g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), nullptr);
     webkit_web_context_register_uri_scheme(context, "quenlow", serve, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "quenlow");
@@ -59,9 +92,16 @@ int main(int argc, char** argv)
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new_with_context(context);
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "quenlow://localhost/index.html");
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(answer), nullptr);
+    g_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                                     "is-controlled-by-automation", automation, nullptr));
+    g_object_unref(manager);
+    // The driver ends a session by closing the web view.
+    g_signal_connect(g_view, "close", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_container_add(GTK_CONTAINER(window), g_view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(g_view), "quenlow://localhost/index.html");
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

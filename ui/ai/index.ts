@@ -1,6 +1,7 @@
 // The AI client and agent runtime as the rest of the page uses them.
 
 export { chatCompletionsUrl, modelsUrl, validateBaseUrl } from "./endpoint";
+export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
 export { createOpenAIProvider, toWireMessages } from "./openaiProvider";

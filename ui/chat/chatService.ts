@@ -6,14 +6,15 @@ import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
 import { weakPointStore } from "../exercise/index";
+import { searchKnowledge } from "../knowledge/index";
 import { decodeKey, type ModelConfig } from "../settings/index";
 
 export type HistoryEntry = Pick<AgentMessage, "role" | "content">;
 
-// The knowledge and weak-point lookups of the tools. Until the knowledge store
-// exists, its search answers with nothing; it plugs in here.
+// The knowledge and weak-point lookups of the tools, over what the stores
+// hold in memory.
 const studyRecords: ToolContext["db"] = {
-  searchKnowledge: () => [],
+  searchKnowledge: (query, subject) => searchKnowledge(query, subject),
   getWeakPoints: () => weakPointStore.getState().weakPoints,
 };
 

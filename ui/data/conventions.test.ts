@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { buildPartialUpdate, enumOrDefault, isValidTableName, newId, nowIso, toSqlValue, type UpdateField } from "./conventions";
+import {
+  buildPartialUpdate,
+  enumOrDefault,
+  isValidTableName,
+  newId,
+  nowIso,
+  presentFields,
+  toSqlValue,
+  type UpdateField,
+} from "./conventions";
 
 interface Task {
   id: string;
@@ -81,6 +90,13 @@ describe("buildPartialUpdate", () => {
     });
   });
 
+  it("leaves updated_at out when no time is given, for tables without it", () => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "a", pinned: false }, null)).toEqual({
+      sql: "UPDATE tasks SET title = $1, pinned = $2 WHERE id = $3",
+      values: ["a", 0, "t1"],
+    });
+  });
+
   it("never takes a column from the change's keys", () => {
     const hostile = { "title = 'x', status": "done", id: "other", title: "ok" } as unknown as Partial<Task>;
     expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", hostile, NOW)).toEqual({
@@ -101,5 +117,12 @@ describe("buildPartialUpdate", () => {
     expect(() => buildPartialUpdate("tasks x", TASK_FIELDS, "t1", { title: "a" }, NOW)).toThrow(
       "invalid table name: tasks x",
     );
+  });
+});
+
+describe("presentFields", () => {
+  it("keeps the listed fields that are present, and nothing the list does not name", () => {
+    const change = { title: "t", pinned: false, dueDate: undefined, id: "other", "title = 'x'": 1 } as Partial<Task>;
+    expect(presentFields(change, TASK_FIELDS)).toEqual({ title: "t", pinned: false });
   });
 });

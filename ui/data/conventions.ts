@@ -29,6 +29,22 @@ export function toSqlValue(value: unknown): SqlValue {
   return JSON.stringify(value);
 }
 
+// A text cell read from a row: NULL (or anything not text) reads as "".
+export function textOrEmpty(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+// The fields of a change that are present (not undefined) among `fields`:
+// what an update built by buildPartialUpdate stores, so that memory can take
+// exactly that.
+export function presentFields<R>(change: Partial<R>, fields: readonly UpdateField<R>[]): Partial<R> {
+  const present: Partial<R> = {};
+  for (const [field] of fields) {
+    if (Object.hasOwn(change, field) && change[field] !== undefined) present[field] = change[field];
+  }
+  return present;
+}
+
 // An enumeration read from a row: a value outside the allowed set reads as the
 // enumeration's default.
 export function enumOrDefault<E extends string>(value: unknown, allowed: readonly E[], fallback: E): E {
@@ -46,14 +62,15 @@ export interface Statement {
 
 // The one UPDATE of a partial change: the fields present in `change` (a field
 // whose value is undefined is absent), in the order of `fields`, then
-// `updated_at` with `now`, then the id in the WHERE clause. Null when no field
-// is present: then nothing is to be executed.
+// `updated_at` with `now` (left out when `now` is null, for tables without
+// that column), then the id in the WHERE clause. Null when no field is
+// present: then nothing is to be executed.
 export function buildPartialUpdate<R>(
   table: string,
   fields: readonly UpdateField<R>[],
   id: string,
   change: Partial<R>,
-  now: string = nowIso(),
+  now: string | null = nowIso(),
 ): Statement | null {
   if (!isValidTableName(table)) throw new Error(`invalid table name: ${table}`);
   const assignments: string[] = [];
@@ -64,8 +81,10 @@ export function buildPartialUpdate<R>(
     assignments.push(`${column} = $${values.length}`);
   }
   if (assignments.length === 0) return null;
-  values.push(now);
-  assignments.push(`updated_at = $${values.length}`);
+  if (now !== null) {
+    values.push(now);
+    assignments.push(`updated_at = $${values.length}`);
+  }
   values.push(id);
   return { sql: `UPDATE ${table} SET ${assignments.join(", ")} WHERE id = $${values.length}`, values };
 }

@@ -5,7 +5,9 @@ export {
   isValidTableName,
   newId,
   nowIso,
+  presentFields,
   TABLE_NAME_PATTERN,
+  textOrEmpty,
   toSqlValue,
   type Statement,
   type UpdateField,
@@ -24,4 +26,5 @@ export {
 } from "./database";
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
+export { createSerialQueue, type SerialQueue } from "./serialQueue";
 export type { MigrationStep } from "./schema";

@@ -1,19 +1,11 @@
-import type { Difficulty, Question } from "./types";
+import type { Exercise } from "./types";
 
 /** A finished exercise set as stored in `exercise_records`. */
-export interface ExerciseRecord {
-  id: string;
-  title: string;
-  subject: string;
-  topic: string;
-  difficulty: Difficulty;
-  questionType: string;
-  questions: Question[];
+export interface ExerciseRecord extends Exercise {
   /** Percent of correct answers. */
   score: number;
   correctCount: number;
   totalCount: number;
-  createdAt: string;
   completedAt: string | null;
 }
 

@@ -1,7 +1,8 @@
 // The exercise operations that reach beyond memory: grading with weak-point
-// recording, and storing a finished set.
+// recording, storing a finished set, and generating a set.
 import { nowIso } from "../data/conventions";
 import type { ExerciseRecord } from "./exerciseRecord";
+import { generateExercise } from "./exerciseGenerator";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
 import { gradeExerciseSet, resultFor, scorePercent } from "./grading";
 import { answerInputKind, isComposite, MANUAL_TYPES, normalizeQuestionType } from "./questionTypes";
@@ -76,4 +77,4 @@ function saveRecord(exercise: Exercise, correctCount: number, totalCount: number
   });
 }
 
-export const exerciseService = { gradeAndRecord, saveRecord };
+export const exerciseService = { gradeAndRecord, saveRecord, generateExercise };

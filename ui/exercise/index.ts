@@ -25,4 +25,7 @@ export { weakPointRepository, WeakPointRepository } from "./weakPointRepository"
 export { weakPointStore, type WeakPointState } from "./weakPointStore";
 export type { ExerciseRecord, NewExerciseRecord } from "./exerciseRecord";
 export { exerciseRecordRepository, ExerciseRecordRepository } from "./exerciseRecordRepository";
-export { exerciseService } from "./exerciseService";
+export { exerciseService, wrongKnowledgePoints } from "./exerciseService";
+export { exercisePrompt, type ExerciseRequest } from "./exerciseGenerator";
+export { useExerciseStore, type ExerciseState } from "./exerciseStore";
+export { DEMO_EXERCISE } from "./demoExercise";

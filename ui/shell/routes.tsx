@@ -16,7 +16,10 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
   { path: "/onboarding" }, // OnboardingPage
   { path: "/home", screen: lazy(() => import("../home").then(({ HomePage }) => ({ default: HomePage }))) },
   { path: "/tools", screen: lazy(() => import("../tools").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
-  { path: "/exercise" }, // ExercisePage
+  {
+    path: "/exercise",
+    screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),
+  },
   { path: "/notes" }, // NotesPage
   { path: "/notes/:id" }, // NoteEditorPage
   { path: "/knowledge" }, // KnowledgePage

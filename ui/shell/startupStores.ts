@@ -1,5 +1,6 @@
 import { sessionStore } from "../chat/sessionStore";
 import { weakPointStore } from "../exercise";
+import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
 import { taskStore } from "../tasks";
 
@@ -11,11 +12,12 @@ export interface StartupStore {
 /**
  * The stores loaded at start-up, in the order they are started (all at once).
  * Each store logs and handles its own failure. As the features land they join
- * in this order: noteStore, mindmapStore, drawStore.
+ * in this order: mindmapStore, drawStore.
  */
 export const STARTUP_STORES: readonly StartupStore[] = [
   { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
   { name: "taskStore", loadFromDB: () => taskStore.getState().loadFromDB() },
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
+  { name: "noteStore", loadFromDB: () => noteStore.getState().loadFromDB() },
   { name: "weakPointStore", loadFromDB: () => weakPointStore.getState().loadFromDB() },
 ];

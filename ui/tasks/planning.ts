@@ -2,7 +2,7 @@
 // for a plan of a task; the plan's phases replace the task's stored phases.
 // Progress and outcome show only in the task's planningStatus in the store
 // (the column is not written) and in the "[taskService]" log lines.
-import { chatCompletionsUrl, validateBaseUrl } from "../ai";
+import { completionContent, postJsonCompletion, unwrapJsonReply } from "../ai";
 import { decodeKey, settingsStore } from "../settings";
 import { taskRepository } from "./taskRepository";
 import { taskStore } from "./taskStore";
@@ -60,15 +60,6 @@ export function planningPrompt(task: Pick<Task, "title" | "description" | "dueDa
   ].join("\n");
 }
 
-const FENCED_BLOCK = /```(?:json)?\s*\n?([\s\S]*?)\n?```/;
-
-/** The reply's text without a code fence around it. */
-export function unwrapReply(content: string): string {
-  const text = content.trim();
-  const fenced = FENCED_BLOCK.exec(text);
-  return fenced ? fenced[1].trim() : text;
-}
-
 const asRecord = (value: unknown): Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 
@@ -112,32 +103,25 @@ async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
   const model = settingsStore.getState().getActiveModel();
   if (!model || !model.apiKeyEncoded) stop("[taskService] 未配置可用模型或 API Key");
   const key = await decodeKey(model.apiKeyEncoded);
-  validateBaseUrl(model.baseUrl);
 
   const limit = new AbortController();
   const timer = setTimeout(() => limit.abort(new Error(`规划请求超时（${timeoutMs} ms）`)), timeoutMs);
   try {
-    const response = await fetch(chatCompletionsUrl(model.baseUrl), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${key}` },
-      body: JSON.stringify({
-        model: model.modelName,
-        messages: [{ role: "user", content: planningPrompt(task) }],
-        temperature: 0.7,
-        response_format: { type: "json_object" },
-      }),
+    const response = await postJsonCompletion({
+      baseUrl: model.baseUrl,
+      apiKey: key,
+      model: model.modelName,
+      prompt: planningPrompt(task),
       signal: limit.signal,
     });
     if (!response.ok) {
       const body = await response.text().catch(() => "");
       stop("[taskService] LLM 请求失败:", response.status, body);
     }
-    const answer = asRecord(await response.json());
-    const choice = Array.isArray(answer.choices) ? asRecord(answer.choices[0]) : {};
-    const content = asRecord(choice.message).content;
+    const content = completionContent(await response.json());
     if (typeof content !== "string" || content === "") stop("[taskService] LLM 返回内容为空");
 
-    const text = unwrapReply(content);
+    const text = unwrapJsonReply(content);
     let plan: unknown;
     try {
       plan = JSON.parse(text);

@@ -1,11 +1,22 @@
 // Helpers for the data layer's tests: real database files through the real
 // bridge server.
-import type { BridgeServer } from "../../bridge/testing/bridgeServer";
+import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridgeServer";
 import { currentTransport, setTransport } from "../../bridge/transport";
 import { loadDatabase, type Database, type SqlValue } from "../database";
+import { getDb } from "../getDb";
+import { runMigrations } from "../migrations";
 import { MIGRATIONS } from "../schema";
 
 let counter = 0;
+
+// The page's own database (the one every repository uses), opened through a
+// new bridge server and brought to the current schema.
+export async function openPageDatabase(): Promise<{ server: BridgeServer; db: Database }> {
+  const server = await startBridgeServer();
+  const db = await getDb();
+  await runMigrations(db);
+  return { server, db };
+}
 
 // A new database file of its own inside the server's home folder.
 export function freshDatabase(server: BridgeServer, name = "test"): Promise<Database> {

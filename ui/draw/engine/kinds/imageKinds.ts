@@ -7,12 +7,21 @@
 // already lists every image kind; registration follows it.
 import { registerGroup } from "../core";
 import type { GroupRenderers } from "../core";
+import { renderAnnotatedPicture } from "./annotatedPicture";
+import { renderChart } from "./chart";
+import { renderIcon } from "./icon";
+import { renderIllustration } from "./illustration";
 
 export const IMAGE_KINDS = ["image:illustration", "image:diagram", "image:chart", "image:icon"] as const;
 
 export type ImageKind = (typeof IMAGE_KINDS)[number];
 
-const IMAGE_RENDERERS: GroupRenderers<ImageKind> = {};
+const IMAGE_RENDERERS: GroupRenderers<ImageKind> = {
+  "image:illustration": renderIllustration,
+  "image:diagram": renderAnnotatedPicture,
+  "image:chart": renderChart,
+  "image:icon": renderIcon,
+};
 
 export function registerImageRenderers(): ImageKind[] {
   return registerGroup(IMAGE_KINDS, IMAGE_RENDERERS);

@@ -1,0 +1,152 @@
+// The exercise screen in the real program: the demo set against the clock,
+// answered and graded, the weak points and the record it leaves in the
+// database file, starting again, and the assistant drawer streaming from the
+// scripted model server on loopback.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
+import { Key } from "selenium-webdriver";
+import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
+import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+
+const run = promisify(execFile);
+
+async function sql(file, statement) {
+  const { stdout } = await run("sqlite3", ["-json", file, statement]);
+  return stdout.trim() ? JSON.parse(stdout) : [];
+}
+
+const seconds = (clock) => {
+  const [m, s] = clock.split(":").map(Number);
+  return m * 60 + s;
+};
+
+describe("exercises", { timeout: 180000 }, () => {
+  const home = privateHome();
+  const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
+  let ai;
+  let app;
+
+  const q = (script, ...args) => app.driver.executeScript(script, ...args);
+  const clock = () => q("return document.querySelector('[data-exercise-clock]').textContent");
+  const card = (id) => app.driver.findElement({ css: `[data-question-card="${id}"]` }).then((e) => e.findElement({ xpath: ".." }));
+  const click = async (css) => (await app.driver.findElement({ css })).click();
+  // A button of the column, scrolled to the middle of the view, clear of the drawer.
+  const button = async (name) => {
+    const found = await app.driver.findElement({ xpath: `//button[normalize-space()='${name}']` });
+    await q("arguments[0].scrollIntoView({ block: 'center' })", found);
+    return found;
+  };
+
+  before(async () => {
+    ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 170000 });
+    app = await startSession({ home });
+    await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
+      timeout: 15000,
+      message: "the schema",
+    });
+    const key = Buffer.from("sk-e2e").toString("base64");
+    await sql(
+      database,
+      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES " +
+        `('m-script', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
+        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');",
+    );
+    await app.driver.get(`${appUrl}/exercise`);
+    await waitForPage(app.driver);
+    await waitFor(() => q("return !!document.querySelector('[data-exercise-clock]')"), { message: "the exercise screen" });
+  });
+  after(async () => {
+    await app?.stop();
+    await ai?.close();
+    home.remove();
+  });
+
+  test("opens the demo set at 00:00, counts the time and pauses", async () => {
+    assert.equal(await clock(), "00:00");
+    assert.equal(await q("return document.querySelector('h1').textContent"), "定语从句练习");
+    assert.equal(await q("return document.querySelectorAll('[data-question-card]').length"), 5);
+    await sleep(2500);
+    const running = seconds(await clock());
+    assert.ok(running >= 2 && running <= 4, `the clock shows ${running} s after 2.5 s`);
+    await click("button[aria-label=暂停]");
+    const paused = await clock();
+    await sleep(2200);
+    assert.equal(await clock(), paused);
+    await click("button[aria-label=继续]");
+    await waitFor(async () => seconds(await clock()) > seconds(paused), { message: "the clock to go on" });
+  });
+
+  test("grades the answers, marks the cards and stores weak points and the record", async () => {
+    await (await (await card("1")).findElement({ css: "[data-option=B]" })).click();
+    await (await (await card("2")).findElement({ css: "[data-option=C]" })).click();
+    await (await (await card("3")).findElement({ css: "[data-option=A]" })).click();
+    await (await (await card("3")).findElement({ css: "[data-option=B]" })).click();
+    await (await (await card("4")).findElement({ css: "textarea" })).sendKeys("which");
+    await (await (await card("5")).findElement({ css: "textarea" })).sendKeys("The man who is wearing a blue shirt is my teacher.");
+    await screenshot(app.driver, "exercise-answered");
+    await (await button("提交并评分")).click();
+    await waitFor(() => q("return !!document.querySelector('[data-result-summary]')"), { message: "the result summary" });
+
+    assert.equal(await q("return document.querySelector('[data-result-count]').textContent"), "4/ 5");
+    const summary = await q("return document.querySelector('[data-result-summary]').textContent");
+    for (const text of ["4 正确", "1 错误", "正确率 80%", "薄弱知识点"]) assert.ok(summary.includes(text), `the summary shows ${text}`);
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-weak-point]')].map(e => e.textContent)"), ["Relative adverb where"]);
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-grade-label]')].map(e => e.textContent)"), ["正确", "正确", "正确", "错误", "正确"]);
+    assert.deepEqual(
+      await q(
+        "return [...document.querySelectorAll('[data-question-card]')].flatMap(h => [...h.parentElement.querySelectorAll('[data-key-option]')].map(e => h.dataset.questionCard + e.dataset.option))",
+      ),
+      ["1B", "2C", "3A", "3B"],
+    );
+    assert.equal(await q("return document.querySelector('button[aria-label=暂停], button[aria-label=继续]')"), null);
+    const stopped = await clock();
+    await sleep(300); // the marks fade in
+    await screenshot(app.driver, "exercise-graded");
+
+    await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM exercise_records"))[0].n === 1, { message: "the exercise record" });
+    const [record] = await sql(database, "SELECT title, score, correct_count, total_count, completed_at IS NOT NULL AS done FROM exercise_records");
+    assert.deepEqual(record, { title: "定语从句练习", score: 80, correct_count: 4, total_count: 5, done: 1 });
+    assert.deepEqual(await sql(database, "SELECT knowledge_node_id, wrong_count, status FROM weak_points"), [
+      { knowledge_node_id: "Relative adverb where", wrong_count: 1, status: "observed" },
+    ]);
+    await sleep(1200);
+    assert.equal(await clock(), stopped, "grading stops the clock");
+  });
+
+  test("starts the same set again on 重试", async () => {
+    await (await button("重试")).click();
+    await waitFor(async () => (await clock()) === "00:00", { message: "the clock to start again" });
+    assert.equal(await q("return document.querySelector('[data-result-summary]')"), null);
+    assert.equal(await q("return document.querySelectorAll('[aria-pressed=true]').length"), 0);
+    assert.equal(await q("return document.querySelector('[data-question-card=\"4\"]').parentElement.querySelector('textarea').value"), "");
+    await waitFor(async () => seconds(await clock()) >= 1, { message: "the clock to run" });
+  });
+
+  test("streams the assistant's reply in the drawer, and closing the drawer cancels the turn", async () => {
+    ai.chat(pacedTextReply(Array.from({ length: 200 }, (_, i) => `第${i}步，`), 50));
+    await (await button("AI 帮助")).click();
+    await click("button[aria-label='打开 AI 助手']");
+    const input = await app.driver.findElement({ css: "[data-chat-panel] input" });
+    await input.sendKeys("定语从句怎么用？", Key.ENTER);
+    await waitFor(async () => (await q("return document.querySelector('[data-chat-panel]').textContent")).includes("第3步"), {
+      message: "the reply to stream into the drawer",
+    });
+    await screenshot(app.driver, "exercise-assistant");
+    const [request] = ai.requests.filter((r) => r.method === "POST");
+    assert.equal(request.body.model, "script-model");
+    assert.deepEqual(request.body.messages, [
+      { role: "system", content: "你是一位耐心的辅导老师，正在帮助学生练习「Relative Clauses」。请清晰地讲解概念，引导学生思考而非直接给出答案。" },
+      { role: "user", content: "定语从句怎么用？" },
+    ]);
+
+    await (await button("AI 帮助")).click();
+    assert.equal(await q("return document.querySelector('[data-chat-panel]')"), null);
+    await waitFor(() => request.aborted, { message: "the turn's request to be cancelled" });
+    await (await button("AI 帮助")).click();
+    await click("button[aria-label='打开 AI 助手']");
+    assert.equal(await q("return document.querySelector('[data-chat-panel]').textContent.includes('定语从句怎么用')"), false);
+  });
+});

@@ -1,0 +1,72 @@
+// The "练习助手" drawer: the chat panel, run against the active model with
+// the exercise tools.
+import { useEffect, useMemo, useState } from "react";
+import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
+import { AgentRunner, createProvider, type AgentEvent } from "../../ai/index";
+import { useToast } from "../../kit/index";
+import { decodeKey, settingsStore } from "../../settings/index";
+import { exerciseToolContext } from "./exerciseToolContext";
+
+const DEFAULT_CONTEXT_WINDOW = 128_000;
+const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set(["text", "tool_start", "tool_result", "tool_error", "error"]);
+
+export function assistantPrompt(topic: string): string {
+  return `你是一位耐心的辅导老师，正在帮助学生练习「${topic}」。请清晰地讲解概念，引导学生思考而非直接给出答案。`;
+}
+
+export function ExerciseAssistant({ topic, workspace }: { topic: string; workspace: string }) {
+  const { toast } = useToast();
+  const model = settingsStore((state) => state.models.find((m) => m.id === state.activeModelId));
+  const [apiKey, setApiKey] = useState("");
+
+  useEffect(() => {
+    let current = true;
+    setApiKey("");
+    decodeKey(model?.apiKeyEncoded).then(
+      (key) => current && setApiKey(key),
+      (error: unknown) => {
+        if (!current) return;
+        console.warn("[ExercisePage] The active model's key cannot be decoded:", error);
+        toast("error", "无法读取当前模型的 API Key，请在设置中重新填写");
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [model?.apiKeyEncoded, toast]);
+
+  const toolContext = useMemo(() => exerciseToolContext(model, workspace), [model, workspace]);
+
+  const runTurn: ChatPanelRunner = async (request) => {
+    const provider = createProvider({
+      baseUrl: request.apiBaseUrl,
+      apiKey: request.apiKey,
+      model: request.modelName,
+      contextWindow: model?.contextWindow || DEFAULT_CONTEXT_WINDOW,
+    });
+    const runner = new AgentRunner(provider, { systemPrompt: request.systemPrompt });
+    const context = request.toolContext && { ...request.toolContext };
+    await runner.run(
+      request.modelName,
+      request.messages,
+      request.signal,
+      (event) => {
+        if (FORWARDED_EVENTS.has(event.type)) request.onEvent(event);
+      },
+      context,
+    );
+  };
+
+  return (
+    <ChatPanel
+      mode="drawer"
+      title="练习助手"
+      systemPrompt={assistantPrompt(topic)}
+      apiBaseUrl={model?.baseUrl}
+      apiKey={apiKey || undefined}
+      modelName={model?.modelName}
+      agentRunner={runTurn}
+      toolContext={toolContext}
+    />
+  );
+}

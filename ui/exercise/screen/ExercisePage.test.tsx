@@ -1,0 +1,244 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { StrictMode } from "react";
+import { MemoryRouter } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../../bridge/testing/bridgeServer";
+import type { Database } from "../../data/database";
+import { ToastProvider } from "../../kit/index";
+import { settingsStore, type ModelConfig } from "../../settings/index";
+import { DEMO_EXERCISE } from "../demoExercise";
+import { useExerciseStore } from "../exerciseStore";
+import { emptyExercises, openExerciseDatabase, settledRows } from "../testing/exerciseDatabase";
+import type { Exercise } from "../types";
+import { ExercisePage } from "./ExercisePage";
+
+let server: BridgeServer;
+let db: Database;
+
+beforeAll(async () => {
+  ({ server, db } = await openExerciseDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(async () => {
+  await emptyExercises(db, { loaded: true });
+  useExerciseStore.getState().reset();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function open(state?: unknown) {
+  return render(
+    <StrictMode>
+      <ToastProvider>
+        <MemoryRouter initialEntries={[{ pathname: "/exercise", state }]}>
+          <ExercisePage />
+        </MemoryRouter>
+      </ToastProvider>
+    </StrictMode>,
+  );
+}
+
+const clock = () => document.querySelector("[data-exercise-clock]")!.textContent;
+const card = (id: string) => document.querySelector(`[data-question-card="${id}"]`)!.parentElement!;
+const option = (id: string, letter: string) => card(id).querySelector<HTMLButtonElement>(`[data-option="${letter}"]`)!;
+const tick = (ms: number) => act(async () => vi.advanceTimersByTime(ms));
+
+describe("the clock", () => {
+  it("starts at 00:00 on the demo set, counts seconds, pauses, and stops when graded", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    open();
+    expect(screen.getByText("定语从句练习")).toBeTruthy();
+    expect(screen.getByText("English  ·  Relative Clauses  ·  medium", { normalizer: (text) => text })).toBeTruthy();
+    expect(clock()).toBe("00:00");
+    await tick(75_000);
+    expect(clock()).toBe("01:15");
+    fireEvent.click(screen.getByRole("button", { name: "暂停" }));
+    await tick(10_000);
+    expect(clock()).toBe("01:15");
+    fireEvent.click(screen.getByRole("button", { name: "继续" }));
+    await tick(2_000);
+    expect(clock()).toBe("01:17");
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    expect(screen.queryByRole("button", { name: "暂停" })).toBeNull();
+    await tick(5_000);
+    expect(clock()).toBe("01:17");
+  });
+
+  it("keeps a set already in the store as it was, with the clock paused at 00:00", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    useExerciseStore.getState().setExercise(DEMO_EXERCISE);
+    useExerciseStore.getState().setAnswer("4", "where");
+    open();
+    expect(card("4").querySelector("textarea")!.value).toBe("where");
+    await tick(3_000);
+    expect(clock()).toBe("00:00");
+    expect(screen.getByRole("button", { name: "继续" })).toBeTruthy();
+  });
+});
+
+describe("answering", () => {
+  it("clears a single choice picked twice and builds a multiple answer in click order", () => {
+    open();
+    fireEvent.click(option("1", "B"));
+    expect(useExerciseStore.getState().answers["1"]).toBe("B");
+    expect(option("1", "B").getAttribute("aria-pressed")).toBe("true");
+    fireEvent.click(option("1", "B"));
+    expect(useExerciseStore.getState().answers["1"]).toBe("");
+    for (const letter of ["C", "A", "D", "C"]) fireEvent.click(option("3", letter));
+    expect(useExerciseStore.getState().answers["3"]).toEqual(["A", "D"]);
+  });
+
+  it("offers the three placeholders and no input where a type has none", () => {
+    const set: Exercise = {
+      ...DEMO_EXERCISE,
+      id: "types",
+      questions: [
+        { ...DEMO_EXERCISE.questions[3], id: "e", type: "essay" },
+        { ...DEMO_EXERCISE.questions[3], id: "p", type: "proof", score: 5 },
+        { ...DEMO_EXERCISE.questions[3], id: "f", type: "fill" },
+        { ...DEMO_EXERCISE.questions[3], id: "m", type: "matching" },
+        { ...DEMO_EXERCISE.questions[0], id: "s", options: undefined },
+      ],
+    };
+    open({ exercise: set });
+    expect(card("e").querySelector("textarea")!.getAttribute("placeholder")).toBe("写下你的作文...");
+    expect(card("e").querySelector("textarea")!.getAttribute("rows")).toBe("8");
+    expect(card("p").querySelector("textarea")!.getAttribute("placeholder")).toBe("写下你的步骤...");
+    expect(within(card("p")).getByText("5 pts")).toBeTruthy();
+    expect(card("f").querySelector("textarea")!.getAttribute("rows")).toBe("3");
+    expect(card("f").querySelector("textarea")!.getAttribute("placeholder")).toBe("你的答案...");
+    expect(within(card("m")).getByText("匹配")).toBeTruthy();
+    expect(card("m").querySelector("textarea, [data-option]")).toBeNull();
+    expect(card("s").querySelector("textarea, [data-option]")).toBeNull();
+  });
+});
+
+describe("submitting", () => {
+  it("marks every card wrong for an empty demo set, records four weak points and one exercise record", async () => {
+    open();
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    const summary = document.querySelector<HTMLElement>("[data-result-summary]")!;
+    expect(summary.querySelector("[data-result-count]")!.textContent).toBe("0/ 5");
+    for (const text of ["0 正确", "5 错误", "正确率 0%", "薄弱知识点"]) expect(within(summary).getByText(text)).toBeTruthy();
+    expect([...summary.querySelectorAll("[data-weak-point]")].map((chip) => chip.textContent)).toEqual([
+      "Relative pronoun which/that",
+      "Relative pronoun whose",
+      "Relative adverb where",
+      "Relative pronoun who",
+    ]);
+    expect([...document.querySelectorAll("[data-grade-label]")].map((label) => label.textContent)).toEqual(Array(5).fill("错误"));
+    fireEvent.click(within(card("1")).getByRole("button", { name: "查看解析" }));
+    expect(card("1").querySelector("[data-analysis]")!.textContent).toBe("Not answered.");
+    expect(within(card("3")).getByText("that、which")).toBeTruthy();
+
+    await waitFor(async () => expect(await settledRows(db, "SELECT id FROM exercise_records")).toHaveLength(1));
+    const [record] = await settledRows(db, "SELECT title, score, correct_count, total_count, completed_at FROM exercise_records");
+    expect(record).toMatchObject({ title: "定语从句练习", score: 0, correct_count: 0, total_count: 5 });
+    expect(await settledRows(db, "SELECT knowledge_node_id FROM weak_points")).toHaveLength(4);
+  });
+
+  it("grades the right options, marks the key options and lists only the points answered wrongly", async () => {
+    open();
+    fireEvent.click(option("1", "B"));
+    fireEvent.click(option("2", "A"));
+    fireEvent.click(option("3", "B"));
+    fireEvent.click(option("3", "A"));
+    fireEvent.change(card("4").querySelector("textarea")!, { target: { value: "Where" } });
+    fireEvent.change(card("5").querySelector("textarea")!, { target: { value: "The man who is wearing a blue shirt" } });
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+
+    expect([...document.querySelectorAll("[data-grade-label]")].map((label) => label.textContent)).toEqual([
+      "正确",
+      "错误",
+      "正确",
+      "正确",
+      "部分正确",
+    ]);
+    const keyOptions = (id: string) => [...card(id).querySelectorAll("[data-key-option]")].map((b) => b.getAttribute("data-option"));
+    expect([keyOptions("1"), keyOptions("2"), keyOptions("3")]).toEqual([["B"], ["C"], ["A", "B"]]);
+    expect(within(option("2", "A")).getByLabelText("错选")).toBeTruthy();
+    expect(option("1", "A").disabled).toBe(true);
+    expect(card("4").className).toContain("border-l-success");
+    expect(card("2").className).toContain("border-l-error");
+    expect(card("5").className).toContain("border-l-warning");
+    const summary = document.querySelector<HTMLElement>("[data-result-summary]")!;
+    expect(within(summary).getByText("正确率 60%")).toBeTruthy();
+    expect([...summary.querySelectorAll("[data-weak-point]")].map((chip) => chip.textContent)).toEqual([
+      "Relative pronoun whose",
+      "Relative pronoun who",
+    ]);
+  });
+
+  it("starts the same set again on 重试, with the answers and the clock cleared", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    open();
+    await tick(4_000);
+    fireEvent.click(option("1", "B"));
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    fireEvent.click(screen.getByRole("button", { name: "重试" }));
+    expect(useExerciseStore.getState()).toMatchObject({ graded: false, answers: {}, exercise: DEMO_EXERCISE });
+    expect(option("1", "B").getAttribute("aria-pressed")).toBe("false");
+    expect(clock()).toBe("00:00");
+    await tick(2_000);
+    expect(clock()).toBe("00:02");
+    expect(screen.getByRole("button", { name: "提交并评分" })).toBeTruthy();
+  });
+});
+
+describe("a set handed over", () => {
+  const handed: Exercise = { ...DEMO_EXERCISE, id: "given", title: "函数 练习", questions: [DEMO_EXERCISE.questions[3]] };
+
+  it("is used instead of the demo set", () => {
+    open({ exercise: handed });
+    expect(screen.getByText("函数 练习")).toBeTruthy();
+    expect(document.querySelectorAll("[data-question-card]")).toHaveLength(1);
+  });
+
+  it.each([
+    ["with repeated ids", { ...handed, questions: [DEMO_EXERCISE.questions[0], { ...DEMO_EXERCISE.questions[1], id: "1" }] }],
+    ["without questions", { ...handed, questions: [] }],
+    ["that is not a set", "nonsense"],
+  ])("%s is refused with a message, and the demo set opens", (_name, exercise) => {
+    open({ exercise });
+    expect(screen.getByText("传入的练习题无效（没有题目或题号重复），未能打开")).toBeTruthy();
+    expect(screen.getByText("定语从句练习")).toBeTruthy();
+  });
+});
+
+describe("the assistant drawer", () => {
+  it("comes and goes with AI 帮助", () => {
+    open();
+    expect(document.querySelector("[data-chat-panel]")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    fireEvent.click(screen.getByRole("button", { name: "打开 AI 助手" }));
+    expect(within(document.querySelector<HTMLElement>("[data-chat-panel]")!).getByText("练习助手")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    expect(document.querySelector("[data-chat-panel]")).toBeNull();
+    expect(screen.queryByRole("button", { name: "打开 AI 助手" })).toBeNull();
+  });
+
+  it("says so when the active model's key cannot be decoded, and the screen stays usable", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const model: ModelConfig = {
+      id: "m",
+      name: "m",
+      modelName: "gpt-4o",
+      baseUrl: "https://api.example.com/v1",
+      apiKeyEncoded: "qlsec1:AAAA",
+      enabled: true,
+      connectionStatus: "connected",
+      contextWindow: 0,
+      providerKind: "openai",
+    };
+    settingsStore.setState({ models: [model], activeModelId: "m" });
+    open();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    expect(await screen.findByText("无法读取当前模型的 API Key，请在设置中重新填写")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    expect(document.querySelector("[data-result-summary]")).not.toBeNull();
+  });
+});

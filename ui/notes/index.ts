@@ -1,0 +1,13 @@
+// What other features use of the notes.
+export { noteStore, type NoteState } from "./noteStore";
+export { useNotes } from "./useNotes";
+export { useNote, type NoteAccess } from "./useNote";
+export { SNAPSHOT_DELAY_MS } from "./snapshotTimer";
+export {
+  INITIAL_VERSION_LABEL,
+  SNAPSHOT_VERSION_LABEL,
+  type NewNote,
+  type Note,
+  type NotePatch,
+  type NoteVersion,
+} from "./types";

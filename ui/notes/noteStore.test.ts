@@ -1,0 +1,206 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data/database";
+import { openPageDatabase } from "../data/testing/databases";
+import { noteRepository } from "./noteRepository";
+import { noteStore } from "./noteStore";
+import { emptyNotes } from "./testing/noteDatabase";
+
+let server: BridgeServer;
+let db: Database;
+
+beforeAll(async () => {
+  ({ server, db } = await openPageDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(() => emptyNotes(db, { loaded: false }));
+afterEach(() => vi.restoreAllMocks());
+
+const versionRows = (noteId: string) =>
+  db.select<{ content: string; label: string }>("SELECT content, label FROM note_versions WHERE note_id = $1", [noteId]);
+const pause = () => new Promise((r) => setTimeout(r, 3));
+const store = () => noteStore.getState();
+const inMemory = (id: string) => store().notes.find((n) => n.id === id);
+
+describe("creating notes", () => {
+  it.each<[string, string | undefined, string[]]>([
+    ["no body stores no version", undefined, []],
+    ["an empty body stores no version", "", []],
+    ["a body stores exactly one Initial version", "<p>二次函数</p>", ["Initial"]],
+  ])("%s", async (_, content, labels) => {
+    const note = await store().create({ title: "函数", content });
+    expect(note!.versions.map((v) => v.label)).toEqual(labels);
+    expect((await versionRows(note!.id)).map((v) => v.label)).toEqual(labels);
+    expect(await noteRepository.findById(note!.id)).toEqual(note);
+  });
+
+  it("stores the note and its first version together or not at all", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("CREATE TRIGGER refuse_versions BEFORE INSERT ON note_versions BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    try {
+      expect(await store().create({ title: "函数", content: "<p>x</p>" })).toBeUndefined();
+    } finally {
+      await db.execute("DROP TRIGGER refuse_versions");
+    }
+    expect(await db.select("SELECT id FROM notes")).toEqual([]);
+    expect(store().notes).toEqual([]);
+    expect(warn).toHaveBeenCalledWith("[noteStore] Create failed:", expect.any(Error));
+  });
+
+  it("refuses a blank title in the store while the repository takes any title", async () => {
+    expect(await store().create({ title: "   " })).toBeUndefined();
+    expect(await store().create({ title: 7 as unknown as string })).toBeUndefined();
+    expect(await db.select("SELECT id FROM notes")).toEqual([]);
+    const raw = await noteRepository.create("   ");
+    expect(raw.title).toBe("   ");
+  });
+
+  it("stores tags as JSON text and subject and pinned as given", async () => {
+    const note = await store().create({ title: "t", tags: ["代数", "期中"], subject: "数学" });
+    const [row] = await db.select("SELECT tags, subject, pinned, created_at, updated_at FROM notes WHERE id = $1", [note!.id]);
+    expect(row).toEqual({ tags: '["代数","期中"]', subject: "数学", pinned: 0, created_at: note!.createdAt, updated_at: note!.createdAt });
+    expect(note!.createdAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  });
+});
+
+describe("reading notes", () => {
+  it("lists pinned notes first, then the most recently changed, with versions newest first", async () => {
+    const a = (await store().create({ title: "a", content: "<p>1</p>" }))!;
+    await pause();
+    const b = (await store().create({ title: "b" }))!;
+    await pause();
+    await store().saveVersion(a.id);
+    await store().loadFromDB();
+    expect(store().notes.map((n) => n.title)).toEqual(["b", "a"]);
+    expect(inMemory(a.id)!.versions.map((v) => v.label)).toEqual(["Snapshot", "Initial"]);
+
+    await pause();
+    await store().togglePin(a.id);
+    expect(inMemory(a.id)!.pinned).toBe(true);
+    await store().loadFromDB();
+    expect(store().notes.map((n) => n.title)).toEqual(["a", "b"]);
+    await pause();
+    await store().update(b.id, { title: "b2" });
+    await store().loadFromDB();
+    expect(store().notes.map((n) => n.title)).toEqual(["a", "b2"]);
+  });
+
+  it("reads missing values as their defaults and only 1 as pinned", async () => {
+    await db.execute(
+      "INSERT INTO notes (id, title, content, tags, subject, pinned, created_at, updated_at) VALUES " +
+        "('x', 't', NULL, '', NULL, 2, 'c', 'u')",
+    );
+    await store().loadFromDB();
+    expect(store().notes).toEqual([
+      { id: "x", title: "t", content: "", tags: [], subject: "", pinned: false, createdAt: "c", updatedAt: "u", versions: [] },
+    ]);
+  });
+
+  it("keeps the previous list and still marks the store loaded when a tags text is not JSON", async () => {
+    await store().create({ title: "ok" });
+    await store().loadFromDB();
+    await db.execute("INSERT INTO notes (id, title, tags, created_at, updated_at) VALUES ('bad', 't', '[oops', 'c', 'u')");
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    noteStore.setState({ loaded: false });
+    await store().loadFromDB();
+    expect(store().loaded).toBe(true);
+    expect(store().notes.map((n) => n.title)).toEqual(["ok"]);
+    expect(warn).toHaveBeenCalledWith("[noteStore] Load failed:", expect.any(SyntaxError));
+  });
+
+  it("a load asked for before an edit never puts older rows over it", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    const load = store().loadFromDB();
+    const edit = store().update(note.id, { content: "<p>新</p>" });
+    await Promise.all([load, edit]);
+    expect(inMemory(note.id)!.content).toBe("<p>新</p>");
+  });
+});
+
+describe("changing notes", () => {
+  it("updates only the listed columns in their order, then updated_at, and sends nothing for an empty patch", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    const execute = vi.spyOn(noteRepository, "execute");
+    const hostile = { content: "<p>c</p>", title: "新", "title = 'x', id": "y", id: "other" };
+    await store().update(note.id, hostile as never);
+    expect(execute.mock.calls[0]).toEqual([
+      "UPDATE notes SET title = $1, content = $2, updated_at = $3 WHERE id = $4",
+      ["新", "<p>c</p>", expect.stringMatching(/Z$/), note.id],
+    ]);
+    await store().update(note.id, { tags: ["a"], pinned: true, subject: "数学" });
+    expect(execute.mock.calls[1]).toEqual([
+      "UPDATE notes SET tags = $1, subject = $2, pinned = $3, updated_at = $4 WHERE id = $5",
+      ['["a"]', "数学", 1, expect.any(String), note.id],
+    ]);
+    await store().update(note.id, {});
+    expect(execute).toHaveBeenCalledTimes(2);
+    const updated = inMemory(note.id)!;
+    expect(updated).toMatchObject({ title: "新", content: "<p>c</p>", tags: ["a"], pinned: true, subject: "数学" });
+    expect(updated).not.toHaveProperty("id", "other");
+    expect(await noteRepository.findById(note.id)).toEqual(updated);
+  });
+
+  it("a version holds the content of the edit asked for just before it", async () => {
+    const note = (await store().create({ title: "t", content: "<p>A</p>" }))!;
+    void store().update(note.id, { content: "<p>AB</p>" });
+    await store().saveVersion(note.id);
+    expect(inMemory(note.id)!.versions[0]).toMatchObject({ label: "Snapshot", content: "<p>AB</p>" });
+    expect((await noteRepository.getVersions(note.id))[0].content).toBe("<p>AB</p>");
+  });
+
+  it("saving a version of a note no longer in memory does nothing", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    noteStore.setState({ notes: [] });
+    expect(await store().saveVersion(note.id)).toBe(false);
+    expect(await versionRows(note.id)).toEqual([]);
+  });
+
+  it("deleting a note deletes its versions", async () => {
+    const note = (await store().create({ title: "t", content: "<p>x</p>" }))!;
+    await store().saveVersion(note.id);
+    expect(await store().remove(note.id)).toBe(true);
+    expect(store().notes).toEqual([]);
+    expect(await versionRows(note.id)).toEqual([]);
+  });
+
+  it("reports a failed write and leaves memory as it was", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "togglePin").mockRejectedValueOnce(new Error("locked"));
+    expect(await store().togglePin(note.id)).toBe(false);
+    expect(inMemory(note.id)!.pinned).toBe(false);
+    expect(warn).toHaveBeenCalledWith("[noteStore] TogglePin failed:", expect.any(Error));
+  });
+});
+
+describe("restoring versions", () => {
+  async function noteWithTwoVersions() {
+    const note = (await store().create({ title: "t", content: "<p>旧</p>" }))!;
+    await store().update(note.id, { content: "<p>新</p>" });
+    return { note, initial: note.versions[0] };
+  }
+
+  it("puts the version's content back in the table and in memory", async () => {
+    const { note, initial } = await noteWithTwoVersions();
+    expect(await store().restoreVersion(note.id, initial.id)).toBe(true);
+    expect(inMemory(note.id)!.content).toBe("<p>旧</p>");
+    expect((await noteRepository.findById(note.id))!.content).toBe("<p>旧</p>");
+  });
+
+  it("does nothing with a version of another note", async () => {
+    const { note } = await noteWithTwoVersions();
+    const other = (await store().create({ title: "o", content: "<p>别的</p>" }))!;
+    expect(await store().restoreVersion(note.id, other.versions[0].id)).toBe(false);
+    expect(inMemory(note.id)!.content).toBe("<p>新</p>");
+    expect((await noteRepository.findById(note.id))!.content).toBe("<p>新</p>");
+  });
+
+  it("keeps the restored content in memory when the note cannot be read again", async () => {
+    const { note, initial } = await noteWithTwoVersions();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "findById").mockRejectedValueOnce(new SyntaxError("bad tags"));
+    expect(await store().restoreVersion(note.id, initial.id)).toBe(true);
+    expect(inMemory(note.id)!.content).toBe("<p>旧</p>");
+    expect(warn).toHaveBeenCalledWith("[noteStore] RestoreVersion failed:", expect.any(SyntaxError));
+  });
+});

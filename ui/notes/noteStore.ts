@@ -1,0 +1,126 @@
+// The notes in memory. Every write goes to the database first and memory
+// changes only after it succeeded; a failure is logged with "[noteStore]" and
+// memory stays as it was. Loads and writes run one after another, so a load
+// never answers with rows older than an edit that finished meanwhile, and a
+// version always holds the edits asked for before it.
+import { create } from "zustand";
+import { nowIso, presentFields } from "../data/conventions";
+import { createSerialQueue } from "../data/serialQueue";
+import { NOTE_UPDATE_FIELDS, noteRepository } from "./noteRepository";
+import { SNAPSHOT_VERSION_LABEL, type NewNote, type Note, type NotePatch } from "./types";
+
+export interface NoteState {
+  notes: Note[];
+  loaded: boolean;
+  loadFromDB: () => Promise<void>;
+  /** The new note, or nothing when the title is blank or the write failed. */
+  create: (input: NewNote) => Promise<Note | undefined>;
+  // The other writes answer whether they were stored, so that a screen can
+  // say so.
+  update: (id: string, patch: NotePatch) => Promise<boolean>;
+  remove: (id: string) => Promise<boolean>;
+  saveVersion: (id: string, label?: string) => Promise<boolean>;
+  restoreVersion: (id: string, versionId: string) => Promise<boolean>;
+  togglePin: (id: string) => Promise<boolean>;
+}
+
+const serial = createSerialQueue();
+
+export const noteStore = create<NoteState>()((set, get) => {
+  function write(name: string, work: () => Promise<boolean>): Promise<boolean> {
+    return serial(async () => {
+      try {
+        return await work();
+      } catch (error) {
+        console.warn(`[noteStore] ${name} failed:`, error);
+        return false;
+      }
+    });
+  }
+
+  function change(id: string, edit: (note: Note) => Note): void {
+    set({ notes: get().notes.map((note) => (note.id === id ? edit(note) : note)) });
+  }
+
+  return {
+    notes: [],
+    loaded: false,
+
+    loadFromDB: () =>
+      serial(async () => {
+        try {
+          set({ notes: await noteRepository.findAll(), loaded: true });
+        } catch (error) {
+          console.warn("[noteStore] Load failed:", error);
+          set({ loaded: true });
+        }
+      }),
+
+    async create(input) {
+      if (typeof input.title !== "string" || input.title.trim() === "") return undefined;
+      return serial(async () => {
+        try {
+          const note = await noteRepository.create(input.title, input.content, input.tags, input.subject);
+          set({ notes: [...get().notes, note] });
+          return note;
+        } catch (error) {
+          console.warn("[noteStore] Create failed:", error);
+          return undefined;
+        }
+      });
+    },
+
+    update: (id, patch) =>
+      write("Update", async () => {
+        // Memory takes what the table stores, and nothing else of the patch.
+        const stored = presentFields<Note>(patch, NOTE_UPDATE_FIELDS);
+        const now = nowIso();
+        await noteRepository.update(id, stored, now);
+        if (Object.keys(stored).length > 0) change(id, (note) => ({ ...note, ...stored, updatedAt: now }));
+        return true;
+      }),
+
+    remove: (id) =>
+      write("Remove", async () => {
+        await noteRepository.remove(id);
+        set({ notes: get().notes.filter((note) => note.id !== id) });
+        return true;
+      }),
+
+    // Nothing for a note that is no longer in memory (deleted meanwhile).
+    saveVersion: (id, label = SNAPSHOT_VERSION_LABEL) =>
+      write("SaveVersion", async () => {
+        const note = get().notes.find((n) => n.id === id);
+        if (!note) return false;
+        const version = await noteRepository.addVersion(id, note.content, label);
+        change(id, (n) => ({ ...n, versions: [version, ...n.versions] }));
+        return true;
+      }),
+
+    // When the version was put back but the note cannot be read again, memory
+    // still takes the restored content: the editor continues from it, so the
+    // next keystroke must not write the old text over it.
+    restoreVersion: (id, versionId) =>
+      write("RestoreVersion", async () => {
+        const now = nowIso();
+        const version = await noteRepository.restoreVersion(id, versionId, now);
+        if (!version) return false;
+        try {
+          const note = await noteRepository.findById(id);
+          if (note) change(id, () => note);
+        } catch (error) {
+          console.warn("[noteStore] RestoreVersion failed:", error);
+          change(id, (note) => ({ ...note, content: version.content, updatedAt: now }));
+        }
+        return true;
+      }),
+
+    togglePin: (id) =>
+      write("TogglePin", async () => {
+        const now = nowIso();
+        await noteRepository.togglePin(id, now);
+        change(id, (note) => ({ ...note, pinned: !note.pinned, updatedAt: now }));
+        return true;
+      }),
+  };
+});

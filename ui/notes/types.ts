@@ -1,0 +1,34 @@
+export interface NoteVersion {
+  id: string;
+  /** The note's HTML when the version was saved. */
+  content: string;
+  savedAt: string;
+  /** "Initial" for the version made at creation, "Snapshot" for later ones. */
+  label: string;
+}
+
+export interface Note {
+  id: string;
+  title: string;
+  /** The editor's HTML. */
+  content: string;
+  tags: string[];
+  subject: string;
+  pinned: boolean;
+  createdAt: string;
+  updatedAt: string;
+  /** Newest first. */
+  versions: NoteVersion[];
+}
+
+export interface NewNote {
+  title: string;
+  content?: string;
+  tags?: string[];
+  subject?: string;
+}
+
+export type NotePatch = Partial<Pick<Note, "title" | "content" | "tags" | "subject" | "pinned">>;
+
+export const INITIAL_VERSION_LABEL = "Initial";
+export const SNAPSHOT_VERSION_LABEL = "Snapshot";
