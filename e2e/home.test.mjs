@@ -54,7 +54,9 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await element.click();
   };
   const path = () => q("return location.pathname");
-  const screen = (name) => waitFor(() => q(`return !!document.querySelector('[data-screen=${name}]')`), { message: `the ${name} screen` });
+  // A screen counts as shown once it is there and its fade-in has ended.
+  const screen = (name) =>
+    waitFor(() => q(`const s = document.querySelector('[data-screen=${name}]'); return !!s && s.closest('.page-transition').getAnimations().length === 0`), { message: `the ${name} screen` });
   const boardCount = () => q("return document.querySelector('[data-board-count]').textContent");
 
   async function open(route, name) {
