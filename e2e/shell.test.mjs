@@ -212,7 +212,8 @@ describe("window chrome", { timeout: 120000 }, () => {
     await waitFor(async () => (await driver.switchTo().activeElement().getAttribute("placeholder")) === "搜索任务名称及内容...", {
       message: "the focused query",
     });
-    assert.ok(await driver.findElement(By.xpath("//p[text()='输入关键词搜索任务']")).isDisplayed());
+    // The palette fades in over the home screen; it counts once it is visible.
+    await waitFor(() => driver.findElement(By.xpath("//p[text()='输入关键词搜索任务']")).isDisplayed(), { message: "the empty-query hint" });
     await screenshot(driver, "shell-palette");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await waitFor(async () => (await palette()).length === 0, { message: "the palette to close" });
