@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 STAMPS := $(BUILD_DIR)/.stamps
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps page host build run test test-host test-page test-e2e bench clean
+.PHONY: all deps page host build run lint test test-host test-page test-e2e bench clean
 
 all: build
 
@@ -18,12 +18,23 @@ $(STAMPS)/npm: package-lock.json $(STAMPS)/deps
 
 deps: $(STAMPS)/deps $(STAMPS)/npm
 
-page: deps
+# The page is type-checked and built again only when one of its inputs
+# changed: a new dist/ would be embedded again and relink the programs, so a
+# `make run` with nothing changed must leave it alone.
+PAGE_INPUTS := $(shell find ui e2e tests/fixtures -type f) package.json package-lock.json tsconfig.json vite.config.ts
+
+$(STAMPS)/page: $(PAGE_INPUTS) $(STAMPS)/npm
 	npx tsc --noEmit -p tsconfig.json
 	npx vite build --logLevel warn
+	@mkdir -p $(STAMPS) && touch $@
 
-host: deps page
+page: deps $(STAMPS)/page
+
+# Configured once; the build itself configures again when a CMake file changes.
+$(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+host: deps page $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: page host
@@ -31,7 +42,11 @@ build: page host
 run: build
 	scripts/run-program $(BUILD_DIR)/quenlow
 
-test: build test-host test-page test-e2e
+# The page's dependency rules between its folders (eslint.config.js).
+lint: deps
+	npx eslint ui tools/eslint
+
+test: build lint test-host test-page test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -18,15 +18,20 @@ export default defineConfig({
     // One style sheet for the whole page, also for styles of screens loaded later.
     cssCodeSplit: false,
     rollupOptions: {
-      // The second page is the diagram canvas's test page, opened by the
-      // end-to-end tests and the engine benchmark in the real web view.
-      input: { main: page("ui/index.html"), diagramCanvas: page("ui/draw/engine/testing/canvas.html") },
+      // The other pages are test pages of the diagram canvas and the GeoGebra
+      // canvas, opened by the end-to-end tests and the engine benchmark in the
+      // real web view.
+      input: {
+        main: page("ui/index.html"),
+        diagramCanvas: page("ui/draw/engine/testing/canvas.html"),
+        geogebraCanvas: page("ui/draw/testing/geogebra.html"),
+      },
     },
   },
   server: { port: 1420, strictPort: true },
   test: {
     root: ".",
-    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "tools/eslint/*.test.js"],
     environment: "node",
     testTimeout: 20000,
   },

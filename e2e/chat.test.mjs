@@ -3,24 +3,17 @@
 // with formulas, stopping a long reply, rating it, switching the model, and
 // finding everything again after a restart.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import { finishChunk, pacedTextReply, startAiServer, textChunk } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, sleep, sqlite as sql, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
-const run = promisify(execFile);
 
 const TASK = "函数的单调性";
 const SYSTEM_PROMPT = `用户正在讨论任务：${TASK}。请围绕这个任务提供帮助。`;
 
 
-async function sql(file, statement) {
-  const { stdout } = await run("sqlite3", ["-json", file, statement]);
-  return stdout.trim() ? JSON.parse(stdout) : [];
-}
 
 const posts = (ai) => ai.requests.filter((r) => r.method === "POST");
 
@@ -49,10 +42,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
   before(async () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 170000 });
     app = await startSession({ home });
-    await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
-      timeout: 15000,
-      message: "the schema",
-    });
+    await waitForSchema(database);
     const key = Buffer.from("sk-e2e").toString("base64");
     await sql(
       database,

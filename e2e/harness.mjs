@@ -45,6 +45,21 @@ export async function waitFor(check, { timeout = 10000, interval = 100, message 
   }
 }
 
+// Runs one statement on a database file with the sqlite3 tool and answers
+// its rows.
+export async function sqlite(file, statement) {
+  const { stdout } = await run("sqlite3", ["-json", file, statement]);
+  return stdout.trim() ? JSON.parse(stdout) : [];
+}
+
+// Waits until the program has brought the database file to the current schema.
+export function waitForSchema(file) {
+  return waitFor(async () => (await sqlite(file, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
+    timeout: 15000,
+    message: "the schema",
+  });
+}
+
 // A private home: the program's data, configuration, cache and runtime
 // folders live in a fresh temporary folder. The keyring daemon keeps its own
 // XDG_DATA_HOME; the program reaches it over the session bus.

@@ -48,10 +48,11 @@ describe("window main", { timeout: 90000 }, () => {
 
   test("shows the page from the asset table, and a reload on a client route gets the entry document", async () => {
     const { driver } = app;
-    // The program opens the entry document; the page's router then shows its start screen.
-    await waitFor(async () => (await driver.getCurrentUrl()) === `${appUrl}/home`, {
+    // The program opens the entry document; the page's router then shows its
+    // start screen, and a first start without an AI model goes on to the onboarding.
+    await waitFor(async () => (await driver.getCurrentUrl()) === `${appUrl}/onboarding`, {
       timeout: 5000,
-      message: "the entry document to route to /home",
+      message: "the entry document to route to /home and the first start on to /onboarding",
     });
     assert.ok(await driver.executeScript("return !!document.querySelector('[data-testid=app-root]')"));
     assert.equal(await driver.executeScript("return document.documentElement.lang"), "zh-CN");

@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By, Key } from "selenium-webdriver";
 import {
-  findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, windowProperty,
+  appUrl, findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, windowProperty,
 } from "./harness.mjs";
 
 const run = promisify(execFile);
@@ -89,6 +89,12 @@ describe("window chrome", { timeout: 120000 }, () => {
   before(async () => {
     app = await startSession();
     windowId = await findWindow(app.pid);
+    // A first start without an AI model opens the onboarding, which has no
+    // window chrome; the chrome is tested on the home screen.
+    await waitFor(async () => (await app.driver.executeScript("return location.pathname")) === "/onboarding", {
+      message: "the first start's onboarding",
+    });
+    await app.driver.get(`${appUrl}/home`);
     await waitFor(() => app.driver.executeScript("return !!document.querySelector('[data-testid=main-frame]')"), {
       message: "the layout",
     });
@@ -113,7 +119,11 @@ describe("window chrome", { timeout: 120000 }, () => {
     await run("xdotool", ["windowactivate", "--sync", windowId]).catch(() => run("xdotool", ["windowmap", windowId]));
     await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to come back" });
 
-    await button(driver, "关闭到托盘").click();
+    // A real press: WebDriver's own click waits for the page to render again,
+    // which a hidden window never does.
+    const hide = await button(driver, "关闭到托盘").getRect();
+    const at = await geometry(windowId);
+    await run("xdotool", ["mousemove", String(at.x + Math.round(hide.x + hide.width / 2)), String(at.y + Math.round(hide.y + hide.height / 2)), "click", "1"]);
     await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
     const tray = await trayMenu(app.pid);
     await tray.click("显示窗口");

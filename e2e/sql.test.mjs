@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { realpathSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { startSession } from "./harness.mjs";
+import { startSession, waitForPage } from "./harness.mjs";
 
 const script = `
   const done = arguments[arguments.length - 1];
@@ -54,6 +54,36 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
       empty: [{ m: null }],
       error: "no such table: nope",
     });
+  });
+
+  test("a reload rolls back what the page left open, and the next page's writes reach the file", async () => {
+    const url = `sqlite:${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/reload.db`;
+    const run = (statements) =>
+      app.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const [url, statements] = arguments;
+         const bridge = window.webkit.messageHandlers.bridge;
+         const call = (cmd, args) => bridge.postMessage({ cmd: "plugin:sql|" + cmd, args, headers: {} });
+         (async () => {
+           await call("load", { db: url });
+           const answers = [];
+           for (const query of statements) {
+             answers.push(await call("execute", { db: url, query, values: [] }).then(() => "ok", (e) => e.message));
+           }
+           return answers;
+         })().then(done, (e) => done(String(e && e.message || e)));`,
+        url,
+        statements,
+      );
+    assert.deepEqual(await run(["CREATE TABLE r (who TEXT)", "BEGIN", "INSERT INTO r VALUES ('old page')"]), ["ok", "ok", "ok"]);
+    await app.driver.navigate().refresh();
+    await waitForPage(app.driver);
+    const outside = `${realpathSync(app.home.root)}/stolen.db`;
+    const [inserted, attached] = await run(["INSERT INTO r VALUES ('new page')", `ATTACH DATABASE '${outside}' AS stolen`]);
+    assert.equal(inserted, "ok");
+    assert.match(attached, /attached database must lie inside/);
+    const file = url.slice("sqlite:".length);
+    assert.equal(execFileSync("sqlite3", [file, "SELECT who FROM r"], { encoding: "utf8" }).trim(), "new page");
   });
 
   // The web view would hand objects over as unordered dictionaries; the

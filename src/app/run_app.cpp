@@ -12,14 +12,21 @@
 #include "config/folders.h"
 #include "plugins/register_plugins.h"
 #include "shell/builder.h"
+#include "shell/start_failure.h"
 
 namespace quenlow::app {
 
 namespace {
 
-void report_run_failure(const std::string& error)
+// A start that failed must not look like a clean exit to whoever started it.
+constexpr int k_run_failure_exit_code = 1;
+
+[[noreturn]] void report_run_failure(const std::string& error)
 {
     std::fprintf(stderr, "[lib] error while running application: %s\n", error.c_str());
+    std::fflush(stderr);
+    shell::show_start_failure(error);
+    std::exit(k_run_failure_exit_code);
 }
 
 }  // namespace
@@ -27,6 +34,7 @@ void report_run_failure(const std::string& error)
 void run_app()
 {
     std::optional<int> exit_code;
+    std::string failure;
     try {
         shell::Builder builder(config::resolve_folders(),
                                shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
@@ -40,15 +48,15 @@ void run_app()
         auto context = build_on_context_thread();
 
         shell::RunResult result = builder.run(std::move(context));
-        if (!result.exit_code) {
-            report_run_failure(result.error);
-            return;
-        }
+        if (!result.exit_code)
+            failure = result.error;
         exit_code = result.exit_code;
     } catch (const std::exception& error) {
-        report_run_failure(error.what());
-        return;
+        failure = error.what();
     }
+    // The builder and everything it held are gone before the reason is shown.
+    if (!exit_code)
+        report_run_failure(failure);
     // The application asked to exit: the builder and everything it held are
     // gone, and the process ends here with the code it asked for.
     std::exit(*exit_code);

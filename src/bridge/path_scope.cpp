@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <deque>
 
+#include <climits>
+
 #include <sys/stat.h>
 
 namespace quenlow::bridge {
@@ -46,11 +48,13 @@ int hex_value(char c)
 
 std::optional<fs::path> real_path(std::string_view path)
 {
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
+    // Longer paths cannot name a file; refusing them first keeps the walk short.
+    if (path.empty() || path.size() > PATH_MAX || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::deque<std::string> queue;
     push_components_front(queue, std::string(path));
-    fs::path resolved = "/";
+    // Built in place, so that each step costs its own component only.
+    std::string resolved;
     bool missing = false;
     int hops = 0;
     while (!queue.empty()) {
@@ -59,37 +63,35 @@ std::optional<fs::path> real_path(std::string_view path)
         if (part == "..") {
             if (missing)
                 return std::nullopt;
-            resolved = resolved.parent_path();
+            resolved.resize(resolved.empty() ? 0 : resolved.rfind('/'));
             continue;
         }
-        fs::path next = resolved / part;
-        if (missing) {
-            resolved = std::move(next);
+        std::size_t parent_length = resolved.size();
+        resolved += '/';
+        resolved += part;
+        if (resolved.size() > PATH_MAX)
+            return std::nullopt;
+        if (missing)
             continue;
-        }
         struct stat info {};
-        if (lstat(next.c_str(), &info) != 0) {
+        if (lstat(resolved.c_str(), &info) != 0) {
             if (errno != ENOENT && errno != ENOTDIR)
                 return std::nullopt;
             missing = true;
-            resolved = std::move(next);
             continue;
         }
-        if (!S_ISLNK(info.st_mode)) {
-            resolved = std::move(next);
+        if (!S_ISLNK(info.st_mode))
             continue;
-        }
         if (++hops > k_max_link_hops)
             return std::nullopt;
         std::error_code error;
-        fs::path target = fs::read_symlink(next, error);
+        fs::path target = fs::read_symlink(resolved, error);
         if (error)
             return std::nullopt;
-        if (target.is_absolute())
-            resolved = "/";
+        resolved.resize(target.is_absolute() ? 0 : parent_length);
         push_components_front(queue, target.string());
     }
-    return resolved;
+    return resolved.empty() ? fs::path("/") : fs::path(resolved);
 }
 
 namespace {

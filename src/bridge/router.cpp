@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "bridge/command_error.h"
+#include "bridge/short_text.h"
 
 namespace quenlow::bridge {
 
@@ -24,6 +25,16 @@ std::vector<std::string> Router::plugin_names() const
     for (const auto& plugin : m_plugins)
         names.push_back(plugin.name);
     return names;
+}
+
+std::vector<std::string> Router::command_keys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& plugin : m_plugins) {
+        for (const auto& [command, handler] : plugin.commands)
+            keys.push_back("plugin:" + plugin.name + "|" + command);
+    }
+    return keys;
 }
 
 std::optional<CommandKey> parse_command_key(const std::string& key)
@@ -49,6 +60,19 @@ const Handler* Router::find(const std::string& key) const
     return nullptr;
 }
 
+void Router::page_gone() const
+{
+    for (const auto& plugin : m_plugins) {
+        if (plugin.page_gone)
+            plugin.page_gone();
+    }
+}
+
+void Router::stop_plugins()
+{
+    m_plugins.clear();
+}
+
 void Router::dispatch(Request request, Reply reply) const
 {
     if (auto refusal = m_gate(request)) {
@@ -57,7 +81,7 @@ void Router::dispatch(Request request, Reply reply) const
     }
     const Handler* handler = find(request.cmd);
     if (!handler) {
-        reply(Outcome::failure("command " + request.cmd + " is not implemented"));
+        reply(Outcome::failure("command " + shortened(request.cmd) + " is not implemented"));
         return;
     }
     // A handler that throws must still answer, and no exception may cross

@@ -24,7 +24,18 @@ public:
 
     std::vector<std::string> plugin_names() const;
 
+    // Every command key a handler serves ("plugin:sql|load"), in table order.
+    std::vector<std::string> command_keys() const;
+
     void dispatch(Request request, Reply reply) const;
+
+    // The page went away: every plugin drops what that page left open. Called
+    // on the main thread before the next page can send a command.
+    void page_gone() const;
+
+    // Drops every plugin, which ends their workers once the work they hold is
+    // done. Later requests are answered as not implemented.
+    void stop_plugins();
 
 private:
     const Handler* find(const std::string& key) const;

@@ -14,11 +14,17 @@ WorkerPool::WorkerPool(unsigned threads)
 
 WorkerPool::~WorkerPool()
 {
+    stop();
+}
+
+void WorkerPool::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_threads.clear();
 }
 
 void WorkerPool::post(std::function<void()> job)

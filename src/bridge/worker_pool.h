@@ -22,6 +22,10 @@ public:
 
     void post(std::function<void()> job);
 
+    // Runs the jobs already posted, then ends the threads. Jobs posted after
+    // it are never run. Also done when the pool goes away.
+    void stop();
+
 private:
     void run();
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -55,13 +56,29 @@ std::filesystem::path private_temp_folder()
     return std::filesystem::canonical(folder);
 }
 
-std::filesystem::path make(std::filesystem::path folder)
+std::filesystem::path make(const std::filesystem::path& folder)
 {
-    std::filesystem::create_directories(folder);
+    if (auto error = make_private_folders(folder); !error.empty())
+        throw std::runtime_error("cannot create folder " + folder.string() + ": " + error);
     return std::filesystem::canonical(folder);
 }
 
 }  // namespace
+
+std::string make_private_folders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST)
+            continue;
+        return std::strerror(errno);
+    }
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    return S_ISDIR(info.st_mode) ? std::string() : std::strerror(ENOTDIR);
+}
 
 Folders resolve_folders()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace quenlow::config {
 
@@ -13,6 +14,11 @@ struct Folders {
     std::filesystem::path documents;  // the XDG documents folder, else ~/Documents
     std::filesystem::path temp;       // a private 0700 folder of this user
 };
+
+// Creates `folder` and every missing folder above it, private to the user
+// (0700); folders that already exist keep their mode. Empty on success, else
+// the system's reason.
+std::string make_private_folders(const std::filesystem::path& folder);
 
 // Resolves the folders and creates app_data, app_config, app_cache and temp
 // when missing. Throws std::runtime_error when a folder cannot be made safely.

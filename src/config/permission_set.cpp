@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "bridge/short_text.h"
 #include "config/origin.h"
 
 namespace quenlow::config {
@@ -120,7 +121,7 @@ bool origin_allowed(std::string_view origin)
 
 std::string command_refusal(std::string_view key)
 {
-    return "Command " + std::string(key) + " not allowed by ACL";
+    return "Command " + bridge::shortened(key) + " not allowed by ACL";
 }
 
 bridge::Gate make_permission_gate(const Folders&)

@@ -144,6 +144,12 @@ RunResult Builder::Impl::run()
     loop_running = true;
     gtk_main();
     loop_running = false;
+    // Commands may still run on worker threads. The plugins and the shared
+    // pool finish them first; their answers, queued for the main loop, are
+    // then delivered here, on the main thread, while the web view still stands.
+    router.stop_plugins();
+    workers.stop();
+    run_pending_on_main();
     return {exit_code.value_or(0), {}};
 }
 

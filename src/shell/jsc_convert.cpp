@@ -2,6 +2,7 @@
 
 #include "bridge/base64.h"
 #include "bridge/json_bytes.h"
+#include "bridge/json_depth.h"
 #include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
@@ -57,11 +58,16 @@ bridge::Json read_message(JSCValue* value)
     if (!value || !jsc_value_is_string(value))
         return bridge::Json(bridge::Json::value_t::discarded);
     GCharPtr text(jsc_value_to_string(value));
-    return bridge::Json::parse(text ? text.get() : "", nullptr, false);
+    const char* json = text ? text.get() : "";
+    if (bridge::json_nests_deeper_than(json))
+        return bridge::too_deep_refusal();
+    return bridge::Json::parse(json, nullptr, false);
 }
 
 std::string read_request(bridge::Json& message, bridge::Request& request)
 {
+    if (message.is_string())
+        return message.get<std::string>();
     if (!message.is_object())
         return "the request must be an object {cmd, args, headers, body}";
     auto cmd = message.find("cmd");

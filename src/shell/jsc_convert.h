@@ -9,7 +9,9 @@
 namespace quenlow::shell {
 
 // The relay's message parsed: the JSON text of one request, or of a list of
-// requests sent together. Discarded when the value is not JSON text.
+// requests sent together. Discarded when the value is not JSON text; text
+// nested too deep is not parsed at all and reads as the refusal's text, which
+// read_request answers.
 bridge::Json read_message(JSCValue* value);
 
 // Reads one request, {cmd, args, headers, body} with the body as

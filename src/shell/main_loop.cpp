@@ -65,6 +65,12 @@ void invoke_on_main(std::function<void()> task)
     g_source_unref(source);
 }
 
+void run_pending_on_main()
+{
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+}
+
 Timeout::Timeout(std::chrono::milliseconds delay, std::function<void()> task)
     : m_task(std::move(task)),
       m_source(g_timeout_add(static_cast<guint>(delay.count()), fire, this))

@@ -11,6 +11,9 @@ namespace quenlow::shell {
 // loop rather than adding a source each.
 void invoke_on_main(std::function<void()> task);
 
+// Runs, on the calling (main) thread, everything queued for the main loop.
+void run_pending_on_main();
+
 // Runs a task once from the main loop after a delay; a timeout destroyed
 // before then never runs it.
 class Timeout {

@@ -10,7 +10,8 @@ namespace quenlow::shell {
 
 WebView::WebView(const config::Folders& folders, const bridge::Router& router, WebViewOptions options,
                  std::function<void(const std::string&)> external_link, std::function<void()> automation_closed)
-    : m_options(std::move(options)),
+    : m_router(router),
+      m_options(std::move(options)),
       m_external_link(std::move(external_link)),
       m_automation_closed(std::move(automation_closed))
 {
@@ -144,6 +145,11 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 void WebView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self)
 {
     auto* view = static_cast<WebView*>(self);
+    // The old document is gone once the new one commits, and the new one has
+    // not run a script yet: a transaction the old page left open must not
+    // swallow the new page's writes.
+    if (event == WEBKIT_LOAD_COMMITTED)
+        view->m_router.page_gone();
     const char* raw_uri = webkit_web_view_get_uri(web_view);
     std::string uri = raw_uri ? raw_uri : "";
     if (uri.empty() || view->in_app_origin(uri))

@@ -30,7 +30,8 @@ struct WebViewOptions {
 // The one web view of window "main": its own web context with a persistent
 // data manager under the application's folders, the "quenlow" scheme served
 // from the asset table, the bridge transport, and a navigation policy that
-// keeps the view on the application's origin.
+// keeps the view on the application's origin. Each time a new document
+// replaces the page, the plugins drop what the old page left open.
 class WebView {
 public:
     WebView(const config::Folders& folders, const bridge::Router& router, WebViewOptions options,
@@ -55,6 +56,7 @@ private:
     static void on_function_done(GObject* source, GAsyncResult* result, gpointer call);
     bool in_app_origin(const std::string& uri) const;
 
+    const bridge::Router& m_router;
     WebViewOptions m_options;
     std::function<void(const std::string&)> m_external_link;
     std::function<void()> m_automation_closed;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_signing_key.h"
 #include "bridge/router.h"
 #include "config/origin.h"
 #include "config/permission_set.h"
@@ -107,6 +108,16 @@ protected:
     {
         return call(bridge::Request{.cmd = cmd,
                                     .headers = {{"path", encoded_path}, {"options", "{}"}},
+                                    .body = {content.begin(), content.end()}});
+    }
+
+    // A downloaded installer written as the updater writes it: through
+    // write_file, with the test signing key's signature of its bytes.
+    bridge::Outcome write_installer(const std::filesystem::path& path, const std::string& content)
+    {
+        std::string signature = TestSigningKey::installed().sign(content);
+        return call(bridge::Request{.cmd = "plugin:fs|write_file",
+                                    .headers = {{"path", path.string()}, {"options", "{}"}, {"signature", signature}},
                                     .body = {content.begin(), content.end()}});
     }
 

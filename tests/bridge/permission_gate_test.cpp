@@ -122,9 +122,12 @@ TEST_F(BridgeTest, remove_in_documents_is_refused_while_writing_text_there_succe
 
 TEST_F(BridgeTest, write_file_reaches_only_the_temporary_folder)
 {
-    auto inside = folders.temp / "Quenlow_1.2.0_setup.exe";
+    auto inside = folders.temp / "download.bin";
     EXPECT_TRUE(write("plugin:fs|write_file", encode_uri_component(inside.string()), "MZ").ok);
     EXPECT_EQ(read(inside), "MZ");
+    auto installer = folders.temp / "Quenlow_1.2.0_setup.exe";
+    EXPECT_TRUE(write_installer(installer, "MZ").ok);
+    EXPECT_EQ(read(installer), "MZ");
 
     for (const auto& elsewhere : {folders.app_data / "a.exe", folders.documents / "a.exe", outside() / "a.exe"}) {
         bridge::Outcome outcome = write("plugin:fs|write_file", encode_uri_component(elsewhere.string()), "MZ");
@@ -149,7 +152,7 @@ TEST_F(BridgeTest, shell_open_admits_links_and_the_installer_only)
     const std::string refusal =
         std::string("Scoped command argument at position 0 must match regex validation ") + plugins::k_open_rule;
     auto installer = folders.temp / "Quenlow_1.2.0_setup.exe";
-    put(installer, "MZ");
+    ASSERT_TRUE(write_installer(installer, "MZ").ok);
     put(folders.app_data / "Quenlow_1.2.0_setup.exe", "MZ");
     std::filesystem::create_symlink(folders.app_data / "Quenlow_1.2.0_setup.exe",
                                     folders.temp / "Quenlow_9.9.9_setup.exe");

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "../bridge/bridge_fixture.h"
+#include "plugins/fs/fs_ops.h"
 
 using namespace quenlow;
 using quenlow::testing::BridgeTest;
@@ -145,4 +146,23 @@ TEST_F(FsPlugin, documents_folder_that_does_not_exist_yet_can_be_made)
     auto export_folder = folders.documents / "Quenlow导出/data";
     ASSERT_TRUE(call("plugin:fs|mkdir", {{"path", export_folder.string()}, {"options", {{"recursive", true}}}}).ok);
     EXPECT_TRUE(fs::is_directory(export_folder));
+}
+
+// The scope checks a path's real form, then the command opens it. A folder
+// swapped for a link in between must not lead the command outside: the
+// operations are given the checked path with the link already in place.
+TEST_F(FsPlugin, a_link_swapped_in_after_the_check_is_refused)
+{
+    put(outside() / "secret.txt", "outside");
+    auto swapped = folders.app_data / "notes";
+    fs::create_directory_symlink(outside(), swapped);
+    using namespace plugins::fs_ops;
+    EXPECT_THROW(read_file(swapped / "secret.txt"), std::runtime_error);
+    EXPECT_THROW(write_file_atomically(swapped / "new.txt", {'x'}), std::runtime_error);
+    EXPECT_THROW(copy_file_atomically(folders.app_data / "missing", swapped / "copy.txt"), std::runtime_error);
+    EXPECT_THROW(make_directory(swapped / "made", false), std::runtime_error);
+    EXPECT_THROW(list_directory(swapped), std::runtime_error);
+    EXPECT_THROW(file_info(swapped / "secret.txt"), std::runtime_error);
+    EXPECT_EQ(names_in(outside()), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(read(outside() / "secret.txt"), "outside");
 }

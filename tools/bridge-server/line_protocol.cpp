@@ -2,6 +2,7 @@
 
 #include "bridge/base64.h"
 #include "bridge/json_bytes.h"
+#include "bridge/json_depth.h"
 #include "config/origin.h"
 
 namespace quenlow::bridge_server {
@@ -24,12 +25,21 @@ std::string optional_text(const Json& line, const char* name, const std::string&
 Line parse_line(const std::string& text)
 {
     Line line;
-    Json json = Json::parse(text, nullptr, false);
+    // A request nested too deep is read only down to the limit, for its id.
+    bool too_deep = bridge::json_nests_deeper_than(text);
+    auto shallow = [](int depth, Json::parse_event_t, Json&) {
+        return static_cast<std::size_t>(depth) <= bridge::k_max_json_depth;
+    };
+    Json json = too_deep ? Json::parse(text, shallow, false) : Json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         line.error = "malformed request: not a JSON object";
         return line;
     }
     line.id = json.value("id", Json());
+    if (too_deep) {
+        line.error = "malformed request: " + bridge::too_deep_refusal();
+        return line;
+    }
     try {
         if (json.contains("server")) {
             line.server_query = optional_text(json, "server", "");

@@ -11,7 +11,7 @@ namespace quenlow::bridge_server {
 struct Line {
     bridge::Json id;
     std::optional<bridge::Request> request;
-    std::string server_query;  // "events" asks for what the stand-in desktop recorded
+    std::string server_query;  // "events": what the stand-in desktop recorded; "page-gone": as a reload does
     std::string error;         // set when the line is not a valid request
 };
 

@@ -21,6 +21,7 @@
 #include "config/permission_set.h"
 #include "headless_desktop.h"
 #include "line_protocol.h"
+#include "plugins/installer/installer_check.h"
 #include "plugins/register_plugins.h"
 
 namespace {
@@ -104,7 +105,7 @@ void use_home(const std::filesystem::path& given)
 
 int usage()
 {
-    std::cerr << "usage: quenlow-bridge [--home DIR]\n";
+    std::cerr << "usage: quenlow-bridge [--home DIR] [--update-public-key BASE64]\n";
     return 2;
 }
 
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
         std::string arg = argv[i];
         if (arg == "--home" && i + 1 < argc)
             use_home(argv[++i]);
+        else if (arg == "--update-public-key" && i + 1 < argc)
+            plugins::installer::use_public_key(argv[++i]);
         else
             return usage();
     }
@@ -151,6 +154,10 @@ int main(int argc, char** argv)
                     bridge::Json events = desktop.events();
                     events["window"] = window.actions();
                     output.write(bridge_server::format_success(line.id, events));
+                } else if (line.server_query == "page-gone") {
+                    // What a reload of the page does in the program.
+                    router.page_gone();
+                    output.write(bridge_server::format_success(line.id, nullptr));
                 } else {
                     output.write(bridge_server::format_failure(line.id, "unknown server query: " + line.server_query));
                 }

@@ -11,7 +11,7 @@ import ReactMarkdown, { type Components } from "react-markdown";
 import rehypeKatex, { type Options as KatexOptions } from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
-import { openPath } from "../bridge/shell";
+import { isOpenableLink, openPath } from "../bridge/shell";
 import { rehypeKeepFormulas, rehypeReuseFormulas } from "./formulaCache";
 import { canDefer, revealSoon, revealWhenNear } from "./blockReveal";
 import { blockTexts, splitBlocks, unfinishedFormulaStart, type BlockSplit } from "./markdownBlocks";
@@ -28,8 +28,6 @@ const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [
   rehypeKeepFormulas,
 ];
 
-const OPENABLE = /^(https?:|mailto:|tel:)/i;
-
 function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefined): void {
   event.preventDefault();
   if (!href) return;
@@ -37,7 +35,7 @@ function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefi
     document.getElementById(decodeURIComponent(href.slice(1)))?.scrollIntoView({ behavior: "smooth" });
     return;
   }
-  if (!OPENABLE.test(href)) return;
+  if (!isOpenableLink(href)) return;
   openPath(href).catch((error: unknown) => console.warn("[MarkdownContent] Open link failed:", error));
 }
 

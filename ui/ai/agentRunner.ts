@@ -177,11 +177,14 @@ export class AgentRunner {
             seen.add(key);
             calls.push(chunk.toolCall);
           } else if (chunk.type === "error") {
+            // The text that did arrive stays with the reply, before the error.
+            release();
             onEvent({ type: "error", error: chunk.error });
             return messages;
           }
         }
       } catch (error) {
+        release();
         if (!signal.aborted) onEvent({ type: "error", error: errorMessage(error) || "Unknown error" });
         return messages;
       }

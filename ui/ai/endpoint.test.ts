@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { chatCompletionsUrl, modelsUrl, validateBaseUrl } from "./endpoint";
+import {
+  API_KEY_UNUSABLE,
+  apiKeyProblem,
+  BASE_URL_NOT_HTTPS,
+  BASE_URL_UNPARSABLE,
+  baseUrlProblem,
+  baseUrlRefusalText,
+  chatCompletionsUrl,
+  modelsUrl,
+  validateBaseUrl,
+} from "./endpoint";
 import { createOpenAIProvider } from "./openaiProvider";
 import { detectProviderKind } from "./providerKind";
 import { createProvider, providerRegistry } from "./providers";
@@ -34,6 +44,7 @@ describe("validateBaseUrl", () => {
     "http://[::1]:11434",
   ])("accepts %s", (base) => {
     expect(validateBaseUrl(base)).toBeInstanceOf(URL);
+    expect(baseUrlProblem(base)).toBeNull();
   });
 
   it.each([
@@ -51,6 +62,34 @@ describe("validateBaseUrl", () => {
   ])("refuses %j", (base, message) => {
     expect(() => validateBaseUrl(base)).toThrow(new Error(message));
     expect(() => createProvider({ baseUrl: base, apiKey: "k", model: "m", contextWindow: 1 })).toThrow(message);
+    // The screens say the same in Chinese, whether they check first or meet the client's refusal.
+    const chinese = message.startsWith("Invalid") ? BASE_URL_UNPARSABLE : BASE_URL_NOT_HTTPS;
+    expect(baseUrlProblem(base)).toBe(chinese);
+    expect(baseUrlRefusalText(message)).toBe(chinese);
+  });
+
+  it("has no Chinese text for other failures", () => {
+    expect(baseUrlRefusalText("fetch failed")).toBeNull();
+  });
+});
+
+describe("apiKeyProblem", () => {
+  it.each([
+    ["a plain key", "sk-abc_DEF.123", null],
+    ["a key with a space inside", "Bearer-ish key", null],
+    ["an emoji", "sk-abc🔑", API_KEY_UNUSABLE],
+    ["Chinese characters", "密钥", API_KEY_UNUSABLE],
+    ["a full-width letter", "sk－abc", API_KEY_UNUSABLE],
+    ["a line break", "sk-abc\nX-Other: 1", API_KEY_UNUSABLE],
+    ["a Latin-1 letter", "sk-abcé", API_KEY_UNUSABLE],
+  ])("%s", (_name, key, problem) => {
+    expect(apiKeyProblem(key)).toBe(problem);
+  });
+
+  it("keeps the client from sending a key that cannot go into a header", () => {
+    expect(() => createProvider({ baseUrl: "https://api.example.com", apiKey: "sk-🔑", model: "m", contextWindow: 1 })).toThrow(
+      new Error(API_KEY_UNUSABLE),
+    );
   });
 });
 

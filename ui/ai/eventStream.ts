@@ -9,7 +9,14 @@ export interface ParsedEvent {
   text?: string;
   finishReason?: string;
   usage?: TokenUsage;
+  /** The message of an error the service sent inside the stream. */
+  error?: string;
 }
+
+/** An error the service reported inside the stream, in place of a reply. */
+export const STREAM_SERVICE_ERROR = "模型服务返回错误：";
+/** The body ended before the reply was complete (no finish reason, no [DONE]). */
+export const STREAM_CUT_SHORT = "回复不完整：连接在回复结束前断开，已保留收到的内容";
 
 type JsonObject = Record<string, unknown>;
 
@@ -50,9 +57,17 @@ export function finishToolCalls(accumulator: ToolCallAccumulator): AgentToolCall
     .map(([index, call]) => (call.id ? call : { ...call, id: `call_${index}_${Date.now()}` }));
 }
 
+// Several services answer a failure inside the stream as {"error": {"message": ...}}
+// or {"error": "..."}; the message, or a plain word when there is none.
+function serviceError(error: unknown): string {
+  const message = isObject(error) ? textOf(error.message) : textOf(error);
+  return message.trim() || "未知错误";
+}
+
 /**
  * Parses one data payload. Tool-call pieces go into the accumulator; the result
- * holds the text piece and the finish reason (with usage) when there are any.
+ * holds the text piece and the finish reason (with usage) when there are any,
+ * or the error the service sent instead.
  */
 export function parseSseChunk(payload: string, accumulator: ToolCallAccumulator): ParsedEvent | undefined {
   let data: unknown;
@@ -61,6 +76,7 @@ export function parseSseChunk(payload: string, accumulator: ToolCallAccumulator)
   } catch {
     return undefined;
   }
+  if (isObject(data) && data.error !== undefined && data.error !== null) return { error: serviceError(data.error) };
   if (!isObject(data) || !Array.isArray(data.choices)) return undefined;
   const choice: unknown = data.choices[0];
   if (!isObject(choice)) return undefined;
@@ -98,6 +114,8 @@ type LineOutcome = { chunks: StreamChunk[]; closed: boolean };
  * Turns a response body into chunks: text pieces as their lines complete, then
  * the tool calls and one `done`, or one `error`. A read cut short by `signal`
  * ends with a `done` marked `cancelled`, without the half-received tool calls.
+ * A body that ends without a finish reason or [DONE] was cut short: it ends
+ * with an `error`, so that a partial reply is never taken for a whole one.
  */
 export async function* readEventStream(
   body: ReadableStream<Uint8Array>,
@@ -121,6 +139,10 @@ export async function* readEventStream(
     if (payload === "[DONE]") return { chunks: close(), closed: true };
     const parsed = parseSseChunk(payload, accumulator);
     if (!parsed) return { chunks: [], closed: false };
+    if (parsed.error !== undefined) {
+      console.error("[openai-provider] LLM request failed in the stream:", parsed.error);
+      return { chunks: [{ type: "error", error: `${STREAM_SERVICE_ERROR}${parsed.error}` }], closed: true };
+    }
     const chunks: StreamChunk[] = parsed.text ? [{ type: "text", content: parsed.text }] : [];
     if (!parsed.finishReason) return { chunks, closed: false };
     const extra = parsed.usage
@@ -157,7 +179,7 @@ export async function* readEventStream(
         if (outcome.closed) return;
       }
       if (block.done) {
-        yield* close();
+        yield { type: "error", error: STREAM_CUT_SHORT };
         return;
       }
     }

@@ -1,11 +1,22 @@
 // The AI client and agent runtime as the rest of the page uses them.
 
-export { chatCompletionsUrl, modelsUrl, validateBaseUrl } from "./endpoint";
+export {
+  API_KEY_UNUSABLE,
+  apiKeyProblem,
+  BASE_URL_NOT_HTTPS,
+  BASE_URL_UNPARSABLE,
+  baseUrlProblem,
+  baseUrlRefusalText,
+  chatCompletionsUrl,
+  modelsUrl,
+  validateBaseUrl,
+} from "./endpoint";
+export { mapAiErrorMessage } from "./aiErrorMessage";
 export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
 export { createOpenAIProvider, toWireMessages } from "./openaiProvider";
-export { parseSseChunk } from "./eventStream";
+export { parseSseChunk, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 export { detectProviderKind } from "./providerKind";
 export { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 export type { AgentConfig, AgentEvent, AgentEventHandler } from "./agentRunner";

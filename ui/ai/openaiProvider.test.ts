@@ -8,6 +8,7 @@ import {
   toolCallChunk,
 } from "../../tests/fixtures/ai-server/server.mjs";
 import type { AiServer, ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
+import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 import { createProvider } from "./providers";
 import type { AgentMessage, ChatProvider, StreamChunk, StreamOptions } from "./types";
 
@@ -75,9 +76,28 @@ describe("reading the event stream", () => {
     expect(chunks.filter((c) => c.type === "done")).toHaveLength(1);
   });
 
-  it("ends with a plain done when the body ends without [DONE] or a finish reason", async () => {
-    const chunks = await collect({ events: [textChunk("半句")], done: false, chunkSize: 2 });
-    expect(chunks).toEqual([{ type: "text", content: "半句" }, { type: "done" }]);
+  it("ends with an error, after the text, when the body ends without [DONE] or a finish reason", async () => {
+    const chunks = await collect({
+      events: [textChunk("半句"), toolCallChunk({ index: 0, id: "c", name: "t", arguments: "{}" })],
+      done: false,
+      chunkSize: 2,
+    });
+    expect(chunks).toEqual([{ type: "text", content: "半句" }, { type: "error", error: STREAM_CUT_SHORT }]);
+  });
+
+  it.each<[string, Record<string, unknown>, string]>([
+    ["an error object with a message", { error: { message: "Rate limit reached", code: 429 } }, "Rate limit reached"],
+    ["an error given as text", { error: "model is overloaded" }, "model is overloaded"],
+    ["an error object without a message", { error: { code: 500 } }, "未知错误"],
+  ])("reports %s inside the stream as an error, after the text before it", async (_name, event, message) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      const chunks = await collect({ events: [textChunk("前文"), event, textChunk("never read"), finishChunk("stop")] });
+      expect(chunks).toEqual([{ type: "text", content: "前文" }, { type: "error", error: `${STREAM_SERVICE_ERROR}${message}` }]);
+      expect(log).toHaveBeenCalledWith("[openai-provider] LLM request failed in the stream:", message);
+    } finally {
+      log.mockRestore();
+    }
   });
 
   it("ends at [DONE] with no usage", async () => {

@@ -1,7 +1,7 @@
 // The streaming chat-completions client. Every provider kind speaks this one
 // OpenAI-compatible protocol.
 
-import { chatCompletionsUrl, validateBaseUrl } from "./endpoint";
+import { apiKeyProblem, chatCompletionsUrl, validateBaseUrl } from "./endpoint";
 import { readEventStream } from "./eventStream";
 import { detectProviderKind } from "./providerKind";
 import type {
@@ -60,10 +60,13 @@ const pageFetch: FetchLike = (input, init) => globalThis.fetch(input, init);
 
 /**
  * Makes the client for one model configuration. Refuses a base URL that may
- * not carry the key before anything is sent.
+ * not carry the key, and a key that cannot go into a request header, before
+ * anything is sent.
  */
 export function createOpenAIProvider(config: ProviderConfig): ChatProvider {
   validateBaseUrl(config.baseUrl);
+  const keyProblem = apiKeyProblem(config.apiKey);
+  if (keyProblem) throw new Error(keyProblem);
   const kind = detectProviderKind(config.baseUrl);
   const endpoint = chatCompletionsUrl(config.baseUrl);
   const { apiKey } = config;

@@ -37,8 +37,8 @@ export async function readTextFile(path: string): Promise<string> {
 
 // The content is the raw body; the path (URI-encoded) and the options (JSON
 // text) travel in the request headers. An existing file is replaced whole.
-function writeBody(cmd: string, path: string, body: Uint8Array): Promise<void> {
-  return invoke<void>(cmd, {}, { headers: { path: encodeURIComponent(path), options: JSON.stringify({}) }, body });
+function writeBody(cmd: string, path: string, body: Uint8Array, extra: Record<string, string> = {}): Promise<void> {
+  return invoke<void>(cmd, {}, { headers: { path: encodeURIComponent(path), options: JSON.stringify({}), ...extra }, body });
 }
 
 export function writeTextFile(path: string, text: string): Promise<void> {
@@ -47,6 +47,13 @@ export function writeTextFile(path: string, text: string): Promise<void> {
 
 export function writeFile(path: string, bytes: Uint8Array): Promise<void> {
   return writeBody("plugin:fs|write_file", path, bytes);
+}
+
+// Writes a downloaded installer into the private temporary folder. The host
+// writes it only when `signature` (Base64, detached, over exactly these bytes)
+// verifies against the update-signing key, and opens only what it verified.
+export function writeInstaller(path: string, bytes: Uint8Array, signature: string): Promise<void> {
+  return writeBody("plugin:fs|write_file", path, bytes, { signature });
 }
 
 export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {

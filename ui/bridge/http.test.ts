@@ -6,10 +6,11 @@ import { startHttpsFixture, type HttpsFixture } from "../../tests/fixtures/https
 let https: HttpsFixture;
 let bridge: BridgeServer;
 
+// Making the fixture's certificates can take well over 10 s on a busy machine.
 beforeAll(async () => {
   https = await startHttpsFixture();
   bridge = await startBridgeServer();
-});
+}, 60_000);
 
 afterAll(async () => {
   await bridge?.stop();

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { StrictMode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { BASE_URL_NOT_HTTPS, STREAM_CUT_SHORT } from "../ai/index";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { settingsStore, type ModelConfig } from "../settings/index";
@@ -164,5 +165,20 @@ describe("the input", () => {
     expect(screen.getByPlaceholderText("正在聆听...")).toHaveProperty("disabled", true);
     await act(async () => vi.advanceTimersByTime(3000));
     expect(screen.getByRole("button", { name: "语音输入" })).toBeTruthy();
+  });
+});
+
+describe("the error strip", () => {
+  it.each([
+    ["WebKit's raw text for a refused connection", "Load failed", "网络连接失败，请检查网络"],
+    ["the client's refusal of a plain-http address", "Production requires HTTPS, got: http:", BASE_URL_NOT_HTTPS],
+    ["a reply cut short, as the client says it", STREAM_CUT_SHORT, STREAM_CUT_SHORT],
+  ])("shows %s in Chinese words", async (_name, error, shown) => {
+    open("/chat");
+    act(() => chatStore.setState({ error }));
+    expect((await screen.findByRole("alert")).textContent).toBe(`${shown}关闭`);
+    fireEvent.click(screen.getByRole("button", { name: "关闭" }));
+    expect(chatStore.getState().error).toBeNull();
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
   });
 });

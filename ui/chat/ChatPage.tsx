@@ -1,11 +1,13 @@
 // The chat screen at "/chat": talk with the AI tutor, usually about one task.
 import { Bot, Sparkles, X } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
+import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
 import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
 import { ChatInput } from "./ChatInput";
 import { estimateTokens } from "./chatService";
+import { errorLine } from "./errorLine";
 import { chatStore } from "./chatStore";
 import { MessageBubble } from "./MessageBubble";
 import { sessionStore } from "./sessionStore";
@@ -37,7 +39,14 @@ function EmptyState() {
 // Within this distance of the end, the view counts as being at the end.
 const END_SLACK_PX = 24;
 
-function MessageList({ messages, error, onCloseError }: { messages: Message[]; error: string | null; onCloseError: () => void }) {
+interface MessageListProps {
+  messages: Message[];
+  error: string | null;
+  onCloseError: () => void;
+  onOpenDrawing: (tabId: string) => void;
+}
+
+function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageListProps) {
   const view = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const count = useRef(messages.length);
@@ -100,12 +109,20 @@ function MessageList({ messages, error, onCloseError }: { messages: Message[]; e
       ) : (
         <div ref={content} className="mx-auto flex max-w-3xl flex-col gap-4">
           {messages.map((message) => (
-            // Drawing cards of the message's drawTabIds join here once drawing tabs exist.
-            <MessageBubble key={message.id} message={message} onRate={rate} />
+            <MessageBubble
+              key={message.id}
+              message={message}
+              onRate={rate}
+              footer={
+                message.role === "assistant" && message.drawTabIds && message.drawTabIds.length > 0 ? (
+                  <MessageDrawCards tabIds={message.drawTabIds} onOpen={onOpenDrawing} />
+                ) : undefined
+              }
+            />
           ))}
           {error && (
             <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
-              <span className="flex-1 whitespace-pre-wrap">{error}</span>
+              <span className="flex-1 whitespace-pre-wrap">{errorLine(error)}</span>
               <button type="button" className="shrink-0 text-xs underline" onClick={onCloseError}>
                 关闭
               </button>
@@ -121,8 +138,8 @@ export function ChatPage() {
   const [searchParams, setSearchParams] = useSearchParams();
   const taskTitle = searchParams.get("taskTitle") || null;
   const systemPrompt = taskTitle ? taskSystemPrompt(taskTitle) : undefined;
-  // The drawing workspace hands its drawApi in here once drawing tabs exist.
-  const { messages, isStreaming, error, send, cancel, clearError } = useChat(undefined, { systemPrompt });
+  const { messages, isStreaming, error, send, cancel, clearError } = useChat(chatDrawApi, { systemPrompt });
+  const [fullscreenTabId, setFullscreenTabId] = useState<string | null>(null);
   const activeModelId = settingsStore((s) => s.activeModelId);
 
   useEffect(() => {
@@ -144,8 +161,9 @@ export function ChatPage() {
         <span>AI 可以：</span>
         <span>生成练习 · 批改答案 · 规划任务 · 联网搜索</span>
       </p>
-      <MessageList messages={messages} error={error} onCloseError={clearError} />
+      <MessageList messages={messages} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
       <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+      {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // One message of the chat screen, with copy and the two ratings under the
 // tutor's answers.
 import { Bot, Check, Copy, ThumbsDown, ThumbsUp, User } from "lucide-react";
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { MarkdownContent } from "../ai/MarkdownContent";
 import type { Feedback, Message } from "./types";
 
@@ -81,9 +81,11 @@ function AnswerActions({ message, onRate }: { message: Message; onRate: (id: str
 export interface MessageBubbleProps {
   message: Message;
   onRate: (id: string, feedback: Feedback | null) => void;
+  /** Shown under an answer's actions (its drawing cards). */
+  footer?: ReactNode;
 }
 
-export const MessageBubble = memo(function MessageBubble({ message, onRate }: MessageBubbleProps) {
+export const MessageBubble = memo(function MessageBubble({ message, onRate, footer }: MessageBubbleProps) {
   const mine = message.role === "user";
   return (
     <div className={`group flex gap-3 ${mine ? "flex-row-reverse" : ""}`} data-role={message.role} data-message-id={message.id}>
@@ -100,6 +102,7 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate }: Me
           {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}
         </div>
         {!mine && <AnswerActions message={message} onRate={onRate} />}
+        {footer}
       </div>
     </div>
   );

@@ -180,30 +180,6 @@ describe("chatStore", () => {
     expect(warn).toHaveBeenCalledWith("[chatStore] addMessage rejected: invalid sessionId");
   });
 
-  it("grows only a last assistant message and resolves tool calls wherever they are", async () => {
-    const sessionId = await openSession();
-    const store = chatStore.getState();
-    store.addMessage({ sessionId, role: "user", content: "q" });
-    store.appendToLastMessage("ignored");
-    expect(chatStore.getState().messages[0].content).toBe("q");
-
-    store.addMessage({ sessionId, role: "assistant", content: "", isStreaming: true });
-    store.appendToLastMessage("答");
-    store.appendToLastMessage("案");
-    store.updateLastMessageToolCalls([
-      { id: "c1", name: "a", args: {}, status: "running" },
-      { id: "c2", name: "b", args: {}, status: "running" },
-    ]);
-    store.updateToolCallResult("c1", "ok");
-    store.updateToolCallResult("c2", "", "boom");
-    const last = chatStore.getState().messages[1];
-    expect(last.content).toBe("答案");
-    expect(last.toolCalls).toEqual([
-      { id: "c1", name: "a", args: {}, status: "done", result: "ok" },
-      { id: "c2", name: "b", args: {}, status: "error", result: "", error: "boom" },
-    ]);
-  });
-
   it("stores a message under its memory id and reloads it with its rating", async () => {
     const sessionId = await openSession();
     const message = chatStore.getState().addMessage({ sessionId, role: "assistant", content: "回答" })!;

@@ -1,7 +1,7 @@
 // The model connection of the chat: one turn at a time, with the tool context
 // the turn's tools may use and the handle that cancels the turn.
 import { AgentRunner, assertPathAllowed, createProvider } from "../ai/index";
-import type { AgentEventHandler, AgentMessage, ToolContext } from "../ai/index";
+import type { AgentEventHandler, AgentMessage, ToolContext, ToolDefinition } from "../ai/index";
 import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
@@ -30,6 +30,8 @@ async function resolveWorkspace(): Promise<string> {
 
 class ChatService {
   currentAbortController: AbortController | null = null;
+  /** The tools a turn offers; empty means every registered tool. */
+  tools: ToolDefinition[] = [];
 
   // The context holds no key: tools see the model's provider, name and
   // address only.
@@ -66,7 +68,7 @@ class ChatService {
         model: model.modelName,
         contextWindow: model.contextWindow,
       });
-      const runner = new AgentRunner(provider);
+      const runner = new AgentRunner(provider, { tools: this.tools });
       const context = await this.buildToolContext(model);
       return await runner.run(model.modelName, history, controller.signal, onEvent, context);
     } finally {

@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import { newId } from "../data/conventions";
 import { messageRepository } from "./messageRepository";
-import type { Feedback, Message, ToolCall } from "./types";
+import type { Feedback, Message } from "./types";
 
 export type NewMessage = Omit<Message, "id" | "timestamp">;
 
@@ -16,28 +16,20 @@ export interface ChatState {
   /** Opens a session that has no messages yet (one just created), without a read. */
   openEmptySession: (sessionId: string) => void;
   addMessage: (input: NewMessage) => Message | undefined;
-  appendToLastMessage: (text: string) => void;
-  updateLastMessageToolCalls: (toolCalls: ToolCall[]) => void;
-  updateToolCallResult: (toolCallId: string, result: string, error?: string) => void;
   /** Changes one message in memory, found by id; nothing when it is not open. */
   patchMessage: (id: string, patch: Partial<Message>) => void;
   setStreaming: (flag: boolean) => void;
   setError: (text: string | null) => void;
   clearMessages: () => void;
   saveMessage: (message: Message) => Promise<void>;
+  /** Settles when every save issued so far has ended. */
+  savesInFlight: () => Promise<void>;
   updateMessageFeedback: (id: string, feedback: Feedback | null) => Promise<void>;
 }
 
 // Saves still on their way to the database, by message id. A rating waits
 // for the save of its message, so that the two cannot overtake each other.
 const pendingSaves = new Map<string, Promise<void>>();
-
-function withLast(messages: Message[], change: (last: Message) => Message | undefined): Message[] {
-  const last = messages.at(-1);
-  if (!last || last.role !== "assistant") return messages;
-  const next = change(last);
-  return next ? [...messages.slice(0, -1), next] : messages;
-}
 
 function withFeedback(message: Message, feedback: Feedback | null): Message {
   const next = { ...message };
@@ -78,28 +70,6 @@ export const chatStore = create<ChatState>()((set, get) => ({
     return message;
   },
 
-  appendToLastMessage(text) {
-    set({ messages: withLast(get().messages, (last) => ({ ...last, content: last.content + text })) });
-  },
-
-  updateLastMessageToolCalls(toolCalls) {
-    set({ messages: withLast(get().messages, (last) => ({ ...last, toolCalls })) });
-  },
-
-  updateToolCallResult(toolCallId, result, error) {
-    const update = (call: ToolCall): ToolCall =>
-      call.id !== toolCallId
-        ? call
-        : error !== undefined
-          ? { ...call, result, error, status: "error" }
-          : { ...call, result, status: "done" };
-    set({
-      messages: get().messages.map((m) =>
-        m.toolCalls?.some((c) => c.id === toolCallId) ? { ...m, toolCalls: m.toolCalls.map(update) } : m,
-      ),
-    });
-  },
-
   patchMessage(id, patch) {
     set({ messages: get().messages.map((m) => (m.id === id ? { ...m, ...patch } : m)) });
   },
@@ -130,6 +100,10 @@ export const chatStore = create<ChatState>()((set, get) => ({
       });
     pendingSaves.set(id, saving);
     await saving;
+  },
+
+  async savesInFlight() {
+    await Promise.all(pendingSaves.values());
   },
 
   async updateMessageFeedback(id, feedback) {

@@ -59,20 +59,6 @@ export class MessageRepository extends BaseRepository {
     return message;
   }
 
-  toRow(message: Message): Row {
-    return {
-      id: message.id,
-      session_id: message.sessionId,
-      role: message.role,
-      content: message.content,
-      model: message.model ?? null,
-      timestamp: message.timestamp,
-      feedback: message.feedback ?? null,
-      tool_calls: listText(message.toolCalls),
-      draw_tab_ids: listText(message.drawTabIds),
-    };
-  }
-
   async findBySession(sessionId: string): Promise<Message[]> {
     const rows = await this.query("SELECT * FROM messages WHERE session_id = $1 ORDER BY timestamp ASC", [sessionId]);
     return rows.map((row) => this.toDomain(row));

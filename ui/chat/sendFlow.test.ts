@@ -6,7 +6,8 @@ import { settingsStore, type ModelConfig } from "../settings/index";
 import { chatService, estimateTokens } from "./chatService";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
-import { cancelTurn, NO_MODEL_ERROR, sendMessage, switchSession } from "./sendFlow";
+import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai/index";
+import { cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
 import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
@@ -32,7 +33,7 @@ function model(baseUrl: string): ModelConfig {
 }
 
 function useModel(m: ModelConfig | null): void {
-  settingsStore.setState({ models: m ? [m] : [], activeModelId: m?.id ?? null });
+  settingsStore.setState({ models: m ? [m] : [], activeModelId: m?.id ?? null, loadError: null });
 }
 
 async function openNewSession(): Promise<string> {
@@ -144,6 +145,40 @@ describe("failures", () => {
     expect((await messageRepository.findBySession(sessionId)).map((m) => m.role)).toEqual(["user"]);
   });
 
+  it.each([
+    [
+      "an error object in the stream",
+      { events: [textChunk("先说一句，"), { error: { message: "quota exceeded", type: "insufficient_quota" } }] },
+      `${STREAM_SERVICE_ERROR}quota exceeded`,
+      "先说一句，",
+    ],
+    ["an error given as text in the stream", { events: [{ error: "model overloaded" }] }, `${STREAM_SERVICE_ERROR}model overloaded`, ""],
+    [
+      "a connection closed before the reply ended",
+      { events: [textChunk("只说了"), textChunk("一半")], done: false },
+      STREAM_CUT_SHORT,
+      "只说了一半",
+    ],
+  ])("reports %s and keeps the text that came", async (_name, reply, error, content) => {
+    const sessionId = await openNewSession();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    ai.chat(reply);
+    await sendMessage("问题");
+    expect(chatStore.getState()).toMatchObject({ error, isStreaming: false });
+    expect((await messageRepository.findBySession(sessionId)).map((m) => [m.role, m.content])).toEqual([
+      ["user", "问题"],
+      ["assistant", content],
+    ]);
+  });
+
+  it("says the models could not be read, not that none is set, when the settings failed to load", async () => {
+    await openNewSession();
+    useModel(null);
+    settingsStore.setState({ loadError: "数据库连接失败，请重试" });
+    await sendMessage("问题");
+    expect(chatStore.getState()).toMatchObject({ error: `${DATA_UNREADABLE}：数据库连接失败，请重试`, messages: [] });
+  });
+
   it("shows the transport's message when the server cannot be reached", async () => {
     await openNewSession();
     const closed = await startAiServer();
@@ -201,6 +236,24 @@ describe("stopping a reply", () => {
     expect(memory.map((m) => m.content)).toEqual(["问题一", "甲乙丙", "问题二", "第二个回答。"]);
     expect(memory[3]).toMatchObject({ isStreaming: false });
     expect((await messageRepository.findBySession(sessionId)).map((m) => m.content)).toEqual(memory.map((m) => m.content));
+  });
+
+  it("stores the streaming reply as it stands when the program quits, marked as stopped", async () => {
+    const sessionId = await openNewSession();
+    ai.chat(pacedReply(LONG, 15));
+    const turn = sendMessage("写一篇长文");
+    await vi.waitFor(() => expect(chatStore.getState().messages[1]?.content.length).toBeGreaterThan(40), { interval: 5 });
+
+    await storeRepliesBeforeQuit();
+
+    const stored = await messageRepository.findBySession(sessionId);
+    const shown = chatStore.getState().messages;
+    expect(stored.map((m) => [m.role, m.content])).toEqual(shown.map((m) => [m.role, m.content]));
+    expect(stored[1].content.length).toBeGreaterThan(40);
+    expect(stored[1].content.length).toBeLessThan(LONG.join("").length);
+    expect(shown[1]).toMatchObject({ cancelled: true, isStreaming: false });
+    expect(chatStore.getState().isStreaming).toBe(false);
+    await turn;
   });
 
   it("cancels a turn stopped before its request was sent", async () => {

@@ -11,6 +11,8 @@ import { sessionStore } from "./sessionStore";
 import type { Message, ToolCall } from "./types";
 
 export const NO_MODEL_ERROR = "请先在设置中配置 AI 模型";
+/** Said instead of NO_MODEL_ERROR when the models could not be read at all. */
+export const DATA_UNREADABLE = "本地数据读取失败，无法加载 AI 模型配置";
 export const SEND_FAILED = "发送失败";
 const TITLE_LENGTH = 30;
 
@@ -111,9 +113,10 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
   const trimmed = text.trim();
   const chat = chatStore.getState();
   if (trimmed === "" || chat.isStreaming) return;
-  const model = settingsStore.getState().getActiveModel();
+  const settings = settingsStore.getState();
+  const model = settings.getActiveModel();
   if (!model) {
-    chat.setError(NO_MODEL_ERROR);
+    chat.setError(settings.loadError ? `${DATA_UNREADABLE}：${settings.loadError}` : NO_MODEL_ERROR);
     return;
   }
   chat.setError(null);
@@ -177,6 +180,17 @@ export function cancelTurn(): void {
     if (turn.reply) changeReply(turn, () => ({ isStreaming: false, cancelled: true }));
   }
   chatStore.getState().setStreaming(false);
+}
+
+/**
+ * For quitting: stops the turn in progress as Stop does and stores its reply
+ * as it stands, then waits for every message save still on its way.
+ */
+export async function storeRepliesBeforeQuit(): Promise<void> {
+  const turn = current;
+  cancelTurn();
+  if (turn?.reply) await chatStore.getState().saveMessage({ ...replyOf(turn), isStreaming: false });
+  await chatStore.getState().savesInFlight();
 }
 
 export async function switchSession(id: string): Promise<void> {

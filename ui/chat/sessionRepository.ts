@@ -1,12 +1,17 @@
 import { BaseRepository } from "../data/baseRepository";
-import { newId } from "../data/conventions";
-import type { Row, SqlValue } from "../data/database";
+import { buildPartialUpdate, newId, type UpdateField } from "../data/conventions";
+import type { Row } from "../data/database";
 import type { Session } from "./types";
 
 export interface SessionPatch {
   title?: string;
   model?: string;
 }
+
+const PATCH_COLUMNS: readonly UpdateField<SessionPatch>[] = [
+  ["title", "title"],
+  ["model", "model"],
+];
 
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";
@@ -32,16 +37,6 @@ export class SessionRepository extends BaseRepository {
     };
   }
 
-  toRow(session: Session): Row {
-    return {
-      id: session.id,
-      title: session.title,
-      model: session.model,
-      created_at: session.createdAt,
-      updated_at: session.updatedAt,
-    };
-  }
-
   async findAll(): Promise<Session[]> {
     const rows = await this.query("SELECT * FROM sessions ORDER BY updated_at DESC");
     return rows.map((row) => this.toDomain(row));
@@ -62,22 +57,11 @@ export class SessionRepository extends BaseRepository {
     return session;
   }
 
-  // One UPDATE that sets the fields present, then updated_at, the id last.
-  // An empty patch sends nothing.
+  // One UPDATE that sets the fields present, then updated_at (epoch
+  // milliseconds here), the id last. An empty patch sends nothing.
   async update(id: string, patch: SessionPatch): Promise<void> {
-    const assignments: string[] = [];
-    const values: SqlValue[] = [];
-    for (const field of ["title", "model"] as const) {
-      const value = patch[field];
-      if (value === undefined) continue;
-      values.push(value);
-      assignments.push(`${field} = $${values.length}`);
-    }
-    if (assignments.length === 0) return;
-    values.push(Date.now());
-    assignments.push(`updated_at = $${values.length}`);
-    values.push(id);
-    await this.execute(`UPDATE sessions SET ${assignments.join(", ")} WHERE id = $${values.length}`, values);
+    const update = buildPartialUpdate("sessions", PATCH_COLUMNS, id, patch, Date.now());
+    if (update) await this.execute(update.sql, update.values);
   }
 
   async remove(id: string): Promise<void> {

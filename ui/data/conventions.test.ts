@@ -90,6 +90,13 @@ describe("buildPartialUpdate", () => {
     });
   });
 
+  it("takes an epoch-millisecond stamp", () => {
+    expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "t" }, 1767225600000)).toEqual({
+      sql: "UPDATE tasks SET title = $1, updated_at = $2 WHERE id = $3",
+      values: ["t", 1767225600000, "t1"],
+    });
+  });
+
   it("leaves updated_at out when no time is given, for tables without it", () => {
     expect(buildPartialUpdate("tasks", TASK_FIELDS, "t1", { title: "a", pinned: false }, null)).toEqual({
       sql: "UPDATE tasks SET title = $1, pinned = $2 WHERE id = $3",

@@ -70,7 +70,7 @@ export function buildPartialUpdate<R>(
   fields: readonly UpdateField<R>[],
   id: string,
   change: Partial<R>,
-  now: string | null = nowIso(),
+  now: SqlValue = nowIso(),
 ): Statement | null {
   if (!isValidTableName(table)) throw new Error(`invalid table name: ${table}`);
   const assignments: string[] = [];

@@ -24,9 +24,12 @@ afterAll(async () => {
 
 describe("a bridge process killed in the middle of a transaction", () => {
   it("leaves a sound file holding none of that transaction's rows", async () => {
-    const file = join(folder, "quenlow.db");
+    // The killed process and the one that reads the file afterwards share a
+    // home: databases lie only in its application-data folder.
+    const home = join(folder, "home");
+    const file = join(home, "data", "com.quenlow.app", "quenlow.db");
     const url = `sqlite:${file}`;
-    const child = spawn(serverPath, ["--home", join(folder, "home")], { stdio: ["pipe", "pipe", "inherit"] });
+    const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "inherit"] });
     const exited = new Promise<NodeJS.Signals | null>((resolve) => child.once("exit", (_, signal) => resolve(signal)));
     // Requests still queued in the pipe when the process dies cannot be written.
     child.stdin.on("error", () => {});
@@ -58,7 +61,7 @@ describe("a bridge process killed in the middle of a transaction", () => {
     expect(answered).toBeLessThan(ROWS_SENT);
     expect((await stat(`${file}-wal`)).size).toBeGreaterThan(4 * 1024 * 1024);
 
-    const server: BridgeServer = await startBridgeServer();
+    const server: BridgeServer = await startBridgeServer({ home });
     try {
       const db = await loadDatabase(url);
       expect(await db.select("PRAGMA integrity_check")).toEqual([{ integrity_check: "ok" }]);

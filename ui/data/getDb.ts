@@ -9,6 +9,8 @@ export const DB_OPEN_FAILED = "数据库连接失败，请重试";
 // comes while it runs), and the handle held for the rest of the page's life.
 let held: Database | null = null;
 let pending: Promise<Database> | null = null;
+// Every store retries the open; the same reason is logged only once.
+let loggedReason: string | null = null;
 
 async function openDatabase(): Promise<Database> {
   const folder = await appDataDir();
@@ -22,7 +24,7 @@ async function openDatabase(): Promise<Database> {
 
 // The database handle. A failed open is forgotten, so the next call tries
 // again from the start; every caller waiting on it gets DB_OPEN_FAILED (the
-// host's reason rides along as the error's cause).
+// host's reason rides along as the error's cause and is logged once).
 export function getDb(): Promise<Database> {
   if (held) return Promise.resolve(held);
   if (!pending) {
@@ -34,6 +36,11 @@ export function getDb(): Promise<Database> {
       },
       (cause: unknown) => {
         pending = null;
+        const reason = cause instanceof Error ? cause.message : String(cause);
+        if (reason !== loggedReason) {
+          loggedReason = reason;
+          console.error("[database] the database could not be opened:", reason);
+        }
         throw new Error(DB_OPEN_FAILED, { cause });
       },
     );

@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
-import { chatService } from "../chat/chatService";
+import { chatService } from "../chat";
 import type { Database } from "../data";
 import type { ModelConfig } from "../settings";
 import { emptyExercises, openExerciseDatabase, settledRows } from "./testing/exerciseDatabase";

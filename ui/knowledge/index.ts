@@ -17,3 +17,5 @@ export {
   type NewKnowledgeNode,
   type NodePositions,
 } from "./types";
+export { mindmapStore, type MindmapState } from "./mindmap/mindmapStore";
+export { MINDMAP_PALETTE, type Mindmap, type MindmapNode } from "./mindmap/types";

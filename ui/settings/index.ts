@@ -22,10 +22,13 @@ export {
   PROBE_CONTEXT_WINDOWS,
   ADD_CONTEXT_WINDOWS,
 } from "./contextWindow";
+export { clampFontSize, DEFAULT_FONT_SIZE, FONT_SIZE_MAX, FONT_SIZE_MIN } from "./fontSize";
+export { installAppearanceBindings } from "./appearance";
 export {
   themeStore,
   THEME_COLORS,
   resolveDarkMode,
+  shownThemeMode,
   type ThemeState,
   type ThemeMode,
   type ThemeColor,

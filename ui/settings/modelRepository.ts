@@ -1,5 +1,5 @@
 // Table `models`, and the key/value access to table `settings`.
-import { BaseRepository, enumOrDefault, newId, type Row, type SqlValue } from "../data";
+import { BaseRepository, buildPartialUpdate, enumOrDefault, newId, type Row, type UpdateField } from "../data";
 import { CONNECTION_STATUSES, type ModelConfig, type ModelPatch } from "./modelConfig";
 
 export interface ModelRow {
@@ -24,7 +24,7 @@ const PATCH_COLUMNS = [
   ["connectionStatus", "connection_status"],
   ["contextWindow", "context_window"],
   ["providerKind", "provider_kind"],
-] as const satisfies readonly (readonly [keyof ModelPatch, keyof ModelRow])[];
+] as const satisfies readonly UpdateField<ModelPatch>[];
 
 export const MODEL_PATCH_FIELDS: readonly (keyof ModelPatch)[] = PATCH_COLUMNS.map(([field]) => field);
 
@@ -92,18 +92,10 @@ export class ModelRepository extends BaseRepository {
     return model;
   }
 
+  // The models table has no updated_at column.
   async updateModel(id: string, patch: ModelPatch): Promise<void> {
-    const assignments: string[] = [];
-    const values: SqlValue[] = [];
-    for (const [field, column] of PATCH_COLUMNS) {
-      const value = patch[field];
-      if (value === undefined) continue;
-      values.push(typeof value === "boolean" ? (value ? 1 : 0) : value);
-      assignments.push(`${column} = $${values.length}`);
-    }
-    if (assignments.length === 0) return;
-    values.push(id);
-    await this.execute(`UPDATE models SET ${assignments.join(", ")} WHERE id = $${values.length}`, values);
+    const update = buildPartialUpdate("models", PATCH_COLUMNS, id, patch, null);
+    if (update) await this.execute(update.sql, update.values);
   }
 
   async deleteModel(id: string): Promise<void> {

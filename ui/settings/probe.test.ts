@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { API_KEY_UNUSABLE } from "../ai/endpoint";
 import { probeModel, type ProbeResult } from "./probe";
 import { json, startModelListServer, type ModelListServer, type Responder } from "./testing/modelListServer";
 
@@ -119,12 +120,13 @@ describe("probeModel", () => {
     expect(server.requests).toEqual([]);
   });
 
-  it("never repeats the key in its error text", async () => {
-    const key = "sk-secret-value\nsecond-line";
-    const result = await probeModel(server.origin, key, "acme-large");
-    expect(result.ok).toBe(false);
-    expect(result.error).toMatch(/^请求失败：/);
-    expect(result.error).not.toContain("sk-secret-value");
+  it("says what is wrong with a key that cannot be sent, without repeating it and without a request", async () => {
+    for (const key of ["sk-secret-value\nsecond-line", "sk-secret-value🔑"]) {
+      const result = await probeModel(server.origin, key, "acme-large");
+      expect(result).toMatchObject({ ok: false, error: API_KEY_UNUSABLE });
+      expect(result.error).not.toContain("sk-secret-value");
+    }
+    expect(server.requests).toEqual([]);
   });
 
   it.each<[string, Responder]>([

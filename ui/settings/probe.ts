@@ -1,7 +1,7 @@
 // The connection probe: asks a model server for its model list, finds the
 // configured model in it and reads its context length. It doubles as the
 // connection test of the settings screen and onboarding.
-import { modelsUrl, validateBaseUrl } from "../ai/endpoint";
+import { apiKeyProblem, modelsUrl, validateBaseUrl } from "../ai/endpoint";
 import { estimateContextWindow, isKnownModelName } from "./contextWindow";
 
 export type ProbeSource = "api" | "hardcoded" | "heuristic" | "none";
@@ -118,6 +118,8 @@ export async function probeModel(baseUrl: string, apiKey: string, modelName: str
 
   try {
     validateBaseUrl(baseUrl);
+    const keyProblem = apiKeyProblem(apiKey);
+    if (keyProblem) return unreachable(keyProblem);
     const { response, body } = await fetchJsonWithin(modelsUrl(baseUrl), apiKey, PROBE_TIMEOUT_MS);
     if (!response.ok) {
       return unreachable(`HTTP ${response.status}：${response.statusText || "请求失败"}`);

@@ -116,7 +116,8 @@ describe("setters", () => {
   const cases: [string, (s: SettingsState) => void, string, string, unknown][] = [
     ["toggleDark", (s) => s.toggleDark(), "darkMode", "true", true],
     ["setFontSize", (s) => s.setFontSize(16), "fontSize", "16", 16],
-    ["setFontSize below the range", (s) => s.setFontSize(5), "fontSize", "10", 10],
+    ["setFontSize below the range", (s) => s.setFontSize(5), "fontSize", "12", 12],
+    ["setFontSize with no number", (s) => s.setFontSize(Number.NaN), "fontSize", "14", 14],
     ["setFontSize above the range", (s) => s.setFontSize(30), "fontSize", "24", 24],
     ["setLanguage", (s) => s.setLanguage("en-US"), "language", "en-US", "en-US"],
     ["setAutoStart", (s) => s.setAutoStart(true), "autoStart", "true", true],

@@ -3,6 +3,7 @@
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
 import { estimateInitialContextWindow } from "./contextWindow";
+import { clampFontSize } from "./fontSize";
 import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
 import type { ModelConfig, ModelPatch, NewModelConfig } from "./modelConfig";
 import { MODEL_PATCH_FIELDS, modelRepository } from "./modelRepository";
@@ -22,9 +23,6 @@ export { DEFAULT_SETTINGS, DEFAULT_SHORTCUTS, DEFAULT_SUBJECTS } from "./setting
 export type { BoardDensity, SettingKey, SettingValues, Shortcut } from "./settingKeys";
 
 export type SyncStatus = "idle" | "pushing" | "pulling" | "error";
-
-const FONT_SIZE_MIN = 10;
-const FONT_SIZE_MAX = 24;
 
 export interface SettingsState extends SettingValues {
   models: ModelConfig[];
@@ -255,7 +253,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     },
 
     toggleDark: () => setKey("darkMode", !get().darkMode),
-    setFontSize: (size) => setKey("fontSize", Math.min(FONT_SIZE_MAX, Math.max(FONT_SIZE_MIN, size))),
+    setFontSize: (size) => setKey("fontSize", clampFontSize(size)),
     setLanguage: (language) => setKey("language", language),
     setAutoStart: (on) => setKey("autoStart", on),
     setMinimizeToTray: (on) => setKey("minimizeToTray", on),

@@ -1,20 +1,29 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { THEME_COLORS, resolveDarkMode, themeStore, type ThemeMode } from "./themeStore";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { settingsStore } from "./settingsStore";
+import { clearTables, openTestDatabase, storedSettings, type TestDatabase } from "./testing/database";
+import { THEME_COLORS, resolveDarkMode, shownThemeMode, themeStore, type ThemeMode } from "./themeStore";
 
 const initial = themeStore.getState();
+const initialSettings = settingsStore.getState();
 
 describe("themeStore", () => {
-  beforeEach(() => themeStore.setState(initial, true));
+  let t: TestDatabase;
+  beforeAll(async () => {
+    t = await openTestDatabase();
+  });
+  afterAll(() => t.stop());
+  beforeEach(async () => {
+    await clearTables(t.db);
+    themeStore.setState(initial, true);
+    settingsStore.setState(initialSettings, true);
+  });
+  const dark = () => settingsStore.getState().darkMode;
 
-  it("starts light, orange, 14 px, zh", () => {
-    const { themeMode, darkMode, themeColor, fontSize, language } = themeStore.getState();
-    expect({ themeMode, darkMode, themeColor, fontSize, language }).toEqual({
-      themeMode: "light",
-      darkMode: false,
-      themeColor: "orange",
-      fontSize: 14,
-      language: "zh",
-    });
+  it("starts light and orange; the application's appearance is the settings store's", () => {
+    const { themeMode, themeColor } = themeStore.getState();
+    expect({ themeMode, themeColor }).toEqual({ themeMode: "light", themeColor: "orange" });
+    const { darkMode, fontSize, language } = settingsStore.getState();
+    expect({ darkMode, fontSize, language }).toEqual({ darkMode: false, fontSize: 14, language: "zh-CN" });
   });
 
   it.each<[ThemeMode, boolean, boolean]>([
@@ -28,36 +37,44 @@ describe("themeStore", () => {
     expect(resolveDarkMode(mode, systemDark)).toBe(expected);
   });
 
-  it("follows a dark system in system mode, and toggles back to light", () => {
+  it.each<[ThemeMode, boolean, boolean, ThemeMode]>([
+    ["light", false, false, "light"],
+    ["light", false, true, "dark"],
+    ["dark", false, false, "light"],
+    ["system", true, true, "system"],
+    ["system", true, false, "light"],
+  ])("shows %s with systemDark %s and stored dark mode %s as %s", (mode, systemDark, darkMode, shown) => {
+    expect(shownThemeMode(mode, systemDark, darkMode)).toBe(shown);
+  });
+
+  it("writes the dark mode it resolves into the settings store, which stores it", async () => {
     const store = themeStore.getState();
     store.setSystemDark(true);
-    expect(themeStore.getState().darkMode).toBe(false);
+    expect(dark()).toBe(false);
     store.setThemeMode("system");
-    expect(themeStore.getState().darkMode).toBe(true);
+    expect(dark()).toBe(true);
+    store.setSystemDark(false);
+    expect(dark()).toBe(false);
+    store.setSystemDark(true);
     store.toggleDarkMode();
-    expect(themeStore.getState()).toMatchObject({ themeMode: "light", darkMode: false });
+    expect(themeStore.getState().themeMode).toBe("light");
+    expect(dark()).toBe(false);
+    store.setSystemDark(true);
+    expect(dark()).toBe(false);
+    expect((await storedSettings(t.db)).darkMode).toBe("false");
   });
 
-  it("toggles the initial state to dark", () => {
+  it("toggles from the stored dark mode, not from a copy of its own", () => {
     themeStore.getState().toggleDarkMode();
-    expect(themeStore.getState()).toMatchObject({ themeMode: "dark", darkMode: true });
+    expect([themeStore.getState().themeMode, dark()]).toEqual(["dark", true]);
+    settingsStore.getState().toggleDark();
+    themeStore.getState().toggleDarkMode();
+    expect([themeStore.getState().themeMode, dark()]).toEqual(["dark", true]);
   });
 
-  it.each([
-    [10, 12],
-    [12, 12],
-    [17, 17],
-    [24, 24],
-    [30, 24],
-  ])("setFontSize(%i) keeps %i", (size, kept) => {
-    themeStore.getState().setFontSize(size);
-    expect(themeStore.getState().fontSize).toBe(kept);
-  });
-
-  it("sets colour and language as given", () => {
+  it("sets the colour as given", () => {
     themeStore.getState().setThemeColor("purple");
-    themeStore.getState().setLanguage("en");
-    expect(themeStore.getState()).toMatchObject({ themeColor: "purple", language: "en" });
+    expect(themeStore.getState().themeColor).toBe("purple");
   });
 
   it("lists the four colours in display order", () => {
@@ -79,7 +96,7 @@ describe("themeStore creation", () => {
   it.each([
     [true, true],
     [false, false],
-  ])("reads systemDark %s from the colour-scheme query once, darkMode stays false", async (prefersDark, expected) => {
+  ])("reads systemDark %s from the colour-scheme query once", async (prefersDark, expected) => {
     const queries: string[] = [];
     vi.stubGlobal("window", {
       matchMedia: (query: string) => {
@@ -90,7 +107,6 @@ describe("themeStore creation", () => {
     vi.resetModules();
     const fresh = await import("./themeStore");
     expect(fresh.themeStore.getState().systemDark).toBe(expected);
-    expect(fresh.themeStore.getState().darkMode).toBe(false);
     expect(queries).toEqual(["(prefers-color-scheme: dark)"]);
   });
 

@@ -1,7 +1,10 @@
-// Appearance choices of the settings screen. They live only in memory and start
-// from their initial values at every start; the shell's dark theme and root
-// font size follow settingsStore instead.
+// The appearance choices that exist only in memory: the theme mode, the
+// system's colour-scheme preference and the brand colour. The appearance the
+// whole application follows, dark mode, font size and language, lives in
+// settingsStore alone (stored, loaded at start); this store's actions write
+// the dark mode there.
 import { create } from "zustand";
+import { settingsStore } from "./settingsStore";
 
 export type ThemeMode = "light" | "dark" | "system";
 export type ThemeColor = "orange" | "blue" | "green" | "purple";
@@ -19,26 +22,28 @@ export const THEME_COLORS: readonly ThemeColorChoice[] = [
   { key: "purple", color: "#8b5cf6", label: "皇家紫" },
 ];
 
-export const THEME_FONT_SIZE_MIN = 12;
-export const THEME_FONT_SIZE_MAX = 24;
-
 export interface ThemeState {
   themeMode: ThemeMode;
   systemDark: boolean;
-  darkMode: boolean;
   themeColor: ThemeColor;
-  fontSize: number;
-  language: string;
   setThemeMode: (mode: ThemeMode) => void;
   setSystemDark: (flag: boolean) => void;
   toggleDarkMode: () => void;
   setThemeColor: (color: ThemeColor) => void;
-  setFontSize: (size: number) => void;
-  setLanguage: (language: string) => void;
 }
 
 export function resolveDarkMode(mode: ThemeMode, systemDark: boolean): boolean {
   return mode === "system" ? systemDark : mode === "dark";
+}
+
+/**
+ * The mode to show as chosen: the chosen mode while the stored dark mode
+ * agrees with it, otherwise the mode the stored value stands for (a value
+ * kept from an earlier start).
+ */
+export function shownThemeMode(mode: ThemeMode, systemDark: boolean, darkMode: boolean): ThemeMode {
+  if (resolveDarkMode(mode, systemDark) === darkMode) return mode;
+  return darkMode ? "dark" : "light";
 }
 
 function systemPrefersDark(): boolean {
@@ -51,21 +56,23 @@ function systemPrefersDark(): boolean {
   }
 }
 
-function clampFontSize(size: number): number {
-  return Math.min(THEME_FONT_SIZE_MAX, Math.max(THEME_FONT_SIZE_MIN, size));
+function storeDarkMode(dark: boolean): void {
+  const settings = settingsStore.getState();
+  if (settings.darkMode !== dark) settings.toggleDark();
 }
 
 export const themeStore = create<ThemeState>()((set, get) => ({
   themeMode: "light",
   systemDark: systemPrefersDark(),
-  darkMode: false,
   themeColor: "orange",
-  fontSize: 14,
-  language: "zh",
-  setThemeMode: (mode) => set({ themeMode: mode, darkMode: resolveDarkMode(mode, get().systemDark) }),
-  setSystemDark: (flag) => set({ systemDark: flag, darkMode: resolveDarkMode(get().themeMode, flag) }),
-  toggleDarkMode: () => get().setThemeMode(get().darkMode ? "light" : "dark"),
+  setThemeMode: (mode) => {
+    set({ themeMode: mode });
+    storeDarkMode(resolveDarkMode(mode, get().systemDark));
+  },
+  setSystemDark: (flag) => {
+    set({ systemDark: flag });
+    if (get().themeMode === "system") storeDarkMode(flag);
+  },
+  toggleDarkMode: () => get().setThemeMode(settingsStore.getState().darkMode ? "light" : "dark"),
   setThemeColor: (color) => set({ themeColor: color }),
-  setFontSize: (size) => set({ fontSize: clampFontSize(size) }),
-  setLanguage: (language) => set({ language }),
 }));

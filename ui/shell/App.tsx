@@ -1,6 +1,7 @@
 import { Suspense } from "react";
 import { BrowserRouter, useLocation } from "react-router";
 import { ToastProvider } from "../kit";
+import { FirstRunOnboarding } from "../onboarding/index";
 import { AppLayout } from "./AppLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";
@@ -25,6 +26,7 @@ export function App() {
     <LifecycleManager>
       <ToastProvider>
         <BrowserRouter>
+          <FirstRunOnboarding />
           <AppLayout>
             <RoutedScreen />
           </AppLayout>

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import type { ReactNode } from "react";
 import { useStore } from "zustand";
+import { storeRepliesBeforeQuit } from "../chat";
 import { settingsStore } from "../settings";
 import { createLifecycle } from "./lifecycle";
 import { lifecycleActions } from "./lifecycleActions";
@@ -36,9 +37,13 @@ export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
   useEffect(() => {
     lifecycle.startBackups();
     const onPageHide = () => void lifecycle.shutdownPush();
+    // A reply still streaming is stored as it stands before the push, so
+    // that the push carries it too.
     const onQuitRequest = (event: Event) => {
       const detail = (event as CustomEvent<unknown>).detail;
-      const work = lifecycle.shutdownPush();
+      const work = storeRepliesBeforeQuit()
+        .catch((error: unknown) => console.error("[LifecycleManager] storing the streaming reply failed:", error))
+        .then(() => lifecycle.shutdownPush());
       if (hasWaitUntil(detail)) detail.waitUntil(work);
     };
     window.addEventListener("pagehide", onPageHide);

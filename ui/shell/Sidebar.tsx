@@ -7,7 +7,7 @@ import {
   MessageCirclePlus, MessageSquare, Pencil, Pin, Plus, Sparkles, Trash,
 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
-import { settingsStore } from "../settings";
+import { settingsStore, themeStore } from "../settings";
 import { cx } from "../kit/cx";
 import { ContextMenu } from "./ContextMenu";
 import type { ContextMenuItem } from "./ContextMenu";
@@ -82,7 +82,8 @@ export function Sidebar() {
   const tasks = useShellTasks();
   const groups = useMemo(() => groupTasksByCategory(tasks), [tasks]);
   const darkMode = useStore(settingsStore, (s) => s.darkMode);
-  const toggleDark = useStore(settingsStore, (s) => s.toggleDark);
+  // Through the theme store, so that switching here ends following the system.
+  const toggleDark = useStore(themeStore, (s) => s.toggleDarkMode);
 
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const [selectedTaskId, setSelectedTaskId] = useState<string | null>(null);

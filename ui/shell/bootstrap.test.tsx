@@ -32,6 +32,7 @@ async function runBootstrap() {
 }
 
 describe("bootstrap", () => {
+  // Loading the whole page afresh takes about 20 s on a busy machine.
   it("with a database that cannot be opened logs once, shows one native message box and still opens /home", async () => {
     // A folder where the database file should be cannot be opened as one.
     await mkdir(join(dataFolder(), "quenlow.db"), { recursive: true });
@@ -48,7 +49,7 @@ describe("bootstrap", () => {
     expect(window.location.pathname).toBe("/home");
     expect(screen.getByTestId("main-frame")).toBeTruthy();
     expect(screen.getByRole("button", { name: "关闭到托盘" })).toBeTruthy();
-  });
+  }, 60_000);
 
   it("migrates the database and loads the settings before the view is mounted", async () => {
     const { getDb, runMigrations } = await import("../data");

@@ -1,13 +1,8 @@
-// The root font size every rem-based size of the interface follows.
-export const MIN_FONT_SIZE = 12;
-export const MAX_FONT_SIZE = 24;
-export const DEFAULT_FONT_SIZE = 14;
+// The keys of the shell; the root font size every rem-based size of the
+// interface follows keeps the settings' one set of limits.
+import { clampFontSize, DEFAULT_FONT_SIZE } from "../settings";
 
-/** Limits a font size to 12..24 px; a value that is not a finite number is the default 14. */
-export function clampFontSize(n: number): number {
-  if (!Number.isFinite(n)) return DEFAULT_FONT_SIZE;
-  return Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, n));
-}
+export { clampFontSize };
 
 export interface ShortcutKey {
   key: string;

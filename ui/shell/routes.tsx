@@ -13,16 +13,25 @@ export interface ScreenRoute {
 
 // Every path the page knows; each feature fills in its screen as it lands.
 export const SCREEN_ROUTES: readonly ScreenRoute[] = [
-  { path: "/onboarding" }, // OnboardingPage
+  {
+    path: "/onboarding",
+    screen: lazy(() => import("../onboarding/OnboardingPage").then(({ OnboardingPage }) => ({ default: OnboardingPage }))),
+  },
   { path: "/home", screen: lazy(() => import("../home").then(({ HomePage }) => ({ default: HomePage }))) },
   { path: "/tools", screen: lazy(() => import("../tools").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
   {
     path: "/exercise",
     screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),
   },
-  { path: "/notes" }, // NotesPage
-  { path: "/notes/:id" }, // NoteEditorPage
-  { path: "/knowledge" }, // KnowledgePage
+  { path: "/notes", screen: lazy(() => import("../notes/NotesPage").then(({ NotesPage }) => ({ default: NotesPage }))) },
+  {
+    path: "/notes/:id",
+    screen: lazy(() => import("../notes/NoteEditorPage").then(({ NoteEditorPage }) => ({ default: NoteEditorPage }))),
+  },
+  {
+    path: "/knowledge",
+    screen: lazy(() => import("../knowledge/screen/KnowledgePage").then(({ KnowledgePage }) => ({ default: KnowledgePage }))),
+  },
   { path: "/insights", screen: lazy(() => import("../insights").then(({ InsightsPage }) => ({ default: InsightsPage }))) },
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "config/folders.h"
+#include "plugins/file_descriptor.h"
 
 namespace quenlow::plugins::fs_ops {
 
@@ -27,29 +34,63 @@ namespace {
     throw std::runtime_error(what + " " + path.string() + ": " + error.message());
 }
 
-// Closes the descriptor and removes the temporary file unless committed.
+using Descriptor = FileDescriptor;
+
+// Opens a path the scope admitted. The scope checked its real path, in which
+// no component is a link: a link found there now was swapped in after the
+// check and could lead anywhere, so no link is followed at all.
+Descriptor open_checked(const fs::path& path, int flags, mode_t mode = 0)
+{
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return Descriptor(static_cast<int>(fd));
+}
+
+// The folder a new entry goes into, held open so that the entry is made in
+// the folder that was checked.
+Descriptor open_parent(const fs::path& target, const std::string& what)
+{
+    Descriptor parent = open_checked(target.parent_path(), O_PATH | O_DIRECTORY);
+    if (parent.get() < 0)
+        fail(what, target, errno);
+    return parent;
+}
+
+// Closes the descriptor and removes the temporary file unless committed. The
+// file and the rename stay inside the folder opened at the start.
 class TempFile {
 public:
-    explicit TempFile(const fs::path& target)
+    explicit TempFile(const fs::path& target) : m_parent(open_parent(target, "cannot write")), m_name(target.filename())
     {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        m_fd = mkstemp(pattern.data());
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            thread_local std::mt19937_64 random{std::random_device{}()};
+            std::string name = "." + m_name.string() + "." + std::to_string(random() % 1'000'000'000);
+            m_fd = openat(m_parent.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_fd >= 0)
+                m_temp = name;
+            else if (errno != EEXIST)
+                break;
+        }
         if (m_fd < 0)
             fail("cannot write", target, errno);
-        m_path = pattern;
     }
     ~TempFile()
     {
         if (m_fd >= 0)
             close(m_fd);
         if (!m_committed)
-            unlink(m_path.c_str());
+            unlinkat(m_parent.get(), m_temp.c_str(), 0);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
     int fd() const { return m_fd; }
-    const fs::path& path() const { return m_path; }
 
     // Flushes the content to disk and renames it over `target`.
     void commit(const fs::path& target, mode_t mode)
@@ -58,14 +99,16 @@ public:
             fail("cannot write", target, errno);
         close(m_fd);
         m_fd = -1;
-        if (rename(m_path.c_str(), target.c_str()) != 0)
+        if (renameat(m_parent.get(), m_temp.c_str(), m_parent.get(), m_name.c_str()) != 0)
             fail("cannot replace", target, errno);
         m_committed = true;
     }
 
 private:
+    Descriptor m_parent;
+    fs::path m_name;
+    std::string m_temp;
     int m_fd = -1;
-    fs::path m_path;
     bool m_committed = false;
 };
 
@@ -78,7 +121,8 @@ mode_t mode_for(const fs::path& target)
             fail("cannot write", target, EISDIR);
         return info.st_mode & 07777;
     }
-    return 0644;
+    // What the program writes (exports, notes) is the user's private data.
+    return 0600;
 }
 
 void write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
@@ -104,7 +148,7 @@ Json time_ms(const struct statx_timestamp& time)
 
 bridge::Bytes read_file(const fs::path& path)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_checked(path, O_RDONLY).release();
     if (fd < 0)
         fail("cannot read", path, errno);
     bridge::Bytes bytes;
@@ -149,16 +193,13 @@ void copy_file_atomically(const fs::path& from, const fs::path& to)
 
 void make_directory(const fs::path& path, bool recursive)
 {
-    std::error_code error;
     if (recursive) {
-        fs::create_directories(path, error);
-        if (error)
-            fail("cannot create folder", path, error);
-        if (!fs::is_directory(path))
-            fail("cannot create folder", path, EEXIST);
+        if (auto error = config::make_private_folders(path); !error.empty())
+            throw std::runtime_error("cannot create folder " + path.string() + ": " + error);
         return;
     }
-    if (mkdir(path.c_str(), 0755) != 0)
+    Descriptor parent = open_parent(path, "cannot create folder");
+    if (mkdirat(parent.get(), path.filename().c_str(), 0700) != 0)
         fail("cannot create folder", path, errno);
 }
 
@@ -178,8 +219,13 @@ void remove_path(const fs::path& path, bool recursive)
 
 Json list_directory(const fs::path& path)
 {
+    // Opened without following a link, then listed through its descriptor.
+    Descriptor folder = open_checked(path, O_RDONLY | O_DIRECTORY);
+    if (folder.get() < 0)
+        fail("cannot read folder", path, errno);
+    fs::path by_descriptor = "/proc/self/fd/" + std::to_string(folder.get());
     std::error_code error;
-    fs::directory_iterator it(path, error);
+    fs::directory_iterator it(by_descriptor, error);
     if (error)
         fail("cannot read folder", path, error);
     Json entries = Json::array();
@@ -198,8 +244,9 @@ Json list_directory(const fs::path& path)
 
 Json file_info(const fs::path& path)
 {
+    Descriptor file = open_checked(path, O_PATH);
     struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+    if (file.get() < 0 || statx(file.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
         fail("cannot stat", path, errno);
     mode_t mode = info.stx_mode;
     return {

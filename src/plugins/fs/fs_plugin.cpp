@@ -4,6 +4,8 @@
 #include "bridge/path_scope.h"
 #include "config/permission_set.h"
 #include "plugins/fs/fs_ops.h"
+#include "plugins/installer/installer_check.h"
+#include "plugins/shell/open_rule.h"
 
 namespace quenlow::plugins {
 
@@ -49,7 +51,21 @@ public:
         reject_unknown_options(request, options, {"create"});
         if (options.contains("create") && options["create"] != true)
             throw bridge::CommandError(request.cmd + ": option create is not supported");
+        bool installer = request.cmd == "plugin:fs|write_file" && is_installer_name(real.filename().string());
+        if (installer) {
+            // A downloaded installer is written only when its detached
+            // signature verifies over exactly these bytes; otherwise nothing
+            // is written, and an older file of that name is removed.
+            const Json& signature = request.headers.contains("signature") ? request.headers["signature"] : Json();
+            if (!signature.is_string() || !installer::signature_verifies(request.body, signature.get<std::string>())) {
+                std::error_code ignored;
+                fs::remove(real, ignored);
+                throw bridge::CommandError(request.cmd + ": the installer's signature does not verify; nothing was written");
+            }
+        }
         fs_ops::write_file_atomically(real, request.body);
+        if (installer)
+            installer::remember_verified(real, request.body);
         return Outcome::success();
     }
 

@@ -210,6 +210,14 @@ void HttpClient::cancel(std::uint64_t id, bridge::Reply reply)
     });
 }
 
+void HttpClient::cancel_all()
+{
+    post([this] {
+        while (!m_transfers.empty())
+            erase(*m_transfers.begin()->second, k_cancelled);
+    });
+}
+
 void HttpClient::cancel_body(std::uint64_t response_id, bridge::Reply reply)
 {
     post([this, response_id, reply = std::move(reply)] {

@@ -37,6 +37,8 @@ public:
     void read_body(std::uint64_t response_id, bridge::Reply reply);
     void cancel(std::uint64_t id, bridge::Reply reply);
     void cancel_body(std::uint64_t response_id, bridge::Reply reply);
+    // Stops every transfer: the page that asked for them went away.
+    void cancel_all();
 
     // How many transfers are alive (made and not yet freed); for tests.
     std::size_t live_transfers() const { return m_live.load(); }

@@ -55,6 +55,8 @@ bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
     plugin.commands["fetch_read_body"] = id_command(client, &HttpClient::read_body, "fetch_read_body");
     plugin.commands["fetch_cancel"] = id_command(client, &HttpClient::cancel, "fetch_cancel");
     plugin.commands["fetch_cancel_body"] = id_command(client, &HttpClient::cancel_body, "fetch_cancel_body");
+    // Nobody is left to read what the old page asked for.
+    plugin.page_gone = [client] { client->cancel_all(); };
     return plugin;
 }
 

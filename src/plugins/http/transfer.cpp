@@ -126,21 +126,48 @@ std::optional<std::string> build_header_lines(Transfer& transfer)
     return std::nullopt;
 }
 
-void set_method_and_body(CURL* easy, const FetchSpec& spec)
+// Sets options on one handle and keeps the first one curl refuses: a request
+// must fail rather than run without an option it relies on (the https-only
+// limit, the error buffer, its callbacks).
+class CurlOptions {
+public:
+    explicit CurlOptions(CURL* easy) : m_easy(easy) {}
+
+    template <typename Value>
+    void operator()(CURLoption option, Value value)
+    {
+        if (m_failure != CURLE_OK)
+            return;
+        m_failure = curl_easy_setopt(m_easy, option, value);
+    }
+
+    std::optional<std::string> error() const
+    {
+        if (m_failure == CURLE_OK)
+            return std::nullopt;
+        return std::string("cannot set up the transfer: ") + curl_easy_strerror(m_failure);
+    }
+
+private:
+    CURL* m_easy;
+    CURLcode m_failure = CURLE_OK;
+};
+
+void set_method_and_body(CurlOptions& setopt, const FetchSpec& spec)
 {
     static const char empty_body[] = "";
     const std::string& method = spec.method;
     if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        setopt(CURLOPT_NOBODY, 1L);
     } else if (spec.has_body || method == "POST" || method == "PUT" || method == "PATCH") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.empty() ? empty_body : reinterpret_cast<const char*>(spec.body.data()));
+        setopt(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        setopt(CURLOPT_POSTFIELDS, spec.body.empty() ? empty_body : reinterpret_cast<const char*>(spec.body.data()));
         if (method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            setopt(CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        setopt(CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        setopt(CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 }
 
@@ -189,36 +216,37 @@ std::optional<std::string> prepare_hop(Transfer& transfer, const std::string& pr
     if (auto error = build_header_lines(transfer))
         return error;
 
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.spec.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // each hop is checked by the client
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_text);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_connected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_SHARE, transfer.context->share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookies in memory only
+    CurlOptions setopt(easy);
+    setopt(CURLOPT_URL, transfer.spec.url.c_str());
+    setopt(CURLOPT_PROTOCOLS_STR, "https");
+    setopt(CURLOPT_FOLLOWLOCATION, 0L);  // each hop is checked by the client
+    setopt(CURLOPT_NOSIGNAL, 1L);
+    setopt(CURLOPT_ERRORBUFFER, transfer.error_text);
+    setopt(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+    setopt(CURLOPT_PRIVATE, &transfer);
+    setopt(CURLOPT_HEADERFUNCTION, on_header);
+    setopt(CURLOPT_HEADERDATA, &transfer);
+    setopt(CURLOPT_WRITEFUNCTION, on_body);
+    setopt(CURLOPT_WRITEDATA, &transfer);
+    setopt(CURLOPT_NOPROGRESS, 0L);
+    setopt(CURLOPT_XFERINFOFUNCTION, on_progress);
+    setopt(CURLOPT_XFERINFODATA, &transfer);
+    setopt(CURLOPT_PREREQFUNCTION, on_connected);
+    setopt(CURLOPT_PREREQDATA, &transfer);
+    setopt(CURLOPT_SHARE, transfer.context->share);
+    setopt(CURLOPT_COOKIEFILE, "");  // cookies in memory only
     // The proxy was chosen by the desktop's settings; curl must not apply
     // its own environment rules on top.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    setopt(CURLOPT_PROXY, proxy.c_str());
+    setopt(CURLOPT_NOPROXY, "");
+    setopt(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!options.ca_file.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, options.ca_file.c_str());
+        setopt(CURLOPT_CAINFO, options.ca_file.c_str());
     if (!options.ca_dir.empty())
-        curl_easy_setopt(easy, CURLOPT_CAPATH, options.ca_dir.c_str());
-    set_method_and_body(easy, transfer.spec);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.head_lines.get());
-    return std::nullopt;
+        setopt(CURLOPT_CAPATH, options.ca_dir.c_str());
+    set_method_and_body(setopt, transfer.spec);
+    setopt(CURLOPT_HTTPHEADER, transfer.head_lines.get());
+    return setopt.error();
 }
 
 }  // namespace quenlow::plugins::http

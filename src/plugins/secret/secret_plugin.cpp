@@ -5,6 +5,7 @@
 #include "bridge/args.h"
 #include "bridge/base64.h"
 #include "bridge/command_error.h"
+#include "bridge/worker_pool.h"
 #include "plugins/secret/secret_store.h"
 
 namespace quenlow::plugins {
@@ -34,11 +35,20 @@ bridge::Plugin make_secret_plugin(const PluginEnv& env)
 bridge::Plugin make_secret_plugin(const PluginEnv& env, std::chrono::milliseconds keyring_limit)
 {
     auto store = std::make_shared<secret::SecretStore>(env.folders.app_config, keyring_limit);
+    // The store's first use may wait for the keyring up to its limit with the
+    // store's lock held: a thread of its own keeps that wait off the pool the
+    // other plugins share.
+    auto worker = std::make_shared<bridge::WorkerPool>(1);
+    auto on_own_worker = [worker](std::function<Outcome(const Request&)> body) -> bridge::Handler {
+        return [worker, handler = bridge::on_worker(*worker, std::move(body))](Request request, bridge::Reply reply) {
+            handler(std::move(request), std::move(reply));
+        };
+    };
     bridge::Plugin plugin{"secret", {}};
-    plugin.commands["protect"] = bridge::on_worker(env.workers, [store](const Request& request) {
+    plugin.commands["protect"] = on_own_worker([store](const Request& request) {
         return Outcome::success(bridge::base64_encode(store->protect(data_arg(request))));
     });
-    plugin.commands["unprotect"] = bridge::on_worker(env.workers, [store](const Request& request) {
+    plugin.commands["unprotect"] = on_own_worker([store](const Request& request) {
         return Outcome::success(bridge::base64_encode(store->unprotect(data_arg(request))));
     });
     return plugin;

@@ -1,6 +1,7 @@
 #include "plugins/shell/open_rule.h"
 
-#include <regex>
+#include <algorithm>
+#include <array>
 
 #include <sys/stat.h>
 
@@ -8,22 +9,51 @@
 
 namespace quenlow::plugins {
 
+namespace {
+
+bool is_word(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+}  // namespace
+
+// The rule matched by hand, in one pass: a regular-expression engine that
+// backtracks recursively runs out of stack on a long link. A whole match of
+// the rule means: one of the prefixes, a word character, at least one more
+// character, and no line break anywhere ("." stops at one), so nothing can
+// ride along on a second line.
 bool matches_open_rule(std::string_view value)
 {
-    static const std::regex rule(k_open_rule);
-    // A whole match: "." stops at a line break, so nothing can ride along on
-    // a second line.
-    return std::regex_match(value.begin(), value.end(), rule);
+    constexpr std::array<std::string_view, 4> prefixes = {"mailto:", "tel:", "http://", "https://"};
+    if (value.find_first_of("\n\r") != std::string_view::npos)
+        return false;
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
+        return value.starts_with(prefix) && value.size() >= prefix.size() + 2 && is_word(value[prefix.size()]);
+    });
+}
+
+// "Quenlow_", one or more of [0-9A-Za-z.+-], "_setup" and the package's kind.
+bool is_installer_name(std::string_view name)
+{
+    constexpr std::string_view head = "Quenlow_";
+    constexpr std::array<std::string_view, 4> tails = {"_setup.exe", "_setup.deb", "_setup.rpm", "_setup.AppImage"};
+    return std::any_of(tails.begin(), tails.end(), [&](std::string_view tail) {
+        if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+            return false;
+        auto middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+        return std::all_of(middle.begin(), middle.end(),
+                           [](char c) { return (is_word(c) && c != '_') || c == '.' || c == '+' || c == '-'; });
+    });
 }
 
 bool is_installer_path(std::string_view value, const std::filesystem::path& temp)
 {
-    static const std::regex name(R"(Quenlow_[0-9A-Za-z.+-]+_setup\.exe)");
     std::filesystem::path path(value);
     if (!path.is_absolute() || value.find('\0') != std::string_view::npos)
         return false;
     std::string file = path.filename().string();
-    if (!std::regex_match(file, name))
+    if (!is_installer_name(file))
         return false;
     auto folder = bridge::real_path(path.parent_path().string());
     if (!folder || *folder != temp)

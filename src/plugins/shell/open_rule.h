@@ -13,8 +13,12 @@ inline constexpr const char* k_open_rule = R"(^((mailto:\w+)|(tel:\w+)|(https?:/
 
 bool matches_open_rule(std::string_view value);
 
-// The downloaded installer: an absolute path to "Quenlow_" + version +
-// "_setup.exe" directly inside the private temporary folder `temp`.
+// The file name of a downloaded installer: "Quenlow_" + version + "_setup"
+// and the kind of package (".exe", ".deb", ".rpm" or ".AppImage").
+bool is_installer_name(std::string_view file);
+
+// The downloaded installer: an absolute path to an installer's file name
+// directly inside the private temporary folder `temp`.
 bool is_installer_path(std::string_view value, const std::filesystem::path& temp);
 
 // The refusal text when neither the built-in rule nor the installer rule

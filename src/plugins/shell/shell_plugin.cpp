@@ -1,10 +1,12 @@
 #include "plugins/shell/shell_plugin.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <glib.h>
 
 #include "bridge/args.h"
+#include "plugins/installer/installer_check.h"
 #include "plugins/shell/open_rule.h"
 
 namespace quenlow::plugins {
@@ -37,6 +39,16 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
         std::string value = bridge::text_arg(request, request.args, "path");
         if (auto refusal = open_refusal(value, folders.temp))
             throw CommandError(*refusal);
+        // An installer is opened only while it holds exactly the bytes whose
+        // signature verified when they were written; anything else is removed.
+        if (!matches_open_rule(value)) {
+            auto file = folders.temp / std::filesystem::path(value).filename();
+            if (!installer::holds_verified_bytes(file)) {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+                throw CommandError(request.cmd + ": the installer's signature was not verified; it was removed and not opened");
+            }
+        }
         // Naming the program to open with would run any program the page names.
         if (request.args.contains("with") && !request.args["with"].is_null())
             throw CommandError(request.cmd + ": opening with a chosen program is not supported");

@@ -1,8 +1,10 @@
 #include "plugins/sql/connection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -16,6 +18,15 @@ namespace {
 
 constexpr int k_busy_timeout_ms = 5000;
 constexpr std::size_t k_cached_statements = 256;
+// How many virtual-machine steps pass between two looks at the clock.
+constexpr int k_steps_between_deadline_checks = 10'000;
+
+bool same_letters(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 // "$7" and "?7" fill value position 6; anything else is not a positional slot.
 std::optional<std::size_t> positional_slot(std::string_view name)
@@ -60,12 +71,20 @@ bool has_statement(sqlite3* db, const char* tail)
 
 }  // namespace
 
-Connection::Connection(ConnectionHandle db) : m_db(std::move(db)), m_cache(k_cached_statements) {}
-
-Opened Connection::open(const std::filesystem::path& path)
+Connection::Connection(ConnectionHandle db, FileRules rules)
+    : m_db(std::move(db)), m_rules(std::move(rules)), m_cache(k_cached_statements)
 {
+    sqlite3_set_authorizer(m_db.get(), authorize, this);
+    sqlite3_progress_handler(m_db.get(), k_steps_between_deadline_checks, check_deadline, this);
+}
+
+Opened Connection::open(const std::filesystem::path& path, const FileRules& rules)
+{
+    // An empty file is a new database too: another program may have created
+    // it a moment before (a backup tool, the sqlite3 shell).
     std::error_code ignored;
-    bool is_new = !std::filesystem::exists(path, ignored);
+    bool is_new = !std::filesystem::exists(path, ignored) || std::filesystem::file_size(path, ignored) == 0;
+    create_private_file(path);
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -77,20 +96,96 @@ Opened Connection::open(const std::filesystem::path& path)
 
     // The last statement reads the schema, so that a file that is not a
     // database fails its load rather than its first command.
-    std::vector<const char*> setup = {"PRAGMA foreign_keys = ON"};
-    if (is_new)
-        setup.push_back("PRAGMA journal_mode = WAL");
-    setup.push_back("SELECT count(*) FROM sqlite_master");
-    for (const char* statement : setup) {
+    for (const char* statement : {"PRAGMA foreign_keys = ON", "SELECT count(*) FROM sqlite_master"}) {
         if (sqlite3_exec(db.get(), statement, nullptr, nullptr, nullptr) != SQLITE_OK)
             return {nullptr, sqlite3_errmsg(db.get())};
     }
-    return {std::make_unique<Connection>(std::move(db)), {}};
+    // The switch needs the file to itself; while another program holds it the
+    // load does not fail: the database works on in its current journal mode.
+    if (is_new && sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "[sql] %s stays in its journal mode for now: %s\n", path.c_str(), sqlite3_errmsg(db.get()));
+    return {std::make_unique<Connection>(std::move(db), rules), {}};
 }
 
 std::string Connection::last_error() const
 {
     return sqlite3_errmsg(m_db.get());
+}
+
+std::string Connection::failure_text() const
+{
+    if (m_timed_out)
+        return "the statement ran longer than " + std::to_string(m_rules.statement_limit.count()) +
+               " ms and was stopped";
+    if (!m_refusal.empty())
+        return m_refusal;
+    return last_error();
+}
+
+// Files reach a connection only through ATTACH (VACUUM INTO attaches its
+// target while it steps). Settings that move SQLite's own files elsewhere
+// are refused.
+int Connection::authorize(void* self, int action, const char* first, const char*, const char*, const char*)
+{
+    auto* connection = static_cast<Connection*>(self);
+    if (action == SQLITE_PRAGMA && first &&
+        (same_letters(first, "temp_store_directory") || same_letters(first, "data_store_directory"))) {
+        connection->m_refusal = std::string("PRAGMA ") + first + " is not allowed";
+        return SQLITE_DENY;
+    }
+    if (action != SQLITE_ATTACH)
+        return SQLITE_OK;
+    connection->m_refusal = connection->attach_refusal(first);
+    return connection->m_refusal.empty() ? SQLITE_OK : SQLITE_DENY;
+}
+
+std::string Connection::attach_refusal(const char* file) const
+{
+    const char* what = m_stepping ? "a VACUUM INTO file" : "an attached database";
+    if (!file)
+        return std::string(what) + " needs its file name written in the statement";
+    std::string name = file;
+    // An empty name and ":memory:" are private databases with no file of their own.
+    if (name.empty() || name == ":memory:")
+        return {};
+    if (same_letters(name.substr(0, 5), "file:"))
+        return std::string(what) + " is named by a path, not a URI: " + name;
+    std::error_code ignored;
+    std::filesystem::path path = std::filesystem::absolute(name, ignored);
+    const auto& folder = m_stepping ? m_rules.backups_folder : m_rules.data_folder;
+    if (auto refusal = outside_folder_refusal(folder, path.string(), what); !refusal.empty())
+        return refusal;
+    create_private_file(path);
+    return {};
+}
+
+int Connection::check_deadline(void* self)
+{
+    auto* connection = static_cast<Connection*>(self);
+    if (std::chrono::steady_clock::now() < connection->m_deadline)
+        return 0;
+    connection->m_timed_out = true;
+    return 1;
+}
+
+template <typename OnRow>
+int Connection::run_to_end(sqlite3_stmt* statement, OnRow row)
+{
+    m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
+    m_stepping = true;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        row();
+    m_stepping = false;
+    return rc;
+}
+
+void Connection::roll_back_open_transaction()
+{
+    if (sqlite3_get_autocommit(m_db.get()))
+        return;
+    m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
+    sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::Json& values, std::string& error)
@@ -99,13 +194,16 @@ sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::
         error = "values must be a list";
         return nullptr;
     }
+    m_refusal.clear();
+    m_timed_out = false;
+    m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
     PreparedStatement* prepared = m_cache.find(sql);
     if (!prepared) {
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(m_db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
                                &raw, &tail) != SQLITE_OK) {
-            error = last_error();
+            error = failure_text();
             return nullptr;
         }
         PreparedStatement fresh{StatementHandle(raw), {}, 0};
@@ -150,8 +248,7 @@ bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& v
 
     bridge::Json rows = bridge::Json::array();
     std::vector<std::string> names;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    int rc = run_to_end(statement, [&] {
         if (names.empty()) {
             int columns = sqlite3_column_count(statement);
             for (int column = 0; column < columns; ++column)
@@ -161,9 +258,9 @@ bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& v
         for (int column = 0; column < static_cast<int>(names.size()); ++column)
             row[names[static_cast<std::size_t>(column)]] = read_cell(statement, column);
         rows.push_back(std::move(row));
-    }
+    });
     if (rc != SQLITE_DONE)
-        return bridge::Outcome::failure(last_error());
+        return bridge::Outcome::failure(failure_text());
     return bridge::Outcome::success(std::move(rows));
 }
 
@@ -178,11 +275,9 @@ bridge::Outcome Connection::execute(const std::string& sql, const bridge::Json& 
     // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE;
     // a statement that changed nothing (BEGIN, CREATE) must answer 0.
     sqlite3_int64 total_before = sqlite3_total_changes64(m_db.get());
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    }
+    int rc = run_to_end(statement, [] {});
     if (rc != SQLITE_DONE)
-        return bridge::Outcome::failure(last_error());
+        return bridge::Outcome::failure(failure_text());
     bool changed = sqlite3_total_changes64(m_db.get()) != total_before;
     std::int64_t rows_affected = changed ? sqlite3_changes64(m_db.get()) : 0;
     std::int64_t last_insert_id = sqlite3_last_insert_rowid(m_db.get());

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bridge/message.h"
+#include "plugins/sql/file_rules.h"
 #include "plugins/sql/sqlite_handle.h"
 #include "plugins/sql/statement_cache.h"
 
@@ -21,9 +23,11 @@ struct Opened {
 // one thread that serves its file.
 class Connection {
 public:
-    // Opens the file, creating it when absent; a new file is put in WAL mode.
-    // Every connection enforces foreign keys and waits for a busy file.
-    static Opened open(const std::filesystem::path& path);
+    // Opens the file, creating it (private to the user) when absent; a new
+    // file is put in WAL mode. Every connection enforces foreign keys, waits
+    // for a busy file and keeps `rules`: ATTACH and VACUUM INTO reach only the
+    // folders they name, and a statement that runs past the limit is stopped.
+    static Opened open(const std::filesystem::path& path, const FileRules& rules);
 
     // Runs one statement with `values` bound to $1 .. $n. `select` answers the
     // rows as objects keyed by column name, in column order; `execute` answers
@@ -31,16 +35,36 @@ public:
     bridge::Outcome select(const std::string& sql, const bridge::Json& values);
     bridge::Outcome execute(const std::string& sql, const bridge::Json& values);
 
+    // Rolls back a transaction left open; nothing when none is open.
+    void roll_back_open_transaction();
+
     // Takes a handle that open() has set up.
-    explicit Connection(ConnectionHandle db);
+    Connection(ConnectionHandle db, FileRules rules);
 
 private:
+    static int authorize(void* self, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+    static int check_deadline(void* self);
+    std::string attach_refusal(const char* file) const;
+    // Steps `statement` to its end, calling `row` for each row it yields,
+    // within the time limit. SQLITE_DONE or the failing code.
+    template <typename OnRow>
+    int run_to_end(sqlite3_stmt* statement, OnRow row);
+    // The error of the statement that just failed: the refusal or time-out
+    // this connection decided, else SQLite's own message.
+    std::string failure_text() const;
     // The cached statement for `sql` with `values` bound, or null with `error` set.
     sqlite3_stmt* bound_statement(const std::string& sql, const bridge::Json& values, std::string& error);
     std::string last_error() const;
 
     ConnectionHandle m_db;
+    FileRules m_rules;
     StatementCache m_cache;
+    // While a statement steps, an ATTACH can come only from VACUUM INTO.
+    bool m_stepping = false;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    bool m_timed_out = false;
+    std::string m_refusal;
 };
 
 }  // namespace quenlow::plugins::sql

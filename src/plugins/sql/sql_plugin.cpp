@@ -13,6 +13,7 @@
 #include "bridge/worker_pool.h"
 #include "plugins/sql/connection.h"
 #include "plugins/sql/database_url.h"
+#include "plugins/sql/file_rules.h"
 
 namespace quenlow::plugins {
 
@@ -51,18 +52,23 @@ std::string not_loaded(const std::string& url)
 // the lock keeps the tables sound should that ever change.
 class SqlState {
 public:
-    explicit SqlState(std::filesystem::path base) : m_base(std::move(base)) {}
+    explicit SqlState(std::filesystem::path base)
+        : m_base(std::move(base)), m_rules{m_base, sql::backups_folder_of(m_base)}
+    {
+    }
 
     void load(const Request& request, Reply reply);
     void select(const Request& request, Reply reply);
     void execute(const Request& request, Reply reply);
     void close(const Request& request, Reply reply);
+    void page_gone();
 
 private:
     Database* find(const std::string& url);
     void statement(const Request& request, Reply reply, bool returns_rows);
 
     std::filesystem::path m_base;
+    sql::FileRules m_rules;
     std::mutex m_mutex;
     std::map<std::filesystem::path, std::unique_ptr<Database>> m_files;
     std::map<std::string, Database*> m_urls;  // every URL loaded, to its file
@@ -72,7 +78,8 @@ private:
 
 // The command table. A command that names a loaded database runs on that
 // database's thread; a relative database path lies in the data folder, where
-// the page keeps its database.
+// the page keeps its database, and no database lies outside it. When the page
+// goes away, what it left open is rolled back.
 bridge::Plugin make_sql_plugin(const PluginEnv& env)
 {
     auto state = std::make_shared<SqlState>(env.folders.app_data);
@@ -85,7 +92,8 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
                 {"select", command(&SqlState::select)},
                 {"execute", command(&SqlState::execute)},
                 {"close", command(&SqlState::close)},
-            }};
+            },
+            [state] { state->page_gone(); }};
 }
 
 namespace {
@@ -118,6 +126,10 @@ void SqlState::load(const Request& request, Reply reply)
         reply(Outcome::failure("invalid database url (expected \"sqlite:\" and a path): " + *url));
         return;
     }
+    if (auto refusal = sql::outside_folder_refusal(m_base, path->string(), "a database file"); !refusal.empty()) {
+        reply(Outcome::failure(refusal));
+        return;
+    }
     Database* database;
     {
         std::lock_guard lock(m_mutex);
@@ -127,9 +139,9 @@ void SqlState::load(const Request& request, Reply reply)
         database = slot.get();
         m_urls[*url] = database;
     }
-    database->run(std::move(reply), [url = *url, path = *path](Database& db) {
+    database->run(std::move(reply), [rules = m_rules, url = *url, path = *path](Database& db) {
         if (!db.connection) {
-            auto opened = sql::Connection::open(path);
+            auto opened = sql::Connection::open(path, rules);
             if (!opened.connection)
                 return Outcome::failure(opened.error);
             db.connection = std::move(opened.connection);
@@ -211,6 +223,20 @@ void SqlState::close(const Request& request, Reply reply)
                     (*shared_reply)(Outcome::success());
             },
             close_job);
+    }
+}
+
+// Runs behind every command the old page sent, before any of the next page's.
+void SqlState::page_gone()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [path, database] : m_files) {
+        database->run([](const Outcome&) {},
+                      [](Database& db) {
+                          if (db.connection)
+                              db.connection->roll_back_open_transaction();
+                          return Outcome::success();
+                      });
     }
 }
 

@@ -270,6 +270,17 @@ TEST(HttpPlugin, urls_outside_https_are_refused_before_anything_is_sent)
     EXPECT_EQ(session.live_transfers(), 0u);
 }
 
+TEST(HttpPlugin, an_option_curl_refuses_fails_the_request_instead_of_being_skipped)
+{
+    HttpSession session(options());
+    // Longer than the longest text curl takes for an option.
+    const std::string url = server().url("/echo?" + std::string(8'500'000, 'a'));
+    Outcome answer = session.send("GET", url, Json::array(), nullptr);
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.rfind("cannot set up the transfer: ", 0), 0u) << answer.error.substr(0, 200);
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+}
+
 TEST(HttpPlugin, redirect_after_post_follows_the_browser_rules)
 {
     HttpSession session(options());
@@ -371,6 +382,25 @@ TEST(HttpPlugin, stalls_and_slow_connections_end_with_clear_errors)
     head = session.send("GET", silent);
     ASSERT_FALSE(head.ok);
     EXPECT_EQ(head.error, "connecting to " + silent + " timed out after 300 ms");
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+}
+
+TEST(HttpPlugin, the_page_going_away_stops_every_transfer_it_left)
+{
+    HttpSession session(options());
+    auto made = [&](const std::string& path) {
+        return session.call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url(path)},
+                                                         {"headers", Json::array()}, {"data", nullptr}}}});
+    };
+    Outcome waiting = made("/stall-head");
+    Outcome unsent = made("/echo");
+    ASSERT_TRUE(waiting.ok && unsent.ok);
+    auto head = session.start("fetch_send", {{"rid", waiting.value}});
+    ASSERT_EQ(head.wait_for(200ms), std::future_status::timeout);
+
+    session.page_gone();
+    ASSERT_EQ(head.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(head.get().error, "request cancelled");
     EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 

@@ -32,6 +32,7 @@ public:
     Body read_all(std::uint64_t response_id);
 
     std::size_t live_transfers() const { return m_client->live_transfers(); }
+    void page_gone() const { m_plugin.page_gone(); }
 
 private:
     bridge::WorkerPool m_workers{2};

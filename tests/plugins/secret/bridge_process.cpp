@@ -111,7 +111,7 @@ BridgeRun run_bridge(const std::filesystem::path& home, const std::vector<nlohma
     {
         std::ofstream in(input);
         for (const auto& request : requests)
-            in << request.dump() << '\n';
+            in << (request.is_string() ? request.get<std::string>() : request.dump()) << '\n';
     }
     pid_t pid = spawn({bridge_server_path().string(), "--home", home.string()}, environment_with(env), input.string(),
                       output.string(), errors.string());

@@ -19,7 +19,7 @@ struct BridgeRun {
     int exit_code = -1;
 };
 
-// `env` holds variables to set; a variable set to the empty text is removed.
+// A request given as text is sent as that line, unchanged. `env` holds variables to set; a variable set to the empty text is removed.
 // DISPLAY, WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS are always removed
 // unless given.
 BridgeRun run_bridge(const std::filesystem::path& home, const std::vector<nlohmann::json>& requests,

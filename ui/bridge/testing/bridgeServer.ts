@@ -67,9 +67,14 @@ function decodeBytes(value: unknown): unknown {
   return value;
 }
 
-export async function startBridgeServer(): Promise<BridgeServer> {
-  const home = await mkdtemp(join(tmpdir(), "quenlow-bridge-"));
-  const child = spawn(serverPath, ["--home", home], { stdio: ["pipe", "pipe", "pipe"] });
+// A server over a fresh private home, or over `options.home` when a test needs
+// a home another process used before (the caller removes that one).
+// `options.args` go to the server after its home (the updater's tests name
+// their own update-signing key with --update-public-key).
+export async function startBridgeServer(options: { home?: string; args?: string[] } = {}): Promise<BridgeServer> {
+  const ownHome = options.home === undefined;
+  const home = options.home ?? (await mkdtemp(join(tmpdir(), "quenlow-bridge-")));
+  const child = spawn(serverPath, ["--home", home, ...(options.args ?? [])], { stdio: ["pipe", "pipe", "pipe"] });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let stderr = "";
@@ -126,7 +131,7 @@ export async function startBridgeServer(): Promise<BridgeServer> {
         child.stdin.end();
         await done;
       }
-      await rm(home, { recursive: true, force: true });
+      if (ownHome) await rm(home, { recursive: true, force: true });
     },
   };
 }

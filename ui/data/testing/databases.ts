@@ -18,10 +18,11 @@ export async function openPageDatabase(): Promise<{ server: BridgeServer; db: Da
   return { server, db };
 }
 
-// A new database file of its own inside the server's home folder.
+// A new database file of its own inside the server's application-data
+// folder, the only folder the host opens databases in.
 export function freshDatabase(server: BridgeServer, name = "test"): Promise<Database> {
   counter += 1;
-  return loadDatabase(`sqlite:${server.home}/${name}-${counter}.db`);
+  return loadDatabase(`sqlite:${server.home}/data/com.quenlow.app/${name}-${counter}.db`);
 }
 
 // The file as a program that stopped at `version` left it: the steps of the

@@ -7,12 +7,17 @@
 // already lists every biology kind; registration follows it.
 import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
+import { renderCell } from "./cell";
+import { renderGenetics } from "./genetics";
 
 export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"] as const;
 
 export type BioKind = (typeof BIO_KINDS)[number];
 
-const BIO_RENDERERS: GroupRenderers<BioKind> = {};
+const BIO_RENDERERS: GroupRenderers<BioKind> = {
+  "bio:cell": renderCell,
+  "bio:genetics": renderGenetics,
+};
 
 export function registerBioRenderers(): BioKind[] {
   return registerGroup(BIO_KINDS, BIO_RENDERERS);

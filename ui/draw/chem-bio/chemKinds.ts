@@ -7,6 +7,13 @@
 // fixed and already lists every chemistry kind; registration follows it.
 import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
+import { renderApparatus } from "./apparatus";
+import { renderCrystal } from "./crystal";
+import { renderFormula } from "./formula";
+import { renderMolecule } from "./molecule";
+import { renderPeriodic } from "./periodic";
+import { renderReaction } from "./reaction";
+import { renderStructure } from "./structure";
 
 export const CHEM_KINDS = [
   "chem:molecule",
@@ -20,7 +27,15 @@ export const CHEM_KINDS = [
 
 export type ChemKind = (typeof CHEM_KINDS)[number];
 
-const CHEM_RENDERERS: GroupRenderers<ChemKind> = {};
+const CHEM_RENDERERS: GroupRenderers<ChemKind> = {
+  "chem:molecule": renderMolecule,
+  "chem:formula": renderFormula,
+  "chem:structure": renderStructure,
+  "chem:crystal": renderCrystal,
+  "chem:apparatus": renderApparatus,
+  "chem:periodic": renderPeriodic,
+  "chem:reaction": renderReaction,
+};
 
 export function registerChemRenderers(): ChemKind[] {
   return registerGroup(CHEM_KINDS, CHEM_RENDERERS);

@@ -2,6 +2,17 @@
 // atom and experiment kinds, by kind id (see physicsKinds.ts for how a kind
 // is added).
 import type { GroupRenderers } from "../engine/core";
+import { renderEm } from "./em";
+import { renderField } from "./field";
+import { renderOptics } from "./optics";
 import type { PhysicsKind } from "./physicsKinds";
+import { renderThermo } from "./thermo";
+import { renderWave } from "./wave";
 
-export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {};
+export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {
+  "physics:optics": renderOptics,
+  "physics:wave": renderWave,
+  "physics:thermo": renderThermo,
+  "physics:em": renderEm,
+  "physics:field": renderField,
+};

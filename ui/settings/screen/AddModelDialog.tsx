@@ -3,7 +3,7 @@ import { Button, Dialog, Input } from "../../kit";
 import { encodeKey } from "../keyCodec";
 import { settingsStore } from "../settingsStore";
 import { MODEL_TEMPLATES, type ModelTemplate } from "./modelTemplates";
-import { EMPTY_MODEL_FORM, failureText, firstMissingField, type ModelForm } from "./modelTexts";
+import { EMPTY_MODEL_FORM, failureText, modelFormProblem, type ModelForm } from "./modelTexts";
 
 export interface AddModelDialogProps {
   open: boolean;
@@ -47,9 +47,9 @@ export function AddModelDialog({ open, onClose, notify }: AddModelDialogProps) {
     }));
 
   const add = async () => {
-    const missing = firstMissingField(form);
-    if (missing !== null) {
-      notify(missing);
+    const problem = modelFormProblem(form, { keyRequired: true });
+    if (problem !== null) {
+      notify(problem);
       return;
     }
     setAdding(true);

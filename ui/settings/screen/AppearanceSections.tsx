@@ -1,8 +1,8 @@
 import { Check, Globe, Monitor, Moon, Palette, Sun, Type, type LucideIcon } from "lucide-react";
 import { cx } from "../../kit/cx";
 import { settingsStore, type BoardDensity } from "../settingsStore";
-import { THEME_COLORS, themeStore, type ThemeMode } from "../themeStore";
-import { chooseFontSize, chooseThemeMode } from "./appearance";
+import { FONT_SIZE_MAX, FONT_SIZE_MIN } from "../fontSize";
+import { THEME_COLORS, shownThemeMode, themeStore, type ThemeMode } from "../themeStore";
 import { Section, SettingRow } from "./Section";
 import { Slider } from "./Slider";
 
@@ -19,8 +19,10 @@ const tileClass = (chosen: boolean) =>
   );
 
 export function ThemeModeSection() {
-  const themeMode = themeStore((state) => state.themeMode);
-  const darkMode = themeStore((state) => state.darkMode);
+  const chosen = themeStore((state) => state.themeMode);
+  const systemDark = themeStore((state) => state.systemDark);
+  const darkMode = settingsStore((state) => state.darkMode);
+  const themeMode = shownThemeMode(chosen, systemDark, darkMode);
   return (
     <Section icon={darkMode ? Moon : Sun} title="主题模式">
       <div className="flex gap-3">
@@ -29,7 +31,7 @@ export function ThemeModeSection() {
             key={mode}
             type="button"
             aria-pressed={themeMode === mode}
-            onClick={() => chooseThemeMode(mode)}
+            onClick={() => themeStore.getState().setThemeMode(mode)}
             className={tileClass(themeMode === mode)}
           >
             <Icon size={20} aria-hidden="true" />
@@ -72,7 +74,7 @@ export function ThemeColorSection() {
 }
 
 export function FontSection() {
-  const fontSize = themeStore((state) => state.fontSize);
+  const fontSize = settingsStore((state) => state.fontSize);
   return (
     <Section icon={Type} title="字体大小">
       <SettingRow title="字号缩放" description="调整界面文字大小（12px - 24px）">
@@ -84,7 +86,14 @@ export function FontSection() {
         <span className="text-text-tertiary" style={{ fontSize: "12px" }}>
           Aa
         </span>
-        <Slider min={12} max={24} step={1} value={fontSize} onChange={chooseFontSize} aria-label="字号缩放" />
+        <Slider
+          min={FONT_SIZE_MIN}
+          max={FONT_SIZE_MAX}
+          step={1}
+          value={fontSize}
+          onChange={(size) => settingsStore.getState().setFontSize(size)}
+          aria-label="字号缩放"
+        />
         <span className="text-text-tertiary" style={{ fontSize: "20px" }}>
           Aa
         </span>
@@ -103,7 +112,7 @@ const DENSITIES: readonly { value: BoardDensity; label: string }[] = [
 ];
 
 export function LanguageBoardSection() {
-  const language = themeStore((state) => state.language);
+  const language = settingsStore((state) => state.language);
   const boardDensity = settingsStore((state) => state.boardDensity);
   return (
     <Section icon={Globe} title="语言与黑板密度">
@@ -112,7 +121,7 @@ export function LanguageBoardSection() {
           <select
             aria-labelledby="setting-language"
             value={language}
-            onChange={(event) => themeStore.getState().setLanguage(event.target.value)}
+            onChange={(event) => settingsStore.getState().setLanguage(event.target.value)}
             className={selectClass}
           >
             <option value="zh">中文</option>

@@ -13,6 +13,7 @@ import {
   detectionText,
   failureText,
   formatTokens,
+  modelFormProblem,
   type ModelForm,
 } from "./modelTexts";
 
@@ -107,6 +108,12 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
   };
 
   const save = async () => {
+    // An empty key field keeps the stored key, so only the other fields must be filled.
+    const problem = modelFormProblem(draft, { keyRequired: false });
+    if (problem !== null) {
+      notify(problem);
+      return;
+    }
     setSaving(true);
     try {
       await settingsStore.getState().updateModel(model.id, await patchOf(draft));

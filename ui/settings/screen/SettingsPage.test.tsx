@@ -1,9 +1,11 @@
 import "./testing/jsdom";
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished } from "vitest";
 import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
 import type { ModelConfig } from "../modelConfig";
+import { installAppearanceBindings } from "../appearance";
 import { settingsStore } from "../settingsStore";
 import { clearTables, dumpWithSqliteTool, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
 import { json, startModelListServer, type ModelListServer } from "../testing/modelListServer";
@@ -17,9 +19,13 @@ const initialSettings = settingsStore.getState();
 const initialTheme = themeStore.getState();
 const store = () => settingsStore.getState();
 
+// A load through the real bridge can take more than the default second on a
+// busy machine.
+configure({ asyncUtilTimeout: 5000 });
+
 // jsdom has no media queries; this one stands for the system's colour-scheme
-// preference, which the tests change. It must exist before the first render,
-// which starts the appearance bindings for the rest of the file.
+// preference, which the tests change. It must exist before the appearance
+// bindings start, as start-up starts them, for the rest of the file.
 const systemScheme = { matches: false, listeners: new Set<(event: { matches: boolean }) => void>() };
 function setSystemDark(matches: boolean) {
   systemScheme.matches = matches;
@@ -37,6 +43,7 @@ window.matchMedia = ((query: string) => ({
 })) as unknown as typeof window.matchMedia;
 
 beforeAll(async () => {
+  installAppearanceBindings();
   [t, server] = await Promise.all([openTestDatabase(), startModelListServer()]);
 });
 afterAll(async () => {
@@ -116,6 +123,24 @@ describe("add dialog", () => {
     await expectToast(message);
     expect(screen.getAllByRole("status")).toHaveLength(1);
     expect(dialog()).toBeTruthy();
+    expect(await modelRows()).toEqual([]);
+  });
+
+  it.each([
+    ["an address without a scheme", "api.example.com/v1", "sk-1", BASE_URL_UNPARSABLE],
+    ["an ftp address", "ftp://files.example.com/v1", "sk-1", BASE_URL_NOT_HTTPS],
+    ["a javascript: address", "javascript:alert(1)", "sk-1", BASE_URL_NOT_HTTPS],
+    ["plain http to a remote host", "http://api.example.com/v1", "sk-1", BASE_URL_NOT_HTTPS],
+    ["a key holding an emoji", "https://a.example", "sk-1🔑", API_KEY_UNUSABLE],
+  ])("refuses %s with a Chinese message, keeps the dialog and adds nothing", async (_case, address, key, message) => {
+    const user = await openAddDialog();
+    await user.type(field("显示名称"), "甲");
+    await user.type(field("API 地址"), address);
+    await user.type(field("API 密钥"), key);
+    await user.type(field("模型名称"), "m");
+    await user.click(within(dialog()).getByRole("button", { name: "添加" }));
+    await expectToast(message);
+    expect(field("API 地址").value).toBe(address);
     expect(await modelRows()).toEqual([]);
   });
 
@@ -229,6 +254,31 @@ describe("model card", () => {
       expect(await decodeKey(String(row.api_key_encoded))).toBe("sk-replaced");
     });
     expect(isProtectedKey(String(row.api_key_encoded))).toBe(true);
+  });
+
+  it.each([
+    ["a blank name", "显示名称", "  ", "请填写显示名称"],
+    ["an empty address", "API 地址", "", "请填写 API 地址"],
+    ["a blank model name", "模型名称", " ", "请填写模型名称"],
+    ["a plain-http remote address", "API 地址", "http://api.example.com/v1", BASE_URL_NOT_HTTPS],
+    ["a key holding an emoji", "API 密钥", "sk-🔑", API_KEY_UNUSABLE],
+  ])("refuses to save %s, stays open and leaves the record as it was", async (_case, label, text, message) => {
+    const model = await storedModel("sk-1");
+    const user = await renderPage();
+    const body = await openCard(user);
+    const input = body.getByLabelText(label);
+    await user.clear(input);
+    if (text) await user.type(input, text);
+    await user.click(body.getByRole("button", { name: "保存" }));
+    await expectToast(message);
+    expect(body.getByLabelText("API 密钥")).toBeTruthy();
+    const [row] = await modelRows();
+    expect([row.name, row.base_url, row.model_name, row.api_key_encoded]).toEqual([
+      model.name,
+      model.baseUrl,
+      model.modelName,
+      model.apiKeyEncoded,
+    ]);
   });
 
   it("shows a failed save in the toast and stays open", async () => {
@@ -355,6 +405,15 @@ describe("settings rows", () => {
 
     await user.click(modes.getByRole("button", { name: "亮色" }));
     expect((await storedSettings(t.db)).darkMode).toBe("false");
+  });
+
+  it("stores the chosen language, and gives the slider the one set of font-size limits", async () => {
+    const user = await renderPage();
+    await user.selectOptions(screen.getByLabelText("语言"), "en");
+    expect(store().language).toBe("en");
+    expect((await storedSettings(t.db)).language).toBe("en");
+    const slider = within(section("字体大小")).getByRole("slider");
+    expect([slider.getAttribute("min"), slider.getAttribute("max")]).toEqual(["12", "24"]);
   });
 
   it("shows the stored dark mode and font size when the screen opens", async () => {

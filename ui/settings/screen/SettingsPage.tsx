@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
+import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
-import { installAppearanceBindings } from "./appearance";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
@@ -20,7 +20,6 @@ export function SettingsPage() {
   const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
 
   useEffect(() => {
-    installAppearanceBindings();
     void settingsStore.getState().loadFromDB();
   }, []);
 
@@ -45,7 +44,8 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data, sync and about panels follow here, in that order. */}
+              {/* The data and sync panels follow here, in that order. */}
+              <AboutPanel />
             </div>
           </Card>
         </div>

@@ -1,5 +1,6 @@
 // What the model section says about its outcomes: the add dialog's checks,
 // failure texts, and the results of a connection test and a detection.
+import { apiKeyProblem, baseUrlProblem } from "../../ai/endpoint";
 import type { ProbeResult } from "../probe";
 
 export interface ModelForm {
@@ -19,9 +20,15 @@ const REQUIRED_FIELDS: readonly { field: keyof ModelForm; message: string }[] = 
   { field: "modelName", message: "请填写模型名称" },
 ];
 
-/** The message of the first field that is empty after trimming, or null when all are filled. */
-export function firstMissingField(form: ModelForm): string | null {
-  return REQUIRED_FIELDS.find(({ field }) => form[field].trim() === "")?.message ?? null;
+/**
+ * The first thing that keeps a model form from being stored, or null: an empty
+ * field (the key only where it is required), then a base URL the client would
+ * refuse, then a key that cannot be sent.
+ */
+export function modelFormProblem(form: ModelForm, { keyRequired }: { keyRequired: boolean }): string | null {
+  const missing = REQUIRED_FIELDS.find(({ field }) => (keyRequired || field !== "apiKey") && form[field].trim() === "");
+  if (missing) return missing.message;
+  return baseUrlProblem(form.baseUrl.trim()) ?? apiKeyProblem(form.apiKey.trim());
 }
 
 /** Any failure as text: an error's message, a text itself, an object's JSON. */

@@ -7,6 +7,15 @@
 // fixed and already lists every general kind; registration follows it.
 import { registerGroup } from "../core";
 import type { GroupRenderers } from "../core";
+import { renderComparison } from "./comparison";
+import { renderConceptMap } from "./conceptMap";
+import { renderFlowchart } from "./flowchart";
+import { renderMindmap } from "./mindmap";
+import { renderNumberLine } from "./numberLine";
+import { renderOrgChart } from "./orgChart";
+import { renderTable } from "./table";
+import { renderTimeline } from "./timeline";
+import { renderVenn } from "./venn";
 
 export const DIAGRAM_KINDS = [
   "diagram:flowchart",
@@ -22,7 +31,17 @@ export const DIAGRAM_KINDS = [
 
 export type DiagramKind = (typeof DIAGRAM_KINDS)[number];
 
-const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {};
+const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {
+  "diagram:flowchart": renderFlowchart,
+  "diagram:mindmap": renderMindmap,
+  "diagram:concept": renderConceptMap,
+  "diagram:table": renderTable,
+  "diagram:timeline": renderTimeline,
+  "diagram:orgchart": renderOrgChart,
+  "diagram:compare": renderComparison,
+  "diagram:venn": renderVenn,
+  "diagram:numberline": renderNumberLine,
+};
 
 export function registerDiagramRenderers(): DiagramKind[] {
   return registerGroup(DIAGRAM_KINDS, DIAGRAM_RENDERERS);

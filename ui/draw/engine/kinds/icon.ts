@@ -1,7 +1,7 @@
 // "image:icon": a row of simple icons, each drawn from a recipe around its centre.
-import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, withState } from "../core";
+import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawRect, drawText, field } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { OUTLINE, imageRenderer, translucent } from "./imageFrame";
+import { OUTLINE, imageRenderer, strokePolyline, translucent } from "./imageFrame";
 
 const MAX_ICONS = 200;
 const MAX_SIZE = 4000;
@@ -21,19 +21,6 @@ interface Icon {
 interface Recipe {
   fill: string;
   draw: (icon: Icon) => void;
-}
-
-function strokePath(ctx: DrawingContext, points: readonly Point[], colour: string, width: number): void {
-  withState(ctx, () => {
-    ctx.strokeStyle = colour;
-    ctx.lineWidth = width;
-    ctx.lineCap = "round";
-    ctx.lineJoin = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [px, py] of points.slice(1)) ctx.lineTo(px, py);
-    ctx.stroke();
-  });
 }
 
 const disc = ({ ctx, x, y, r, w, fill }: Icon) => drawCircle(ctx, [x, y], r, { fill, stroke: OUTLINE, width: w });
@@ -86,7 +73,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePath(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], WHITE, 2 * w);
+        strokePolyline(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], WHITE, 2 * w);
       },
     },
   ],
@@ -97,8 +84,8 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePath(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
-        strokePath(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
+        strokePolyline(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
+        strokePolyline(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
       },
     },
   ],
@@ -191,7 +178,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
           const sign = k % 2 === 0 ? 1 : -1;
           path.push([x + sign * 0.5 * r, top + (k + 0.5) * p], [x - sign * 0.5 * r, top + (k + 1) * p]);
         }
-        strokePath(ctx, path, fill, 2 * w);
+        strokePolyline(ctx, path, fill, 2 * w);
         drawRect(ctx, x - 0.25 * r, top - 0.12 * r, 0.5 * r, 0.12 * r, { fill, stroke: OUTLINE, width: 0.5 * w });
         drawRect(ctx, x - 0.25 * r, top + 5 * p, 0.5 * r, 0.12 * r, { fill, stroke: OUTLINE, width: 0.5 * w });
       },

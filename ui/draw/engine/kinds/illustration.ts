@@ -1,7 +1,7 @@
 // "image:illustration": a person, one of six objects, or a small scene.
 import { asBoolean, asColour, asText, drawCircle, drawArc, drawLine, drawPolygon, drawRect, drawText, field, withState } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { OUTLINE, imageRenderer } from "./imageFrame";
+import { OUTLINE, imageRenderer, strokePolyline } from "./imageFrame";
 
 interface Pen {
   /** Outline width by style. */
@@ -15,19 +15,6 @@ const given = (pen: Pen, colour: string): string | undefined => (pen.outline ? u
 function penFor(style: string): Pen {
   const lw = style === "realistic" ? 3.5 : style === "cartoon" ? 2.5 : 1.5;
   return { lw, outline: style === "outline" };
-}
-
-function polyline(ctx: DrawingContext, points: readonly Point[], width: number): void {
-  withState(ctx, () => {
-    ctx.strokeStyle = OUTLINE;
-    ctx.lineWidth = width;
-    ctx.lineCap = "round";
-    ctx.lineJoin = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
-    ctx.stroke();
-  });
 }
 
 /** The person figure over an area of width × height whose left edge is x = 0. */
@@ -56,8 +43,8 @@ export function drawPerson(ctx: DrawingContext, width: number, height: number, p
     ];
     drawPolygon(ctx, body, { fill: colour, stroke: OUTLINE, width: pen.lw });
   }
-  polyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], pen.lw);
-  polyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], pen.lw);
+  strokePolyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], OUTLINE, pen.lw);
+  strokePolyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], OUTLINE, pen.lw);
 }
 
 type ObjectDrawer = (ctx: DrawingContext, x: number, y: number, r: number, fill: string | undefined, lw: number) => void;

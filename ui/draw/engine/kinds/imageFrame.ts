@@ -2,7 +2,7 @@
 // object, the error frame that replaces a drawing that failed part-way, and
 // translucent variants of configured colours.
 import { asRecord, drawRect, drawText, withState } from "../core";
-import type { DiagramRenderer, DrawingContext, RenderContext } from "../core";
+import type { DiagramRenderer, DrawingContext, Point, RenderContext } from "../core";
 
 export const OUTLINE = "#1f2937";
 
@@ -46,4 +46,18 @@ const SIX_DIGIT_HEX = /^#[0-9a-fA-F]{6}$/;
  */
 export function translucent(colour: string, alpha: string): string {
   return SIX_DIGIT_HEX.test(colour) ? colour + alpha : colour;
+}
+
+/** An open polyline with round ends and joins. */
+export function strokePolyline(ctx: DrawingContext, points: readonly Point[], colour: string, width: number): void {
+  withState(ctx, () => {
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = width;
+    ctx.lineCap = "round";
+    ctx.lineJoin = "round";
+    ctx.beginPath();
+    ctx.moveTo(points[0][0], points[0][1]);
+    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
+    ctx.stroke();
+  });
 }

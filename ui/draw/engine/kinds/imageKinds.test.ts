@@ -1,18 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { hostileVariants, renderProblem, renderRecorded } from "../testing/renderRecorded";
-import { textWidth } from "../testing/recordingContext";
-import type { DrawnText, RecordingContext } from "../testing/recordingContext";
+import type { RecordingContext } from "../testing/recordingContext";
+import { findText, placed } from "../testing/textPlacement";
 import { chartRange, gridValues } from "./chart";
 
 const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
 
 const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
-
-/** Where a text was placed: the engine draws it left-aligned on its alphabetic baseline, so undo that for middle-aligned texts. */
-const placed = (t: DrawnText | undefined) =>
-  t && { text: t.text, centreX: t.x + textWidth(t.text, t.font) / 2, rightX: t.x + textWidth(t.text, t.font), middleY: t.y - 0.3 * t.fontSize, fontSize: t.fontSize, color: t.color };
-
-const findText = (ctx: RecordingContext, text: string) => placed(ctx.texts().find((t) => t.text === text));
 
 /** Every arc drawn (filled or stroked) as [x, y, radius] with the colour it was filled in. */
 const arcs = (ctx: RecordingContext) =>
@@ -53,7 +47,7 @@ describe("image kinds share an empty state and an error frame", () => {
 describe("image:chart", () => {
   it("starts the value axis at the rounded minimum, so 12, 15, 18 give gridlines 12-18 and a first bar of no height", () => {
     const ctx = render("image:chart", { categories: ["a", "b", "c"], series: [{ name: "s", values: [12, 15, 18] }] });
-    const gridLabels = ctx.texts().map(placed).filter((t) => t?.rightX === 52).map((t) => t?.text);
+    const gridLabels = ctx.texts().map((t) => placed(t)).filter((t) => t.rightX === 52).map((t) => t.text);
     expect(gridLabels).toEqual(["12", "14", "16", "18"]);
     const bars = rects(ctx).filter((r) => r.op === "fill" && r.fill === "#3b82f6");
     expect(bars.map((b) => b.h)).toEqual([0, 250, 500]);
@@ -99,7 +93,7 @@ describe("image:chart", () => {
     expect(texts(one)).not.toContain("甲");
     const two = render("image:chart", { categories: ["a"], series: [{ name: "甲", values: [1] }, { name: "乙", values: [2] }] });
     const legend = two.texts().filter((t) => t.text === "甲" || t.text === "乙");
-    expect(legend.map((t) => [t.text, t.x, placed(t)?.middleY])).toEqual([
+    expect(legend.map((t) => [t.text, t.x, placed(t).middleY])).toEqual([
       ["甲", 800 - 30 - 80 + 14, 50 + 4 + 5],
       ["乙", 800 - 30 - 80 + 14, 50 + 4 + 18 + 5],
     ]);

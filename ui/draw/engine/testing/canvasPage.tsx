@@ -16,6 +16,7 @@ interface ListenerRecord {
 
 interface MountProps extends Omit<OmniDrawCanvasProps, "json" | "onViewportChange"> {
   kind?: string;
+  config?: unknown;
   /** Stands in for the screen's device pixel ratio. */
   dpr?: number;
 }
@@ -43,14 +44,14 @@ registerRenderer("test:probe", (_config, { ctx, width, height, coord2D }) => {
 const root = createRoot(document.getElementById("root") as HTMLElement);
 let mounts = 0;
 
-function mount({ kind = "test:probe", dpr, ...props }: MountProps): void {
+function mount({ kind = "test:probe", config, dpr, ...props }: MountProps): void {
   if (dpr !== undefined) Object.defineProperty(window, "devicePixelRatio", { value: dpr, configurable: true });
   report.drawn.length = 0;
   report.viewports.length = 0;
   report.listeners.length = 0;
   // A new key per mount: every test starts from a freshly created canvas.
   mounts += 1;
-  root.render(<OmniDrawCanvas key={mounts} {...props} json={{ kind }} onViewportChange={(v) => report.viewports.push(v)} />);
+  root.render(<OmniDrawCanvas key={mounts} {...props} json={{ kind, config }} onViewportChange={(v) => report.viewports.push(v)} />);
 }
 
 // The benchmark's frame: grid, axes and 1,000 runs of marked-up text at

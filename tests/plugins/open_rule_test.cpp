@@ -1,0 +1,62 @@
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../bridge/bridge_fixture.h"
+#include "plugins/shell/open_rule.h"
+
+using namespace quenlow;
+
+// The matcher must admit exactly what the rule's regular expression admits.
+// Short texts from a small alphabet reach every branch: each prefix, cut
+// short, followed by word and non-word characters and line breaks.
+TEST(OpenRule, the_matcher_agrees_with_the_rule_on_every_short_text)
+{
+    const std::regex rule(plugins::k_open_rule);
+    const std::vector<std::string> starts = {"", "mailto:", "tel:", "http://", "https://", "http:/", "https:", "ftp://",
+                                             "Mailto:", "tel", "https//"};
+    const std::string alphabet = "a_9.@ /\n\r-";
+    std::mt19937 random(7);
+    for (const auto& start : starts) {
+        for (int round = 0; round < 400; ++round) {
+            std::string text = start;
+            int length = static_cast<int>(random() % 5);
+            for (int i = 0; i < length; ++i)
+                text += alphabet[random() % alphabet.size()];
+            EXPECT_EQ(plugins::matches_open_rule(text), std::regex_match(text, rule)) << '"' << text << '"';
+        }
+    }
+}
+
+TEST(OpenRule, the_installer_name_is_what_its_pattern_admits)
+{
+    const std::regex name(R"(Quenlow_[0-9A-Za-z.+-]+_setup\.exe)");
+    std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-installer-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    auto temp = std::filesystem::canonical(pattern);
+    for (const std::string file : {"Quenlow_1.2.0_setup.exe", "Quenlow_1.0.0-rc+1_setup.exe", "Quenlow__setup.exe",
+                                   "Quenlow_a_b_setup.exe", "quenlow_1_setup.exe", "Quenlow_1_setup.exe.lnk",
+                                   "Quenlow_1 _setup.exe", "Quenlow_setup.exe", "Quenlow_x_setup.exe_setup.exe"}) {
+        std::ofstream(temp / file) << "installer";
+        EXPECT_EQ(plugins::is_installer_path((temp / file).string(), temp), std::regex_match(file, name)) << file;
+    }
+    std::filesystem::remove_all(temp);
+}
+
+using LongValues = quenlow::testing::BridgeTest;
+
+TEST_F(LongValues, a_very_long_link_is_answered_and_the_host_lives_on)
+{
+    std::string link = "https://example.com/" + std::string(100'000, 'a');
+    auto opened = call("plugin:shell|open", {{"path", link}});
+    EXPECT_TRUE(opened.ok) << opened.error.substr(0, 200);
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{link});
+    auto refused = call("plugin:shell|open", {{"path", "https://example.com/" + std::string(100'000, 'a') + "\nx"}});
+    EXPECT_FALSE(refused.ok);
+    auto installer = call("plugin:shell|open", {{"path", folders.temp.string() + "/Quenlow_" +
+                                                             std::string(100'000, '1') + "_setup.exe"}});
+    EXPECT_FALSE(installer.ok);
+}

@@ -1,0 +1,22 @@
+import { describe, expect, it } from "vitest";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai/index";
+import { errorLine } from "./errorLine";
+import { DATA_UNREADABLE, NO_MODEL_ERROR, SEND_FAILED } from "./sendFlow";
+
+describe("errorLine", () => {
+  it.each([
+    ["WebKit's refused connection", "Load failed", "网络连接失败，请检查网络"],
+    ["a status text of the client", "API Key 无效", "API Key 无效或已过期，请在设置中检查"],
+    ["a database message", "database is locked", "请求失败，请重试"],
+    ["an unparsable base URL", "Invalid baseUrl: api.example.com", BASE_URL_UNPARSABLE],
+    ["a plain-http base URL", "Production requires HTTPS, got: http:", BASE_URL_NOT_HTTPS],
+    ["no model", NO_MODEL_ERROR, NO_MODEL_ERROR],
+    ["a failed send", SEND_FAILED, SEND_FAILED],
+    ["a reply cut short", STREAM_CUT_SHORT, STREAM_CUT_SHORT],
+    ["a key that cannot be sent", API_KEY_UNUSABLE, API_KEY_UNUSABLE],
+    ["the service's own error", `${STREAM_SERVICE_ERROR}quota exceeded`, `${STREAM_SERVICE_ERROR}quota exceeded`],
+    ["unreadable data", `${DATA_UNREADABLE}：数据库连接失败，请重试`, `${DATA_UNREADABLE}：数据库连接失败，请重试`],
+  ])("%s", (_name, error, shown) => {
+    expect(errorLine(error)).toBe(shown);
+  });
+});

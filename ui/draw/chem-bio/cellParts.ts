@@ -1,0 +1,116 @@
+// The organelles and chromosome figures that the cell drawings are made of.
+// Every part is drawn around a centre in canvas pixels; rotations are in
+// radians, clockwise on screen.
+import { drawArc, drawCircle, drawLine, drawText, withState } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+
+const DEG = Math.PI / 180;
+
+function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number, stroke: string, fill: string, width: number): void {
+  withState(ctx, () => {
+    ctx.beginPath();
+    ctx.ellipse(centre[0], centre[1], Math.max(0, rx), Math.max(0, ry), rotation, 0, Math.PI * 2);
+    ctx.fillStyle = fill;
+    ctx.fill();
+    ctx.strokeStyle = stroke;
+    ctx.lineWidth = width;
+    ctx.setLineDash([]);
+    ctx.stroke();
+  });
+}
+
+/** Runs `draw` in a frame moved to `centre` and turned by `rotation`. */
+function inFrame(ctx: DrawingContext, centre: Point, rotation: number, draw: () => void): void {
+  withState(ctx, () => {
+    ctx.translate(centre[0], centre[1]);
+    ctx.rotate(rotation);
+    draw();
+  });
+}
+
+export function drawMembraneEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number): void {
+  drawEllipse(ctx, centre, rx, ry, 0, "#1f2937", "#fef3c7", 2.5);
+}
+
+export function drawNucleus(ctx: DrawingContext, [x, y]: Point, r: number): void {
+  drawCircle(ctx, [x, y], r, { stroke: "#7c3aed", fill: "#ede9fe", width: 2 });
+  drawCircle(ctx, [x + 0.3 * r, y - 0.2 * r], 0.3 * r, { stroke: "#dc2626", fill: "#dc2626", width: 1 });
+  drawCircle(ctx, [x, y], r - 3, { stroke: "#7c3aed", width: 0.8, dashed: true });
+}
+
+export function drawMitochondrion(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number): void {
+  drawEllipse(ctx, centre, rx, ry, rotation, "#16a34a", "#dcfce7", 1.5);
+  inFrame(ctx, centre, rotation, () => {
+    for (const x of [-rx / 2, 0, rx / 2]) drawLine(ctx, [x, -0.6 * ry], [x, 0.6 * ry], { color: "#16a34a" });
+  });
+}
+
+export function drawChloroplast(ctx: DrawingContext, [x, y]: Point, rx: number, ry: number): void {
+  drawEllipse(ctx, [x, y], rx, ry, 0, "#15803d", "#bbf7d0", 1.5);
+  withState(ctx, () => {
+    ctx.fillStyle = "#15803d";
+    for (const gx of [-0.4 * rx, 0, 0.4 * rx]) ctx.fillRect(x + gx - 0.1 * rx, y - 0.3 * ry, 0.2 * rx, 0.6 * ry);
+  });
+}
+
+export function drawReticulum(ctx: DrawingContext, a: Point, b: Point): void {
+  const at = (k: number): Point => [a[0] + ((b[0] - a[0]) * k) / 8, a[1] + ((b[1] - a[1]) * k) / 8];
+  withState(ctx, () => {
+    ctx.strokeStyle = "#2563eb";
+    ctx.lineWidth = 2;
+    ctx.setLineDash([]);
+    ctx.beginPath();
+    ctx.moveTo(a[0], a[1]);
+    for (let k = 1; k <= 8; k++) {
+      const [px, py] = at(k);
+      ctx.lineTo(px, py + (k % 2 === 0 ? -6 : 6));
+    }
+    ctx.stroke();
+  });
+  for (let k = 1; k <= 7; k++) {
+    const [px, py] = at(k);
+    drawCircle(ctx, [px, py + 4], 2, { fill: "#f59e0b" });
+  }
+}
+
+export function drawGolgi(ctx: DrawingContext, centre: Point): void {
+  for (const r of [14, 19, 24]) drawArc(ctx, centre, r, 27 * DEG, 153 * DEG, { stroke: "#ea580c", width: 2 });
+}
+
+export function drawLysosome(ctx: DrawingContext, centre: Point, r: number): void {
+  drawCircle(ctx, centre, r, { stroke: "#15803d", fill: "#bbf7d0", width: 1.2 });
+}
+
+export function drawChromosome(ctx: DrawingContext, centre: Point, rotation: number): void {
+  inFrame(ctx, centre, rotation, () => {
+    drawLine(ctx, [-8, -6], [8, 6], { color: "#dc2626" });
+    drawLine(ctx, [-8, 6], [8, -6], { color: "#dc2626" });
+    drawCircle(ctx, [0, 0], 2, { fill: "#dc2626" });
+  });
+}
+
+export function drawSpindle(ctx: DrawingContext, [x, y]: Point, r: number): void {
+  for (const pole of [[x, y - r], [x, y + r]] as Point[]) {
+    for (let i = -3; i <= 3; i++) drawLine(ctx, pole, [x + i * 0.18 * r, y], { color: "#6b7280", width: 1 });
+    drawCircle(ctx, pole, 4, { fill: "#1f2937" });
+  }
+}
+
+export function drawTetrad(ctx: DrawingContext, [x, y]: Point): void {
+  drawChromosome(ctx, [x, y - 6], Math.PI / 2);
+  drawChromosome(ctx, [x, y + 6], Math.PI / 2);
+  withState(ctx, () => {
+    ctx.strokeStyle = "#7c3aed";
+    ctx.lineWidth = 1;
+    ctx.setLineDash([3, 3]);
+    ctx.beginPath();
+    ctx.moveTo(x - 8, y - 6);
+    ctx.lineTo(x + 8, y + 6);
+    ctx.stroke();
+  });
+}
+
+export function drawCallout(ctx: DrawingContext, from: Point, to: Point, text: string): void {
+  drawLine(ctx, from, to, { color: "#1f2937", width: 1, style: "dotted" });
+  drawText(ctx, text, to[0] + 4, to[1] - 4, { fontSize: 12, color: "#1f2937", baseline: "bottom" });
+}

@@ -1,0 +1,461 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { placed } from "../engine/testing/textPlacement";
+import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
+import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
+import { buildLattice } from "./crystal";
+import { withoutMarkup } from "./chemShared";
+
+const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
+
+const round = (value: number) => Math.round(value * 1e6) / 1e6;
+
+/** A text as placed, with its drawn position, rounded centre and middle, and whether it is bold. */
+const placedText = (t: DrawnText) => {
+  const at = placed(t);
+  return { ...at, x: t.x, y: t.y, centreX: round(at.centreX), rightX: round(at.rightX), middleY: round(at.middleY), bold: t.font.includes("bold") };
+};
+const findText = (ctx: RecordingContext, text: string) => {
+  const found = ctx.texts().find((t) => t.text === text);
+  return found && placedText(found);
+};
+const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+
+const arcs = (ctx: RecordingContext) =>
+  ctx.paints().flatMap((paint) =>
+    (paint.path ?? [])
+      .filter((c) => c.op === "arc")
+      .map((c) => ({ x: c.args[0], y: c.args[1], r: c.args[2], op: paint.op, fill: paint.state.fillStyle, stroke: paint.state.strokeStyle, width: paint.state.lineWidth })),
+  );
+
+/** Every stroked two-point segment, as drawn by drawLine. */
+const segments = (ctx: RecordingContext) =>
+  ctx
+    .paints("stroke")
+    .filter((p) => p.path?.length === 2 && p.path[0].op === "moveTo" && p.path[1].op === "lineTo")
+    .map((p) => ({ from: p.path![0].args, to: p.path![1].args, color: p.state.strokeStyle, width: p.state.lineWidth, dash: p.state.lineDash }));
+
+const rects = (ctx: RecordingContext) =>
+  ctx.paints().flatMap((paint) =>
+    (paint.path ?? [])
+      .filter((c) => c.op === "rect")
+      .map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], op: paint.op, fill: paint.state.fillStyle, stroke: paint.state.strokeStyle, width: paint.state.lineWidth })),
+  );
+
+const close = (a: number, b: number) => Math.abs(a - b) < 1e-6;
+
+describe("chemistry registration", () => {
+  it("registers all seven kinds in their fixed order", () => {
+    expect(registerChemRenderers()).toEqual([...CHEM_KINDS]);
+  });
+});
+
+const WATER = {
+  atoms: [
+    { element: "O", position: [400, 300] },
+    { element: "H", position: [340, 340] },
+    { element: "H", position: [460, 340] },
+  ],
+  bonds: [
+    { from: 0, to: 1 },
+    { from: 0, to: 2 },
+  ],
+};
+
+/** Lone-pair dots (radius 2.2, red) grouped by the atom whose centre is 22 px away. */
+const lonePairDots = (ctx: RecordingContext) => arcs(ctx).filter((a) => close(a.r, 2.2) && a.fill === "#dc2626");
+
+describe("chem:molecule", () => {
+  it.each([
+    ["water: two pairs on O, above and right", WATER, [[400, 278], [422, 300]]],
+    [
+      "ammonia: one pair above N",
+      { atoms: ["N", "H", "H", "H"].map((element) => ({ element })), bonds: [1, 2, 3].map((to) => ({ from: 0, to })) },
+      [[265, 278]],
+    ],
+    ["methane: none", { atoms: ["C", "H", "H", "H", "H"].map((element) => ({ element })), bonds: [1, 2, 3, 4].map((to) => ({ from: 0, to })) }, []],
+  ])("Lewis %s", (_label, config, pairCentres) => {
+    const dots = lonePairDots(render("chem:molecule", config));
+    expect(dots).toHaveLength(2 * pairCentres.length);
+    pairCentres.forEach(([x, y], i) => {
+      const [a, b] = dots.slice(2 * i, 2 * i + 2);
+      expect([(a.x + b.x) / 2, (a.y + b.y) / 2]).toEqual([x, y]);
+      expect(Math.hypot(a.x - b.x, a.y - b.y)).toBeCloseTo(6);
+    });
+  });
+
+  it("lays atoms in a centred row 90 px apart unless every atom has a position", () => {
+    const ctx = render("chem:molecule", { atoms: [{ element: "c", position: [10, 10] }, { element: "CL" }], bonds: [] });
+    const circles = arcs(ctx).filter((a) => a.r === 14 && a.op === "fill");
+    expect(circles.map((c) => [c.x, c.y])).toEqual([
+      [355, 300],
+      [445, 300],
+    ]);
+    expect(texts(ctx)).toEqual(["C", "Cl"]);
+  });
+
+  it.each([
+    [1, [0]],
+    [2, [-3, 3]],
+    [3, [-5, 0, 5]],
+    [5, [-5, 0, 5]],
+  ])("a vertical bond of order %s draws lines at offsets %j, shortened 16 px each end in Lewis style", (order, offsets) => {
+    const ctx = render("chem:molecule", { atoms: [{ element: "O", position: [100, 100] }, { element: "C", position: [100, 200] }], bonds: [{ from: 0, to: 1, order }] });
+    const bonds = segments(ctx).filter((s) => s.width === 1.6);
+    expect(bonds.map((s) => s.from[0] - 100 + 0).sort((a, b) => a - b)).toEqual(offsets);
+    for (const s of bonds) expect([s.from[1], s.to[1]]).toEqual([116, 184]);
+  });
+
+  it("skips bonds whose indices are not whole numbers within the atoms", () => {
+    const atoms = [{ element: "H" }, { element: "H" }];
+    const ctx = render("chem:molecule", { style: "ballstick", atoms, bonds: [{ from: 0, to: 2 }, { from: 0.5, to: 1 }, { from: -1, to: 0 }, { from: "0", to: 1 }] });
+    expect(segments(ctx)).toHaveLength(0);
+  });
+
+  it("ball-and-stick: F gets a dark label, O a white one, an unknown element a grey ball of radius 18", () => {
+    const ctx = render("chem:molecule", { style: "ballstick", atoms: [{ element: "F" }, { element: "O" }, { element: "Xe" }] });
+    expect(findText(ctx, "F")?.color).toBe("#1f2937");
+    expect(findText(ctx, "O")?.color).toBe("#ffffff");
+    expect(arcs(ctx).filter((a) => a.op === "fill").map((a) => [a.r, a.fill])).toEqual([
+      [16, "#16a34a"],
+      [17, "#dc2626"],
+      [18, "#6b7280"],
+    ]);
+    expect(findText(ctx, "F")?.fontSize).toBe(11.2);
+  });
+
+  it("space-filling draws lower atoms over higher ones at 1.6 × radius", () => {
+    const ctx = render("chem:molecule", { style: "spacefill", atoms: [{ element: "H", position: [0, 200] }, { element: "O", position: [0, 100] }] });
+    expect(arcs(ctx).filter((a) => a.op === "fill").map((a) => [a.y, a.r])).toEqual([
+      [100, 1.6 * 17],
+      [200, 1.6 * 12],
+    ]);
+  });
+
+  it("says so when there are no atoms", () => {
+    expect(findText(render("chem:molecule", { atoms: [] }), "（未提供原子数据）")).toMatchObject({ centreX: 400, middleY: 300, color: "#dc2626" });
+  });
+});
+
+describe("chem:formula", () => {
+  it("2H_2 + O_2 → 2H_2O: coefficients in red on pale boxes, subscripts lowered, no ion line", () => {
+    const ctx = render("chem:formula", { reactants: [{ formula: "2H_2" }, { formula: "O_2" }], products: [{ formula: "2H_2O" }], balanced: true });
+    const coefficients = ctx.texts().filter((t) => t.text === "2" && t.color === "#dc2626");
+    expect(coefficients).toHaveLength(2);
+    const boxes = rects(ctx).filter((r) => r.fill === "#fef3c7");
+    expect(boxes).toHaveLength(2);
+    coefficients.forEach((c, i) => expect(boxes[i]).toMatchObject({ x: c.x - 2, y: 289, h: 18 }));
+    const subscripts = ctx.texts().filter((t) => t.text === "2" && t.color === "#1f2937");
+    expect(subscripts.every((t) => t.y > 300)).toBe(true);
+    expect(findText(ctx, "√ 已配平")).toMatchObject({ centreX: 720, middleY: 240, color: "#16a34a", bold: true });
+    expect(texts(ctx)).not.toContain("离子方程式拆分：");
+  });
+
+  it("centres the equation with a 140 px arrow gap measured on the text without markup", () => {
+    const ctx = render("chem:formula", { reactants: ["A"], products: ["B"] });
+    // The recording context measures 0.6 × 16 px per character.
+    const a = 0.6 * 16;
+    const start = (800 - (a + 140 + a)) / 2;
+    expect(findText(ctx, "A")?.x).toBeCloseTo(start);
+    expect(findText(ctx, "B")?.x).toBeCloseTo(start + a + 140);
+    expect(withoutMarkup("SO_4^{2-} + H_2O")).toBe("SO42- + H2O");
+  });
+
+  it("lists only symbols directly followed by a braced charge on the ion line", () => {
+    const ctx = render("chem:formula", { reactants: [{ formula: "Ca^{2+}" }], products: [{ formula: "CO_3^{2-}" }], balanced: false });
+    expect(texts(ctx)).toContain("离子方程式拆分：");
+    expect(findText(ctx, "× 未配平")?.color).toBe("#dc2626");
+    const ions = ctx.texts().filter((t) => t.color === "#16a34a" && t.y === 370 && t.x === 160);
+    expect(ions.map((t) => t.text)).toEqual(["Ca"]);
+    const dashed = segments(ctx).find((s) => s.dash.length > 0);
+    expect(dashed).toMatchObject({ from: [40, 354], to: [760, 354], color: "#16a34a" });
+    const arrowStart = 160 + 8 * "Ca^{2+}".length + 10;
+    const shaft = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#16a34a" && p.path?.[0]?.op === "moveTo" && p.state.lineWidth === 1.5);
+    expect(shaft?.path?.[0].args[0]).toBeCloseTo(arrowStart + 10);
+  });
+
+  it("shows conditions above and the catalyst below the arrow's middle, and no badge without `balanced`", () => {
+    const ctx = render("chem:formula", { reactants: ["A"], products: ["B"], conditions: "点燃", catalyst: "MnO_2" });
+    expect(findText(ctx, "点燃")).toMatchObject({ centreX: 400, middleY: 288, color: "#2563eb" });
+    expect(ctx.texts().find((t) => t.text === "MnO")?.color).toBe("#7c3aed");
+    expect(texts(ctx).some((t) => t.includes("配平"))).toBe(false);
+  });
+
+  it("says so when both sides are empty", () => {
+    expect(texts(render("chem:formula", {}))).toEqual(["（未提供反应物或产物）"]);
+  });
+});
+
+describe("chem:structure", () => {
+  it("a 5-carbon skeleton with hydrogens shows H_3 at the ends and H_2 between", () => {
+    const ctx = render("chem:structure", { carbonChain: 5, showHydrogens: true, formula: "C_5H_{12}" });
+    const hydrogens = ctx.texts().filter((t) => t.color === "#9ca3af");
+    const subscripts = hydrogens.filter((t) => t.text !== "H").map((t) => t.text);
+    expect(subscripts).toEqual(["3", "2", "2", "2", "3"]);
+    const carbons = arcs(ctx).filter((a) => a.r === 2.5);
+    expect(carbons.map((c) => [c.x, c.y])).toEqual([
+      [328, 278],
+      [364, 322],
+      [400, 278],
+      [436, 322],
+      [472, 278],
+    ]);
+    expect(hydrogens.find((t) => t.text === "H")).toMatchObject({ x: 352, y: 272 });
+    expect(texts(ctx)).toContain("分子式：C");
+  });
+
+  it("a 1-carbon skeleton shows H_3", () => {
+    const ctx = render("chem:structure", { carbonChain: 1, showHydrogens: true });
+    expect(ctx.texts().filter((t) => t.color === "#9ca3af").map((t) => t.text)).toEqual(["H", "3"]);
+  });
+
+  it("draws branches only at carbons of the chain", () => {
+    const ctx = render("chem:structure", {
+      carbonChain: 5,
+      branches: [
+        { position: 0, group: "X" },
+        { position: 6, group: "Y" },
+        { position: 2, group: "CH_3" },
+      ],
+    });
+    expect(texts(ctx)).toEqual(["CH", "3"]);
+    expect(segments(ctx).find((s) => s.from[0] === 364 && s.to[0] === 364)).toMatchObject({ from: [364, 322], to: [364, 290] });
+  });
+
+  it("caps a huge carbon chain", () => {
+    const ctx = render("chem:structure", { carbonChain: 1e9 });
+    expect(arcs(ctx).filter((a) => a.r === 2.5)).toHaveLength(60);
+  });
+
+  it("benzene: hexagon, three inner double-bond lines, hydrogens and the default heading", () => {
+    const ctx = render("chem:structure", { type: "benzene", showHydrogens: true });
+    const inner = segments(ctx).filter((s) => s.width === 1.5);
+    expect(inner).toHaveLength(3);
+    const r = 0.22 * 600;
+    for (const s of inner) {
+      const mid = [(s.from[0] + s.to[0]) / 2, (s.from[1] + s.to[1]) / 2];
+      expect(Math.hypot(mid[0] - 400, mid[1] - 300)).toBeCloseTo(r * Math.cos(Math.PI / 6) - 8);
+      expect(Math.hypot(s.to[0] - s.from[0], s.to[1] - s.from[1])).toBeCloseTo(0.6 * r);
+    }
+    expect(ctx.texts().filter((t) => t.text === "H" && t.color === "#9ca3af")).toHaveLength(6);
+    expect(texts(ctx)).toContain("苯环结构（C");
+  });
+
+  it("isomers with carbonChain 2 still draw chains of 3 carbons in three panels", () => {
+    const ctx = render("chem:structure", { type: "isomer", carbonChain: 2 });
+    expect(arcs(ctx).filter((a) => a.r === 2.5)).toHaveLength(9);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["正构", "2-甲基异构", "3-甲基异构", "同分异构体对比：C", "3", "8"]));
+    expect(rects(ctx).filter((r) => r.op === "fill" && r.fill === "#fef3c7")).toHaveLength(3);
+  });
+});
+
+describe("chem:crystal", () => {
+  it.each([
+    ["nacl", true, 8, 12],
+    ["nacl", false, 27, 54],
+    ["cscl", true, 9, 8],
+    ["diamond", true, 18, undefined],
+    ["metal", true, 8, 12],
+    ["graphite", false, 14, undefined],
+  ] as const)("%s (unit cell only: %s) has %i atoms and %s bonds", (type, unitCellOnly, atoms, bonds) => {
+    const lattice = buildLattice(type, unitCellOnly)!;
+    expect(lattice.atoms).toHaveLength(atoms);
+    if (bonds !== undefined) expect(lattice.bonds).toHaveLength(bonds);
+    const ctx = render("chem:crystal", { type, unitCellOnly });
+    expect(arcs(ctx).filter((a) => a.op === "fill")).toHaveLength(atoms);
+    expect(segments(ctx)).toHaveLength(lattice.bonds.length);
+  });
+
+  it("gives every inner diamond atom four bonds, and Cs a bond to each corner", () => {
+    const diamond = buildLattice("diamond", false)!;
+    for (const inner of [14, 15, 16, 17]) expect(diamond.bonds.filter((b) => b.includes(inner))).toHaveLength(4);
+    const cscl = buildLattice("cscl", true)!;
+    expect(cscl.bonds.every((b) => b.includes(8))).toBe(true);
+    expect(cscl.atoms.filter((a) => a.label === "Cl")).toHaveLength(8);
+  });
+
+  it("scales 48 px per unit on 600 × 400 and draws atoms by increasing z with depth-grown radii", () => {
+    const ctx = render("chem:crystal", { type: "nacl" }, 600, 400);
+    const balls = arcs(ctx).filter((a) => a.op === "fill");
+    const cl = balls.filter((b) => b.fill === "#16a34a").map((b) => b.r);
+    expect(cl.some((r) => close(r, 21.6))).toBe(true);
+    expect(cl.some((r) => close(r, 21.6 * 1.08))).toBe(true);
+    const radii = balls.map((b) => Math.round((1e6 * b.r) / (b.fill === "#16a34a" ? 21.6 : 0.32 * 48)) / 1e6);
+    expect([...radii].sort((a, b) => a - b)).toEqual(radii);
+    expect(findText(ctx, "NaCl 型离子晶体")).toMatchObject({ centreX: 300, middleY: 30 });
+  });
+
+  it("says so for an unknown type", () => {
+    expect(texts(render("chem:crystal", { type: "quartz" }))).toEqual(["（未识别晶体类型）"]);
+  });
+});
+
+/** Filled polygons (liquid layers) as their y extent and widths at bottom and top. */
+const layers = (ctx: RecordingContext, colour: string) =>
+  ctx
+    .paints("fill")
+    .filter((p) => p.state.fillStyle === colour && p.path?.[0]?.op === "moveTo")
+    .map((p) => {
+      const points = p.path!.filter((c) => c.op === "moveTo" || c.op === "lineTo").map((c) => c.args);
+      return { height: points[0][1] - points[2][1], bottomWidth: points[1][0] - points[0][0], topWidth: points[2][0] - points[3][0] };
+    });
+
+describe("chem:apparatus", () => {
+  it("a beaker with levels 0.5 and 0.6 draws the first (80 px) and skips the second", () => {
+    const ctx = render("chem:apparatus", {
+      type: "beaker",
+      substances: [
+        { name: "水", color: "#3b82f6", level: 0.5 },
+        { name: "油", color: "#ca8a04", level: 0.6 },
+      ],
+    });
+    expect(layers(ctx, "#3b82f6")).toEqual([{ height: 80, bottomWidth: 136, topWidth: 136 }]);
+    expect(layers(ctx, "#ca8a04")).toEqual([]);
+    expect(findText(ctx, "水")).toMatchObject({ centreX: 400, middleY: 340 });
+    expect(texts(ctx)).not.toContain("油");
+  });
+
+  it("a skipped layer lets the next one stand on the same base", () => {
+    const ctx = render("chem:apparatus", { type: "tube", substances: [{ level: 0.5 }, { level: 0.9, color: "#ff0000" }, { level: 0.25, color: "#00ff00" }] });
+    expect(layers(ctx, "#00ff00")).toEqual([{ height: 50, bottomWidth: 56, topWidth: 56 }]);
+    expect(ctx.calls.filter((c) => c.op === "clip")).toHaveLength(1);
+  });
+
+  it("a flask layer of level 0.3 is 39 px tall, 140 px wide at its bottom and 107 px at its top", () => {
+    const [layer] = layers(render("chem:apparatus", { type: "flask", substances: [{ color: "#ff0000" }] }), "#ff0000");
+    expect(layer.height).toBeCloseTo(39);
+    expect(layer.bottomWidth).toBeCloseTo(140);
+    expect(layer.topWidth).toBeCloseTo(107);
+  });
+
+  it("distillation shows only the first substance, in the boiling flask", () => {
+    const ctx = render("chem:apparatus", {
+      type: "distillation",
+      showFlow: true,
+      substances: [
+        { name: "甲", color: "#ff0000" },
+        { name: "乙", color: "#00ff00" },
+        { name: "丙", color: "#0000ff" },
+      ],
+    });
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["甲", "加热", "蒸气→冷凝", "蒸馏装置"]));
+    expect(texts(ctx)).not.toContain("乙");
+    expect(ctx.paints("fill").some((p) => p.state.fillStyle === "#00ff00")).toBe(false);
+  });
+
+  it("an unknown type draws only the title and the labels", () => {
+    const ctx = render("chem:apparatus", { type: "retort", labels: ["甲", "乙"] });
+    expect(ctx.paints()).toHaveLength(0);
+    expect(findText(ctx, "乙")).toMatchObject({ rightX: 784, middleY: 82 });
+    expect(findText(ctx, "实验装置")).toMatchObject({ centreX: 400, middleY: 24, bold: true });
+  });
+
+  it("filtration draws the funnel, the filter paper and the flask with its layers", () => {
+    const ctx = render("chem:apparatus", { type: "filtration", substances: [{ name: "滤液", color: "#ff0000", level: 0.2 }] });
+    expect(ctx.paints("fill").some((p) => p.state.fillStyle === "#fef3c7")).toBe(true);
+    expect(layers(ctx, "#ff0000")[0].height).toBeCloseTo(26);
+    expect(texts(ctx)).toContain("过滤装置");
+  });
+});
+
+describe("chem:periodic", () => {
+  const outlined = (ctx: RecordingContext) => rects(ctx).filter((r) => r.op === "stroke" && r.stroke === "#dc2626");
+
+  it("outlines exactly the highlighted cells in red, 3 px wide", () => {
+    const ctx = render("chem:periodic", { highlight: ["Na", "Cl", "Xx", "na"] });
+    const cells = outlined(ctx);
+    expect(cells).toHaveLength(2);
+    expect(cells.every((c) => c.width === 3)).toBe(true);
+    // Cells are 85 × 100; Na is column 1 and Cl column 7 of period 3.
+    expect(cells.map((c) => [c.x, c.y])).toEqual([
+      [63, 303],
+      [573, 303],
+    ]);
+  });
+
+  it("does not match a highlight given as text piece by piece", () => {
+    expect(outlined(render("chem:periodic", { highlight: "NaCl" }))).toHaveLength(0);
+  });
+
+  it("puts He in the eighth column and leaves period 1 columns 2 to 7 empty", () => {
+    const ctx = render("chem:periodic", {});
+    const row1 = rects(ctx).filter((r) => r.op === "fill" && r.y === 103);
+    expect(row1.map((r) => r.x)).toEqual([63, 63 + 7 * 85]);
+    expect(findText(ctx, "ⅧA")).toMatchObject({ centreX: 60 + 7.5 * 85, middleY: 92 });
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["金属", "非金属", "类金属", "稀有气体", "元素周期表（主族片段）"]));
+  });
+
+  it("without categories fills every cell grey, keeps the texts white and draws no legend", () => {
+    const ctx = render("chem:periodic", { showCategories: false, showNumbers: false });
+    const fills = rects(ctx).filter((r) => r.op === "fill");
+    expect(fills).toHaveLength(26);
+    expect(fills.every((r) => r.fill === "#e5e7eb")).toBe(true);
+    expect(findText(ctx, "Kr")?.color).toBe("#ffffff");
+    expect(texts(ctx)).not.toContain("金属");
+    expect(texts(ctx)).not.toContain("36");
+  });
+});
+
+describe("chem:reaction", () => {
+  /** The end point of every cubic curve of a colour. */
+  const peaks = (ctx: RecordingContext, colour: string) =>
+    ctx
+      .paints("stroke")
+      .filter((p) => p.state.strokeStyle === colour && p.path?.[1]?.op === "bezierCurveTo")
+      .map((p) => p.path![1].args.slice(4));
+
+  // 800 × 600: plot 650 × 480 from (90, 50).
+  const yOf = (energy: number, lowest: number, span: number) => 50 + (1 - (energy - lowest) / span) * 480;
+
+  it("the default exothermic profile peaks at 100 over levels 60 and 20, and the catalysed path at 82", () => {
+    const ctx = render("chem:reaction", { showCatalyst: true, catalyst: "MnO2" });
+    const [first] = peaks(ctx, "#dc2626");
+    expect(first[0]).toBeCloseTo(415);
+    expect(first[1]).toBeCloseTo(yOf(100, 10, 100));
+    expect(peaks(ctx, "#7c3aed")[0][1]).toBeCloseTo(yOf(82, 10, 100));
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["放热反应能量曲线", "Ea（无催化剂）", "ΔH \u2212", "（MnO2路径）", "反应物", "产物"]));
+    expect(findText(ctx, "ΔH \u2212")?.color).toBe("#16a34a");
+  });
+
+  it("an endothermic profile with only reactant and product energies takes the activation max(|R − P| + 30, 50)", () => {
+    const ctx = render("chem:reaction", { type: "endothermic", energyValues: { reactant: 10, product: 70 }, reactants: ["A", "B"] });
+    // Peak 70 + 90 = 160, lowest 0, span 170.
+    expect(peaks(ctx, "#dc2626")[0][1]).toBeCloseTo(yOf(160, 0, 170));
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["吸热反应能量曲线", "Ea（活化能）", "ΔH +", "A + B"]));
+  });
+
+  it("draws no curve, and throws nothing, when energies lack a product", () => {
+    const ctx = render("chem:reaction", { energyValues: { reactant: 10 } });
+    expect(peaks(ctx, "#dc2626")).toHaveLength(0);
+    expect(texts(ctx)).toEqual(["放热反应能量曲线", "反应进程 →", "能量 ↑"]);
+  });
+});
+
+const SAMPLES: [string, unknown][] = [
+  ["chem:molecule", { style: "lewis", ...WATER, showLonePairs: true }],
+  ["chem:molecule", { style: "ballstick", ...WATER }],
+  ["chem:molecule", { style: "spacefill", ...WATER }],
+  ["chem:formula", { reactants: [{ formula: "2Na^{+}", label: "aq" }], products: [{ formula: "Cl^{-}" }], conditions: "点燃", catalyst: "Pt", balanced: true }],
+  ["chem:structure", { type: "skeleton", carbonChain: 5, branches: [{ position: 2, group: "CH_3" }], showHydrogens: true, formula: "C_6H_{14}" }],
+  ["chem:structure", { type: "isomer", carbonChain: 5 }],
+  ["chem:crystal", { type: "cscl", unitCellOnly: false, showBonds: true, showLabels: true }],
+  ["chem:apparatus", { type: "distillation", substances: [{ name: "水", color: "#3b82f6", level: 0.3 }], labels: ["甲"], showFlow: true }],
+  ["chem:apparatus", { type: "filtration", substances: [{ name: "水", color: "#3b82f6", level: 0.3 }] }],
+  ["chem:periodic", { highlight: ["Na"], showCategories: true, showNumbers: true, title: "表" }],
+  ["chem:reaction", { type: "endothermic", reactants: ["A"], products: ["B"], showCatalyst: true, catalyst: "Pt", energyValues: { reactant: 1, product: 2, activation: 3 } }],
+];
+
+describe("chemistry kinds under hostile configs", () => {
+  it.each(SAMPLES)("%s survives every hostile variant", (kind, sample) => {
+    for (const [label, config] of hostileVariants(sample)) {
+      expect(renderProblem({ kind, config }), label).toBeUndefined();
+    }
+    expect(renderProblem({ kind, config: sample }, { width: 0, height: 0 })).toBeUndefined();
+  });
+
+  it("keeps a failure inside the canvas", () => {
+    const hostile = { atoms: [{ element: "O" }], get bonds() { throw new Error("boom"); } };
+    const ctx = render("chem:molecule", hostile);
+    expect(texts(ctx)).toContain("（图形绘制出错）");
+  });
+});

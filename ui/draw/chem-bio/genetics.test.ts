@@ -1,0 +1,143 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import type { RecordingContext } from "../engine/testing/recordingContext";
+import { findText } from "../engine/testing/textPlacement";
+import { readGenotype } from "./genetics";
+
+const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:genetics", config }, { width, height });
+const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const bodyTexts = (ctx: RecordingContext) => ctx.texts().filter((t) => t.color === "#15803d").map((t) => t.text);
+const strokesIn = (ctx: RecordingContext, colour: string) => ctx.paints("stroke").filter((p) => p.state.strokeStyle === colour);
+const segment = (call: { path?: { args: number[] }[] }) => (call.path ?? []).map((c) => c.args.map((v) => +v.toFixed(6)));
+
+describe("bio:genetics Punnett square", () => {
+  it("crosses Aa × Aa by default, with the gametes in dark header cells and the ratio line", () => {
+    const ctx = render({});
+    expect(bodyTexts(ctx)).toEqual(["AA", "Aa", "Aa", "aa"]);
+    const f = Math.min(680, 460) / 3;
+    const p = (800 - 3 * f) / 2;
+    const header = ctx.texts().filter((t) => t.color === "#fef3c7");
+    expect(header.map((t) => t.text)).toEqual(["A", "a", "A", "a"]);
+    expect(findText(ctx, "AA")?.centreX).toBeCloseTo(p + 1.5 * f, 6);
+    expect(findText(ctx, "AA")?.middleY).toBeCloseTo(60 + 1.5 * f, 6);
+    const ratio = findText(ctx, "比例  Aa:2  AA:1  aa:1  (共 4)");
+    expect(ratio?.centreX).toBeCloseTo(400, 6);
+    expect(ratio?.middleY).toBeCloseTo(570, 6);
+    expect(ratio).toMatchObject({ fontSize: 13, color: "#7c3aed" });
+    expect(findText(ctx, "亲本₁: Aa")?.middleY).toBeCloseTo(60 + 0.5 * f, 6);
+    expect(texts(ctx)).toContain("庞氏表 (杂交概率方格)");
+  });
+
+  it("crosses two genes in a 4 × 4 table, capitals first in each offspring", () => {
+    const ctx = render({ squareSize: 4 });
+    const body = bodyTexts(ctx);
+    expect(body).toHaveLength(16);
+    expect(body.slice(0, 4)).toEqual(["AABB", "AABb", "ABBa", "ABab"]);
+    const ratio = texts(ctx).find((t) => t.startsWith("比例"));
+    expect(ratio).toMatch(/^比例 {2}ABab:4 {2}.*\(共 16\)$/);
+  });
+
+  it.each([
+    ["one genotype serves both parents", { parentGenotypes: ["Bb"] }, ["亲本₁: Bb", "亲本₂: Bb"], ["BB", "Bb", "Bb", "bb"]],
+    ["M, a colon and a space are dropped", { parentGenotypes: ["M: Aa", "aa"] }, ["亲本₁: M: Aa", "亲本₂: aa"], ["Aa", "Aa", "aa", "aa"]],
+    ["capital F and M are no gene letters", { parentGenotypes: ["FMAa", "AA"] }, ["亲本₁: FMAa"], ["AA", "AA", "Aa", "Aa"]],
+    ["a one-letter genotype is used twice", { parentGenotypes: ["a", "A"] }, [], ["Aa", "Aa", "Aa", "Aa"]],
+    ["small letters come after capitals", { parentGenotypes: ["aA", "aA"] }, [], ["aa", "Aa", "Aa", "AA"]],
+  ])("%s", (_label, config, parents, body) => {
+    const ctx = render(config);
+    for (const text of parents) expect(texts(ctx)).toContain(text);
+    expect(bodyTexts(ctx)).toEqual(body);
+  });
+
+  it("leaves the parent texts out without labels", () => {
+    expect(texts(render({ showLabels: false })).some((t) => t.startsWith("亲本"))).toBe(false);
+  });
+});
+
+describe("bio:genetics pedigree", () => {
+  it.each([
+    ["aa", { affected: true, carrier: false }],
+    ["Aa", { affected: false, carrier: true }],
+    ["AA", { affected: false, carrier: false }],
+    ["F:aA", { male: false, affected: false, carrier: true }],
+    ["女 aa", { male: false, affected: false }],
+    ["男患病", { male: true, affected: true }],
+    ["XY Affected", { male: true, affected: true }],
+    ["f", { male: false, affected: false, carrier: false }],
+  ])("reads %s", (genotype, expected) => {
+    expect(readGenotype(genotype)).toMatchObject(expected);
+  });
+
+  it("draws a family: a couple, their children joined by the sibship line, in two rows", () => {
+    const ctx = render({
+      type: "pedigree",
+      generations: [
+        { id: "I-1", genotype: "M:Aa" },
+        { id: "I-2", genotype: "F:Aa" },
+        { id: "II-1", genotype: "M:aa", parents: ["I-1", "I-2"] },
+        { id: "II-2", genotype: "F:AA", parents: ["I-2", "I-1"] },
+      ],
+    });
+    const v = 510 / 2;
+    const s = 18;
+    const [y0, y1] = [40 + v / 2, 40 + 1.5 * v];
+    const lines = strokesIn(ctx, "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
+    const j = y1 - s - 4;
+    const expected = [
+      [[220, y0], [580, y0]],
+      [[400, y0], [400, j]],
+      [[220, j], [580, j]],
+      [[220, j], [220, y1 - s]],
+      [[580, j], [580, y1 - s]],
+    ];
+    expect(lines).toEqual(expected.map((line) => line.map((point) => point.map((value) => +value.toFixed(6)))));
+    const affected = ctx.paints("fill").filter((p) => p.state.fillStyle === "#dc2626" && p.path?.[0].op === "rect");
+    expect(affected.map((p) => p.path?.[0].args.slice(0, 2))).toContainEqual([220 - s, y1 - s]);
+    const carrierHalves = ctx.paints("fill").filter((p) => p.state.fillStyle === "#fde68a");
+    const [maleHalf, femaleHalf] = carrierHalves.map((p) => p.path?.[0]);
+    expect(maleHalf).toEqual({ op: "rect", args: [220, y0 - s, s, 2 * s] });
+    expect(femaleHalf?.op).toBe("arc");
+    expect(femaleHalf?.args.slice(0, 5)).toEqual([580, y0, s, 0, Math.PI]);
+    expect(findText(ctx, "II-2")?.centreX).toBeCloseTo(580, 6);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["遗传系谱图", "男性", "女性", "患病", "携带者"]));
+  });
+
+  it("joins a single child set apart from its parents' midpoint, and gives a one-parent member no lines", () => {
+    const ctx = render({
+      type: "pedigree",
+      generations: [
+        { id: "a", genotype: "M" },
+        { id: "b", genotype: "F" },
+        { id: "x", genotype: "M", parents: ["a"] },
+        { id: "c", genotype: "F", parents: ["a", "b"] },
+      ],
+    });
+    const v = 510 / 2;
+    const j = 40 + 1.5 * v - 18 - 4;
+    const lines = strokesIn(ctx, "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
+    expect(lines).toContainEqual([[400, +j.toFixed(6)], [580, +j.toFixed(6)]]);
+    expect(lines.some((line) => line.some(([x, y]) => x === 220 && y > j))).toBe(false);
+  });
+
+  it.each([
+    ["no members", { type: "pedigree" }, "（无系谱数据）"],
+    ["a member without a genotype", { type: "pedigree", generations: [{ id: "a" }] }, "⚠ 渲染失败"],
+    ["a member that is its own ancestor", { type: "pedigree", generations: [{ id: "a", genotype: "M", parents: ["b"] }, { id: "b", genotype: "F", parents: ["a"] }] }, "⚠ 渲染失败"],
+  ])("says so for %s", (_label, config, text) => {
+    expect(texts(render(config))).toContain(text);
+  });
+
+  it("draws every hostile variant of both kinds of chart safely", () => {
+    const samples = [
+      { type: "punnett", squareSize: 4, parentGenotypes: ["AaBb", "AaBb"], showLabels: true },
+      { type: "pedigree", showLabels: true, generations: [{ id: "a", genotype: "M:Aa", parents: [] }, { id: "b", genotype: "aa", parents: ["a", "c"] }] },
+    ];
+    for (const sample of samples) {
+      for (const [label, config] of hostileVariants(sample)) {
+        expect(renderProblem({ kind: "bio:genetics", config }), label).toBeUndefined();
+      }
+    }
+    const chain = Array.from({ length: 500 }, (_, i) => ({ id: `m${i}`, genotype: "Aa", parents: i === 0 ? [] : [`m${i - 1}`] }));
+    expect(renderProblem({ kind: "bio:genetics", config: { type: "pedigree", generations: chain } })).toBeUndefined();
+  });
+});

@@ -1,0 +1,247 @@
+// bio:genetics — a Punnett square for one or two genes, or a pedigree chart.
+import { asBoolean, asList, asRecord, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import type { DrawingContext, RenderContext } from "../engine/core";
+import { drawBioTitle, drawEmptyState } from "./bioText";
+
+/** The gametes a parent genotype gives: two for one gene, four for two. */
+export function gametesOf(genotype: string, size: 2 | 4): string[] {
+  const letters = Array.from(genotype.replace(/[\s:MF]/g, ""));
+  if (size === 2) {
+    const first = letters[0] ?? "?";
+    return [first, letters[1] ?? first];
+  }
+  const padded = [...letters.slice(0, 4)];
+  while (padded.length < 4) padded.push(letters[0] ?? "?");
+  const [l1, l2, l3, l4] = padded;
+  return [l1 + l3, l1 + l4, l2 + l3, l2 + l4];
+}
+
+const isCapital = (ch: string) => ch !== ch.toLowerCase();
+
+/** An offspring genotype: capital letters first, then the rest, each group in alphabetical order. */
+export function offspringOf(rowGamete: string, columnGamete: string): string {
+  const letters = Array.from(rowGamete + columnGamete);
+  const order = (group: string[]) => group.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  return [...order(letters.filter(isCapital)), ...order(letters.filter((ch) => !isCapital(ch)))].join("");
+}
+
+/** "比例  Aa:2  AA:1  aa:1  (共 4)": genotypes by falling count, ties in order of first appearance. */
+export function ratioLine(offspring: readonly string[]): string {
+  const counts = new Map<string, number>();
+  for (const genotype of offspring) counts.set(genotype, (counts.get(genotype) ?? 0) + 1);
+  const entries = [...counts.entries()].sort((a, b) => b[1] - a[1]);
+  return ["比例", ...entries.map(([genotype, count]) => `${genotype}:${count}`), `(共 ${offspring.length})`].join("  ");
+}
+
+function drawCellText(ctx: DrawingContext, text: string, x: number, y: number, size: number, color: string): void {
+  drawText(ctx, text, x, y, { fontSize: size, bold: true, color, align: "center", baseline: "middle" });
+}
+
+function drawPunnett(ctx: DrawingContext, width: number, height: number, config: unknown): void {
+  const n: 2 | 4 = field(config, "squareSize") === 4 ? 4 : 2;
+  const given = field(config, "parentGenotypes");
+  const genotypes = (given === undefined ? (n === 2 ? ["Aa", "Aa"] : ["AaBb", "AaBb"]) : asList(given, 2)).map((g) => asText(g, "", 64)).filter((g) => g !== "");
+  const parent1 = genotypes[0] ?? "Aa";
+  const parent2 = genotypes[1] ?? parent1;
+  const rows = gametesOf(parent1, n);
+  const columns = gametesOf(parent2, n);
+  const f = Math.max(0, Math.min(width - 120, height - 140) / (n + 1));
+  const p = (width - f * (n + 1)) / 2;
+  const top = 60;
+  const dark = (x: number, y: number, text: string) => {
+    drawRect(ctx, x, y, f, f, { stroke: "#1f2937", fill: "#1f2937", width: 1.5 });
+    if (text !== "") drawCellText(ctx, text, x + f / 2, y + f / 2, 16, "#fef3c7");
+  };
+  dark(p, top, "");
+  columns.forEach((gamete, j) => dark(p + (j + 1) * f, top, gamete));
+  rows.forEach((gamete, i) => dark(p, top + (i + 1) * f, gamete));
+  const offspring: string[] = [];
+  rows.forEach((rowGamete, i) => {
+    columns.forEach((columnGamete, j) => {
+      const x = p + (j + 1) * f;
+      const y = top + (i + 1) * f;
+      const child = offspringOf(rowGamete, columnGamete);
+      offspring.push(child);
+      drawRect(ctx, x, y, f, f, { stroke: "#6b7280", fill: "#fef3c7", width: 1 });
+      drawCellText(ctx, child, x + f / 2, y + f / 2, 14, "#15803d");
+    });
+  });
+  drawBioTitle(ctx, "庞氏表 (杂交概率方格)");
+  if (asBoolean(field(config, "showLabels"), true)) {
+    drawText(ctx, `亲本₁: ${parent1}`, 24, top + 0.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
+    drawText(ctx, `亲本₂: ${parent2}`, 24, top + 1.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
+  }
+  drawCellText(ctx, ratioLine(offspring), width / 2, height - 30, 13, "#7c3aed");
+}
+
+export interface PedigreeMember {
+  id: string;
+  parents: string[];
+  male: boolean;
+  affected: boolean;
+  carrier: boolean;
+}
+
+/** A member's sex and phenotype as read from its genotype text. */
+export function readGenotype(text: string): Pick<PedigreeMember, "male" | "affected" | "carrier"> {
+  const male = /^[Mm]/.test(text) || text.includes("男") || !(/^[Ff]/.test(text) || text.includes("女"));
+  const stripped = text.replace(/^[MmFf]:?/, "").replace(/[男女]/g, "");
+  const cleaned = stripped === "" ? text : stripped;
+  const affected = text.includes("患病") || text.toLowerCase().includes("affected") || /^[a-z]{2}$/.test(cleaned);
+  const carrier = !affected && /[A-Z][a-z]|[a-z][A-Z]/.test(cleaned);
+  return { male, affected, carrier };
+}
+
+type Members = { ok: true; members: PedigreeMember[] } | { ok: false; problem: string };
+
+function readMembers(list: unknown[]): Members {
+  const members: PedigreeMember[] = [];
+  for (const [index, entry] of list.entries()) {
+    const id = asText(field(entry, "id"), "", 64);
+    const genotype = field(entry, "genotype");
+    if (typeof genotype !== "string") return { ok: false, problem: `第 ${index + 1} 个成员${id === "" ? "" : ` ${id} `}缺少 genotype` };
+    const parents = asList(field(entry, "parents"), 8).map((parent) => asText(parent, "", 64));
+    members.push({ id, parents, ...readGenotype(genotype.slice(0, 200)) });
+  }
+  return { ok: true, members };
+}
+
+/**
+ * Each member's generation: 0 without parents, else one more than its
+ * oldest-generation parent; parent ids that name no member count as
+ * founders. Answers undefined when a member is its own ancestor.
+ */
+export function generationsOf(members: readonly PedigreeMember[]): number[] | undefined {
+  const byId = new Map<string, number>();
+  members.forEach((m, i) => {
+    if (!byId.has(m.id)) byId.set(m.id, i);
+  });
+  const generation: (number | undefined)[] = members.map(() => undefined);
+  const onPath = new Set<number>();
+  // An explicit stack instead of recursion, so a long line of descent cannot overflow it.
+  for (let start = 0; start < members.length; start++) {
+    if (generation[start] !== undefined) continue;
+    const stack = [start];
+    onPath.add(start);
+    while (stack.length > 0) {
+      const current = stack[stack.length - 1];
+      const parents = members[current].parents.map((id) => byId.get(id)).filter((i): i is number => i !== undefined);
+      const pending = parents.find((i) => generation[i] === undefined);
+      if (pending === undefined) {
+        const hasParents = members[current].parents.length > 0;
+        generation[current] = hasParents ? 1 + Math.max(0, ...parents.map((i) => generation[i] as number)) : 0;
+        onPath.delete(current);
+        stack.pop();
+      } else {
+        if (onPath.has(pending)) return undefined;
+        onPath.add(pending);
+        stack.push(pending);
+      }
+    }
+  }
+  return generation as number[];
+}
+
+function drawMemberSymbol(ctx: DrawingContext, x: number, y: number, s: number, member: Pick<PedigreeMember, "male" | "affected" | "carrier">): void {
+  const fill = member.affected ? "#dc2626" : "#fef3c7";
+  const stroke = member.male ? "#2563eb" : "#dc2626";
+  const outline = () =>
+    member.male ? drawRect(ctx, x - s, y - s, 2 * s, 2 * s, { stroke, fill, width: 2 }) : drawCircle(ctx, [x, y], s, { stroke, fill, width: 2 });
+  outline();
+  if (!member.carrier) return;
+  if (member.male) drawRect(ctx, x, y - s, s, 2 * s, { fill: "#fde68a" });
+  else
+    withState(ctx, () => {
+      ctx.beginPath();
+      ctx.arc(x, y, Math.max(0, s), 0, Math.PI);
+      ctx.closePath();
+      ctx.fillStyle = "#fde68a";
+      ctx.fill();
+    });
+  if (member.male) drawRect(ctx, x - s, y - s, 2 * s, 2 * s, { stroke, width: 2 });
+  else drawCircle(ctx, [x, y], s, { stroke, width: 2 });
+}
+
+function drawLegend(ctx: DrawingContext, height: number): void {
+  const y = height - 30;
+  const entries: [number, string, Pick<PedigreeMember, "male" | "affected" | "carrier">][] = [
+    [60, "男性", { male: true, affected: false, carrier: false }],
+    [120, "女性", { male: false, affected: false, carrier: false }],
+    [180, "患病", { male: true, affected: true, carrier: false }],
+    [240, "携带者", { male: false, affected: false, carrier: true }],
+  ];
+  for (const [x, label, member] of entries) {
+    drawMemberSymbol(ctx, x, y, 8, member);
+    drawText(ctx, label, x + 16, y, { fontSize: 11, color: "#1f2937", baseline: "middle" });
+  }
+}
+
+function drawPedigree(ctx: DrawingContext, width: number, height: number, config: unknown): void {
+  const list = asList(field(config, "generations")).filter((entry) => asRecord(entry) !== undefined);
+  if (list.length === 0) {
+    drawEmptyState(ctx, width, height, "（无系谱数据）");
+    drawBioTitle(ctx, "遗传系谱图");
+    return;
+  }
+  const read = readMembers(list);
+  if (!read.ok) {
+    drawMessageLines(ctx, width, height, ["⚠ 渲染失败", read.problem]);
+    return;
+  }
+  const { members } = read;
+  const generation = generationsOf(members);
+  if (generation === undefined) {
+    drawMessageLines(ctx, width, height, ["⚠ 渲染失败", "系谱的亲子关系成环（有成员是自己的祖先）"]);
+    return;
+  }
+  const rows = Math.max(...generation) + 1;
+  const v = (height - 90) / rows;
+  const s = Math.max(0, Math.min(18, 0.25 * v));
+  const rowY = (k: number) => 40 + k * v + v / 2;
+  const inRow = new Map<number, number[]>();
+  generation.forEach((g, i) => inRow.set(g, [...(inRow.get(g) ?? []), i]));
+  const position = members.map((): [number, number] => [0, 0]);
+  for (const [g, indices] of inRow) {
+    const z = (width - 80) / indices.length;
+    indices.forEach((member, i) => {
+      position[member] = [40 + z * (i + 0.5), rowY(g)];
+    });
+  }
+  const firstIndex = new Map<string, number>();
+  members.forEach((m, i) => {
+    if (!firstIndex.has(m.id)) firstIndex.set(m.id, i);
+  });
+  const coupleKey = (m: PedigreeMember) => [...m.parents].sort().join("\u0000");
+  const drawn = new Set<string>();
+  for (const member of members) {
+    if (member.parents.length !== 2) continue;
+    const key = coupleKey(member);
+    if (drawn.has(key)) continue;
+    drawn.add(key);
+    const [a, b] = member.parents.map((id) => firstIndex.get(id));
+    if (a === undefined || b === undefined) continue;
+    const [pa, pb] = [position[a], position[b]];
+    drawLine(ctx, pa, pb, { color: "#1f2937" });
+    const children = members.map((m, i) => [m, i] as const).filter(([m]) => m.parents.length === 2 && coupleKey(m) === key).map(([, i]) => i);
+    const mid: [number, number] = [(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2];
+    const j = position[children[0]][1] - s - 4;
+    drawLine(ctx, mid, [mid[0], j], { color: "#1f2937" });
+    const xs = [mid[0], ...children.map((c) => position[c][0])];
+    const [left, right] = [Math.min(...xs), Math.max(...xs)];
+    if (right > left) drawLine(ctx, [left, j], [right, j], { color: "#1f2937" });
+    for (const c of children) drawLine(ctx, [position[c][0], j], [position[c][0], position[c][1] - s], { color: "#1f2937" });
+  }
+  const labels = asBoolean(field(config, "showLabels"), true);
+  members.forEach((member, i) => {
+    const [x, y] = position[i];
+    drawMemberSymbol(ctx, x, y, s, member);
+    if (labels) drawText(ctx, member.id, x, y + s + 12, { fontSize: 11, color: "#1f2937", align: "center", baseline: "top" });
+  });
+  drawBioTitle(ctx, "遗传系谱图");
+  drawLegend(ctx, height);
+}
+
+export function renderGenetics(config: unknown, { ctx, width, height }: RenderContext): void {
+  if (asText(field(config, "type"), "punnett") === "punnett") drawPunnett(ctx, width, height, config);
+  else drawPedigree(ctx, width, height, config);
+}

@@ -1,0 +1,146 @@
+// "diagram:flowchart": boxes in layers (top to bottom, or left to right),
+// joined by elbow edges with optional label pills.
+import { asList, asRecord, asText, drawArrow, drawLine, drawPolygon, drawRect, field } from "../core";
+import type { DrawingContext, Point, RenderContext } from "../core";
+import { drawBoxText, drawEmptyState, drawPill, drawRoundedBox, layerNodes } from "./graphShared";
+import type { Link } from "./graphShared";
+
+const STYLES = {
+  start: { fill: "#22c55e", text: "#14532d" },
+  end: { fill: "#ef4444", text: "#7f1d1d" },
+  process: { fill: "#3b82f6", text: "#1e3a8a" },
+  decision: { fill: "#f59e0b", text: "#78350f" },
+  io: { fill: "#a855f7", text: "#581c87" },
+} as const;
+
+type NodeType = keyof typeof STYLES;
+
+const EDGE = { color: "#374151", width: 1.6 };
+const GAP = 60;
+const MARGIN = 70;
+const LAYER_STEP = 110;
+/** Between the widest box of one layer and the next, left to right. */
+const HORIZONTAL_LAYER_GAP = 80;
+
+interface FlowNode {
+  id: string;
+  text: string;
+  type: NodeType;
+  w: number;
+  h: number;
+  x: number;
+  y: number;
+}
+
+export function flowBoxSize(text: string, type: string): { w: number; h: number } {
+  return { w: Math.max(120, Array.from(text).length * 14 + 48), h: type === "decision" ? 68 : 50 };
+}
+
+function readNodes(config: Record<string, unknown>): FlowNode[] {
+  return asList(field(config, "nodes")).flatMap((item) => {
+    if (asRecord(item) === undefined) return [];
+    const text = asText(field(item, "text"));
+    const raw = asText(field(item, "type"), "process");
+    const type: NodeType = Object.prototype.hasOwnProperty.call(STYLES, raw) ? (raw as NodeType) : "process";
+    return [{ id: asText(field(item, "id")), text, type, ...flowBoxSize(text, type), x: 0, y: 0 }];
+  });
+}
+
+export function readLinks(value: unknown): Link[] {
+  return asList(value).flatMap((item) =>
+    asRecord(item) === undefined ? [] : [{ from: asText(field(item, "from")), to: asText(field(item, "to")), label: asText(field(item, "label")) }],
+  );
+}
+
+/** Places each row of boxes side by side (or stacked), centred but starting no nearer the edge than the margin. */
+function spread(sizes: readonly number[], centre: number): number[] {
+  const total = sizes.reduce((sum, size) => sum + size, 0) + GAP * Math.max(0, sizes.length - 1);
+  let cursor = Math.max(MARGIN, centre - total / 2);
+  return sizes.map((size) => {
+    const middle = cursor + size / 2;
+    cursor += size + GAP;
+    return middle;
+  });
+}
+
+function layoutVertical(layers: FlowNode[][], width: number, height: number): void {
+  const top = MARGIN + Math.max(0, (height - 2 * MARGIN - (layers.length - 1) * LAYER_STEP) / 2);
+  layers.forEach((row, level) => {
+    const xs = spread(row.map((node) => node.w), width / 2);
+    row.forEach((node, i) => Object.assign(node, { x: xs[i], y: top + level * LAYER_STEP }));
+  });
+}
+
+function layoutHorizontal(layers: FlowNode[][], width: number, height: number): void {
+  const columnWidths = layers.map((column) => Math.max(0, ...column.map((node) => node.w)));
+  const total = columnWidths.reduce((sum, w) => sum + w, 0) + HORIZONTAL_LAYER_GAP * Math.max(0, layers.length - 1);
+  let cursor = Math.max(MARGIN, width / 2 - total / 2);
+  layers.forEach((column, level) => {
+    const x = cursor + columnWidths[level] / 2;
+    cursor += columnWidths[level] + HORIZONTAL_LAYER_GAP;
+    const ys = spread(column.map((node) => node.h), height / 2);
+    column.forEach((node, i) => Object.assign(node, { x, y: ys[i] }));
+  });
+}
+
+function drawEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label: string, vertical: boolean): void {
+  let points: [Point, Point, Point, Point];
+  if (vertical) {
+    const start: Point = [source.x, source.y + source.h / 2];
+    const end: Point = [target.x, target.y - target.h / 2];
+    const midY = (start[1] + end[1]) / 2;
+    points = [start, [start[0], midY], [end[0], midY], end];
+  } else {
+    const start: Point = [source.x + source.w / 2, source.y];
+    const end: Point = [target.x - target.w / 2, target.y];
+    const midX = (start[0] + end[0]) / 2;
+    points = [start, [midX, start[1]], [midX, end[1]], end];
+  }
+  drawLine(ctx, points[0], points[1], EDGE);
+  drawLine(ctx, points[1], points[2], EDGE);
+  drawArrow(ctx, points[2], points[3], { ...EDGE, headSize: 10 });
+  if (label) drawPill(ctx, label, points[2][0], points[2][1], "#78350f");
+}
+
+function drawNode(ctx: DrawingContext, node: FlowNode): void {
+  const { x, y, w, h } = node;
+  const style = STYLES[node.type];
+  const outline = { fill: style.fill, stroke: "#1f2937", width: 1.5 };
+  const left = x - w / 2;
+  const top = y - h / 2;
+  if (node.type === "start" || node.type === "end") {
+    drawRoundedBox(ctx, x, y, w, h, h / 2, style.fill);
+  } else if (node.type === "decision") {
+    drawPolygon(ctx, [[x, top], [left + w, y], [x, top + h], [left, y]], outline);
+  } else if (node.type === "io") {
+    drawPolygon(ctx, [[left + 14, top], [left + w, top], [left + w - 14, top + h], [left, top + h]], outline);
+  } else {
+    drawRect(ctx, left, top, w, h, outline);
+  }
+  drawBoxText(ctx, node.text, x, y, style.text);
+}
+
+export function renderFlowchart(config: unknown, context: RenderContext): void {
+  const record = asRecord(config) ?? {};
+  const nodes = readNodes(record);
+  if (nodes.length === 0) {
+    drawEmptyState(context, "流程图为空");
+    return;
+  }
+  const links = readLinks(field(record, "edges"));
+  const layers = layerNodes(
+    nodes.map((node) => node.id),
+    links,
+  ).map((row) => row.map((index) => nodes[index]));
+  const vertical = asText(field(record, "orientation"), "vertical") === "vertical";
+  if (vertical) layoutVertical(layers, context.width, context.height);
+  else layoutHorizontal(layers, context.width, context.height);
+  const byId = new Map<string, FlowNode>();
+  for (const node of nodes) if (!byId.has(node.id)) byId.set(node.id, node);
+  for (const link of links) {
+    const source = byId.get(link.from);
+    const target = byId.get(link.to);
+    if (source && target) drawEdge(context.ctx, source, target, link.label, vertical);
+  }
+  for (const node of nodes) drawNode(context.ctx, node);
+}

@@ -1,0 +1,102 @@
+// "diagram:numberline": an arrowed axis with ticks, labelled tick values,
+// interval bars with open or closed ends, and marked points.
+import { asColour, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../core";
+import type { DrawingContext, RenderContext } from "../core";
+import { drawEmptyState } from "./graphShared";
+
+const INTERVAL_COLOURS = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2"];
+/** The most tick intervals drawn, however many a config asks for. */
+export const MAX_TICKS = 200;
+
+export interface NumberRange {
+  min: number;
+  max: number;
+}
+
+/** The configured range, [-10, 10] when absent, or undefined when it is unusable (not two numbers, empty, reversed, unbounded). */
+export function readRange(value: unknown): NumberRange | undefined {
+  if (value === undefined) return { min: -10, max: 10 };
+  if (!Array.isArray(value) || typeof value[0] !== "number" || typeof value[1] !== "number") return undefined;
+  const [min, max] = value as [number, number];
+  return Number.isFinite(max - min) && max > min ? { min, max } : undefined;
+}
+
+/** The number of tick intervals: `ticks`, or the span rounded and held to 2..20. */
+export function tickCount(ticks: unknown, range: NumberRange): number {
+  if (typeof ticks === "number" && Number.isFinite(ticks) && ticks >= 1) return Math.min(MAX_TICKS, Math.round(ticks));
+  return Math.min(20, Math.max(2, Math.round(range.max - range.min)));
+}
+
+const formatTickValue = (value: number) => String(Number(value.toFixed(3)));
+
+interface TickLabel {
+  value: number;
+  label: string;
+}
+
+function endCircle(ctx: DrawingContext, x: number, y: number, included: boolean, colour: string): void {
+  if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: "#1f2937", width: 1.5 });
+  else drawCircle(ctx, [x, y], 7, { fill: "#ffffff", stroke: colour, width: 2.5 });
+}
+
+export function renderNumberLine(config: unknown, context: RenderContext): void {
+  const { ctx, width, height } = context;
+  const record = asRecord(config) ?? {};
+  const range = readRange(field(record, "range"));
+  if (range === undefined) {
+    drawEmptyState(context, "数轴范围无效");
+    return;
+  }
+  const { min, max } = range;
+  const xOf = (v: number) => 60 + ((v - min) * (width - 120)) / (max - min);
+  const axisY = height / 2 + 20;
+  const axis = { color: "#1f2937", width: 2, headSize: 10 };
+  const middle = (xOf(min) + xOf(max)) / 2;
+  drawArrow(ctx, [middle, axisY], [xOf(max), axisY], axis);
+  drawArrow(ctx, [middle, axisY], [xOf(min), axisY], axis);
+
+  const n = tickCount(field(record, "ticks"), range);
+  const step = (max - min) / n;
+  const labels: TickLabel[] = asList(field(record, "tickLabels")).flatMap((item) => {
+    const value = field(item, "value");
+    return typeof value === "number" && Number.isFinite(value) ? [{ value, label: asText(field(item, "label")) }] : [];
+  });
+  const onTick = (label: TickLabel) => {
+    const k = (label.value - min) / step;
+    return Math.abs(k - Math.round(k)) <= 0.000001 && Math.round(k) >= 0 && Math.round(k) <= n ? Math.round(k) : undefined;
+  };
+  const tick = (x: number, text: string) => {
+    drawLine(ctx, [x, axisY - 8], [x, axisY + 8], { color: "#374151", width: 1 });
+    drawText(ctx, text, x, axisY + 18, { fontSize: 12, color: "#1f2937", align: "center", baseline: "top" });
+  };
+  for (let k = 0; k <= n; k++) {
+    const named = labels.find((label) => onTick(label) === k);
+    tick(xOf(min + k * step), named ? named.label : formatTickValue(min + k * step));
+  }
+  for (const label of labels) if (onTick(label) === undefined) tick(xOf(label.value), label.label);
+
+  asList(field(record, "intervals")).forEach((item, i) => {
+    const start = finiteNumber(field(item, "start"), Number.NaN);
+    const end = finiteNumber(field(item, "end"), Number.NaN);
+    if (Number.isNaN(start) || Number.isNaN(end)) return;
+    const y = axisY - 28 - 30 * i;
+    const colour = asColour(field(item, "color"), INTERVAL_COLOURS[i % INTERVAL_COLOURS.length]);
+    const [x1, x2] = [xOf(Math.min(start, end)), xOf(Math.max(start, end))];
+    drawRect(ctx, x1, y - 3, x2 - x1, 6, { fill: colour });
+    const inclusive = field(item, "inclusive");
+    const included = (side: number) => !Array.isArray(inclusive) || inclusive[side] !== false;
+    endCircle(ctx, x1, y, included(0), colour);
+    endCircle(ctx, x2, y, included(1), colour);
+    const label = asText(field(item, "label"));
+    if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
+  });
+
+  for (const item of asList(field(record, "points"))) {
+    const value = field(item, "value");
+    if (typeof value !== "number" || !Number.isFinite(value)) continue;
+    const x = xOf(value);
+    drawCircle(ctx, [x, axisY], 6, { fill: asColour(field(item, "color"), "#dc2626"), stroke: "#7f1d1d", width: 1.5 });
+    const label = asText(field(item, "label"));
+    if (label) drawText(ctx, label, x, axisY - 12, { fontSize: 13, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
+  }
+}

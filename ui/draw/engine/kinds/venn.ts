@@ -1,0 +1,97 @@
+// "diagram:venn": two or three translucent circles with region labels and
+// the members that belong to exactly the sets of each region.
+import { asBoolean, asColour, asList, asRecord, asText, drawCircle, drawText, field } from "../core";
+import type { Point, RenderContext } from "../core";
+import { drawEmptyState } from "./graphShared";
+import { drawHeading } from "./table";
+
+const SET_COLOURS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea"];
+
+interface VennSet {
+  label: string;
+  colour: string;
+  values: string[];
+  centre: Point;
+}
+
+/** Region keys in drawing order, as indices of the sets that form each region. */
+const REGIONS: Record<2 | 3, number[][]> = {
+  2: [[0], [1], [0, 1]],
+  3: [[0], [1], [2], [0, 1], [0, 2], [1, 2], [0, 1, 2]],
+};
+
+/** The values in every set of the region and in none of the others. */
+export function regionMembers(sets: readonly { values: readonly string[] }[], region: readonly number[]): string[] {
+  const [first, ...rest] = region;
+  return [...new Set(sets[first].values)].filter(
+    (value) => rest.every((i) => sets[i].values.includes(value)) && sets.every((set, i) => region.includes(i) || !set.values.includes(value)),
+  );
+}
+
+function labelPoint(sets: VennSet[], region: number[], cx: number, cy: number, R: number): Point {
+  const s = 0.5 * R;
+  const [c1, c2, c3] = sets.map((set) => set.centre);
+  const key = region.join("");
+  if (key === "0") return [c1[0] - s, cy];
+  if (key === "1") return [c2[0] + s, cy];
+  if (sets.length === 2 || key === "012") return [cx, cy];
+  if (key === "2") return [c3[0], c3[1] + 0.5 * s];
+  if (key === "01") return [(c1[0] + c2[0]) / 2, cy - s];
+  if (key === "02") return [(c1[0] + c3[0]) / 2 - 0.3 * s, (c1[1] + c3[1]) / 2 + 0.2 * s];
+  return [(c2[0] + c3[0]) / 2 + 0.3 * s, (c2[1] + c3[1]) / 2 + 0.2 * s];
+}
+
+export function renderVenn(config: unknown, context: RenderContext): void {
+  const { ctx, width, height } = context;
+  const record = asRecord(config) ?? {};
+  const items = asList(field(record, "sets")).filter((item) => asRecord(item) !== undefined).slice(0, 3);
+  if (items.length < 2) {
+    drawEmptyState(context, "韦恩图至少需要 2 个集合");
+    return;
+  }
+  const title = asText(field(record, "title"));
+  const c = title ? 44 : 0;
+  const cx = width / 2;
+  const cy = (height + c) / 2;
+  const R = Math.max(0, Math.min(width, height - c) / 2 - 70);
+  const d = 0.55 * R;
+  const centres: Point[] =
+    items.length === 2
+      ? [
+          [cx - 0.6 * R, cy],
+          [cx + 0.6 * R, cy],
+        ]
+      : [
+          [cx - d * Math.cos(Math.PI / 6), cy - d * Math.sin(Math.PI / 6)],
+          [cx + d * Math.cos(Math.PI / 6), cy - d * Math.sin(Math.PI / 6)],
+          [cx, cy + d],
+        ];
+  const sets: VennSet[] = items.map((item, i) => ({
+    label: asText(field(item, "label")),
+    colour: asColour(field(item, "color"), SET_COLOURS[i % SET_COLOURS.length]),
+    values: asList(field(item, "values")).map((value) => asText(value)),
+    centre: centres[i],
+  }));
+  const alpha = (colour: string) => (/^#[0-9a-fA-F]{6}$/.test(colour) ? `${colour}55` : colour);
+  for (const set of sets) drawCircle(ctx, set.centre, R, { fill: alpha(set.colour) });
+  for (const set of sets) drawCircle(ctx, set.centre, R, { stroke: set.colour, width: 2.5 });
+  for (const set of sets) {
+    const dx = set.centre[0] - cx;
+    const dy = set.centre[1] - cy;
+    const length = Math.hypot(dx, dy) || 1;
+    const at: Point = [set.centre[0] + (dx / length) * 0.85 * R, set.centre[1] + (dy / length) * 0.85 * R];
+    drawText(ctx, set.label, at[0], at[1], { fontSize: 16, bold: true, color: set.colour, align: "center", baseline: "middle" });
+  }
+  if (asBoolean(field(record, "showIntersection"), true)) {
+    const anyValues = sets.some((set) => set.values.length > 0);
+    for (const region of REGIONS[sets.length as 2 | 3]) {
+      const [x, y] = labelPoint(sets, region, cx, cy, R);
+      drawText(ctx, region.map((i) => sets[i].label).join("∩"), x, y, { fontSize: 12, bold: true, color: "#581c87", align: "center", baseline: "middle" });
+      const members = anyValues ? regionMembers(sets, region) : [];
+      if (members.length >= 1 && members.length <= 4) {
+        drawText(ctx, members.join("、"), x, y + 16, { fontSize: 11, color: "#1f2937", align: "center", baseline: "middle" });
+      }
+    }
+  }
+  drawHeading(context, title, 41);
+}

@@ -1,0 +1,185 @@
+// School circuit diagrams: a series loop laid out automatically, or a
+// parallel or mixed circuit on a grid joined by listed wires.
+import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawText, field, oneOf, withState } from "../engine/core";
+import type { DrawingContext, Point, RenderContext } from "../engine/core";
+import { drawCircuitSymbol } from "./circuitSymbols";
+import { drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
+
+type Topology = "series" | "parallel" | "mixed";
+
+const INK = "#1f2937";
+const WIRE = { color: INK, width: 1.8 };
+const TITLES: Record<Topology, string> = { series: "串联电路", parallel: "并联电路", mixed: "混联电路" };
+
+interface Component {
+  id: string;
+  type: string;
+  value: string;
+}
+
+interface Placed extends Component {
+  centre: Point;
+}
+
+const dot = (ctx: DrawingContext, at: Point, radius = 3, colour = INK) => drawCircle(ctx, at, radius, { fill: colour });
+
+function readComponent(item: unknown): Component | undefined {
+  if (!asRecord(item)) return undefined;
+  return { id: asText(field(item, "id")), type: asText(field(item, "type")), value: asText(field(item, "value")) };
+}
+
+function drawValue(ctx: DrawingContext, text: string, x: number, y: number, baseline: "bottom" | "top"): void {
+  if (text !== "") drawText(ctx, text, x, y, { fontSize: 12, color: "#374151", align: "center", baseline });
+}
+
+/** Where each row's components sit in a series loop, and the half-length of their symbols. */
+export function seriesLayout(count: number, width: number, height: number): { top: Point[]; bottom: Point[]; half: number } {
+  const innerWidth = width - 100;
+  const innerHeight = height - 120;
+  const [topY, bottomY] = [70 + 0.2 * innerHeight, 70 + 0.8 * innerHeight];
+  const [left, right] = [50, width - 50];
+  const topCount = Math.ceil(count / 2);
+  const bottomCount = count - topCount;
+  const row = (n: number, y: number, from: number, to: number): Point[] =>
+    n === 1 ? [[(left + right) / 2, y]] : Array.from({ length: n }, (_, i) => [from + ((to - from) * i) / (n - 1), y] as Point);
+  const step = (n: number) => (n <= 1 ? innerWidth : (right - left) / (n - 1));
+  const z = Math.min(step(topCount), step(bottomCount), innerHeight / 2);
+  return {
+    top: row(topCount, topY, left, right),
+    bottom: row(bottomCount, bottomY, right, left),
+    half: Math.max(14, Math.min(28, 0.35 * z)),
+  };
+}
+
+function drawSeries(ctx: DrawingContext, components: Component[], width: number, height: number): void {
+  if (components.length === 0) return;
+  const { top, bottom, half } = seriesLayout(components.length, width, height);
+  const leftEnd = (p: Point): Point => [p[0] - half, p[1]];
+  const rightEnd = (p: Point): Point => [p[0] + half, p[1]];
+  for (let i = 1; i < top.length; i++) {
+    drawLine(ctx, rightEnd(top[i - 1]), leftEnd(top[i]), WIRE);
+    dot(ctx, leftEnd(top[i]));
+  }
+  for (let i = 1; i < bottom.length; i++) {
+    drawLine(ctx, leftEnd(bottom[i - 1]), rightEnd(bottom[i]), WIRE);
+    dot(ctx, rightEnd(bottom[i]));
+  }
+  if (bottom.length > 0) {
+    const sides: [Point, Point][] = [
+      [rightEnd(top[top.length - 1]), rightEnd(bottom[0])],
+      [leftEnd(top[0]), leftEnd(bottom[bottom.length - 1])],
+    ];
+    for (const [upper, lower] of sides) {
+      drawPolyline(ctx, upper[0] === lower[0] ? [upper, lower] : [upper, [upper[0], lower[1]], lower], WIRE);
+      dot(ctx, upper);
+      dot(ctx, lower);
+    }
+  } else {
+    const [l, r] = [leftEnd(top[0]), rightEnd(top[0])];
+    const y = r[1] + 40;
+    const radius = Math.max(0, Math.min(12, 0.08 * (height - 120)));
+    withState(ctx, () => {
+      ctx.strokeStyle = WIRE.color;
+      ctx.lineWidth = WIRE.width;
+      ctx.setLineDash([]);
+      ctx.beginPath();
+      ctx.moveTo(r[0], r[1]);
+      ctx.lineTo(r[0], y - radius);
+      ctx.arc(r[0] - radius, y - radius, radius, 0, Math.PI / 2);
+      ctx.lineTo(l[0] + radius, y);
+      ctx.arc(l[0] + radius, y - radius, radius, Math.PI / 2, Math.PI);
+      ctx.lineTo(l[0], l[1]);
+      ctx.stroke();
+    });
+  }
+  components.forEach((component, i) => {
+    const centre = i < top.length ? top[i] : bottom[i - top.length];
+    drawCircuitSymbol(ctx, component.type, centre, half);
+  });
+  components.forEach((component, i) => {
+    if (i < top.length) drawValue(ctx, component.value, top[i][0], top[i][1] - 32, "bottom");
+    else drawValue(ctx, component.value, bottom[i - top.length][0], bottom[i - top.length][1] + 18, "top");
+  });
+}
+
+/** A whole grid index from 0, or undefined. */
+const gridIndex = (value: unknown): number | undefined =>
+  typeof value === "number" && Number.isFinite(value) && value >= 0 ? Math.round(value) : undefined;
+
+/** Cell size, half-length and component centres of a grid circuit. */
+export function gridLayout(cells: { row: number; column: number }[], width: number, height: number) {
+  const rows = Math.max(0, ...cells.map((c) => c.row)) + 1;
+  const cols = Math.max(0, ...cells.map((c) => c.column)) + 1;
+  const [areaWidth, areaHeight] = [width - 80, height - 80];
+  const cellWidth = Math.min(130, areaWidth / cols);
+  const cellHeight = Math.min(110, areaHeight / rows);
+  const half = Math.max(16, 28 * Math.min(cellWidth / 130, cellHeight / 110));
+  const x0 = 50 + (areaWidth - cols * cellWidth) / 2;
+  const y0 = 50 + (areaHeight - rows * cellHeight) / 2;
+  return {
+    cellWidth,
+    cellHeight,
+    half,
+    centreOf: ({ row, column }: { row: number; column: number }): Point => [x0 + (column + 0.5) * cellWidth, y0 + (row + 0.5) * cellHeight],
+  };
+}
+
+function drawDirectionMark(ctx: DrawingContext, from: Point, to: Point): void {
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]);
+  if (!(length > 0)) return;
+  const [ux, uy] = [(to[0] - from[0]) / length, (to[1] - from[1]) / length];
+  const end: Point = [from[0] + 0.55 * (to[0] - from[0]), from[1] + 0.55 * (to[1] - from[1])];
+  drawArrow(ctx, [end[0] - 10 * ux, end[1] - 10 * uy], end, { color: "#dc2626", width: 2, headSize: 8 });
+  dot(ctx, [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 2, "#dc2626");
+}
+
+function drawGrid(ctx: DrawingContext, config: unknown, components: unknown[], width: number, height: number): void {
+  const cells: { component: Component; row: number; column: number }[] = [];
+  for (const item of components) {
+    const component = readComponent(item);
+    const grid = field(item, "grid");
+    const [row, column] = Array.isArray(grid) ? [gridIndex(grid[0]), gridIndex(grid[1])] : [undefined, undefined];
+    if (component && row !== undefined && column !== undefined) cells.push({ component, row, column });
+  }
+  const { half, centreOf } = gridLayout(cells, width, height);
+  const placed: Placed[] = cells.map((c) => ({ ...c.component, centre: centreOf(c) }));
+  const byId = new Map<string, Placed>();
+  for (const p of placed) if (!byId.has(p.id)) byId.set(p.id, p);
+
+  const legs: [Point, Point][] = [];
+  for (const wire of asList(field(config, "wires"))) {
+    const from = byId.get(asText(field(wire, "from")));
+    const to = byId.get(asText(field(wire, "to")));
+    if (!from || !to) continue;
+    const a: Point = [from.centre[0] + half, from.centre[1]];
+    const c: Point = [to.centre[0] - half, to.centre[1]];
+    if (field(wire, "path") === "bend") {
+      const corner: Point = [c[0], a[1]];
+      drawPolyline(ctx, [a, corner, c], WIRE);
+      dot(ctx, corner);
+      legs.push([a, corner], [corner, c]);
+    } else {
+      drawLine(ctx, a, c, WIRE);
+      legs.push([a, c]);
+    }
+  }
+  for (const p of placed) drawCircuitSymbol(ctx, p.type, p.centre, half);
+  for (const p of placed) drawValue(ctx, p.value, p.centre[0], p.centre[1] - 34, "bottom");
+  if (asBoolean(field(config, "showDirection"), false)) for (const [from, to] of legs) drawDirectionMark(ctx, from, to);
+}
+
+export function renderCircuit(config: unknown, { ctx, width, height }: RenderContext): void {
+  const topology = oneOf(field(config, "topology"), ["series", "parallel", "mixed"], "series");
+  if (field(config, "topology") !== topology) {
+    drawErrorText(ctx, width, height, "电路拓扑无效");
+    return;
+  }
+  const components = asList(field(config, "components"));
+  if (topology === "series") {
+    const readable = components.map(readComponent).filter((c): c is Component => c !== undefined);
+    drawSeries(ctx, readable, width, height);
+  } else {
+    drawGrid(ctx, config, components, width, height);
+  }
+  drawTitle(ctx, TITLES[topology], 50, 30);
+}

@@ -1,0 +1,133 @@
+// The fourteen circuit symbols, each drawn horizontally around its centre
+// with leads from its terminals (centre ± half-length) to its body.
+import { drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, withState } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+import { drawPolyline } from "./physicsDrawing";
+
+const INK = "#1f2937";
+const LEAD = { color: INK, width: 1.8 };
+
+interface SymbolShape {
+  /** Offsets of the body's left and right edges from the centre. */
+  left: number;
+  right: number;
+  body: (ctx: DrawingContext, x: number, y: number) => void;
+}
+
+/** A path of upper semicircles of the given radius centred at x + offset on the line y, starting at its left end. */
+function drawHumps(ctx: DrawingContext, x: number, y: number, offsets: readonly number[], radius: number): void {
+  withState(ctx, () => {
+    ctx.strokeStyle = "#9333ea";
+    ctx.lineWidth = 1.8;
+    ctx.setLineDash([]);
+    ctx.beginPath();
+    ctx.moveTo(x + offsets[0] - radius, y);
+    for (const offset of offsets) ctx.arc(x + offset, y, radius, Math.PI, 2 * Math.PI);
+    ctx.stroke();
+  });
+}
+
+function drawMeter(ctx: DrawingContext, x: number, y: number, colour: string, text: string, fontSize: number): void {
+  drawCircle(ctx, [x, y], 14, { stroke: colour, width: 1.8 });
+  drawText(ctx, text, x, y, { fontSize, bold: true, color: colour, align: "center", baseline: "middle" });
+}
+
+const SYMBOLS: Record<string, SymbolShape> = {
+  battery: {
+    left: -6,
+    right: 6,
+    body: (ctx, x, y) => {
+      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: "#dc2626", width: 2 });
+      drawLine(ctx, [x + 6, y - 8], [x + 6, y + 8], { color: INK, width: 3 });
+      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: "#dc2626", align: "center" });
+      drawText(ctx, "\u2212", x + 14, y - 16, { fontSize: 12, color: INK, align: "center" });
+    },
+  },
+  resistor: {
+    left: -16,
+    right: 16,
+    body: (ctx, x, y) => {
+      const points: Point[] = [[x - 16, y]];
+      for (let k = 1; k <= 8; k++) points.push([x - 16 + 4 * k, k % 2 === 1 ? y - 7 : y + 7]);
+      points.push([x + 16, y]);
+      drawPolyline(ctx, points, LEAD);
+    },
+  },
+  lamp: {
+    left: -13,
+    right: 13,
+    body: (ctx, x, y) => {
+      const d = 13 / Math.SQRT2;
+      drawCircle(ctx, [x, y], 13, { stroke: "#ca8a04", width: 1.8 });
+      drawLine(ctx, [x - d, y - d], [x + d, y + d], { color: "#ca8a04", width: 1.5 });
+      drawLine(ctx, [x - d, y + d], [x + d, y - d], { color: "#ca8a04", width: 1.5 });
+    },
+  },
+  switch: {
+    left: -14,
+    right: 14,
+    body: (ctx, x, y) => {
+      drawCircle(ctx, [x - 14, y], 2.5, { fill: INK });
+      drawCircle(ctx, [x + 14, y], 2.5, { fill: INK });
+      drawLine(ctx, [x - 14, y], [x + 12, y - 18], { color: INK, width: 2 });
+    },
+  },
+  capacitor: {
+    left: -5,
+    right: 5,
+    body: (ctx, x, y) => {
+      drawLine(ctx, [x - 5, y - 14], [x - 5, y + 14], { color: INK, width: 2 });
+      drawLine(ctx, [x + 5, y - 14], [x + 5, y + 14], { color: INK, width: 2 });
+    },
+  },
+  ammeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "A", 14) },
+  voltmeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "V", 14) },
+  inductor: { left: -16, right: 16, body: (ctx, x, y) => drawHumps(ctx, x, y, [-12, -4, 4, 12], 6) },
+  diode: {
+    left: -8,
+    right: 12,
+    body: (ctx, x, y) => {
+      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: "#16a34a", width: 1.8 });
+      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: "#16a34a", width: 1.8 });
+    },
+  },
+  fuse: {
+    left: -11,
+    right: 11,
+    body: (ctx, x, y) => {
+      drawRect(ctx, x - 11, y - 8, 22, 16, { stroke: "#ea580c", width: 1.8 });
+      drawLine(ctx, [x - 11, y], [x + 11, y], { color: "#ea580c", width: 1 });
+    },
+  },
+  transformer: {
+    left: -28,
+    right: 28,
+    body: (ctx, x, y) => {
+      drawHumps(ctx, x, y, [-23, -13, -3], 5);
+      drawHumps(ctx, x, y, [3, 13, 23], 5);
+      drawLine(ctx, [x - 3, y - 12], [x - 3, y + 12], { color: INK, width: 1.5 });
+      drawLine(ctx, [x + 3, y - 12], [x + 3, y + 12], { color: INK, width: 1.5 });
+    },
+  },
+  rheostat: {
+    left: -14,
+    right: 14,
+    body: (ctx, x, y) => {
+      drawRect(ctx, x - 14, y - 12, 28, 24, { stroke: INK, width: 1.8 });
+      drawArrow(ctx, [x - 10, y + 10], [x + 10, y - 10], { color: "#ea580c", width: 1.5, headSize: 7 });
+    },
+  },
+  sensor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "传感器", 9) },
+  motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#dc2626", "M", 14) },
+};
+
+export const CIRCUIT_SYMBOL_TYPES = Object.keys(SYMBOLS);
+
+/** Draws a symbol of `type` at (x, y) with terminals at x ± half; an unknown type draws nothing. */
+export function drawCircuitSymbol(ctx: DrawingContext, type: string, [x, y]: Point, half: number): void {
+  const shape = Object.prototype.hasOwnProperty.call(SYMBOLS, type) ? SYMBOLS[type] : undefined;
+  if (!shape) return;
+  drawLine(ctx, [x - half, y], [x + shape.left, y], LEAD);
+  drawLine(ctx, [x + shape.right, y], [x + half, y], LEAD);
+  shape.body(ctx, x, y);
+}

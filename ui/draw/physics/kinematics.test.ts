@@ -1,0 +1,77 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { projectileNumbers } from "./kinematics";
+import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+
+const scene = (config: object) => render("physics:kinematics", config);
+
+describe("physics:kinematics projectile", () => {
+  it("collapses a flat launch from the ground to its launch point", () => {
+    const ctx = scene({ angle: 0, height: 0 });
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["h", "max", " = 0.0 m", "R = 0.0 m", "抛体运动"]));
+    const [trajectory] = paintsIn(ctx, "stroke", "#2563eb");
+    expect(new Set(pathPoints(trajectory).map((p) => p.join(",")))).toEqual(new Set(["80,520"]));
+  });
+
+  it("computes the default launch and prints it with one decimal", () => {
+    const numbers = projectileNumbers(20, 45, 0);
+    expect(numbers.range).toBeCloseTo(400 / 9.8, 9);
+    expect(numbers.maxHeight).toBeCloseTo(200 / 19.6, 9);
+    const ctx = scene({});
+    expect(texts(ctx)).toContain("R = 40.8 m");
+    expect(texts(ctx)).toContain(" = 10.2 m");
+    expect(findText(ctx, "R = 40.8 m")?.centreX).toBeCloseTo(80 + 3 * numbers.range, 6);
+  });
+
+  it("lands a launch from a height on the ground line, starting at (80, y_g − 6·h0)", () => {
+    const ctx = scene({ initialVelocity: 10, angle: 30, height: 5 });
+    const points = pathPoints(paintsIn(ctx, "stroke", "#2563eb")[0]);
+    expect(points[0]).toEqual([80, 490]);
+    expect(points[points.length - 1][1]).toBeCloseTo(520, 9);
+    const v0 = paintsIn(ctx, "stroke", "#dc2626").find((p) => p.state.lineWidth === 2);
+    expect(v0 && pathPoints(v0)[0]).toEqual([80, 490]);
+  });
+});
+
+describe("physics:kinematics circular and harmonic", () => {
+  it("caps the velocity and centripetal arrows at 80 and 70 px", () => {
+    const ctx = scene({ scene: "circular", radius: 4, angularVelocity: 2 });
+    const body = [400 + 88, 300];
+    const velocity = paintsIn(ctx, "fill", "#dc2626")[0];
+    const inward = paintsIn(ctx, "fill", "#16a34a")[0];
+    expect(pathPoints(velocity)[0]).toEqual([body[0], body[1] - 64]);
+    expect(pathPoints(inward)[0]).toEqual([body[0] - 70, body[1]]);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["r = 4 m", "匀速圆周运动"]));
+  });
+
+  it("draws no curve for an amplitude of 0 but keeps its numbers", () => {
+    const still = scene({ scene: "shm", amplitude: 0 });
+    expect(paintsIn(still, "stroke", "#2563eb")).toHaveLength(0);
+    expect(texts(still)).toContain("A = 0 m, T = 2 s");
+    const moving = scene({ scene: "shm", amplitude: 3 });
+    const curve = pathPoints(paintsIn(moving, "stroke", "#2563eb")[0]);
+    const ys = curve.map((p) => p[1]);
+    expect(Math.min(...ys)).toBeCloseTo(425 - 115, 6);
+    expect(Math.max(...ys)).toBeCloseTo(425 + 115, 6);
+    expect(findText(moving, "1T")?.centreX).toBeCloseTo(80 + 0.5 * 680, 6);
+  });
+
+  it("adds its error text over the drawing when drawing fails", () => {
+    const failing = { scene: "circular", get radius(): number { throw new Error("broken"); } };
+    const ctx = scene(failing);
+    expect(findText(ctx, "运动学渲染出错")).toMatchObject({ x: 350, y: 300, fontSize: 16, color: "#dc2626" });
+  });
+
+  it("survives hostile configs in every scene", () => {
+    const samples = [
+      { initialVelocity: 20, angle: 45, height: 3, showTrajectory: true, showVectors: true, labels: true },
+      { scene: "circular", radius: 4, angularVelocity: 2, showVectors: true, labels: true },
+      { scene: "shm", amplitude: 3, period: 2, labels: true },
+    ];
+    for (const sample of samples) {
+      for (const [label, config] of hostileVariants(sample)) {
+        expect(renderProblem({ kind: "physics:kinematics", config }), `${sample.scene ?? "projectile"}: ${label}`).toBeUndefined();
+      }
+    }
+  });
+});

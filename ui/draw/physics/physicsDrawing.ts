@@ -1,0 +1,102 @@
+// Drawing pieces the physics kinds share: titles, error texts, polylines,
+// hatching and the zigzag of springs and coils.
+import { drawLine, drawText, withState } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+
+/** The most strokes one hatched edge draws, however long the edge is. */
+const MAX_HATCH_STROKES = 400;
+
+/** A kind's title at (24, 24) unless placed elsewhere: 16 px bold #1f2937. */
+export function drawTitle(ctx: DrawingContext, text: string, x = 24, y = 24): void {
+  drawText(ctx, text, x, y, { fontSize: 16, bold: true, color: "#1f2937" });
+}
+
+/** The text a kind draws when its config cannot be drawn: 16 px #dc2626, left-aligned at (width / 2 − 50, height / 2). */
+export function drawErrorText(ctx: DrawingContext, width: number, height: number, text: string): void {
+  drawText(ctx, text, width / 2 - 50, height / 2, { fontSize: 16, color: "#dc2626" });
+}
+
+export interface StrokeStyle {
+  color: string;
+  width: number;
+  /** Dash pattern; solid when absent. */
+  dash?: number[];
+  /** Round line ends when set; the context's own otherwise. */
+  roundCaps?: boolean;
+}
+
+/** An open polyline through the points. */
+export function drawPolyline(ctx: DrawingContext, points: readonly Point[], style: StrokeStyle): void {
+  if (points.length < 2) return;
+  withState(ctx, () => {
+    ctx.strokeStyle = style.color;
+    ctx.lineWidth = style.width;
+    ctx.lineJoin = "round";
+    ctx.setLineDash(style.dash ?? []);
+    if (style.roundCaps) ctx.lineCap = "round";
+    ctx.beginPath();
+    ctx.moveTo(points[0][0], points[0][1]);
+    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
+    ctx.stroke();
+  });
+}
+
+/**
+ * Short strokes from (p, fixed) by (dx, dy), for p from `from` to `to` every
+ * `every` px, along x or along y. The count is capped, so an edge of any
+ * length from an untrusted config ends.
+ */
+export function drawHatching(
+  ctx: DrawingContext,
+  along: "x" | "y",
+  fixed: number,
+  from: number,
+  to: number,
+  every: number,
+  [dx, dy]: Point,
+  style: StrokeStyle,
+): void {
+  if (!(every > 0) || !Number.isFinite(from) || !Number.isFinite(to)) return;
+  const count = Math.min(MAX_HATCH_STROKES, Math.floor((to - from) / every) + 1);
+  for (let i = 0; i < count; i++) {
+    const p = from + i * every;
+    const start: Point = along === "x" ? [p, fixed] : [fixed, p];
+    drawLine(ctx, start, [start[0] + dx, start[1] + dy], style);
+  }
+}
+
+/**
+ * The zigzag from a to b with `coils` coils: a, then a + u·L·k/(2c) ± n·amplitude
+ * for k = 1 … 2c − 1 (plus for odd k), then b. A zero-length segment has no
+ * direction and gives no points.
+ */
+export function zigzagPoints(a: Point, b: Point, coils: number, amplitude: number): Point[] {
+  const length = Math.hypot(b[0] - a[0], b[1] - a[1]);
+  if (!(length > 0) || !Number.isFinite(length)) return [];
+  const [ux, uy] = [(b[0] - a[0]) / length, (b[1] - a[1]) / length];
+  const [nx, ny] = [-uy, ux];
+  const points: Point[] = [a];
+  for (let k = 1; k <= 2 * coils - 1; k++) {
+    const along = (length * k) / (2 * coils);
+    const side = k % 2 === 1 ? amplitude : -amplitude;
+    points.push([a[0] + ux * along + nx * side, a[1] + uy * along + ny * side]);
+  }
+  points.push(b);
+  return points;
+}
+
+/** A number with one decimal ("12.3"). */
+export const oneDecimal = (value: number): string => value.toFixed(1);
+
+/** A kind's subtitle at (24, 46): 12 px #6b7280. */
+export function drawSubtitle(ctx: DrawingContext, text: string): void {
+  drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
+}
+
+/** Colours the physics kinds share: axes and auxiliary marks, outlines, and the ray and curve colours. */
+export const AUX = "#6b7280";
+export const INK = "#1f2937";
+export const RED = "#dc2626";
+export const BLUE = "#2563eb";
+export const GREEN = "#16a34a";
+export const PURPLE = "#9333ea";

@@ -1,0 +1,95 @@
+import { ChevronRight, Plus, Trash2 } from "lucide-react";
+import { useState, type KeyboardEvent } from "react";
+import { mindmapNodeColor, type MindmapNode } from "./types";
+
+export interface MindmapActions {
+  addChild: (parentId: string, label: string) => void;
+  remove: (nodeId: string) => void;
+  toggle: (nodeId: string) => void;
+}
+
+function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose: () => void }) {
+  const [label, setLabel] = useState("");
+  function add() {
+    if (label.trim() !== "") onAdd(label.trim());
+    onClose();
+  }
+  function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    if (event.key === "Enter") add();
+    if (event.key === "Escape") onClose();
+  }
+  return (
+    <div className="mt-2 flex items-center gap-1">
+      <input
+        autoFocus
+        value={label}
+        placeholder="节点名称"
+        onChange={(e) => setLabel(e.target.value)}
+        onKeyDown={onKeyDown}
+        className="h-7 w-28 rounded border border-border bg-bg-primary px-2 text-xs text-text-primary focus:border-brand-500 focus:outline-none"
+      />
+      <button type="button" aria-label="添加节点" onClick={add} className="cursor-pointer rounded bg-brand-500 p-1 text-white">
+        <Plus size={12} />
+      </button>
+    </div>
+  );
+}
+
+/** A node of the tree, drawn top-down with its children below it. */
+export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; depth: number; actions: MindmapActions }) {
+  const [hover, setHover] = useState(false);
+  const [adding, setAdding] = useState(false);
+  const color = mindmapNodeColor(node, depth);
+  const hasChildren = node.children.length > 0;
+  return (
+    <div className="flex flex-col items-center">
+      <div className="relative" onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
+        <button
+          type="button"
+          data-mindmap-node={node.id}
+          onClick={() => hasChildren && actions.toggle(node.id)}
+          className="cursor-pointer rounded-full px-4 py-2 text-sm font-medium whitespace-nowrap text-white shadow"
+          style={{ backgroundColor: color }}
+        >
+          {node.label}
+        </button>
+        {hover && (
+          <div className="absolute top-1/2 left-full ml-16 flex -translate-y-1/2 gap-1">
+            <button type="button" aria-label="添加子节点" onClick={() => setAdding(true)} className="flex size-5 cursor-pointer items-center justify-center rounded-full border border-border bg-bg-primary">
+              <Plus size={12} />
+            </button>
+            <button type="button" aria-label="删除节点" onClick={() => actions.remove(node.id)} className="flex size-5 cursor-pointer items-center justify-center rounded-full border border-border bg-bg-primary text-error">
+              <Trash2 size={12} />
+            </button>
+          </div>
+        )}
+      </div>
+      {adding && <AddField onAdd={(label) => actions.addChild(node.id, label)} onClose={() => setAdding(false)} />}
+      {hasChildren && !node.collapsed && (
+        <>
+          <div style={{ width: 2, height: 24, backgroundColor: color }} />
+          <div className="relative flex gap-8 px-4">
+            {node.children.length >= 2 && (
+              <>
+                <div className="absolute left-0 w-4" style={{ top: 20, height: 2, backgroundColor: color }} />
+                <div className="absolute right-0 w-4" style={{ top: 20, height: 2, backgroundColor: color }} />
+              </>
+            )}
+            {node.children.map((child) => (
+              <div key={child.id} className="flex flex-col items-center">
+                <div style={{ width: 2, height: 20, backgroundColor: mindmapNodeColor(child, depth + 1) }} />
+                <MindmapNodeView node={child} depth={depth + 1} actions={actions} />
+              </div>
+            ))}
+          </div>
+        </>
+      )}
+      {hasChildren && node.collapsed && (
+        <button type="button" onClick={() => actions.toggle(node.id)} className="mt-1 flex cursor-pointer items-center gap-0.5 text-xs text-text-tertiary">
+          <ChevronRight size={12} />
+          {`${node.children.length} items`}
+        </button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,104 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { BridgeServer } from "../../bridge/testing/bridgeServer";
+import type { Database } from "../../data/database";
+import { openPageDatabase } from "../../data/testing/databases";
+import { mindmapRepository } from "./mindmapRepository";
+import { mindmapStore } from "./mindmapStore";
+import { MindmapTab } from "./MindmapTab";
+
+let server: BridgeServer;
+let db: Database;
+
+beforeAll(async () => {
+  ({ server, db } = await openPageDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(async () => {
+  await db.execute("DELETE FROM mindmaps");
+  mindmapStore.setState({ maps: [], loaded: false });
+});
+afterEach(cleanup);
+
+const pill = (id: string) => document.querySelector<HTMLElement>(`[data-mindmap-node="${id}"]`);
+const storedRoot = async () => (await mindmapRepository.findById("mm1"))!.root;
+
+async function openSeed() {
+  render(<MindmapTab />);
+  await waitFor(() => expect(pill("root")).not.toBeNull());
+}
+
+function nodeButton(id: string, name: string) {
+  fireEvent.mouseEnter(pill(id)!.parentElement!);
+  return within(pill(id)!.parentElement!).getByRole("button", { name });
+}
+
+describe("the mind-map tab", () => {
+  it("draws the seed with own colours first, then the colour of the depth", async () => {
+    await openSeed();
+    const colours = Object.fromEntries(["root", "c1", "c2", "c3", "c1a", "c2c", "c3b"].map((id) => [id, pill(id)!.style.backgroundColor]));
+    expect(colours).toEqual({
+      root: "rgb(59, 130, 246)",
+      c1: "rgb(59, 130, 246)",
+      c2: "rgb(139, 92, 246)",
+      c3: "rgb(16, 185, 129)",
+      c1a: "rgb(16, 185, 129)",
+      c2c: "rgb(16, 185, 129)",
+      c3b: "rgb(16, 185, 129)",
+    });
+  });
+
+  it("collapses a node to \"<n> items\", stores it, and expands it again from that line", async () => {
+    await openSeed();
+    fireEvent.click(pill("c2")!);
+    expect(await screen.findByText("3 items")).toBeTruthy();
+    expect(pill("c2a")).toBeNull();
+    await waitFor(async () => expect((await storedRoot()).children[1].collapsed).toBe(true));
+    fireEvent.click(screen.getByText("3 items"));
+    await waitFor(() => expect(pill("c2a")).not.toBeNull());
+  });
+
+  it("adds a child from the field, ignores a blank name, and leaves the root when asked to delete it", async () => {
+    await openSeed();
+    fireEvent.click(nodeButton("c3", "添加子节点"));
+    fireEvent.keyDown(screen.getByPlaceholderText("节点名称"), { key: "Enter" });
+    expect(screen.queryByPlaceholderText("节点名称")).toBeNull();
+    fireEvent.click(nodeButton("c3", "添加子节点"));
+    fireEvent.change(screen.getByPlaceholderText("节点名称"), { target: { value: "  引导词 " } });
+    fireEvent.keyDown(screen.getByPlaceholderText("节点名称"), { key: "Enter" });
+    await screen.findByText("引导词");
+    fireEvent.click(nodeButton("root", "删除节点"));
+    fireEvent.click(nodeButton("c1", "删除节点"));
+    await waitFor(() => expect(pill("c1")).toBeNull());
+    const root = await storedRoot();
+    expect(root.children.map((c) => c.id)).toEqual(["c2", "c3"]);
+    expect(root.children[1].children.map((c) => c.label)).toEqual(["逗号分隔", "不能用that", "引导词"]);
+  });
+
+  it("keeps every character of a title typed quickly, and never stores a blank one", async () => {
+    await openSeed();
+    const field = screen.getByLabelText("标题") as HTMLInputElement;
+    for (const text of ["定", "定语", "定语从", "定语从句2"]) fireEvent.change(field, { target: { value: text } });
+    expect(field.value).toBe("定语从句2");
+    await waitFor(async () => expect((await mindmapRepository.findById("mm1"))!.title).toBe("定语从句2"));
+    fireEvent.change(field, { target: { value: "  " } });
+    fireEvent.blur(field);
+    expect(field.value).toBe("定语从句2");
+    expect((await mindmapRepository.findById("mm1"))!.title).toBe("定语从句2");
+  });
+
+  it("creates a map from the dialog and shows it; removing it shows the first map again", async () => {
+    await openSeed();
+    fireEvent.click(screen.getByRole("button", { name: /新建导图/ }));
+    const dialog = within(screen.getByRole("dialog"));
+    fireEvent.click(dialog.getByRole("button", { name: "创建" }));
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    fireEvent.change(dialog.getByLabelText("标题"), { target: { value: " 三角函数 " } });
+    fireEvent.click(dialog.getByRole("button", { name: "创建" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(pill("root")!.textContent).toBe("三角函数");
+    fireEvent.click(screen.getByRole("button", { name: "删除 三角函数" }));
+    await waitFor(() => expect(pill("root")!.textContent).toBe("定语从句"));
+  });
+});

@@ -1,0 +1,241 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import type { Core } from "cytoscape";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../../bridge/testing/bridgeServer";
+import type { Database } from "../../data/database";
+import { openPageDatabase } from "../../data/testing/databases";
+import { ToastProvider } from "../../kit";
+import { knowledgeStore } from "../knowledgeStore";
+import { knowledgeNodeRepository } from "../nodeRepository";
+import { KnowledgeGraphView } from "./KnowledgeGraphView";
+import { KnowledgePage } from "./KnowledgePage";
+
+let server: BridgeServer;
+let db: Database;
+let graph: Core | null = null;
+
+beforeAll(async () => {
+  ({ server, db } = await openPageDatabase());
+});
+afterAll(() => server.stop());
+
+beforeEach(async () => {
+  for (const { name } of await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+    await db.execute(`DROP TRIGGER "${name}"`);
+  await db.execute("DELETE FROM knowledge_edges");
+  await db.execute("DELETE FROM knowledge_nodes");
+  knowledgeStore.setState({ nodes: [], edges: [], loaded: false, selectedNode: null });
+  graph = null;
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function open() {
+  return render(
+    <ToastProvider>
+      <KnowledgeGraphView renderer="null" onGraph={(g) => (graph = g)} />
+    </ToastProvider>,
+  );
+}
+
+async function shown(): Promise<Core> {
+  await waitFor(() => expect(graph).not.toBeNull());
+  return graph!;
+}
+
+const button = (name: string) => screen.getByRole("button", { name });
+const storedNodes = () => db.select<Record<string, unknown>>("SELECT * FROM knowledge_nodes ORDER BY id");
+const storedEdges = () => db.select<Record<string, unknown>>("SELECT * FROM knowledge_edges ORDER BY id");
+
+function tap(target: { emit: (event: string) => unknown }) {
+  act(() => void target.emit("tap"));
+}
+
+function addNode(label: string, subject = "") {
+  fireEvent.click(button("添加知识节点"));
+  const dialog = within(screen.getByRole("dialog"));
+  fireEvent.change(dialog.getByLabelText("标签"), { target: { value: label } });
+  fireEvent.change(dialog.getByLabelText("科目"), { target: { value: subject } });
+  fireEvent.click(dialog.getByRole("button", { name: "添加" }));
+}
+
+describe("the knowledge graph", () => {
+  it("shows Loading... and then the seed with size and border by mastery", async () => {
+    open();
+    expect(screen.getByText("Loading...")).toBeTruthy();
+    const g = await shown();
+    const look = (id: string) => [g.$id(id).style("border-color"), g.$id(id).style("width")];
+    const green = "rgb(16,185,129)";
+    const amber = "rgb(245,158,11)";
+    const red = "rgb(239,68,68)";
+    expect(Object.fromEntries(["n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"].map((id) => [id, look(id)]))).toEqual({
+      n1: [amber, "43px"],
+      n2: [amber, "44px"],
+      n3: [red, "41px"],
+      n4: [green, "46px"],
+      n5: [green, "47px"],
+      n6: [amber, "42px"],
+      n7: [red, "38px"],
+      n8: [red, "37px"],
+    });
+    expect(g.edges()).toHaveLength(6);
+  });
+
+  it("fills a node by its subject, and a node with another subject in the default colour; a saved place is used", async () => {
+    await knowledgeNodeRepository.create({ id: "c1", label: "氧化还原", subject: "化学", mastery: 90, x: 10, y: 20 });
+    await knowledgeNodeRepository.create({ id: "c2", label: "无科目", subject: "", mastery: 0 });
+    open();
+    const g = await shown();
+    expect(g.$id("c1").style("background-color")).toBe("rgb(16,185,129)");
+    expect(g.$id("c2").style("background-color")).toBe("rgb(99,102,241)");
+    expect(g.$id("c2").style("width")).toBe("30px");
+    expect(g.$id("c1").position()).toEqual({ x: 10, y: 20 });
+  });
+
+  it("zooms in by 1.2 and out by 0.8, and runs the force layout once, 100 ms after it was built", async () => {
+    open();
+    const g = await shown();
+    const layout = vi.spyOn(g, "layout");
+    const start = g.zoom();
+    fireEvent.click(button("放大"));
+    fireEvent.click(button("缩小"));
+    expect(g.zoom()).toBeCloseTo(start * 0.96, 10);
+    await waitFor(() => expect(layout).toHaveBeenCalledTimes(1));
+    expect(layout.mock.calls[0][0]).toMatchObject({ name: "cose", animate: true, animationDuration: 800 });
+  });
+
+  it("does not lay out a graph whose view has gone", async () => {
+    const view = open();
+    const g = await shown();
+    const layout = vi.spyOn(g, "layout");
+    view.unmount();
+    expect(g.destroyed()).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(layout).not.toHaveBeenCalled();
+  });
+
+  it("destroys a graph left while its layout is still moving the nodes, without an error", async () => {
+    const view = open();
+    const g = await shown();
+    const layout = vi.spyOn(g, "layout");
+    await waitFor(() => expect(layout).toHaveBeenCalled());
+    view.unmount();
+    await waitFor(() => expect(g.destroyed()).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  });
+
+  it("selects a tapped node, shows its card, and clears the selection on the background or the card's close button", async () => {
+    open();
+    const g = await shown();
+    expect((button("删除节点") as HTMLButtonElement).disabled).toBe(true);
+    tap(g.$id("n5"));
+    expect(knowledgeStore.getState().selectedNode).toBe("n5");
+    expect((button("删除节点") as HTMLButtonElement).disabled).toBe(false);
+    const card = within(document.querySelector<HTMLElement>("[data-node-card]")!);
+    expect(card.getByText("85%")).toBeTruthy();
+    expect(document.querySelector<HTMLElement>("[data-mastery-bar]")!.style.width).toBe("85%");
+    tap(g);
+    expect(document.querySelector("[data-node-card]")).toBeNull();
+    tap(g.$id("n1"));
+    fireEvent.click(within(document.querySelector<HTMLElement>("[data-node-card]")!).getByRole("button", { name: "关闭" }));
+    expect(knowledgeStore.getState().selectedNode).toBeNull();
+  });
+
+  it("deletes the selected node with its edges, on the graph and in the file", async () => {
+    open();
+    const g = await shown();
+    const touching = g.$id("n1").connectedEdges().length;
+    expect(touching).toBeGreaterThan(0);
+    tap(g.$id("n1"));
+    fireEvent.click(button("删除节点"));
+    await waitFor(() => expect(g.$id("n1").length).toBe(0));
+    expect(g.edges()).toHaveLength(6 - touching);
+    expect((await storedNodes()).map((n) => n.id)).not.toContain("n1");
+    expect((await storedEdges()).some((e) => e.source === "n1" || e.target === "n1")).toBe(false);
+    expect(document.querySelector("[data-node-card]")).toBeNull();
+  });
+
+  it("adds a node as Other, concept, mastery 50, with distinct ids when two come in one millisecond; a blank label adds nothing", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(1_900_000_000_000);
+    open();
+    const g = await shown();
+    addNode("   ");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "取消" }));
+    addNode("  三角函数 ");
+    addNode("正弦定理", "数学");
+    await waitFor(() => expect(g.nodes()).toHaveLength(10));
+    const added = (await storedNodes()).filter((n) => String(n.id).startsWith("n19"));
+    expect(added.map((n) => [n.label, n.subject, n.category, n.mastery, n.description])).toEqual([
+      ["三角函数", "Other", "concept", 50, ""],
+      ["正弦定理", "数学", "concept", 50, ""],
+    ]);
+    expect(new Set(added.map((n) => n.id)).size).toBe(2);
+    const fresh = g.$id(String(added[0].id));
+    expect([fresh.style("background-color"), fresh.style("width"), fresh.style("border-color")]).toEqual([
+      "rgb(99,102,241)",
+      "40px",
+      "rgb(226,232,240)",
+    ]);
+    expect(g.$id(String(added[1].id)).style("background-color")).toBe("rgb(239,68,68)");
+    fireEvent.click(button("添加知识节点"));
+    expect((within(screen.getByRole("dialog")).getByLabelText("标签") as HTMLInputElement).value).toBe("");
+  });
+
+  it("keeps a node whose write failed off the graph and says so", async () => {
+    open();
+    const g = await shown();
+    await db.execute(
+      "CREATE TRIGGER refuse_node BEFORE INSERT ON knowledge_nodes BEGIN SELECT RAISE(ABORT, 'refused by test'); END",
+    );
+    addNode("不会保存");
+    expect(await screen.findByText("添加知识节点失败")).toBeTruthy();
+    expect(g.nodes()).toHaveLength(8);
+    expect(knowledgeStore.getState().nodes).toHaveLength(8);
+  });
+
+  it("connects two nodes with the typed relation or \"related\", and does nothing without both ends", async () => {
+    open();
+    const g = await shown();
+    const connect = (source: string, target: string, label: string) => {
+      fireEvent.click(button("添加关联"));
+      const dialog = within(screen.getByRole("dialog"));
+      expect(dialog.getAllByRole("option", { name: "Select node..." })).toHaveLength(2);
+      fireEvent.change(dialog.getByLabelText("来源"), { target: { value: source } });
+      fireEvent.change(dialog.getByLabelText("目标"), { target: { value: target } });
+      fireEvent.change(dialog.getByLabelText("关系"), { target: { value: label } });
+      fireEvent.click(dialog.getByRole("button", { name: "连接" }));
+    };
+    connect("n1", "", "x");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "取消" }));
+    connect("n3", "n3", "");
+    connect("n7", "n8", "包含");
+    await waitFor(() => expect(g.edges()).toHaveLength(8));
+    const added = (await storedEdges()).filter((e) => String(e.id).length > 3);
+    expect(added.map((e) => [e.source, e.target, e.label, e.relation])).toEqual([
+      ["n3", "n3", "related", "related"],
+      ["n7", "n8", "包含", "related"],
+    ]);
+  });
+});
+
+describe("the knowledge screen", () => {
+  it("opens on the graph tab and switches to the mind maps", async () => {
+    render(
+      <ToastProvider>
+        <KnowledgePage graph={{ renderer: "null", onGraph: (g) => (graph = g) }} />
+      </ToastProvider>,
+    );
+    const tab = (name: string) => screen.getByRole("tab", { name });
+    expect(tab("知识图谱").getAttribute("aria-selected")).toBe("true");
+    const g = await shown();
+    fireEvent.click(tab("思维导图"));
+    expect(tab("思维导图").getAttribute("aria-selected")).toBe("true");
+    await waitFor(() => expect(g.destroyed()).toBe(true));
+  });
+});

@@ -1,0 +1,35 @@
+import { Calendar, ChevronRight, Pin, Tag } from "lucide-react";
+import { Card } from "../kit";
+import { notePreview } from "./noteList";
+import type { Note } from "./types";
+
+const SHOWN_TAGS = 3;
+
+export function NoteCard({ note, onOpen }: { note: Note; onOpen: () => void }) {
+  const preview = notePreview(note.content);
+  return (
+    <Card onClick={onOpen} className="flex items-center gap-3">
+      <div className="min-w-0 flex-1">
+        <div className="flex items-center gap-1.5">
+          {note.pinned && <Pin size={14} className="shrink-0 text-brand-500" aria-label="已置顶" />}
+          <h3 className="truncate text-sm font-medium text-text-primary">{note.title || "无标题"}</h3>
+        </div>
+        <div className="mt-1 flex items-center gap-3 text-xs text-text-tertiary">
+          <span className="inline-flex items-center gap-1">
+            <Calendar size={12} />
+            {new Date(note.updatedAt).toLocaleDateString()}
+          </span>
+          {note.subject && <span>{note.subject}</span>}
+          {note.tags.length > 0 && (
+            <span className="inline-flex min-w-0 items-center gap-1">
+              <Tag size={12} className="shrink-0" />
+              <span className="truncate">{note.tags.slice(0, SHOWN_TAGS).join(", ")}</span>
+            </span>
+          )}
+        </div>
+        {preview && <p className="mt-1.5 truncate text-xs text-text-secondary">{preview}</p>}
+      </div>
+      <ChevronRight size={16} className="shrink-0 text-text-tertiary" />
+    </Card>
+  );
+}

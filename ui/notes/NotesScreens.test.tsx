@@ -1,0 +1,236 @@
+// @vitest-environment jsdom
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
+import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data/database";
+import { openPageDatabase } from "../data/testing/databases";
+import { ToastProvider } from "../kit";
+import { NoteEditorPage } from "./NoteEditorPage";
+import { noteRepository } from "./noteRepository";
+import { NotesPage } from "./NotesPage";
+import { noteStore } from "./noteStore";
+import { RichTextEditor } from "./RichTextEditor";
+import { emptyNotes, storeSettled } from "./testing/noteDatabase";
+
+// Writes go through the real bridge, which takes its time on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
+
+let server: BridgeServer;
+let db: Database;
+
+beforeAll(async () => {
+  ({ server, db } = await openPageDatabase());
+});
+afterAll(() => server.stop());
+beforeEach(() => emptyNotes(db, { loaded: false }));
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+let goTo: (path: string) => void = () => {};
+
+function Address() {
+  const location = useLocation();
+  goTo = useNavigate();
+  return <output data-testid="address">{location.pathname}</output>;
+}
+
+function open(path: string) {
+  return render(
+    <StrictMode>
+      <ToastProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <Routes>
+            <Route path="/notes" element={<NotesPage />} />
+            <Route path="/notes/:id" element={<NoteEditorPage />} />
+          </Routes>
+          <Address />
+        </MemoryRouter>
+      </ToastProvider>
+    </StrictMode>,
+  );
+}
+
+const address = () => screen.getByTestId("address").textContent;
+const editorHtml = () => document.querySelector(".tiptap-editor")!.innerHTML;
+const settle = () => act(() => storeSettled());
+
+async function addNote(title: string, fields: { content?: string; tags?: string[]; subject?: string } = {}) {
+  return (await noteStore.getState().create({ title, ...fields }))!;
+}
+
+describe("the notes list", () => {
+  it("shows its empty texts for no notes and for a search without match", async () => {
+    open("/notes");
+    expect(await screen.findByText("暂无笔记，创建第一篇笔记吧！")).toBeTruthy();
+    await addNote("函数");
+    fireEvent.change(screen.getByPlaceholderText("搜索笔记..."), { target: { value: "几何" } });
+    expect(screen.getByText("没有匹配的笔记")).toBeTruthy();
+  });
+
+  it("shows a card per note, pinned first, with its tags, subject and text without markup", async () => {
+    // The store refuses a blank title; a note without one can still come from an import.
+    const plain = await noteRepository.create("", "<p>第一段</p><p>第二段</p>", ["a", "b", "c", "d"], "数学");
+    const pinned = await addNote("置顶的");
+    await noteStore.getState().togglePin(pinned.id);
+    open("/notes");
+    await settle();
+    const cards = screen.getAllByRole("listitem");
+    expect(cards.map((c) => c.getAttribute("data-note-id"))).toEqual([pinned.id, plain.id]);
+    expect(cards[1].textContent).toContain("无标题");
+    expect(cards[1].textContent).toContain("数学");
+    expect(cards[1].textContent).toContain("a, b, c");
+    expect(cards[1].textContent).not.toContain("d");
+    expect(cards[1].textContent).toContain("第一段 第二段");
+    expect(cards[1].textContent).not.toContain("<p>");
+    expect(cards[0].querySelector('[aria-label="已置顶"]')).not.toBeNull();
+    fireEvent.click(cards[1].firstElementChild!);
+    expect(address()).toBe(`/notes/${plain.id}`);
+  });
+
+  it("creates a note from the dialog with trimmed fields and opens it; a blank title cannot be created", async () => {
+    open("/notes");
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: /新建笔记/ }));
+    const create = screen.getByRole("button", { name: "创建" });
+    expect(create).toHaveProperty("disabled", true);
+    fireEvent.change(screen.getByLabelText("标题"), { target: { value: "   " } });
+    expect(create).toHaveProperty("disabled", true);
+    fireEvent.change(screen.getByLabelText("标题"), { target: { value: "  向量  " } });
+    fireEvent.change(screen.getByLabelText("科目（可选）"), { target: { value: " 物理 " } });
+    fireEvent.click(screen.getByRole("button", { name: "取消" }));
+    fireEvent.click(screen.getByRole("button", { name: /新建笔记/ }));
+    expect(screen.getByLabelText("标题")).toHaveProperty("value", "  向量  ");
+    fireEvent.click(screen.getByRole("button", { name: "创建" }));
+    await waitFor(() => expect(address()).toMatch(/^\/notes\/[0-9a-f-]{36}$/));
+    const [stored] = await noteRepository.findAll();
+    expect([stored.title, stored.subject, stored.versions]).toEqual(["向量", "物理", []]);
+    expect(address()).toBe(`/notes/${stored.id}`);
+  });
+
+  it("keeps the dialog open with the typed title and says so when the note cannot be stored", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "create").mockRejectedValueOnce(new Error("disk full"));
+    open("/notes");
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: /新建笔记/ }));
+    fireEvent.change(screen.getByLabelText("标题"), { target: { value: "向量" } });
+    fireEvent.click(screen.getByRole("button", { name: "创建" }));
+    expect(await screen.findByText("创建笔记失败，请重试")).toBeTruthy();
+    expect(screen.getByLabelText("标题")).toHaveProperty("value", "向量");
+    expect(address()).toBe("/notes");
+  });
+});
+
+describe("the note page", () => {
+  it("says so for an id that is not a note", async () => {
+    open("/notes/missing");
+    expect(await screen.findByText("笔记未找到")).toBeTruthy();
+  });
+
+  it("stores the title as it is typed and keeps each note's page state apart", async () => {
+    const a = await addNote("甲", { content: "<p>甲的内容</p>" });
+    const b = await addNote("乙", { content: "<p>乙的内容</p>" });
+    open(`/notes/${a.id}`);
+    await settle();
+    fireEvent.change(screen.getByLabelText("笔记标题"), { target: { value: "甲二" } });
+    await settle();
+    expect((await noteRepository.findById(a.id))!.title).toBe("甲二");
+    act(() => goTo(`/notes/${b.id}`));
+    await settle();
+    expect(screen.getByLabelText("笔记标题")).toHaveProperty("value", "乙");
+    expect(editorHtml()).toBe("<p>乙的内容</p>");
+  });
+
+  it("saves twice into two snapshots, restores an older one into the editor, and deletes the note with its versions", async () => {
+    const note = await addNote("t", { content: "<p>旧</p>" });
+    await noteStore.getState().update(note.id, { content: "<p>新</p>" });
+    open(`/notes/${note.id}`);
+    await settle();
+    expect(editorHtml()).toBe("<p>新</p>");
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("已保存")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    await waitFor(async () => expect(await noteRepository.getVersions(note.id)).toHaveLength(3));
+
+    fireEvent.click(screen.getByRole("button", { name: "版本历史" }));
+    const rows = screen.getAllByRole("listitem");
+    expect(rows.map((r) => r.textContent?.slice(0, 8))).toEqual([
+      expect.stringMatching(/^Snapshot/),
+      expect.stringMatching(/^Snapshot/),
+      expect.stringMatching(/^Initial/),
+    ]);
+    fireEvent.click(rows[2].querySelector("button")!);
+    await waitFor(() => expect(editorHtml()).toBe("<p>旧</p>"));
+    expect((await noteRepository.findById(note.id))!.content).toBe("<p>旧</p>");
+
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    await waitFor(() => expect(address()).toBe("/notes"));
+    expect(await db.select("SELECT id FROM note_versions WHERE note_id = $1", [note.id])).toEqual([]);
+    expect(await noteRepository.findById(note.id)).toBeNull();
+  });
+
+  it("says so when saving fails", async () => {
+    const note = await addNote("t");
+    open(`/notes/${note.id}`);
+    await settle();
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "addVersion").mockRejectedValueOnce(new Error("disk full"));
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("保存失败，请重试")).toBeTruthy();
+    expect(screen.queryByText("已保存")).toBeNull();
+  });
+
+  it("pins and unpins the note and hides the toolbar while previewing", async () => {
+    const note = await addNote("t");
+    open(`/notes/${note.id}`);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "置顶" }));
+    await settle();
+    expect((await noteRepository.findById(note.id))!.pinned).toBe(true);
+    expect(screen.getByRole("button", { name: "取消置顶" })).toBeTruthy();
+    expect(screen.getByRole("toolbar")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "预览" }));
+    expect(screen.queryByRole("toolbar")).toBeNull();
+    expect(document.querySelector(".tiptap-editor")!.getAttribute("contenteditable")).toBe("false");
+  });
+});
+
+describe("RichTextEditor", () => {
+  it("takes new content without reporting it back, and offers the toolbar in order", () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<RichTextEditor content="<p>a</p>" onContentChange={onChange} />);
+    expect(document.querySelector(".tiptap-editor.prose.prose-sm")).not.toBeNull();
+    rerender(<RichTextEditor content="<h2>b</h2><p>c</p>" onContentChange={onChange} />);
+    expect(editorHtml()).toBe("<h2>b</h2><p>c</p>");
+    expect(onChange).not.toHaveBeenCalled();
+    expect(screen.getAllByRole("button").map((b) => b.getAttribute("title"))).toEqual([
+      "加粗 Ctrl+B",
+      "斜体 Ctrl+I",
+      "删除线",
+      "行内代码",
+      "标题1",
+      "标题2",
+      "标题3",
+      "无序列表",
+      "有序列表",
+      "引用",
+      "代码块",
+      "撤销 Ctrl+Z",
+      "重做 Ctrl+Shift+Z",
+    ]);
+  });
+
+  it("keeps only links the system may open, and opens them outside the window", async () => {
+    const html =
+      '<p><a href="javascript:alert(1)">坏</a> <a href="file:///etc/passwd">文件</a> <a href="https://example.com/x">好</a></p>';
+    render(<RichTextEditor content={html} onContentChange={() => {}} editable={false} />);
+    const links = [...document.querySelectorAll(".tiptap-editor a")];
+    expect(links.map((a) => a.getAttribute("href"))).toEqual(["https://example.com/x"]);
+    fireEvent.click(links[0]);
+    await waitFor(async () => expect((await server.desktopEvents()).opened).toContain("https://example.com/x"));
+  });
+});

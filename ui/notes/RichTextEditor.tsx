@@ -1,0 +1,73 @@
+// The note editor: TipTap's starter set with headings 1 to 3 and a
+// placeholder, a toolbar above the text, and HTML in and out. Links keep only
+// the addresses the system may open and open outside the window.
+import "./richTextEditor.css";
+import Placeholder from "@tiptap/extension-placeholder";
+import { EditorContent, useEditor } from "@tiptap/react";
+import StarterKit from "@tiptap/starter-kit";
+import { useEffect, type MouseEvent } from "react";
+import { isOpenableLink, openPath } from "../bridge/shell";
+import { EditorToolbar } from "./EditorToolbar";
+
+export interface RichTextEditorProps {
+  content: string;
+  onContentChange: (html: string) => void;
+  editable?: boolean;
+}
+
+const EXTENSIONS = [
+  StarterKit.configure({
+    heading: { levels: [1, 2, 3] },
+    link: {
+      openOnClick: false,
+      isAllowedUri: (url) => isOpenableLink(url),
+    },
+  }),
+  Placeholder.configure({ placeholder: "开始写作..." }),
+];
+
+// A click on a link hands its address to the system; the window itself never
+// follows it.
+function openClickedLink(event: MouseEvent<HTMLDivElement>): void {
+  const link = event.target instanceof Element ? event.target.closest("a") : null;
+  if (!link) return;
+  event.preventDefault();
+  const href = link.getAttribute("href") ?? "";
+  if (!isOpenableLink(href)) return;
+  openPath(href).catch((error: unknown) => console.warn("[RichTextEditor] Open link failed:", error));
+}
+
+export function RichTextEditor({ content, onContentChange, editable = true }: RichTextEditorProps) {
+  const editor = useEditor({
+    extensions: EXTENSIONS,
+    content,
+    editable,
+    editorProps: { attributes: { class: "tiptap-editor prose prose-sm" } },
+    onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()),
+  });
+
+  // The latest callback, without rebuilding the editor for a new closure.
+  useEffect(() => {
+    editor.setOptions({ onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()) });
+  }, [editor, onContentChange]);
+
+  useEffect(() => {
+    editor.setEditable(editable, false);
+  }, [editor, editable]);
+
+  // Content from outside (a restored version) replaces the document without
+  // being reported back; the editor's own edits already match and change
+  // nothing, so the caret stays where it is.
+  useEffect(() => {
+    if (editor.getHTML() !== content) editor.commands.setContent(content, { emitUpdate: false });
+  }, [editor, content]);
+
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      {editable && <EditorToolbar editor={editor} />}
+      <div className="min-h-0 flex-1 overflow-y-auto px-6 py-4" onClick={openClickedLink}>
+        <EditorContent editor={editor} className="h-full" />
+      </div>
+    </div>
+  );
+}

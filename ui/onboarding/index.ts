@@ -1,0 +1,3 @@
+// What the shell uses of the onboarding.
+export { OnboardingPage } from "./OnboardingPage";
+export { FirstRunOnboarding } from "./firstRun";

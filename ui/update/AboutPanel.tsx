@@ -1,0 +1,49 @@
+// The settings screen's last section: checking for updates and the update site.
+import { Info, RefreshCw } from "lucide-react";
+import { useState } from "react";
+import { Button } from "../kit/Button";
+import { Input } from "../kit/Input";
+import { UpdateDialog } from "./UpdateDialog";
+import { DEFAULT_SITE, updaterService } from "./updaterService";
+import { updaterStore } from "./updaterStore";
+import { useUpdater } from "./useUpdater";
+
+export function AboutPanel() {
+  const checking = updaterStore((s) => s.checkStatus === "checking");
+  const { checkForUpdates } = useUpdater();
+  const [site, setSite] = useState(() => updaterService.getSiteUrl());
+  const [dialog, setDialog] = useState(false);
+
+  const check = () => {
+    void checkForUpdates();
+    setDialog(true);
+  };
+
+  return (
+    <section className="flex flex-col gap-4 border-t border-border p-6" data-section="about">
+      <div className="flex items-center gap-3">
+        <div className="flex size-8 items-center justify-center rounded-lg bg-brand-50 text-brand-500 dark:bg-brand-900">
+          <Info className="size-4" aria-hidden="true" />
+        </div>
+        <h2 className="font-semibold">关于与更新</h2>
+      </div>
+      <Button variant="outlined" className="w-full" disabled={checking} onClick={check}>
+        <RefreshCw className={`size-4 ${checking ? "animate-spin" : ""}`} aria-hidden="true" />
+        {checking ? "检查中..." : "检查更新"}
+      </Button>
+      <div className="flex flex-col gap-1">
+        <Input
+          label="更新站点 URL"
+          value={site}
+          placeholder={`${DEFAULT_SITE}/stable`}
+          onChange={(event) => {
+            setSite(event.target.value);
+            updaterService.setSiteUrl(event.target.value);
+          }}
+        />
+        <p className="text-xs text-text-muted">检查更新与下载安装包的来源地址，修改后立即生效</p>
+      </div>
+      <UpdateDialog open={dialog} onClose={() => setDialog(false)} />
+    </section>
+  );
+}

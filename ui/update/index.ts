@@ -1,0 +1,2 @@
+// What other features use of the updater.
+export { AboutPanel } from "./AboutPanel";

@@ -1,0 +1,72 @@
+// Talks to the update site through the host's HTTP client: the manifest,
+// checked field by field, and the installer's bytes with progress.
+import { httpRequest } from "../bridge/http";
+import type { DownloadProgress, InstallerEntry, VersionInfo } from "./types";
+
+/** The manifest's key for the installer of this platform. */
+export const PLATFORM = "linux";
+const ENTRY = `platforms.${PLATFORM}`;
+const VERSION_TEXT = /^[A-Za-z0-9.+-]+$/;
+
+const withoutTrailingSlashes = (text: string) => text.replace(/\/+$/, "");
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+const missing = (field: string) => new Error(`latest.json 缺少 ${field} 字段`);
+
+export function validateLatestJson(value: unknown): VersionInfo {
+  if (!isObject(value)) throw new Error("latest.json 格式错误：根对象不是 object");
+  const { version, releaseDate, releaseNotes, platforms } = value;
+  if (typeof version !== "string" || version.trim() === "" || !VERSION_TEXT.test(version)) throw missing("version");
+  if (typeof releaseDate !== "string") throw missing("releaseDate");
+  if (typeof releaseNotes !== "string") throw missing("releaseNotes");
+  if (!isObject(platforms)) throw missing("platforms");
+  const entry = platforms[PLATFORM];
+  if (!isObject(entry)) throw missing(ENTRY);
+  const { url, size, arch, signature } = entry;
+  if (typeof url !== "string" || url.trim() === "") throw missing(`${ENTRY}.url`);
+  // The installer is run: it must come over a checked connection.
+  if (/^http:\/\//i.test(url)) throw new Error(`latest.json ${ENTRY}.url 必须是 https 地址`);
+  if (typeof size !== "number" || !Number.isFinite(size) || size <= 0) throw new Error(`latest.json ${ENTRY}.size 无效`);
+  if (typeof arch !== "string") throw missing(`${ENTRY}.arch`);
+  if (typeof signature !== "string" || signature.trim() === "") throw missing(`${ENTRY}.signature`);
+  const installer: InstallerEntry = { url, size, arch, signature };
+  return { version, releaseDate, releaseNotes, platforms: { [PLATFORM]: installer } as VersionInfo["platforms"] };
+}
+
+export async function fetchLatestVersion(site: string): Promise<VersionInfo> {
+  const response = await httpRequest({ url: `${withoutTrailingSlashes(site)}/latest.json`, headers: { Accept: "application/json" } });
+  if (response.status < 200 || response.status > 299) {
+    await response.cancel();
+    throw new Error(`请求 latest.json 失败：HTTP ${response.status}`);
+  }
+  const text = await response.text();
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (error) {
+    throw new Error(`latest.json 解析失败：${error instanceof Error ? error.message : String(error)}`);
+  }
+  return validateLatestJson(value);
+}
+
+/** The manifest's installer URL, absolute or below the update site. */
+export function installerUrl(site: string, url: string): string {
+  if (/^https?:\/\//i.test(url)) return url;
+  return `${withoutTrailingSlashes(site)}/${url.replace(/^\/+/, "")}`;
+}
+
+export async function downloadInstaller(
+  site: string,
+  url: string,
+  onProgress: (progress: DownloadProgress) => void,
+  signal?: AbortSignal,
+): Promise<Uint8Array> {
+  const response = await httpRequest({ url: installerUrl(site, url), signal });
+  if (response.status < 200 || response.status > 299) {
+    await response.cancel();
+    throw new Error(`下载失败：HTTP ${response.status}`);
+  }
+  return response.bytes(({ loaded, total }) =>
+    onProgress({ loaded, total, percent: total > 0 ? Math.min(100, (loaded / total) * 100) : 0 }),
+  );
+}
