@@ -48,15 +48,21 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let app;
   const q = (script, ...args) => app.driver.executeScript(script, ...args);
+  // Screens and menus render on demand, so every element is waited for.
+  const find = (locator) => waitFor(async () => (await app.driver.findElements(locator))[0], { message: `the element ${locator}` });
   const click = async (css) => {
-    const element = await app.driver.findElement(By.css(css));
+    const element = await find(By.css(css));
     await q("arguments[0].scrollIntoView({ block: 'center' })", element);
     await element.click();
   };
   const path = () => q("return location.pathname");
-  // A screen counts as shown once it is there and its fade-in has ended.
+  // A screen counts as shown once it is there and its fade-in has ended. On a
+  // loaded machine the first visit's fade-in may not start ticking for seconds.
   const screen = (name) =>
-    waitFor(() => q(`const s = document.querySelector('[data-screen=${name}]'); return !!s && s.closest('.page-transition').getAnimations().length === 0`), { message: `the ${name} screen` });
+    waitFor(() => q(`const s = document.querySelector('[data-screen=${name}]'); return !!s && s.closest('.page-transition').getAnimations().length === 0`), {
+      timeout: 40000,
+      message: `the ${name} screen`,
+    });
   const boardCount = () => q("return document.querySelector('[data-board-count]').textContent");
 
   async function open(route, name) {
@@ -72,15 +78,17 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
   }
 
   async function toggleDark(expectDark) {
-    await app.driver.findElement(By.xpath("//button[.//span[text()='学习者']]")).click();
-    await app.driver.findElement(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]")).click();
+    await (await find(By.xpath("//button[.//span[text()='学习者']]"))).click();
+    await (await find(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]"))).click();
     await waitFor(() => q("return document.documentElement.classList.contains('dark') === arguments[0]", expectDark), { message: "the theme" });
-    await app.driver.findElement(By.css("[data-testid=main-frame]")).click();
-    await sleep(300);
+    await (await find(By.css("[data-testid=main-frame]"))).click();
+    await waitFor(async () => (await app.driver.findElements(By.css("[role=menuitem]"))).length === 0, { message: "the menu to close" });
   }
 
   before(async () => {
     app = await startSession({ home });
+    // A first start without an AI model opens the onboarding, once per window.
+    await waitFor(async () => (await path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
     await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, { timeout: 15000, message: "the schema" });
     const values = SEED.map(([id, title, category, status, due, progress], i) => `('${id}', '${title}', '${category}', '${status}', '${due}', ${progress}, ${i}, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')`);
     await sql(database, `INSERT INTO tasks (id, title, category, status, due_date, progress, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
@@ -122,7 +130,7 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await q("document.querySelector('[data-insights-summary]').scrollIntoView({ block: 'end' })");
     await chartsDrawn();
     await screenshot(app.driver, "home-light");
-    await app.driver.findElement(By.xpath("//button[normalize-space()='查看完整分析 →']")).click();
+    await (await find(By.xpath("//button[normalize-space()='查看完整分析 →']"))).click();
     await screen("insights");
     assert.equal(await path(), "/insights");
     const chart1 = await q("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
