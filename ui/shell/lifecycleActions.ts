@@ -1,5 +1,7 @@
 // The operations the lifecycle timers run. Each rejects when it failed, so
 // that a failed pull is not followed by a push and every failure is logged.
+import { settingsStore } from "../settings";
+
 export interface LifecycleActions {
   /** Timed backups: drop the backups the keep policy no longer holds, then make one. */
   backup?: { prune: () => Promise<unknown>; create: () => Promise<unknown> };
@@ -7,13 +9,24 @@ export interface LifecycleActions {
   sync?: { pull: () => Promise<unknown>; push: () => Promise<unknown> };
 }
 
+// A sync action reports its failure in the store; the timers need it as a rejection.
+async function failOnError(run: () => Promise<void>): Promise<void> {
+  await run();
+  const { syncStatus, syncError } = settingsStore.getState();
+  if (syncStatus === "error") throw new Error(syncError ?? "sync failed");
+}
+
 /**
- * The actions of the features that exist. Backups and synchronisation are not
- * built yet, so there are none and the timers run nothing; those features add
- * their entries here (through the settings store's `createBackupAction`,
- * `syncPullAction` and `syncPushAction`, and `pruneBackups` with its default
- * policy).
+ * The actions of the features that exist. Timed backups are not built yet,
+ * so there is no backup entry and its timer runs nothing; that feature adds
+ * its entry here (through the settings store's `createBackupAction` and
+ * `pruneBackups` with its default policy).
  */
 export function lifecycleActions(): LifecycleActions {
-  return {};
+  return {
+    sync: {
+      pull: () => failOnError(() => settingsStore.getState().syncPullAction("merge")),
+      push: () => failOnError(() => settingsStore.getState().syncPushAction()),
+    },
+  };
 }

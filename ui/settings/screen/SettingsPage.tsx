@@ -5,6 +5,7 @@ import { settingsStore } from "../settingsStore";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
+import { SyncSection } from "./SyncSection";
 import { SystemSection } from "./SystemSection";
 import { WeakPointSection } from "./WeakPointSection";
 
@@ -44,7 +45,8 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data and sync panels follow here, in that order. */}
+              {/* The data panel comes before the sync panel. */}
+              <SyncSection notify={notify} />
               <AboutPanel />
             </div>
           </Card>
