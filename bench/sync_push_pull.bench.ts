@@ -61,7 +61,10 @@ const run = promisify(execFile);
 
 async function gitCli(args: string[], cwd: string): Promise<void> {
   const auth = `Authorization: Basic ${Buffer.from(`${GIT_USER}:${TOKEN}`).toString("base64")}`;
-  await run("git", ["-c", `http.sslCAInfo=${process.env.SSL_CERT_FILE}`, "-c", `http.extraHeader=${auth}`, "-c", "user.name=b", "-c", "user.email=b@b.invalid", ...args], { cwd });
+  await run("git", ["-c", `http.extraHeader=${auth}`, "-c", "user.name=b", "-c", "user.email=b@b.invalid", ...args], {
+    cwd,
+    env: { ...process.env, GIT_SSL_CAINFO: process.env.SSL_CERT_FILE },
+  });
 }
 
 it(`pushes and pulls ${ROWS} changed rows`, async () => {

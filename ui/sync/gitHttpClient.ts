@@ -3,7 +3,7 @@
 // fails) the web view's own fetch is tried. An HTTP error status is an answer,
 // handed to the git client as it is.
 import type { GitHttpRequest, GitHttpResponse, HttpClient } from "isomorphic-git";
-import { httpRequest } from "../bridge/http";
+import { httpRequest, joinChunks } from "../bridge/http";
 
 async function collect(body: GitHttpRequest["body"]): Promise<Uint8Array<ArrayBuffer> | null> {
   if (!body) return null;
@@ -13,14 +13,7 @@ async function collect(body: GitHttpRequest["body"]): Promise<Uint8Array<ArrayBu
     chunks.push(chunk);
     length += chunk.length;
   }
-  if (length === 0) return null;
-  const whole = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    whole.set(chunk, at);
-    at += chunk.length;
-  }
-  return whole;
+  return length === 0 ? null : joinChunks(chunks, length);
 }
 
 async function* once(bytes: Uint8Array): AsyncIterableIterator<Uint8Array> {

@@ -207,56 +207,56 @@ async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): 
   }
 }
 
-function defaultDevice(config: SyncConfig): SyncConfig {
-  return { ...config, deviceName: config.deviceName || "default-device" };
-}
+type Operation = { kind: "push"; failure: "推送失败" } | { kind: "pull"; failure: "拉取失败" };
 
-export function syncPush(config: SyncConfig, site?: Partial<SyncSite>): Promise<SyncResult> {
+// Runs one sync operation after the one in flight, with the working copy
+// ready; any failure becomes a result whose text holds no token.
+function guarded(
+  operation: Operation,
+  config: SyncConfig,
+  site: Partial<SyncSite> | undefined,
+  work: (run: Run, startedAt: string) => Promise<SyncResult>,
+): Promise<SyncResult> {
   const startedAt = new Date().toISOString();
   return queue(async () => {
     let token = "";
     try {
-      const run = await openRun(defaultDevice(config), site);
+      const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, site);
       token = run.target.token;
       await ensureRepo(run.target, run.site.copy);
-      await pushWithRetry(run, startedAt, true);
-      return { success: true, message: "推送成功", timestamp: startedAt };
+      return await work(run, startedAt);
     } catch (error) {
       const text = redact(message(error), token);
-      console.error("[sync-engine] push failed:", text);
-      return { success: false, message: `推送失败: ${text}`, timestamp: startedAt };
+      console.error(`[sync-engine] ${operation.kind} failed:`, text);
+      return { success: false, message: `${operation.failure}: ${text}`, timestamp: startedAt };
     }
   });
 }
 
+export function syncPush(config: SyncConfig, site?: Partial<SyncSite>): Promise<SyncResult> {
+  return guarded({ kind: "push", failure: "推送失败" }, config, site, async (run, startedAt) => {
+    await pushWithRetry(run, startedAt, true);
+    return { success: true, message: "推送成功", timestamp: startedAt };
+  });
+}
+
 export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", site?: Partial<SyncSite>): Promise<SyncResult> {
-  const startedAt = new Date().toISOString();
-  return queue(async () => {
-    let token = "";
-    try {
-      const run = await openRun(defaultDevice(config), site);
-      token = run.target.token;
-      await ensureRepo(run.target, run.site.copy);
-      if (strategy === "local-overwrite") {
-        // The local tables replace the repository's, with nothing taken from it.
-        await pushWithRetry(run, startedAt, false);
-        return { success: true, message: "拉取成功", timestamp: startedAt };
-      }
-      const head = await fetchBranch(run.target, run.site.copy);
-      if (head) {
-        const version = await remoteSchemaVersion(run, head);
-        if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
-        const base = strategy === "merge" ? await readBase(run) : null;
-        await mergeIntoDatabase(run, head, strategy, base);
-        await resetTo(run.target, run.site.copy, head);
-        await writeBase(run, head);
-      }
+  return guarded({ kind: "pull", failure: "拉取失败" }, config, site, async (run, startedAt) => {
+    if (strategy === "local-overwrite") {
+      // The local tables replace the repository's, with nothing taken from it.
+      await pushWithRetry(run, startedAt, false);
       return { success: true, message: "拉取成功", timestamp: startedAt };
-    } catch (error) {
-      const text = redact(message(error), token);
-      console.error("[sync-engine] pull failed:", text);
-      return { success: false, message: `拉取失败: ${text}`, timestamp: startedAt };
     }
+    const head = await fetchBranch(run.target, run.site.copy);
+    if (head) {
+      const version = await remoteSchemaVersion(run, head);
+      if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
+      const base = strategy === "merge" ? await readBase(run) : null;
+      await mergeIntoDatabase(run, head, strategy, base);
+      await resetTo(run.target, run.site.copy, head);
+      await writeBase(run, head);
+    }
+    return { success: true, message: "拉取成功", timestamp: startedAt };
   });
 }
 
