@@ -35,7 +35,6 @@ export {
   readStatements,
   tableColumns,
   toSqlLiteral,
-  upsertRow,
   upsertStatement,
   type FileRow,
   type FileValue,

@@ -198,11 +198,6 @@ export function upsertStatement(table: string, row: FileRow): Statement {
   };
 }
 
-export async function upsertRow(db: SqlExecutor, table: string, row: FileRow): Promise<void> {
-  const { sql, values } = upsertStatement(table, row);
-  await db.execute(sql, values);
-}
-
 /** A stored cell in the form a file carries it (bytes have no literal and read as NULL). */
 export function fileValue(cell: SqlCell): FileValue {
   return cell instanceof Uint8Array ? null : cell;

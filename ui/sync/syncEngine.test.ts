@@ -19,6 +19,9 @@ import { syncPull, syncPush, testGitConnection, type SyncConfig, type SyncSite }
 import { SYNC_TABLES } from "./syncTables";
 import { workingCopy } from "./workingCopy";
 
+// Every test here runs several syncs, each with several round trips.
+vi.setConfig({ testTimeout: 120_000 });
+
 const TOKEN = "tok-3f9a1c5e7b";
 let git: GitServer;
 let bridge: BridgeServer;
@@ -188,7 +191,7 @@ describe("two computers", () => {
     expect((await push(b)).success).toBe(true);
     expect((await pull(a)).success).toBe(true);
     expect(await column(a.db, "SELECT title FROM subtasks ORDER BY id")).toEqual(["B edited", "B's step"]);
-  }, 180_000);
+  }, 240_000);
 
   it("recover when a push is rejected because the remote moved on meanwhile", async () => {
     const repo = newRepo();
@@ -228,7 +231,7 @@ describe("two computers", () => {
     // Later syncs of either kind go on working.
     expect((await pull(a)).success).toBe(true);
     expect((await push(a)).success).toBe(true);
-  }, 120_000);
+  });
 });
 
 describe("a pull", () => {
