@@ -1,5 +1,6 @@
 // The operations the lifecycle timers run. Each rejects when it failed, so
 // that a failed pull is not followed by a push and every failure is logged.
+import { DEFAULT_POLICY, pruneBackups } from "../backup";
 import { settingsStore } from "../settings";
 
 export interface LifecycleActions {
@@ -16,14 +17,13 @@ async function failOnError(run: () => Promise<void>): Promise<void> {
   if (syncStatus === "error") throw new Error(syncError ?? "sync failed");
 }
 
-/**
- * The actions of the features that exist. Timed backups are not built yet,
- * so there is no backup entry and its timer runs nothing; that feature adds
- * its entry here (through the settings store's `createBackupAction` and
- * `pruneBackups` with its default policy).
- */
+/** The actions of the features that exist. */
 export function lifecycleActions(): LifecycleActions {
   return {
+    backup: {
+      prune: () => pruneBackups(DEFAULT_POLICY),
+      create: () => settingsStore.getState().createBackupAction(),
+    },
     sync: {
       pull: () => failOnError(() => settingsStore.getState().syncPullAction("merge")),
       push: () => failOnError(() => settingsStore.getState().syncPushAction()),

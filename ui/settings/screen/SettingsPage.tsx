@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
 import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
+import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
@@ -45,7 +46,7 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data panel comes before the sync panel. */}
+              <DataSection notify={notify} />
               <SyncSection notify={notify} />
               <AboutPanel />
             </div>
