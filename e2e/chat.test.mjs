@@ -78,10 +78,17 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
         250,
       ),
     );
+    // Seen by the page itself: a poll may come only after the short reply has ended.
+    await q(`window.formulaWhileStreaming = false;
+      const seen = new MutationObserver(() => {
+        if (document.querySelector('button[aria-label=停止生成]') && document.querySelector('[data-role=assistant] .katex')) {
+          window.formulaWhileStreaming = true;
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { subtree: true, childList: true });`);
     await ask("怎么判断单调性？");
-    await waitFor(async () => (await isStreaming()) && (await q("return !!document.querySelector('[data-role=assistant] .katex')")), {
-      message: "a formula while the reply streams",
-    });
+    await waitFor(() => q("return window.formulaWhileStreaming"), { message: "a formula while the reply streams" });
     await screenshot(app.driver, "chat-streaming");
     await waitFor(async () => !(await isStreaming()), { timeout: 15000, message: "the reply to finish" });
     // A finished reply's blocks may be rendered in the next tasks.

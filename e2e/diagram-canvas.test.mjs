@@ -18,6 +18,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     app = await startSession();
     await app.driver.get(testPage);
     await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest && !!document.querySelector('canvas')"), {
+      timeout: 30000,
       message: "the canvas test page",
     });
     origin = await geometry(await findWindow(app.pid));

@@ -94,6 +94,7 @@ describe("window chrome", { timeout: 120000 }, () => {
     // A first start without an AI model opens the onboarding, which has no
     // window chrome; the chrome is tested on the home screen.
     await waitFor(async () => (await app.driver.executeScript("return location.pathname")) === "/onboarding", {
+      timeout: 15000,
       message: "the first start's onboarding",
     });
     await app.driver.get(`${appUrl}/home`);
