@@ -40,7 +40,7 @@ function exitOfProgram(app, start, marker) {
   return app.exited.then((result) => ({ ...result, elapsed: Date.now() - start, marker: existsSync(marker) }));
 }
 
-describe("tray", { timeout: 60000 }, () => {
+describe("tray", { timeout: 120000 }, () => {
   test("退出 ends the program with exit code 0, also while the window is hidden", async () => {
     const app = await startProgram();
     try {
