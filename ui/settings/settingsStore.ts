@@ -2,6 +2,9 @@
 // change goes to memory first; its write to the table is sent without waiting
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
+import type { SyncConfig, SyncResult, SyncStrategy } from "../sync";
+import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
+import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
 import { clampFontSize } from "./fontSize";
 import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
@@ -60,6 +63,17 @@ export interface SettingsState extends SettingValues {
   setSyncToken: (plain: string) => Promise<void>;
   setSyncBranch: (branch: string) => void;
   setSyncAutoInterval: (minutes: number) => void;
+
+  testSyncConnection: () => Promise<boolean>;
+  syncPushAction: () => Promise<void>;
+  syncPullAction: (strategy?: SyncStrategy) => Promise<void>;
+
+  /** Makes a backup and records its time and the number of backups; rejects (after logging) when either fails. */
+  createBackupAction: () => Promise<void>;
+  /** Exports all data into the folder; rejects (after logging) on the first failed write. */
+  exportDataAction: (folder: string) => Promise<void>;
+  /** Imports the folder in the mode, checks the database and reloads the stores; rejects (after logging) when the import fails. */
+  importDataAction: (folder: string, mode: ImportMode) => Promise<void>;
 }
 
 function errorText(error: unknown): string {
@@ -160,11 +174,47 @@ const UNSET_CONTEXT_WINDOW = 8000;
 
 let syncTokenCall = 0;
 
+function syncConfig(state: SettingValues): SyncConfig {
+  return {
+    repoUrl: state.syncRepoUrl,
+    tokenEncoded: state.syncTokenEncoded,
+    branch: state.syncBranch,
+    deviceName: state.syncDeviceName || "default-device",
+    autoIntervalMin: state.syncAutoInterval,
+  };
+}
+
+// The sync engine and its git client load when a sync first runs, not with the page.
+const syncEngine = () => import("../sync");
+
 export const settingsStore = create<SettingsState>()((set, get) => {
   function setKey<K extends SettingKey>(key: K, value: SettingValues[K]): void {
     markKey(key);
     set({ [key]: value } as Pick<SettingValues, K>);
     persist(key, value);
+  }
+
+  // A run may bring rows of table `settings` in (a push merges the remote
+  // first), so the store reads them again after every successful run.
+  async function runSync(
+    busy: "pushing" | "pulling",
+    name: string,
+    operation: (engine: Awaited<ReturnType<typeof syncEngine>>) => Promise<SyncResult>,
+  ): Promise<void> {
+    set({ syncStatus: busy, syncError: null });
+    try {
+      const result = await operation(await syncEngine());
+      if (!result.success) {
+        set({ syncStatus: "error", syncError: result.message });
+        return;
+      }
+      setKey("syncLastSyncAt", result.timestamp);
+      await get().loadFromDB();
+      set({ syncStatus: "idle" });
+    } catch (error) {
+      console.error(`[settingsStore] ${name} failed:`, errorText(error));
+      set({ syncStatus: "error", syncError: errorText(error) });
+    }
   }
 
   return {
@@ -280,5 +330,56 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     },
     setSyncBranch: (branch) => setKey("syncBranch", branch),
     setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
+
+    testSyncConnection: async () => {
+      try {
+        return await (await syncEngine()).testGitConnection(syncConfig(get()));
+      } catch (error) {
+        console.error("[settingsStore] testSyncConnection failed:", errorText(error));
+        return false;
+      }
+    },
+
+    syncPushAction: () => runSync("pushing", "syncPush", async (engine) => engine.syncPush(syncConfig(get()))),
+
+    syncPullAction: (strategy = "merge") =>
+      runSync("pulling", "syncPull", async (engine) => engine.syncPull(syncConfig(get()), strategy)),
+
+    createBackupAction: async () => {
+      let count: number;
+      try {
+        await createBackup();
+        count = (await listBackups()).length;
+      } catch (error) {
+        console.warn("[settingsStore] createBackup failed:", errorText(error));
+        throw error;
+      }
+      setKey("lastBackupAt", new Date().toISOString());
+      setKey("backupCount", count);
+    },
+
+    exportDataAction: async (folder) => {
+      try {
+        await exportToDirectory(await getDb(), folder);
+      } catch (error) {
+        console.warn("[settingsStore] exportData failed:", errorText(error));
+        throw error;
+      }
+    },
+
+    importDataAction: async (folder, mode) => {
+      try {
+        const db = await getDb();
+        await importFromDirectory(db, folder, mode);
+        if (!(await validateDatabase(db))) {
+          console.warn("[settingsStore] database integrity check failed after import");
+        }
+      } catch (error) {
+        console.warn("[settingsStore] importData failed:", errorText(error));
+        throw error;
+      }
+      await get().loadFromDB();
+      await announceDataReplaced();
+    },
   };
 });

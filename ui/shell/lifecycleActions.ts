@@ -1,5 +1,8 @@
 // The operations the lifecycle timers run. Each rejects when it failed, so
 // that a failed pull is not followed by a push and every failure is logged.
+import { DEFAULT_POLICY, pruneBackups } from "../backup";
+import { settingsStore } from "../settings";
+
 export interface LifecycleActions {
   /** Timed backups: drop the backups the keep policy no longer holds, then make one. */
   backup?: { prune: () => Promise<unknown>; create: () => Promise<unknown> };
@@ -7,13 +10,23 @@ export interface LifecycleActions {
   sync?: { pull: () => Promise<unknown>; push: () => Promise<unknown> };
 }
 
-/**
- * The actions of the features that exist. Backups and synchronisation are not
- * built yet, so there are none and the timers run nothing; those features add
- * their entries here (through the settings store's `createBackupAction`,
- * `syncPullAction` and `syncPushAction`, and `pruneBackups` with its default
- * policy).
- */
+// A sync action reports its failure in the store; the timers need it as a rejection.
+async function failOnError(run: () => Promise<void>): Promise<void> {
+  await run();
+  const { syncStatus, syncError } = settingsStore.getState();
+  if (syncStatus === "error") throw new Error(syncError ?? "sync failed");
+}
+
+/** The actions of the features that exist. */
 export function lifecycleActions(): LifecycleActions {
-  return {};
+  return {
+    backup: {
+      prune: () => pruneBackups(DEFAULT_POLICY),
+      create: () => settingsStore.getState().createBackupAction(),
+    },
+    sync: {
+      pull: () => failOnError(() => settingsStore.getState().syncPullAction("merge")),
+      push: () => failOnError(() => settingsStore.getState().syncPushAction()),
+    },
+  };
 }

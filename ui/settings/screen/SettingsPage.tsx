@@ -2,9 +2,11 @@ import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
 import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
+import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
+import { SyncSection } from "./SyncSection";
 import { SystemSection } from "./SystemSection";
 import { WeakPointSection } from "./WeakPointSection";
 
@@ -44,7 +46,8 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data and sync panels follow here, in that order. */}
+              <DataSection notify={notify} />
+              <SyncSection notify={notify} />
               <AboutPanel />
             </div>
           </Card>
