@@ -13,10 +13,14 @@
 //   await db.transaction((tx) => tx.executeMany(rows.map((row) => ({ sql: INSERT, values: row }))));
 //
 // How a transaction holds the connection:
-// - `transaction(work)` sends BEGIN, runs `work(tx)` and sends COMMIT; when the
-//   work, one of its statements or the COMMIT fails, it sends ROLLBACK and
-//   raises that error (a failing ROLLBACK never hides it). A failing BEGIN is
-//   raised unchanged and nothing is rolled back.
+// - `transaction(work)` sends BEGIN IMMEDIATE, runs `work(tx)` and sends
+//   COMMIT; when the work, one of its statements or the COMMIT fails, it sends
+//   ROLLBACK and raises that error (a failing ROLLBACK never hides it). A
+//   failing BEGIN is raised unchanged and nothing is rolled back.
+// - The transaction takes the file's write lock at its BEGIN (waiting for
+//   another program's write to end, as every statement does). Begun without
+//   it, a transaction that reads before it writes could not write once another
+//   program had written in between: its write would fail "database is locked".
 // - Only statements sent through `tx` run inside. Every other statement, and
 //   every other transaction, waits until the transaction has ended, then goes in
 //   the order it was asked for. So inside the work, never use `db` (or a
@@ -28,6 +32,9 @@
 //   and makes the transaction roll back (even when the work catches the error).
 //   A statement still running when the work ends is waited for before COMMIT;
 //   when it fails, the transaction rolls back.
+// - `tx.executeEach(statements)` pipelines the same way but sends every
+//   statement and answers each one's outcome; a failed statement is only
+//   reported (SQLite undoes that statement alone) and the transaction goes on.
 // - `hooks` let a caller write its own lines when the transaction fails
 //   (before the ROLLBACK is sent) and when the ROLLBACK itself fails.
 import { invoke } from "../bridge/invoke";
@@ -62,7 +69,13 @@ export interface Transaction extends SqlExecutor {
   // results in the same order. The first failure stops the sending, is raised
   // and rolls the whole transaction back.
   executeMany(statements: readonly Statement[]): Promise<ExecuteResult[]>;
+  // Runs every statement in order with many in flight and answers each one's
+  // outcome in the same order. A failure does not stop the others nor roll
+  // the transaction back.
+  executeEach(statements: readonly Statement[]): Promise<StatementOutcome[]>;
 }
+
+export type StatementOutcome = { result: ExecuteResult } | { error: unknown };
 
 export interface TransactionHooks {
   // The transaction failed after its BEGIN; called before the ROLLBACK is sent.
@@ -130,12 +143,24 @@ function openTransaction(raw: SqlExecutor) {
     },
     async executeMany(statements) {
       if (!open) throw new Error(TRANSACTION_ENDED);
-      const results = await pipeline(statements, (statement) => track(raw.execute(statement.sql, statement.values)));
-      if ("error" in results) {
-        failure ??= { error: results.error };
-        throw results.error;
+      const outcomes = await pipeline(statements, true, (statement) => track(raw.execute(statement.sql, statement.values)));
+      const failed = outcomes.find((outcome) => "error" in outcome);
+      if (failed && "error" in failed) {
+        failure ??= { error: failed.error };
+        throw failed.error;
       }
-      return results.values;
+      return outcomes.map((outcome) => (outcome as { result: ExecuteResult }).result);
+    },
+    async executeEach(statements) {
+      if (!open) throw new Error(TRANSACTION_ENDED);
+      // The outcomes are the caller's: a failed statement must not count
+      // against the transaction when the work ends, but one still running
+      // is waited for before COMMIT all the same.
+      return pipeline(statements, false, (statement) => {
+        const sent = raw.execute(statement.sql, statement.values);
+        track(sent.then(() => undefined, () => undefined));
+        return sent;
+      });
     },
   };
 
@@ -151,33 +176,36 @@ function openTransaction(raw: SqlExecutor) {
   return { tx, end };
 }
 
-// Sends the statements in order, at most PIPELINE_DEPTH unanswered, and no new
-// one once one has failed.
+// Sends the statements in order, at most PIPELINE_DEPTH unanswered, and
+// answers each one's outcome. With `stopAtFailure`, no new one is sent once one
+// has failed; the outcomes then end at the first failure.
 function pipeline(
   statements: readonly Statement[],
+  stopAtFailure: boolean,
   send: (statement: Statement) => Promise<ExecuteResult>,
-): Promise<{ values: ExecuteResult[] } | { error: unknown }> {
+): Promise<StatementOutcome[]> {
   return new Promise((resolve) => {
-    const values: ExecuteResult[] = new Array(statements.length);
+    const outcomes: StatementOutcome[] = new Array(statements.length);
     let next = 0;
     let inFlight = 0;
-    let failed: { index: number; error: unknown } | null = null;
+    let firstFailure = -1;
 
     const settle = () => {
       if (inFlight > 0) return;
-      if (failed) resolve({ error: failed.error });
-      else if (next === statements.length) resolve({ values });
+      if (firstFailure >= 0 && stopAtFailure) resolve(outcomes.slice(0, firstFailure + 1));
+      else if (next === statements.length) resolve(outcomes);
     };
     const pump = () => {
-      while (!failed && inFlight < PIPELINE_DEPTH && next < statements.length) {
+      while (!(stopAtFailure && firstFailure >= 0) && inFlight < PIPELINE_DEPTH && next < statements.length) {
         const index = next++;
         inFlight++;
         send(statements[index]).then(
           (result) => {
-            values[index] = result;
+            outcomes[index] = { result };
           },
           (error: unknown) => {
-            if (!failed || index < failed.index) failed = { index, error };
+            outcomes[index] = { error };
+            if (firstFailure < 0 || index < firstFailure) firstFailure = index;
           },
         ).finally(() => {
           inFlight--;
@@ -266,7 +294,7 @@ export async function loadDatabase(url: string): Promise<Database> {
     close: () => afterTransactions(() => invoke<void>("plugin:sql|close", { db: path })),
     transaction<T>(work: (tx: Transaction) => Promise<T>, hooks: TransactionHooks = {}): Promise<T> {
       const ended = runTransaction(
-        afterTransactions(() => raw.execute("BEGIN TRANSACTION")),
+        afterTransactions(() => raw.execute("BEGIN IMMEDIATE TRANSACTION")),
         work,
         hooks,
       );

@@ -7,7 +7,9 @@
 // already lists every biology kind; registration follows it.
 import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
+import { renderAnatomy } from "./anatomy";
 import { renderCell } from "./cell";
+import { renderExperiment } from "./experiment";
 import { renderGenetics } from "./genetics";
 
 export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"] as const;
@@ -17,6 +19,8 @@ export type BioKind = (typeof BIO_KINDS)[number];
 const BIO_RENDERERS: GroupRenderers<BioKind> = {
   "bio:cell": renderCell,
   "bio:genetics": renderGenetics,
+  "bio:anatomy": renderAnatomy,
+  "bio:experiment": renderExperiment,
 };
 
 export function registerBioRenderers(): BioKind[] {
