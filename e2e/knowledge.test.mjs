@@ -1,0 +1,198 @@
+// The knowledge screen in the real program: the seed graph drawn with its
+// mastery borders and sizes, the toolbar's zoom, a node added from the dialog
+// and a node deleted with its relations, both kept across a restart; and the
+// mind maps' colours, deletions, collapsing and quick edits kept across a
+// restart.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { appUrl, privateHome, screenshot, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
+
+const GREEN = "rgb(16,185,129)";
+const AMBER = "rgb(245,158,11)";
+const RED = "rgb(239,68,68)";
+
+describe("knowledge screen", { timeout: 240000 }, () => {
+  const home = privateHome();
+  const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
+  let app;
+
+  const q = (script, ...args) => app.driver.executeScript(script, ...args);
+  // Screens load on their first visit, so every element is waited for.
+  const find = (locator) => waitFor(async () => (await app.driver.findElements(locator))[0], { message: `the element ${locator}` });
+  const button = (name) => find(By.css(`button[aria-label="${name}"]`));
+  const graph = "document.querySelector('[data-knowledge-graph]')._cyreg.cy";
+  const graphNodes = () => q(`return ${graph}.nodes().map(n => n.id()).sort()`);
+  const storedRoot = async () => JSON.parse((await sqlite(database, "SELECT root FROM mindmaps WHERE id = 'mm1'"))[0].root);
+  const treeIds = (node) => [node.id, ...node.children.flatMap(treeIds)];
+  const findNode = (node, id) => (node.id === id ? node : node.children.map((child) => findNode(child, id)).find(Boolean));
+
+  async function start() {
+    app = await startSession({ home });
+    await waitForSchema(database);
+    // A first start without an AI model opens the onboarding, once per window.
+    await waitFor(async () => (await q("return location.pathname")) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
+  }
+
+  async function restart() {
+    await app.stop();
+    await start();
+  }
+
+  // The graph is built when the screen shows it, and its force layout starts
+  // 100 ms later and moves the nodes for a while; the test listens for the
+  // layout's end from the first moment it sees the graph.
+  async function openGraph() {
+    await app.driver.get(`${appUrl}/knowledge`);
+    await waitForPage(app.driver);
+    await waitFor(
+      () =>
+        q(`const cy = document.querySelector('[data-knowledge-graph]')?._cyreg?.cy;
+           if (!cy || cy.nodes().length === 0) return false;
+           if (!cy.scratch('_e2e')) { cy.scratch('_e2e', { stopped: false }); cy.one('layoutstop', () => (cy.scratch('_e2e').stopped = true)); }
+           return true;`),
+      { timeout: 30000, message: "the graph" },
+    );
+  }
+
+  const layoutSettled = () =>
+    waitFor(() => q(`return ${graph}.scratch('_e2e').stopped`), { timeout: 60000, message: "the layout to end" });
+
+  // A real press on a node where the canvas draws it.
+  async function pressNode(id) {
+    const at = await q(`const r = document.querySelector('[data-knowledge-graph]').getBoundingClientRect(); const p = ${graph}.$id(arguments[0]).renderedPosition(); return { x: Math.round(r.left + p.x), y: Math.round(r.top + p.y) }`, id);
+    await app.driver.actions().move({ x: at.x, y: at.y, origin: "viewport" }).click().perform();
+  }
+
+  async function openMindmaps() {
+    await app.driver.get(`${appUrl}/knowledge`);
+    await waitForPage(app.driver);
+    await (await find(By.xpath("//button[@role='tab'][normalize-space()='思维导图']"))).click();
+    await find(By.css("[data-mindmap-node=root]"));
+  }
+
+  async function hoverNode(id) {
+    await app.driver.actions().move({ origin: await find(By.css(`[data-mindmap-node="${id}"]`)) }).perform();
+  }
+
+  before(start);
+  after(async () => {
+    await app?.stop();
+    home.remove();
+  });
+
+  test("draws the seed graph with its borders and sizes by mastery, and the subject fills", async () => {
+    await openGraph();
+    // A node written after the seed, shown when the graph is built again.
+    await sqlite(database, "INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description) VALUES ('c9', '氧化还原', '化学', 'concept', 100, '')");
+    await openGraph();
+    assert.deepEqual(await graphNodes(), ["c9", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"]);
+    const look = await q(`return Object.fromEntries(${graph}.nodes().map(n => [n.id(), [n.style('border-color'), n.width(), n.style('background-color')]]))`);
+    const borders = Object.fromEntries(Object.entries(look).map(([id, [border]]) => [id, border]));
+    assert.deepEqual(borders, { n1: AMBER, n2: AMBER, n3: RED, n4: GREEN, n5: GREEN, n6: AMBER, n7: RED, n8: RED, c9: GREEN });
+    assert.equal(look.n5[1], 47);
+    assert.equal(look.n8[1], 37);
+    assert.equal(look.c9[1], 50);
+    assert.equal(look.c9[2], GREEN);
+    assert.equal(look.n1[2], "rgb(59,130,246)");
+    await layoutSettled();
+    await screenshot(app.driver, "knowledge-graph");
+  });
+
+  test("zooming in and then out leaves 0.96 of the zoom", async () => {
+    const zoom = () => q(`return ${graph}.zoom()`);
+    const before = await zoom();
+    await (await button("放大")).click();
+    await waitFor(async () => Math.abs((await zoom()) - before * 1.2) < 1e-9, { message: "the zoom in" });
+    await (await button("缩小")).click();
+    await waitFor(async () => Math.abs((await zoom()) - before * 0.96) < 1e-9, { message: `the zoom out from ${before} (now ${await zoom()})` });
+    await (await button("适应画布")).click();
+  });
+
+  test("a node added from the dialog and a deleted node with its relations stay so after a restart", async () => {
+    assert.equal(await (await button("删除节点")).isEnabled(), false);
+    await (await button("添加知识节点")).click();
+    await (await find(By.css("input[placeholder='e.g. 三角函数']"))).sendKeys("  三角函数  ");
+    await (await find(By.xpath("//button[normalize-space()='添加']"))).click();
+    const added = await waitFor(async () => (await sqlite(database, "SELECT id, label, subject, category, mastery FROM knowledge_nodes WHERE label = '三角函数'"))[0], {
+      message: "the stored node",
+    });
+    assert.match(added.id, /^n\d+$/);
+    assert.deepEqual({ ...added, id: undefined }, { id: undefined, label: "三角函数", subject: "Other", category: "concept", mastery: 50 });
+    await waitFor(async () => (await graphNodes()).includes(added.id), { message: "the node on the graph" });
+
+    await layoutSettled();
+    await pressNode("n1");
+    await find(By.xpath("//h3[normalize-space()='定语从句']"));
+    await waitFor(async () => (await button("删除节点")).isEnabled(), { message: "the delete button" });
+    await (await button("删除节点")).click();
+    await waitFor(async () => !(await graphNodes()).includes("n1"), { message: "n1 off the graph" });
+    assert.deepEqual(await q(`return ${graph}.edges().map(e => e.id()).sort()`), ["e3", "e4", "e5", "e7"]);
+    await waitFor(async () => (await sqlite(database, "SELECT id FROM knowledge_nodes WHERE id = 'n1'")).length === 0, { message: "n1 deleted" });
+    assert.deepEqual(await sqlite(database, "SELECT id FROM knowledge_edges ORDER BY id"), [{ id: "e3" }, { id: "e4" }, { id: "e5" }, { id: "e7" }]);
+
+    await restart();
+    await openGraph();
+    assert.deepEqual(await graphNodes(), [added.id, "c9", "n2", "n3", "n4", "n5", "n6", "n7", "n8"].sort());
+    assert.deepEqual(await q(`const n = ${graph}.$id(arguments[0]); return [n.data('label'), n.data('subject'), n.data('mastery')]`, added.id), ["三角函数", "Other", 50]);
+  });
+
+  test("the seed mind map draws its depths, keeps its root, and deletes a subtree", async () => {
+    await openMindmaps();
+    const fill = (id) => q("return getComputedStyle(document.querySelector(`[data-mindmap-node=\"${arguments[0]}\"]`)).backgroundColor", id);
+    const fills = {};
+    for (const id of ["root", "c1", "c2", "c3", "c1a", "c2b", "c3b"]) fills[id] = await fill(id);
+    assert.deepEqual(fills, {
+      root: "rgb(59, 130, 246)",
+      c1: "rgb(59, 130, 246)",
+      c2: "rgb(139, 92, 246)",
+      c3: "rgb(16, 185, 129)",
+      c1a: "rgb(16, 185, 129)",
+      c2b: "rgb(16, 185, 129)",
+      c3b: "rgb(16, 185, 129)",
+    });
+    await screenshot(app.driver, "knowledge-mindmap");
+
+    await hoverNode("root");
+    await (await button("删除节点")).click();
+    await hoverNode("c1");
+    await (await button("删除节点")).click();
+    await waitFor(async () => !treeIds(await storedRoot()).includes("c1"), { message: "c1 deleted" });
+    assert.deepEqual(treeIds(await storedRoot()), ["root", "c2", "c2a", "c2b", "c2c", "c3", "c3a", "c3b"]);
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-mindmap-node=c1]"))).length === 0, { message: "c1 off the screen" });
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.dataset.mindmapNode)"), [
+      "root", "c2", "c2a", "c2b", "c2c", "c3", "c3a", "c3b",
+    ]);
+  });
+
+  test("a collapsed node, five quick children and a quickly typed title stay after a restart", async () => {
+    await (await find(By.css("[data-mindmap-node=c2]"))).click();
+    await find(By.xpath("//button[normalize-space()='3 items']"));
+    await waitFor(async () => findNode(await storedRoot(), "c2").collapsed === true, { message: "c2 stored collapsed" });
+
+    const names = ["一", "二", "三", "四", "五"];
+    for (const name of names) {
+      await hoverNode("c3");
+      await (await button("添加子节点")).click();
+      await (await find(By.css("input[placeholder='节点名称']"))).sendKeys(name, Key.ENTER);
+    }
+    const added = async () => findNode(await storedRoot(), "c3").children.map((child) => child.label);
+    await waitFor(async () => (await added()).length === 7, { message: "the five children stored" });
+    assert.deepEqual(await added(), ["逗号分隔", "不能用that", ...names]);
+
+    const title = await find(By.css("input[aria-label='标题']"));
+    await title.sendKeys(Key.END, "abcdefghijkl");
+    await waitFor(async () => (await sqlite(database, "SELECT title FROM mindmaps WHERE id = 'mm1'"))[0].title === "定语从句abcdefghijkl", {
+      message: "the whole title stored",
+    });
+
+    await restart();
+    await openMindmaps();
+    await find(By.xpath("//button[normalize-space()='3 items']"));
+    assert.equal(await (await find(By.css("input[aria-label='标题']"))).getAttribute("value"), "定语从句abcdefghijkl");
+    const shown = await q("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.textContent)");
+    assert.deepEqual(shown, ["定语从句", "关系副词", "非限定性", "逗号分隔", "不能用that", ...names]);
+    await screenshot(app.driver, "knowledge-mindmap-edited");
+  });
+});
