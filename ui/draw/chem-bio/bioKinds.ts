@@ -9,6 +9,7 @@ import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
 import { renderCell } from "./cell";
 import { renderGenetics } from "./genetics";
+import { renderMolecular } from "./molecular";
 
 export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"] as const;
 
@@ -17,6 +18,7 @@ export type BioKind = (typeof BIO_KINDS)[number];
 const BIO_RENDERERS: GroupRenderers<BioKind> = {
   "bio:cell": renderCell,
   "bio:genetics": renderGenetics,
+  "bio:molecular": renderMolecular,
 };
 
 export function registerBioRenderers(): BioKind[] {
