@@ -8,6 +8,7 @@
 import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
 import { renderCell } from "./cell";
+import { renderEcology } from "./ecology";
 import { renderGenetics } from "./genetics";
 import { renderMolecular } from "./molecular";
 
@@ -19,6 +20,7 @@ const BIO_RENDERERS: GroupRenderers<BioKind> = {
   "bio:cell": renderCell,
   "bio:genetics": renderGenetics,
   "bio:molecular": renderMolecular,
+  "bio:ecology": renderEcology,
 };
 
 export function registerBioRenderers(): BioKind[] {
