@@ -125,8 +125,20 @@ describe("bio:ecology energy pyramid", () => {
     expect(findText(ctx, "鹰")?.middleY).toBeCloseTo(148, 6);
     expect(texts(ctx)).not.toContain("龙");
     expect(arrowTips(ctx, "#2563eb")).toEqual([[790, 70]]);
-    expect(ctx.texts().find((t) => t.text === "减少")).toMatchObject({ x: 802, y: 326 });
+    // The arrow stands 10 px from the right edge, so its texts go to its left.
+    expect(findText(ctx, "减少")?.rightX).toBeCloseTo(778, 6);
+    expect(ctx.texts().find((t) => t.text === "减少")?.y).toBe(326);
     expect(texts(ctx)).toEqual(expect.arrayContaining(["顶级消费者", "次级消费者", "初级消费者", "生态金字塔", "每级能量传递效率约 10% (能量逐级递减)"]));
+  });
+
+  it("puts the arrow's texts to its right where the canvas leaves room", () => {
+    // 1200 × 400: P = (350 − 70)·1.2 = 336, arrow at 600 + 336 + 30.
+    const ctx = render({ type: "pyramid" }, 1200, 400);
+    expect(arrowTips(ctx, "#2563eb")).toEqual([[966, 70]]);
+    expect(ctx.texts().filter((t) => t.text === "能量" || t.text === "减少").map((t) => [t.x, t.y])).toEqual([
+      [978, 210],
+      [978, 226],
+    ]);
   });
 
   it("has no organisms by default, and no explanations without labels", () => {

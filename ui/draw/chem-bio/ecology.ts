@@ -13,12 +13,14 @@ import {
   drawPolygon,
   drawText,
   field,
+  fontString,
   withState,
 } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { boxExit } from "../engine/kinds/conceptMap";
 import { traceRoundedRect } from "../engine/kinds/graphShared";
 import { drawBioTitle, drawEmptyState, drawFootnote } from "./bioText";
+import { measure } from "./chemShared";
 
 export interface Organism {
   name: string;
@@ -175,9 +177,14 @@ function drawPyramid(ctx: DrawingContext, width: number, height: number, organis
   const arrowX = cx + p + 30;
   drawArrow(ctx, [arrowX, base], [arrowX, apex], { color: "#2563eb", width: 2 });
   if (labels) {
+    // Right of the arrow, unless that runs off the canvas (as it does whenever the width bounds the
+    // pyramid): then left of it.
     const middle = (base + apex) / 2;
-    drawText(ctx, "能量", arrowX + 12, middle, { fontSize: 12, bold: true, color: "#2563eb" });
-    drawText(ctx, "减少", arrowX + 12, middle + 16, { fontSize: 12, bold: true, color: "#2563eb" });
+    const textWidth = Math.max(...["能量", "减少"].map((text) => measure(ctx, text, fontString(12, false, true))));
+    const fits = arrowX + 12 + textWidth <= width;
+    const options = { fontSize: 12, bold: true, color: "#2563eb", align: fits ? "left" : "right" } as const;
+    drawText(ctx, "能量", fits ? arrowX + 12 : arrowX - 12, middle, options);
+    drawText(ctx, "减少", fits ? arrowX + 12 : arrowX - 12, middle + 16, options);
   }
   drawBioTitle(ctx, "生态金字塔");
   if (labels) drawFootnote(ctx, height, "每级能量传递效率约 10% (能量逐级递减)");
