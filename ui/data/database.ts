@@ -13,10 +13,14 @@
 //   await db.transaction((tx) => tx.executeMany(rows.map((row) => ({ sql: INSERT, values: row }))));
 //
 // How a transaction holds the connection:
-// - `transaction(work)` sends BEGIN, runs `work(tx)` and sends COMMIT; when the
-//   work, one of its statements or the COMMIT fails, it sends ROLLBACK and
-//   raises that error (a failing ROLLBACK never hides it). A failing BEGIN is
-//   raised unchanged and nothing is rolled back.
+// - `transaction(work)` sends BEGIN IMMEDIATE, runs `work(tx)` and sends
+//   COMMIT; when the work, one of its statements or the COMMIT fails, it sends
+//   ROLLBACK and raises that error (a failing ROLLBACK never hides it). A
+//   failing BEGIN is raised unchanged and nothing is rolled back.
+// - The transaction takes the file's write lock at its BEGIN (waiting for
+//   another program's write to end, as every statement does). Begun without
+//   it, a transaction that reads before it writes could not write once another
+//   program had written in between: its write would fail "database is locked".
 // - Only statements sent through `tx` run inside. Every other statement, and
 //   every other transaction, waits until the transaction has ended, then goes in
 //   the order it was asked for. So inside the work, never use `db` (or a
@@ -266,7 +270,7 @@ export async function loadDatabase(url: string): Promise<Database> {
     close: () => afterTransactions(() => invoke<void>("plugin:sql|close", { db: path })),
     transaction<T>(work: (tx: Transaction) => Promise<T>, hooks: TransactionHooks = {}): Promise<T> {
       const ended = runTransaction(
-        afterTransactions(() => raw.execute("BEGIN TRANSACTION")),
+        afterTransactions(() => raw.execute("BEGIN IMMEDIATE TRANSACTION")),
         work,
         hooks,
       );

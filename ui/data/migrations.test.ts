@@ -3,7 +3,7 @@ import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeSe
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
 import { MIGRATIONS } from "./schema";
-import { freshDatabase, migrateTo, recording, watchStatements } from "./testing/databases";
+import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } from "./testing/databases";
 
 // The schema as it must stand at version 6. A column reads
 // "name TYPE[ PK][ NOT NULL][ DEFAULT expr]", a foreign key
@@ -321,6 +321,24 @@ describe("runMigrations on a new file", () => {
   it.each(Object.entries(CATALOGUE))("table %s has its columns and foreign keys", async (table, expected) => {
     expect(await describeColumns(db, table)).toEqual(expected.columns);
     expect(await describeForeignKeys(db, table)).toEqual([...(expected.foreignKeys ?? [])].sort());
+  });
+});
+
+describe("a first start beside another program that writes to the file", () => {
+  it("completes every version: the other program's write between two steps waits instead", async () => {
+    const db = await freshDatabase(server, "beside");
+    const written: boolean[] = [];
+    // Version 3 reads the columns of tasks, then changes the table.
+    const stop = watchStatements(db.path, (statement) => {
+      if (statement.sql.startsWith("ALTER TABLE tasks ADD COLUMN task_type"))
+        written.push(writeBeside(db, "CREATE TABLE beside (x)").written);
+    });
+    onTestFinished(stop);
+
+    await runMigrations(db);
+
+    expect(written).toEqual([false]);
+    expect(await version(db)).toBe(SCHEMA_VERSION);
   });
 });
 

@@ -4,7 +4,7 @@ import { currentTransport, setTransport } from "../bridge/transport";
 import type { Statement } from "./conventions";
 import { PIPELINE_DEPTH, type Database, type SqlExecutor } from "./database";
 import { runMigrations } from "./migrations";
-import { freshDatabase, recording } from "./testing/databases";
+import { freshDatabase, recording, writeBeside } from "./testing/databases";
 
 let server: BridgeServer;
 let db: Database;
@@ -108,11 +108,11 @@ describe("a transaction holds the connection", () => {
     await Promise.all([first, before, second, after]);
 
     expect(spy.calls.map((call) => (call.values[0] as string | undefined) ?? call.sql)).toEqual([
-      "BEGIN TRANSACTION",
+      "BEGIN IMMEDIATE TRANSACTION",
       "in-first",
       "COMMIT",
       "between",
-      "BEGIN TRANSACTION",
+      "BEGIN IMMEDIATE TRANSACTION",
       "in-second",
       "COMMIT",
       "after",
@@ -165,6 +165,22 @@ describe("a transaction holds the connection", () => {
       void addTask(tx, "y");
     });
     expect(await taskIds()).toEqual(["x", "y"]);
+  });
+});
+
+describe("a transaction beside another program writing to the file", () => {
+  it("holds the write lock from its start, so a write between its read and its own write cannot fail it", async () => {
+    const beside = await db.transaction(async (tx) => {
+      await tx.select("SELECT count(*) AS n FROM tasks");
+      const other = writeBeside(db, "INSERT INTO settings (key, value) VALUES ('beside', '1')");
+      await addTask(tx, "after-read");
+      return other;
+    });
+
+    expect(beside).toEqual({ written: false, stderr: expect.stringContaining("database is locked") });
+    expect(await taskIds()).toEqual(["after-read"]);
+    expect(await db.select("SELECT key FROM settings")).toEqual([]);
+    expect(writeBeside(db, "INSERT INTO settings (key, value) VALUES ('beside', '1')").written).toBe(true);
   });
 });
 

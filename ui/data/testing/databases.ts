@@ -1,5 +1,6 @@
 // Helpers for the data layer's tests: real database files through the real
 // bridge server.
+import { spawnSync } from "node:child_process";
 import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridgeServer";
 import { currentTransport, setTransport } from "../../bridge/transport";
 import { loadDatabase, type Database, type SqlValue } from "../database";
@@ -66,4 +67,12 @@ export function recording(db: Database): { db: Database; calls: Recorded[]; stop
     calls.push(statement);
   });
   return { db, calls, stop };
+}
+
+// Another program (the sqlite3 tool) writes to the file of `database` now,
+// without waiting for a lock; answers whether its write went in.
+export function writeBeside(database: Database, sql: string): { written: boolean; stderr: string } {
+  const file = database.path.replace(/^sqlite:/, "");
+  const run = spawnSync("sqlite3", ["-cmd", ".timeout 0", file, sql], { encoding: "utf8" });
+  return { written: run.status === 0, stderr: run.stderr };
 }

@@ -2,7 +2,9 @@
 // atom and experiment kinds, by kind id (see physicsKinds.ts for how a kind
 // is added).
 import type { GroupRenderers } from "../engine/core";
+import { renderAtom } from "./atom";
 import { renderEm } from "./em";
+import { renderExperiment } from "./experiment";
 import { renderField } from "./field";
 import { renderOptics } from "./optics";
 import type { PhysicsKind } from "./physicsKinds";
@@ -15,4 +17,6 @@ export const OPTICS_FIELDS_ATOM_RENDERERS: GroupRenderers<PhysicsKind> = {
   "physics:thermo": renderThermo,
   "physics:em": renderEm,
   "physics:field": renderField,
+  "physics:atom": renderAtom,
+  "physics:experiment": renderExperiment,
 };

@@ -11,9 +11,9 @@ export function drawTitle(ctx: DrawingContext, text: string, x = 24, y = 24): vo
   drawText(ctx, text, x, y, { fontSize: 16, bold: true, color: "#1f2937" });
 }
 
-/** The text a kind draws when its config cannot be drawn: 16 px #dc2626, left-aligned at (width / 2 − 50, height / 2). */
-export function drawErrorText(ctx: DrawingContext, width: number, height: number, text: string): void {
-  drawText(ctx, text, width / 2 - 50, height / 2, { fontSize: 16, color: "#dc2626" });
+/** The text a kind draws when its config cannot be drawn: 16 px #dc2626, left-aligned at (width / 2 − inset, height / 2). */
+export function drawErrorText(ctx: DrawingContext, width: number, height: number, text: string, inset = 50): void {
+  drawText(ctx, text, width / 2 - inset, height / 2, { fontSize: 16, color: "#dc2626" });
 }
 
 export interface StrokeStyle {

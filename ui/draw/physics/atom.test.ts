@@ -1,0 +1,162 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import type { RecordingContext } from "../engine/testing/recordingContext";
+import { shellCountFor } from "./atom";
+import { arcsOf, findText, paintsIn, pathPoints, placed, render, texts } from "./physicsTestKit";
+
+const [CX, CY] = [400, 300];
+const atom = (config: object) => render("physics:atom", config);
+
+/** Filled dots of a radius and colour, as centres. */
+const dots = (ctx: RecordingContext, r: number, colour: string) =>
+  arcsOf(ctx).filter((arc) => arc.r === r && arc.paint.op === "fill" && arc.paint.state.fillStyle === colour).map((arc) => [arc.x, arc.y]);
+
+/** The electrons on each dashed shell, innermost first, as [shell radius, electrons on it]. */
+function shells(ctx: RecordingContext): [number, [number, number][]][] {
+  const radii = arcsOf(ctx)
+    .filter((arc) => arc.paint.op === "stroke" && arc.paint.state.strokeStyle === "#6b7280" && arc.paint.state.lineDash.length > 0)
+    .map((arc) => arc.r);
+  const electrons = dots(ctx, 4, "#2563eb").filter(([x, y]) => Math.hypot(x - CX, y - CY) > 1 && !(x === 40 && y === 560));
+  return radii.map((r) => [r, electrons.filter(([x, y]) => Math.abs(Math.hypot(x - CX, y - CY) - r) < 1e-6) as [number, number][]]);
+}
+
+describe("physics:atom Bohr model", () => {
+  it.each([
+    ["H", { element: "H" }, [1], "玻尔模型: 氢 (H)"],
+    ["Na", { element: "Na" }, [2, 8, 1], "玻尔模型: 钠 (Na)"],
+    ["K", { element: "K" }, [2, 8, 9], "玻尔模型: K (K)"],
+    ["Na with two orbits", { element: "Na", orbits: 2 }, [2, 8], "玻尔模型: 钠 (Na)"],
+    ["an element missing from the table", { element: "Xx" }, [1], "玻尔模型: Xx (Xx)"],
+    ["Z = 0", { element: "Xx", atomicNumber: 0 }, [0], "玻尔模型: Xx (Xx)"],
+  ])("fills the shells of %s in order, at most 2·n² each", (_label, config, counts, title) => {
+    const ctx = atom(config);
+    expect(shells(ctx).map(([, electrons]) => electrons.length)).toEqual(counts);
+    expect(findText(ctx, title)).toMatchObject({ fontSize: 16, color: "#1f2937" });
+  });
+
+  it("spaces the shells 34 px apart outside the nucleus and starts each shell at the top, clockwise", () => {
+    const ctx = atom({ element: "Na" });
+    const nucleus = 18 + 0.5 * 11;
+    const found = shells(ctx);
+    expect(found.map(([r]) => r)).toEqual([nucleus + 26, nucleus + 60, nucleus + 94]);
+    const [r2, second] = found[1];
+    expect(second[0][0]).toBeCloseTo(CX, 6);
+    expect(second[0][1]).toBeCloseTo(CY - r2, 6);
+    expect(second[2][0]).toBeCloseTo(CX + r2, 6);
+    expect(second[2][1]).toBeCloseTo(CY, 6);
+    expect(findText(ctx, "n=3")).toMatchObject({ x: CX + nucleus + 94 + 8, y: CY - 6, fontSize: 10 });
+    expect(findText(ctx, "Z=11, A=22")).toMatchObject({ x: 24, y: 48, fontSize: 12 });
+  });
+
+  it("draws the transition arrow at 45° from shell 1 to shell 2, and none with one shell", () => {
+    const ctx = atom({ element: "Li" });
+    const r1 = 18 + 1.5 + 26;
+    const arrow = paintsIn(ctx, "stroke", "#16a34a")[0];
+    const [start, end] = pathPoints(arrow);
+    const diagonal = Math.SQRT1_2;
+    expect(start[0]).toBeCloseTo(CX + r1 * diagonal, 6);
+    expect(start[1]).toBeCloseTo(CY + r1 * diagonal, 6);
+    expect(end[0] - start[0]).toBeCloseTo(end[1] - start[1], 6);
+    expect(arrow.state.lineDash.length).toBeGreaterThan(0);
+    expect(findText(ctx, "跃迁")?.x).toBeCloseTo(start[0] + 12, 6);
+    expect(paintsIn(atom({ element: "H" }), "stroke", "#16a34a")).toHaveLength(0);
+  });
+
+  it("shows at most eight protons and eight neutrons on the golden-angle pattern but prints the exact counts", () => {
+    const ctx = atom({ element: "Au" });
+    const protons = dots(ctx, 2.5, "#dc2626");
+    const neutrons = dots(ctx, 2.5, "#2563eb");
+    expect([protons.length, neutrons.length]).toEqual([8, 8]);
+    const radius = 18 + 10;
+    const [x1, y1] = protons[1];
+    expect(Math.hypot(x1 - CX, y1 - CY)).toBeCloseTo(Math.sqrt(1 / 16) * (radius - 5), 6);
+    expect(Math.atan2(y1 - CY, x1 - CX)).toBeCloseTo(Math.PI * (3 - Math.sqrt(5)), 6);
+    for (const [x, y] of [...protons, ...neutrons]) expect(Math.hypot(x - CX, y - CY)).toBeLessThanOrEqual(radius - 5);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["79p", "79n", "Z=79, A=158"]));
+    const helium = atom({ element: "He", massNumber: 3 });
+    expect([dots(helium, 2.5, "#dc2626").length, dots(helium, 2.5, "#2563eb").length]).toEqual([2, 1]);
+    expect(texts(helium)).toContain("1n");
+  });
+
+  it("leaves every label out without showLabels", () => {
+    expect(texts(atom({ element: "Na", showLabels: false }))).toEqual(["玻尔模型: 钠 (Na)"]);
+  });
+});
+
+describe("physics:atom shell count", () => {
+  it.each([
+    [-3, 1],
+    [0, 1],
+    [2, 1],
+    [3, 2],
+    [10, 2],
+    [11, 3],
+    [29, 4],
+    [280, 7],
+    [1e9, 7],
+  ])("Z = %s takes %s shells", (z, count) => {
+    expect(shellCountFor(z)).toBe(count);
+  });
+});
+
+describe("physics:atom decays", () => {
+  const W = 800;
+  it.each([
+    ["U alpha", { element: "U" }, "Z=90", "Z=90, A=186", "α衰变", "α (He-4)", "#dc2626", "铀(U) 衰变"],
+    ["Na beta", { element: "Na", decayType: "beta" }, "Mg", "Z=12, A=28", "β衰变", "β (e⁻)", "#2563eb", "钠(Na) 衰变"],
+    ["C gamma", { element: "C", decayType: "gamma" }, "C", "Z=6, A=18", "γ衰变", "γ", "#9333ea", "碳(C) 衰变"],
+    ["another type", { element: "Pb", decayType: "fission" }, "Pb", "Z=82, A=170", "衰变", "γ", "#9333ea", "铅(Pb) 衰变"],
+    ["an element missing from the table", { element: "Xx" }, "Z=90", "Z=90, A=186", "α衰变", "α (He-4)", "#dc2626", "Xx(Xx) 衰变"],
+  ])("%s: daughter, particle, name and colour", (_label, extra, daughter, counts, name, particle, colour, title) => {
+    const ctx = atom({ scene: "decay", ...extra });
+    // The parent's texts come first; for gamma the daughter's are the same texts.
+    const last = (text: string) => placed(ctx.texts().filter((t) => t.text === text).at(-1));
+    const shown = last(daughter);
+    expect(shown).toMatchObject({ color: "#16a34a", fontSize: 16 });
+    expect(shown?.centreX).toBeCloseTo(0.72 * W, 6);
+    expect(shown?.middleY).toBeCloseTo(CY - 4, 6);
+    expect(last(counts)?.centreX).toBeCloseTo(0.72 * W, 6);
+    expect(findText(ctx, name)).toMatchObject({ color: colour, fontSize: 14, y: CY + 50 });
+    expect(ctx.texts().filter((t) => t.text === particle).at(-1)?.y).toBe(CY - 68);
+    expect(findText(ctx, title)).toMatchObject({ x: 24, y: 24 });
+    const reaction = paintsIn(ctx, "stroke", colour).find((p) => p.state.lineWidth === 2.5);
+    expect(reaction && pathPoints(reaction).slice(0, 2)).toEqual([
+      [0.28 * W + 32, CY],
+      [0.72 * W - 28 - 10, CY],
+    ]);
+  });
+
+  it("draws the alpha particle as a ring, the beta one as a dot and gamma as a 60 px wave above the arrow", () => {
+    const [ex, ey] = [W / 2, CY - 50];
+    const alpha = atom({ scene: "decay" });
+    expect(arcsOf(alpha).some((arc) => arc.x === ex && arc.y === ey && arc.r === 12)).toBe(true);
+    expect(dots(atom({ scene: "decay", element: "Na", decayType: "beta" }), 6, "#2563eb")).toEqual([[ex, ey]]);
+    const wave = paintsIn(atom({ scene: "decay", decayType: "gamma" }), "stroke", "#9333ea").find((p) => p.state.lineWidth === 2);
+    const points = wave ? pathPoints(wave) : [];
+    expect(points).toHaveLength(31);
+    expect(points[0]).toEqual([ex - 30, ey]);
+    expect(points[30][0]).toBe(ex + 30);
+    expect(points[3][1]).toBeCloseTo(ey + 6 * Math.sin(3), 6);
+    const emission = paintsIn(alpha, "stroke", "#dc2626").find((p) => p.state.lineWidth === 1.5 && p.state.lineDash.length > 0);
+    expect(emission && pathPoints(emission)[0]).toEqual([0.28 * W, CY - 28]);
+  });
+});
+
+describe("physics:atom with untrusted configs", () => {
+  it("shows its error text when drawing fails", () => {
+    const failing = { scene: "decay", get element(): string { throw new Error("broken row"); } };
+    expect(findText(atom(failing), "原子物理渲染出错")).toMatchObject({ color: "#dc2626", fontSize: 16 });
+    expect(atom(failing).texts().find((t) => t.text === "原子物理渲染出错")).toMatchObject({ x: 340, y: 300 });
+  });
+
+  it("survives hostile fields in both scenes, huge shell counts included", () => {
+    const sample = { element: "Na", atomicNumber: 11, massNumber: 23, orbits: 3, decayType: "beta", showLabels: true };
+    for (const scene of ["bohr", "decay"]) {
+      for (const [label, config] of hostileVariants({ ...sample, scene })) {
+        expect(renderProblem({ kind: "physics:atom", config }), `${scene}: ${label}`).toBeUndefined();
+      }
+    }
+    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 1e12, orbits: 1e12 } })).toBeUndefined();
+    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 2.5, massNumber: 7.5 } })).toBeUndefined();
+  });
+});

@@ -1,0 +1,209 @@
+// Atoms: a Bohr model (nucleus with nucleons on a sunflower pattern, electron
+// shells filled 2·n² at a time) or a radioactive decay (parent, daughter and
+// the emitted particle). Any failure while drawing adds the kind's error text
+// over what was drawn.
+import { asBoolean, asRecord, asText, clampCount, drawArrow, drawCircle, drawText, field, finiteNumber } from "../engine/core";
+import type { DrawingContext, Point, RenderContext } from "../engine/core";
+import { AUX, BLUE, GREEN, INK, PURPLE, RED, drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
+
+interface Element {
+  z: number;
+  /** The Chinese name used in titles; the symbol stands in for it when absent. */
+  name?: string;
+}
+
+const ELEMENTS = new Map<string, Element>([
+  ["H", { z: 1, name: "氢" }],
+  ["He", { z: 2, name: "氦" }],
+  ["Li", { z: 3, name: "锂" }],
+  ["Be", { z: 4 }],
+  ["B", { z: 5 }],
+  ["C", { z: 6, name: "碳" }],
+  ["N", { z: 7, name: "氮" }],
+  ["O", { z: 8, name: "氧" }],
+  ["F", { z: 9 }],
+  ["Ne", { z: 10 }],
+  ["Na", { z: 11, name: "钠" }],
+  ["Mg", { z: 12 }],
+  ["Al", { z: 13 }],
+  ["Si", { z: 14 }],
+  ["P", { z: 15 }],
+  ["S", { z: 16 }],
+  ["Cl", { z: 17 }],
+  ["Ar", { z: 18 }],
+  ["K", { z: 19 }],
+  ["Ca", { z: 20 }],
+  ["Fe", { z: 26, name: "铁" }],
+  ["Cu", { z: 29, name: "铜" }],
+  ["Ag", { z: 47, name: "银" }],
+  ["Au", { z: 79, name: "金" }],
+  ["Pb", { z: 82, name: "铅" }],
+  ["U", { z: 92, name: "铀" }],
+]);
+
+/** The most shells a model draws: past seven they only grow off the canvas, and each holds 2·n² dots. */
+const MAX_SHELLS = 20;
+const NUCLEON_DOTS = 8;
+const GOLDEN_ANGLE = Math.PI * (3 - Math.sqrt(5));
+
+/** Electrons shell n holds. */
+export const shellCapacity = (n: number) => 2 * n * n;
+
+/** The fewest shells (1 … 7) whose capacities add up to at least z; 7 when even seven do not, 1 for z ≤ 0. */
+export function shellCountFor(z: number): number {
+  if (z <= 0) return 1;
+  let held = 0;
+  for (let n = 1; n <= 7; n++) {
+    held += shellCapacity(n);
+    if (held >= z) return n;
+  }
+  return 7;
+}
+
+/** The electrons of each of the first `shells` shells when z electrons fill them in order. */
+export function shellFilling(z: number, shells: number): number[] {
+  let remaining = Math.max(0, Math.floor(z));
+  const counts: number[] = [];
+  for (let k = 1; k <= shells; k++) {
+    const count = Math.min(remaining, shellCapacity(k));
+    counts.push(count);
+    remaining -= count;
+  }
+  return counts;
+}
+
+interface Atom {
+  symbol: string;
+  name: string;
+  z: number;
+  a: number;
+}
+
+function readAtom(config: unknown, fallbackSymbol: string, fallbackZ: number, massOver2Z: number): Atom {
+  const symbol = asText(field(config, "element")).trim() || fallbackSymbol;
+  const known = ELEMENTS.get(symbol);
+  const z = finiteNumber(field(config, "atomicNumber"), known?.z ?? fallbackZ);
+  const a = finiteNumber(field(config, "massNumber"), 2 * z + massOver2Z);
+  return { symbol, name: known?.name ?? symbol, z, a };
+}
+
+const at = ([cx, cy]: Point, radius: number, angle: number): Point => [cx + radius * Math.cos(angle), cy + radius * Math.sin(angle)];
+
+function drawNucleus(ctx: DrawingContext, centre: Point, radius: number, { z, a }: Atom, labels: boolean): void {
+  drawCircle(ctx, centre, radius, { stroke: RED, width: 2, fill: `${RED}18` });
+  const n = a - z;
+  const shown = (count: number) => Math.max(0, Math.min(Math.floor(count), NUCLEON_DOTS));
+  const colours = [...Array<string>(shown(z)).fill(RED), ...Array<string>(shown(n)).fill(BLUE)];
+  colours.forEach((colour, k) => {
+    const dot = at(centre, Math.sqrt(k / colours.length) * (radius - 5), k * GOLDEN_ANGLE);
+    drawCircle(ctx, dot, 2.5, { fill: colour });
+  });
+  if (labels) {
+    const [cx, cy] = centre;
+    drawText(ctx, `${z}p`, cx, cy - 4, { fontSize: 10, bold: true, color: RED, align: "center", baseline: "middle" });
+    drawText(ctx, `${n}n`, cx, cy + 8, { fontSize: 10, bold: true, color: BLUE, align: "center", baseline: "middle" });
+  }
+}
+
+function drawBohr(ctx: DrawingContext, config: unknown, width: number, height: number, labels: boolean): void {
+  const atom = readAtom(config, "H", 1, 0);
+  const centre: Point = [width / 2, height / 2];
+  const nucleus = Math.max(0, 18 + 0.5 * Math.min(atom.z, 20));
+  drawNucleus(ctx, centre, nucleus, atom, labels);
+  const shells = clampCount(field(config, "orbits"), 0, MAX_SHELLS, shellCountFor(atom.z));
+  const radii = Array.from({ length: shells }, (_, i) => nucleus + 26 + 34 * i);
+  shellFilling(atom.z, shells).forEach((count, i) => {
+    drawCircle(ctx, centre, radii[i], { stroke: AUX, width: 1, dashed: true });
+    for (let j = 0; j < count; j++) drawCircle(ctx, at(centre, radii[i], (2 * Math.PI * j) / count - Math.PI / 2), 4, { fill: BLUE });
+    if (labels) drawText(ctx, `n=${i + 1}`, centre[0] + radii[i] + 8, centre[1] - 6, { fontSize: 10, color: AUX });
+  });
+  if (shells >= 2) {
+    const start = at(centre, radii[0], Math.PI / 4);
+    drawArrow(ctx, start, at(centre, radii[1], Math.PI / 4), { color: GREEN, width: 2, headSize: 8, dashed: true });
+    if (labels) drawText(ctx, "跃迁", start[0] + 12, start[1] - 8, { fontSize: 11, color: GREEN });
+  }
+  drawTitle(ctx, `玻尔模型: ${atom.name} (${atom.symbol})`);
+  if (labels) {
+    drawText(ctx, `Z=${atom.z}, A=${atom.a}`, 24, 48, { fontSize: 12, color: AUX });
+    drawCircle(ctx, [40, height - 40], 4, { fill: BLUE });
+    drawText(ctx, "电子", 50, height - 44, { fontSize: 11, color: BLUE });
+    drawCircle(ctx, [100, height - 40], 4, { fill: RED });
+    drawText(ctx, "质子", 110, height - 44, { fontSize: 11, color: RED });
+  }
+}
+
+interface Decay {
+  particleShape: "alpha" | "beta" | "gamma";
+  name: string;
+  particle: string;
+  colour: string;
+  dz: number;
+  da: number;
+}
+
+const DECAYS = new Map<string, Decay>([
+  ["alpha", { particleShape: "alpha", name: "α衰变", particle: "α (He-4)", colour: RED, dz: -2, da: -4 }],
+  ["beta", { particleShape: "beta", name: "β衰变", particle: "β (e⁻)", colour: BLUE, dz: 1, da: 0 }],
+  ["gamma", { particleShape: "gamma", name: "γ衰变", particle: "γ", colour: PURPLE, dz: 0, da: 0 }],
+]);
+const OTHER_DECAY: Decay = { particleShape: "gamma", name: "衰变", particle: "γ", colour: PURPLE, dz: 0, da: 0 };
+
+/** The table's symbol for z, or "Z={z}" when the table has none. */
+export function symbolFor(z: number): string {
+  for (const [symbol, element] of ELEMENTS) if (element.z === z) return symbol;
+  return `Z=${z}`;
+}
+
+function drawParticle(ctx: DrawingContext, [ex, ey]: Point, decay: Decay): void {
+  if (decay.particleShape === "alpha") {
+    drawCircle(ctx, [ex, ey], 12, { stroke: RED, width: 1.5, fill: `${RED}18` });
+    drawText(ctx, "α", ex, ey, { fontSize: 11, bold: true, align: "center", baseline: "middle" });
+  } else if (decay.particleShape === "beta") {
+    drawCircle(ctx, [ex, ey], 6, { fill: BLUE });
+    drawText(ctx, "β", ex + 12, ey, { fontSize: 12, bold: true, baseline: "middle" });
+  } else {
+    const wave = Array.from({ length: 31 }, (_, i): Point => {
+      const b = 2 * i;
+      return [ex - 30 + b, ey + 6 * Math.sin(0.5 * b)];
+    });
+    drawPolyline(ctx, wave, { color: PURPLE, width: 2 });
+    drawText(ctx, "γ", ex + 40, ey, { fontSize: 12, bold: true, baseline: "middle" });
+  }
+}
+
+function drawDecay(ctx: DrawingContext, config: unknown, width: number, height: number, labels: boolean): void {
+  const parent = readAtom(config, "U", 92, 6);
+  const type = asText(field(config, "decayType"), "alpha");
+  const decay = DECAYS.get(type) ?? OTHER_DECAY;
+  const [z, a] = [parent.z + decay.dz, parent.a + decay.da];
+  const cy = height / 2;
+  const [px, dx] = [0.28 * width, 0.72 * width];
+  drawCircle(ctx, [px, cy], 28, { stroke: INK, width: 2, fill: `${INK}12` });
+  drawText(ctx, parent.symbol, px, cy - 4, { fontSize: 16, bold: true, color: INK, align: "center", baseline: "middle" });
+  drawCircle(ctx, [dx, cy], 24, { stroke: GREEN, width: 2, fill: `${GREEN}12` });
+  drawText(ctx, symbolFor(z), dx, cy - 4, { fontSize: 16, bold: true, color: GREEN, align: "center", baseline: "middle" });
+  if (labels) {
+    drawText(ctx, `Z=${parent.z}, A=${parent.a}`, px, cy + 44, { fontSize: 11, color: AUX, align: "center" });
+    drawText(ctx, `Z=${z}, A=${a}`, dx, cy + 40, { fontSize: 11, color: AUX, align: "center" });
+  }
+  drawArrow(ctx, [px + 28 + 4, cy], [dx - 24 - 4, cy], { color: decay.colour, width: 2.5, headSize: 10 });
+  const emitted: Point = [(px + dx) / 2, cy - 50];
+  drawParticle(ctx, emitted, decay);
+  drawArrow(ctx, [px, cy - 28], [emitted[0], emitted[1] + 14], { color: decay.colour, width: 1.5, headSize: 7, dashed: true });
+  if (labels) {
+    drawText(ctx, decay.name, emitted[0], cy + 50, { fontSize: 14, bold: true, color: decay.colour, align: "center" });
+    drawText(ctx, decay.particle, emitted[0], emitted[1] - 18, { fontSize: 11, align: "center" });
+  }
+  drawTitle(ctx, `${parent.name}(${parent.symbol}) 衰变`);
+}
+
+export function renderAtom(config: unknown, { ctx, width, height }: RenderContext): void {
+  try {
+    const settings = asRecord(config) ?? {};
+    const labels = asBoolean(field(settings, "showLabels"), true);
+    if (asText(field(settings, "scene")) === "decay") drawDecay(ctx, settings, width, height, labels);
+    else drawBohr(ctx, settings, width, height, labels);
+  } catch {
+    drawErrorText(ctx, width, height, "原子物理渲染出错", 60);
+  }
+}
