@@ -7,8 +7,10 @@
 // already lists every biology kind; registration follows it.
 import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
+import { renderAnatomy } from "./anatomy";
 import { renderCell } from "./cell";
 import { renderEcology } from "./ecology";
+import { renderExperiment } from "./experiment";
 import { renderGenetics } from "./genetics";
 import { renderMolecular } from "./molecular";
 
@@ -21,6 +23,8 @@ const BIO_RENDERERS: GroupRenderers<BioKind> = {
   "bio:genetics": renderGenetics,
   "bio:molecular": renderMolecular,
   "bio:ecology": renderEcology,
+  "bio:anatomy": renderAnatomy,
+  "bio:experiment": renderExperiment,
 };
 
 export function registerBioRenderers(): BioKind[] {

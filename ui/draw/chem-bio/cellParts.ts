@@ -6,7 +6,7 @@ import type { DrawingContext, Point } from "../engine/core";
 
 const DEG = Math.PI / 180;
 
-function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number, stroke: string, fill: string, width: number): void {
+export function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number, stroke: string, fill: string, width: number): void {
   withState(ctx, () => {
     ctx.beginPath();
     ctx.ellipse(centre[0], centre[1], Math.max(0, rx), Math.max(0, ry), rotation, 0, Math.PI * 2);

@@ -38,6 +38,17 @@ describe("bio:genetics Punnett square", () => {
   });
 
   it.each([
+    [2, 4],
+    [4, 16],
+    [3, 16],
+    [8, 16],
+    ["4", 4],
+    [null, 4],
+  ])("a square size of %j gives %i offspring cells", (squareSize, cells) => {
+    expect(bodyTexts(render({ squareSize }))).toHaveLength(cells);
+  });
+
+  it.each([
     ["one genotype serves both parents", { parentGenotypes: ["Bb"] }, ["亲本₁: Bb", "亲本₂: Bb"], ["BB", "Bb", "Bb", "bb"]],
     ["M, a colon and a space are dropped", { parentGenotypes: ["M: Aa", "aa"] }, ["亲本₁: M: Aa", "亲本₂: aa"], ["Aa", "Aa", "aa", "aa"]],
     ["capital F and M are no gene letters", { parentGenotypes: ["FMAa", "AA"] }, ["亲本₁: FMAa"], ["AA", "AA", "Aa", "Aa"]],

@@ -38,7 +38,9 @@ function drawCellText(ctx: DrawingContext, text: string, x: number, y: number, s
 }
 
 function drawPunnett(ctx: DrawingContext, width: number, height: number, config: unknown): void {
-  const n: 2 | 4 = field(config, "squareSize") === 4 ? 4 : 2;
+  // A size that is a number but neither 2 nor 4 means two genes; anything that is no number keeps the default of one.
+  const size = field(config, "squareSize");
+  const n: 2 | 4 = typeof size === "number" && size !== 2 ? 4 : 2;
   const given = field(config, "parentGenotypes");
   const genotypes = (given === undefined ? (n === 2 ? ["Aa", "Aa"] : ["AaBb", "AaBb"]) : asList(given, 2)).map((g) => asText(g, "", 64)).filter((g) => g !== "");
   const parent1 = genotypes[0] ?? "Aa";

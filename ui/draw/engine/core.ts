@@ -32,7 +32,7 @@ export type {
 } from "./primitives";
 export { drawGrid, drawAxes, niceStep, formatTick } from "./grid";
 export { withState } from "./state";
-export { registerRenderer, getRenderer, registerGroup } from "./registry";
+export { registerRenderer, getRenderer, registeredKinds, registerGroup } from "./registry";
 export type { GroupRenderers } from "./registry";
 export { OmniDraw, drawUnknownKind, drawMessageLines, kindOf } from "./omniDraw";
 export * from "./guards";

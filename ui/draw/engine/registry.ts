@@ -15,6 +15,11 @@ export function getRenderer(kind: string): DiagramRenderer | undefined {
   return renderers.get(kind);
 }
 
+/** The kind ids registered so far, in the order they were first registered. */
+export function registeredKinds(): string[] {
+  return [...renderers.keys()];
+}
+
 /** The renderers of one group's kinds, keyed by kind id; a kind not built yet is simply absent. */
 export type GroupRenderers<Kind extends string> = Partial<Record<Kind, DiagramRenderer>>;
 

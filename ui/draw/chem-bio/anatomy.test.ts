@@ -1,0 +1,134 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import type { RecordingContext } from "../engine/testing/recordingContext";
+import { findText } from "../engine/testing/textPlacement";
+
+const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:anatomy", config }, { width, height });
+const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+/** The horizontal centre of the respiratory and digestive systems on an 800 px canvas. */
+const s = 400;
+const round = (values: number[]) => values.map((v) => +v.toFixed(6));
+/** The yellow highlight rings as [x, y, radius]. */
+const rings = (ctx: RecordingContext) =>
+  ctx
+    .paints("stroke")
+    .filter((p) => p.state.strokeStyle === "#fde68a" && p.path?.some((c) => c.op === "arc"))
+    .map((p) => round(p.path!.find((c) => c.op === "arc")!.args.slice(0, 3)));
+const strokes = (ctx: RecordingContext, colour: string, width: number) =>
+  ctx
+    .paints("stroke")
+    .filter((p) => p.state.strokeStyle === colour && p.state.lineWidth === width)
+    .map((p) => round((p.path ?? []).flatMap((c) => (c.op === "moveTo" || c.op === "lineTo" ? c.args : []))));
+
+describe("bio:anatomy circulatory system", () => {
+  it("draws the body, the heart, arteries and veins beside them, flow arrows, callouts and legend", () => {
+    const ctx = render({});
+    const [cx, cy] = [400, 310];
+    const body = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#4b5563");
+    expect(round(body!.path!.find((c) => c.op === "ellipse")!.args.slice(0, 4))).toEqual([cx, cy, 176, 208]);
+    const heart = ctx.paints("fill").find((p) => p.state.fillStyle === "#dc2626" && p.path?.filter((c) => c.op === "arc").length === 2);
+    expect(heart?.path?.filter((c) => c.op === "arc").map((c) => c.args.slice(0, 3))).toEqual([
+      [cx - 9, cy - 6, 12],
+      [cx + 9, cy - 6, 12],
+    ]);
+    expect(heart?.path?.find((c) => c.op === "lineTo")?.args).toEqual([cx, cy + 18]);
+    const arteries = strokes(ctx, "#dc2626", 4);
+    expect(arteries).toHaveLength(5);
+    expect(arteries[1]).toEqual([cx - 14, cy - 8, cx - 70, cy - 40]);
+    expect(strokes(ctx, "#2563eb", 4)).toEqual(arteries.map(([x1, y1, x2, y2]) => [x1 + 8, y1, x2 + 8, y2]));
+    expect(texts(ctx)).toEqual(["血流方向", "血液循环系统", "心脏", "头部", "上肢", "下肢", "动脉 (含氧血)", "静脉 (缺氧血)"]);
+    const heartLabel = findText(ctx, "心脏");
+    expect([ctx.texts().find((t) => t.text === "心脏")?.x, heartLabel?.middleY]).toEqual([cx + 104, cy + 30]);
+    expect(heartLabel).toMatchObject({ fontSize: 12, color: "#1f2937" });
+    expect(findText(ctx, "静脉 (缺氧血)")?.middleY).toBeCloseTo(570, 6);
+    expect(rings(ctx)).toEqual([]);
+  });
+
+  it("leaves callouts and legend out without labels", () => {
+    expect(texts(render({ showLabels: false }))).toEqual(["血流方向", "血液循环系统"]);
+  });
+});
+
+describe("bio:anatomy highlights", () => {
+  it.each([
+    ["respiratory", ["肺"], [[s - 55, 240, 54], [s + 55, 240, 54]]],
+    ["respiratory", ["lung"], [[s - 55, 240, 54], [s + 55, 240, 54]]],
+    ["respiratory", ["右肺"], [[s + 55, 240, 54]]],
+    ["respiratory", ["鼻"], [[s, 80, 16]]],
+    ["circulatory", ["heart"], [[400, 310, 30]]],
+    ["circulatory", ["心脏和血管"], [[400, 310, 30]]],
+    ["digestive", ["胃"], [[s - 15, 170, 34]]],
+    ["digestive", ["肠"], [[s, 230, 64], [s, 250, 74]]],
+    ["digestive", ["small intestine"], [[s, 230, 64]]],
+    ["digestive", ["", null, 7, { name: "胃" }], []],
+    ["digestive", [], []],
+  ])("%s with %j rings %j", (system, highlight, expected) => {
+    expect(rings(render({ system, highlight }))).toEqual(expected);
+  });
+
+  it("highlights the trachea with two yellow lines beside its walls", () => {
+    const ctx = render({ system: "respiratory", highlight: ["trachea"] });
+    expect(strokes(ctx, "#fde68a", 4)).toEqual([
+      [s - 10, 92, s - 10, 160],
+      [s + 10, 92, s + 10, 160],
+    ]);
+    expect(strokes(render({ system: "respiratory" }), "#fde68a", 4)).toEqual([]);
+  });
+
+  it("reports a highlight that is not a list instead of drawing", () => {
+    const ctx = render({ highlight: "心脏" });
+    expect(texts(ctx)).toContain("⚠ 渲染失败");
+    expect(texts(ctx)).not.toContain("血液循环系统");
+  });
+});
+
+describe("bio:anatomy respiratory and digestive systems", () => {
+  it("draws the airway: trachea rings every 12 px, bronchi, both lungs, and callouts at their label points", () => {
+    const ctx = render({ system: "respiratory" });
+    const walls = strokes(ctx, "#9333ea", 2).filter((line) => line.length === 4);
+    expect(walls).toEqual([
+      [s - 8, 92, s - 8, 160],
+      [s + 8, 92, s + 8, 160],
+    ]);
+    const rungs = strokes(ctx, "#9333ea", 1.5).filter(([x1, y1, x2, y2]) => x1 === s - 8 && x2 === s + 8 && y1 === y2);
+    expect(rungs.map((line) => line[1])).toEqual([100, 112, 124, 136, 148]);
+    expect(strokes(ctx, "#9333ea", 3)).toEqual([
+      [s, 160, s - 50, 190],
+      [s, 160, s + 50, 190],
+    ]);
+    const lungs = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#f59e0b");
+    expect(lungs.map((p) => p.path!.find((c) => c.op === "ellipse")!.args.slice(0, 4))).toEqual([
+      [s - 55, 240, 40, 55],
+      [s + 55, 240, 40, 55],
+    ]);
+    expect(texts(ctx)).toEqual(["气流方向", "呼吸系统", "鼻腔", "气管", "支气管", "左肺", "右肺"]);
+    expect(findText(ctx, "左肺")?.middleY).toBeCloseTo(240, 6);
+  });
+
+  it.each(["digestive", "skeletal", 5])("draws the digestive system for system %j", (system) => {
+    const ctx = render({ system });
+    expect(texts(ctx)).toEqual(["食物路径", "消化系统", "口腔", "食道", "胃", "肝脏", "小肠", "大肠"]);
+    const gut = strokes(ctx, "#15803d", 3);
+    expect(gut).toEqual([
+      [s - 50, 230, s + 50, 238],
+      [s + 50, 246, s - 50, 254],
+      [s - 50, 262, s + 50, 270],
+      [s + 50, 278, s - 50, 286],
+    ]);
+    expect(strokes(ctx, "#15803d", 5)).toEqual([[s - 65, 280, s - 65, 220, s + 65, 220, s + 65, 280]]);
+    const stomach = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#16a34a" && p.state.lineWidth === 2.5);
+    expect(stomach?.path?.[0].op).toBe("ellipse");
+    expect(stomach?.path?.[0].args.slice(0, 5)).toEqual([s - 15, 170, 28, 22, -0.3]);
+  });
+});
+
+describe("bio:anatomy untrusted configs", () => {
+  it.each(["circulatory", "respiratory", "digestive"])("draws every hostile variant of a %s config safely", (system) => {
+    for (const [label, config] of hostileVariants({ system, showLabels: true, highlight: ["心脏", "lung", "胃"] })) {
+      expect(renderProblem({ kind: "bio:anatomy", config }), label).toBeUndefined();
+    }
+    for (const [width, height] of [[10, 10], [0, 0], [1, 5000]]) {
+      expect(renderProblem({ kind: "bio:anatomy", config: { system } }, { width, height }), `${width}x${height}`).toBeUndefined();
+    }
+  });
+});
