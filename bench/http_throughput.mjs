@@ -4,13 +4,19 @@
 // bridge server (build/quenlow-bridge), each beside the curl program's own
 // throughput on the same URL in the same run. Prints the medians, the ratios
 // and how far the program's resident memory peak rose while reading.
+// The web engine's own floor for bytes into a page is measured beside them:
+// the same page fetching a body of the same size from a plain-HTTP server on
+// loopback (no TLS, no bridge: the engine's network loader alone), with curl
+// on that URL too.
 // Usage: scripts/with-display node bench/http_throughput.mjs [megabytes=200] [runs=3]
-import { execFileSync, spawn } from "node:child_process";
+import { execFile, execFileSync, spawn } from "node:child_process";
+import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 import { startSession } from "../e2e/harness.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
@@ -33,6 +39,29 @@ const server = spawn("node", [join(root, "tests/fixtures/https_server.mjs"), wor
 });
 const { port } = JSON.parse(await lines(server)());
 const url = `https://127.0.0.1:${port}/large?size=${size}`;
+
+// The plain-HTTP server for the engine's floor: `size` bytes, readable by
+// the program's page (which may fetch from loopback).
+const block = Buffer.alloc(1 << 20, 7);
+const plain = createServer((request, response) => {
+  response.writeHead(200, {
+    "Access-Control-Allow-Origin": "quenlow://localhost",
+    "Content-Length": String(size),
+    "Content-Type": "application/octet-stream",
+  });
+  let sent = 0;
+  const pump = () => {
+    while (sent < size) {
+      const n = Math.min(block.length, size - sent);
+      sent += n;
+      if (!response.write(block.subarray(0, n))) return response.once("drain", pump);
+    }
+    response.end();
+  };
+  pump();
+}).listen(0, "127.0.0.1");
+await new Promise((resolve) => plain.once("listening", resolve));
+const plainUrl = `http://127.0.0.1:${plain.address().port}/large`;
 
 const bridge = spawn(join(root, "build/quenlow-bridge"), ["--home", join(work, "home")], {
   stdio: ["pipe", "pipe", "inherit"],
@@ -84,22 +113,37 @@ const pageScript = `
   })().then(done, (error) => done({ error: String(error && error.message || error) }));
 `;
 
+// The engine's floor: the page's own fetch, read as a stream.
+const engineScript = `
+  const done = arguments[arguments.length - 1];
+  const [url, size] = arguments;
+  (async () => {
+    const started = performance.now();
+    const reader = (await fetch(url, { cache: "no-store" })).body.getReader();
+    let loaded = 0;
+    for (let part = await reader.read(); !part.done; part = await reader.read()) loaded += part.value.length;
+    if (loaded !== size) throw new Error("read " + loaded + " of " + size + " bytes");
+    return size / ((performance.now() - started) / 1000);
+  })().then(done, (error) => done({ error: String(error && error.message || error) }));
+`;
+
 const peakKib = (pid) => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
 
-function throughCurl() {
-  const speed = execFileSync("curl", ["-s", "-o", "/dev/null", "--cacert", caFile, "-w", "%{speed_download}", url]);
-  return Number(speed.toString());
+// Asynchronous, since the plain-HTTP server runs in this process.
+async function throughCurl(target = url) {
+  const { stdout } = await promisify(execFile)("curl", ["-s", "-o", "/dev/null", "--cacert", caFile, "-w", "%{speed_download}", target]);
+  return Number(stdout);
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const app = await startSession({ env: { SSL_CERT_FILE: caFile, MESA_SHADER_CACHE_DISABLE: "true" } });
-const speeds = { program: [], server: [], curl: [] };
+const speeds = { program: [], server: [], curl: [], engine: [], plainCurl: [] };
 let peakBefore;
 let peakAfter;
 try {
   await app.driver.manage().setTimeouts({ script: 600000 });
-  const inPage = async () => {
-    const result = await app.driver.executeAsyncScript(pageScript, url, size);
+  const inPage = async (script = pageScript, target = url) => {
+    const result = await app.driver.executeAsyncScript(script, target, size);
     if (result.error) throw new Error(result.error);
     return result;
   };
@@ -107,13 +151,16 @@ try {
   for (let i = 0; i < runs; i++) {
     speeds.program.push(await inPage());
     speeds.server.push(await throughServer());
-    speeds.curl.push(throughCurl());
+    speeds.curl.push(await throughCurl());
+    speeds.engine.push(await inPage(engineScript, plainUrl));
+    speeds.plainCurl.push(await throughCurl(plainUrl));
   }
   peakAfter = peakKib(app.pid);
 } finally {
   await app.stop();
   bridge.stdin.end();
   server.stdin.end();
+  plain.close();
   rmSync(work, { recursive: true, force: true });
 }
 const mb = (speed) => (speed / 1e6).toFixed(1);
@@ -122,6 +169,10 @@ console.log(`body ${megabytes} MB over loopback TLS, ${runs} alternating runs, m
 console.log(`  ${line("the program's page (web view bridge):  ", speeds.program)}`);
 console.log(`  ${line("headless bridge server (line protocol):", speeds.server)}`);
 console.log(`  ${line("curl program:                          ", speeds.curl)}`);
+console.log(`  ${line("engine floor: the page's own fetch, plain HTTP:", speeds.engine)}`);
+console.log(`  ${line("curl program, plain HTTP:                      ", speeds.plainCurl)}`);
 console.log(`  ratio program / curl: ${(median(speeds.program) / median(speeds.curl)).toFixed(3)}`);
 console.log(`  ratio server / curl:  ${(median(speeds.server) / median(speeds.curl)).toFixed(3)}`);
+console.log(`  ratio program / engine floor: ${(median(speeds.program) / median(speeds.engine)).toFixed(3)}`);
+console.log(`  ratio engine floor / curl (plain HTTP): ${(median(speeds.engine) / median(speeds.plainCurl)).toFixed(3)}`);
 console.log(`  program's resident peak rose by ${((peakAfter - peakBefore) / 1024).toFixed(1)} MiB while reading`);

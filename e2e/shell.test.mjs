@@ -14,6 +14,9 @@ import {
 } from "./harness.mjs";
 
 const run = promisify(execFile);
+// The window manager and the page answer a window change in well under a
+// second on a quiet machine, but a busy one can take several.
+const WINDOW_WAIT_MS = 20000;
 
 async function endProgram(pid) {
   try {
@@ -83,7 +86,7 @@ describe("start-up with a database that cannot be opened", { timeout: 60000 }, (
   });
 });
 
-describe("window chrome", { timeout: 120000 }, () => {
+describe("window chrome", { timeout: 240000 }, () => {
   let app;
   let windowId;
   before(async () => {
@@ -98,6 +101,15 @@ describe("window chrome", { timeout: 120000 }, () => {
     await waitFor(() => app.driver.executeScript("return !!document.querySelector('[data-testid=main-frame]')"), {
       message: "the layout",
     });
+    // The pointer tests need a page that answers at once: the home screen's
+    // first drawing (its charts included) is over once its fade-in has ended.
+    await waitFor(
+      () =>
+        app.driver.executeScript(
+          "const s = document.querySelector('[data-screen=home]'); return !!s && s.closest('.page-transition').getAnimations().length === 0",
+        ),
+      { timeout: 40000, message: "the home screen" },
+    );
   });
   after(async () => app?.stop());
 
@@ -105,29 +117,29 @@ describe("window chrome", { timeout: 120000 }, () => {
     const { driver } = app;
     await button(driver, "最大化").click();
     const screen = await screenSize();
-    await waitFor(async () => (await geometry(windowId)).width === screen.width, { timeout: 5000, message: "maximised" });
+    await waitFor(async () => (await geometry(windowId)).width === screen.width, { timeout: WINDOW_WAIT_MS, message: "maximised" });
     await waitFor(() => button(driver, "还原").isDisplayed(), { message: "the restore button" });
     await button(driver, "还原").click();
-    await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: 5000, message: "restored" });
+    await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: WINDOW_WAIT_MS, message: "restored" });
     await waitFor(() => button(driver, "最大化").isDisplayed(), { message: "the maximise button" });
 
     await button(driver, "最小化").click();
     await waitFor(async () => /_NET_WM_STATE_HIDDEN/.test(await windowProperty(windowId, "_NET_WM_STATE")) || !(await isMapped(windowId)), {
-      timeout: 5000,
+      timeout: WINDOW_WAIT_MS,
       message: "the window to minimise",
     });
     await run("xdotool", ["windowactivate", "--sync", windowId]).catch(() => run("xdotool", ["windowmap", windowId]));
-    await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to come back" });
+    await waitFor(() => isMapped(windowId), { timeout: WINDOW_WAIT_MS, message: "the window to come back" });
 
     // A real press: WebDriver's own click waits for the page to render again,
     // which a hidden window never does.
     const hide = await button(driver, "关闭到托盘").getRect();
     const at = await geometry(windowId);
     await run("xdotool", ["mousemove", String(at.x + Math.round(hide.x + hide.width / 2)), String(at.y + Math.round(hide.y + hide.height / 2)), "click", "1"]);
-    await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
+    await waitFor(async () => !(await isMapped(windowId)), { timeout: WINDOW_WAIT_MS, message: "the window to hide" });
     const tray = await trayMenu(app.pid);
     await tray.click("显示窗口");
-    await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to show again" });
+    await waitFor(() => isMapped(windowId), { timeout: WINDOW_WAIT_MS, message: "the window to show again" });
   });
 
   test("pressing a title-bar button never moves the window", async () => {
@@ -158,7 +170,7 @@ describe("window chrome", { timeout: 120000 }, () => {
     const moved = await waitFor(async () => {
       const now = await geometry(windowId);
       return (now.x !== start.x || now.y !== start.y) && now;
-    }, { timeout: 5000, message: "the window to move" });
+    }, { timeout: WINDOW_WAIT_MS, message: "the window to move" });
     assert.ok(Math.abs(moved.x - (start.x - 120)) <= 4 && Math.abs(moved.y - (start.y + 60)) <= 4, JSON.stringify(moved));
 
     const screen = await screenSize();
@@ -166,14 +178,14 @@ describe("window chrome", { timeout: 120000 }, () => {
     const maximised = await waitFor(async () => {
       const now = await geometry(windowId);
       return now.width === screen.width && now;
-    }, { timeout: 5000, message: "the window to maximise" });
+    }, { timeout: WINDOW_WAIT_MS, message: "the window to maximise" });
     assert.match(await windowProperty(windowId, "_NET_WM_STATE"), /_NET_WM_STATE_MAXIMIZED_HORZ/);
     // Only the button itself flips its icon.
     assert.ok(await button(app.driver, "最大化").isDisplayed());
     // Let the page take its new size before pressing again.
     await sleep(500);
     await doublePress(maximised.x + 400, maximised.y + 14);
-    await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: 5000, message: "the window to restore" });
+    await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: WINDOW_WAIT_MS, message: "the window to restore" });
   });
 
   test("Ctrl+= and Ctrl+0 change the root font size and the stored setting", async () => {
@@ -222,7 +234,8 @@ describe("window chrome", { timeout: 120000 }, () => {
     await waitFor(async () => (await driver.switchTo().activeElement().getAttribute("placeholder")) === "搜索任务名称及内容...", {
       message: "the focused query",
     });
-    assert.ok(await driver.findElement(By.xpath("//p[text()='输入关键词搜索任务']")).isDisplayed());
+    // The palette fades in over the home screen; it counts once it is visible.
+    await waitFor(() => driver.findElement(By.xpath("//p[text()='输入关键词搜索任务']")).isDisplayed(), { message: "the empty-query hint" });
     await screenshot(driver, "shell-palette");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await waitFor(async () => (await palette()).length === 0, { message: "the palette to close" });

@@ -8,7 +8,25 @@
 
 namespace quenlow::bridge {
 
-Router::Router(Gate gate) : m_gate(std::move(gate)) {}
+namespace {
+
+// A handler that throws must still answer, and no exception may cross back
+// into the GTK main loop or end a worker thread. A CommandError's text is the
+// answer as it stands; any other is put after `prefix`.
+void run_answering_errors(const Handler& handler, Request request, const Reply& reply, const std::string& prefix)
+{
+    try {
+        handler(std::move(request), reply);
+    } catch (const CommandError& error) {
+        reply(Outcome::failure(error.what()));
+    } catch (const std::exception& error) {
+        reply(Outcome::failure(prefix + error.what()));
+    }
+}
+
+}  // namespace
+
+Router::Router(Gate gate, WorkerPool& pool) : m_gate(std::move(gate)), m_pool(pool) {}
 
 bool Router::register_plugin(Plugin plugin)
 {
@@ -31,8 +49,8 @@ std::vector<std::string> Router::command_keys() const
 {
     std::vector<std::string> keys;
     for (const auto& plugin : m_plugins) {
-        for (const auto& [command, handler] : plugin.commands)
-            keys.push_back("plugin:" + plugin.name + "|" + command);
+        for (const auto& command : plugin.commands)
+            keys.push_back("plugin:" + plugin.name + "|" + command.name);
     }
     return keys;
 }
@@ -46,16 +64,14 @@ std::optional<CommandKey> parse_command_key(const std::string& key)
     return CommandKey{rest.substr(0, bar), rest.substr(bar + 1)};
 }
 
-const Handler* Router::find(const std::string& key) const
+const Command* Router::find(const std::string& key) const
 {
     auto parsed = parse_command_key(key);
     if (!parsed)
         return nullptr;
     for (const auto& plugin : m_plugins) {
-        if (plugin.name != parsed->plugin)
-            continue;
-        auto it = plugin.commands.find(parsed->command);
-        return it == plugin.commands.end() ? nullptr : &it->second;
+        if (plugin.name == parsed->plugin)
+            return find_command(plugin, parsed->command);
     }
     return nullptr;
 }
@@ -79,20 +95,21 @@ void Router::dispatch(Request request, Reply reply) const
         reply(Outcome::failure(*refusal));
         return;
     }
-    const Handler* handler = find(request.cmd);
-    if (!handler) {
+    const Command* command = find(request.cmd);
+    if (!command) {
         reply(Outcome::failure("command " + shortened(request.cmd) + " is not implemented"));
         return;
     }
-    // A handler that throws must still answer, and no exception may cross
-    // back into the GTK main loop.
-    try {
-        (*handler)(std::move(request), reply);
-    } catch (const CommandError& error) {
-        reply(Outcome::failure(error.what()));
-    } catch (const std::exception& error) {
-        reply(Outcome::failure(std::string("command failed: ") + error.what()));
+    if (command->thread != Thread::pool) {
+        run_answering_errors(command->handler, std::move(request), reply, "command failed: ");
+        return;
     }
+    // The job holds its own copy of the handler: the plugins may be stopped
+    // while it waits.
+    m_pool.post([handler = command->handler, request = std::move(request), reply = std::move(reply)]() mutable {
+        std::string prefix = request.cmd + ": ";
+        run_answering_errors(handler, std::move(request), reply, prefix);
+    });
 }
 
 }  // namespace quenlow::bridge

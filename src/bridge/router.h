@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/plugin.h"
+#include "bridge/worker_pool.h"
 
 namespace quenlow::bridge {
 
@@ -13,10 +14,11 @@ namespace quenlow::bridge {
 using Gate = std::function<std::optional<std::string>(const Request&)>;
 
 // Holds the registered plugins in registration order and routes each request
-// to its handler, after the gate has admitted it. Every request is answered.
+// to its handler, after the gate has admitted it, on the thread its command
+// names (`pool` handlers run on `pool`). Every request is answered.
 class Router {
 public:
-    explicit Router(Gate gate);
+    Router(Gate gate, WorkerPool& pool);
 
     // Returns false (and registers nothing) when a plugin of that name is
     // already registered: each plugin is registered exactly once.
@@ -38,9 +40,10 @@ public:
     void stop_plugins();
 
 private:
-    const Handler* find(const std::string& key) const;
+    const Command* find(const std::string& key) const;
 
     Gate m_gate;
+    WorkerPool& m_pool;
     std::vector<Plugin> m_plugins;
 };
 

@@ -31,7 +31,7 @@ struct Builder::Impl final : Application {
           options(options_in),
           desktop([this](int code) { exit(code); }),
           env{folders, workers, desktop, window.control()},
-          router(config::make_permission_gate(folders))
+          router(config::make_permission_gate(folders), workers)
     {
     }
 

@@ -73,7 +73,7 @@ protected:
         : m_root(make_root()),
           folders{m_root / "data/com.quenlow.app", m_root / "config/com.quenlow.app",
                   m_root / "cache/com.quenlow.app", m_root / "home/Documents", m_root / "runtime/quenlow"},
-          router(config::make_permission_gate(folders))
+          router(config::make_permission_gate(folders), workers)
     {
         for (const auto& folder : {folders.app_data, folders.app_config, folders.app_cache, folders.documents,
                                    folders.temp})

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "bridge/command_error.h"
 #include "bridge/router.h"
 
 using namespace quenlow::bridge;
@@ -8,44 +13,125 @@ namespace {
 
 Outcome dispatch_sync(const Router& router, Request request)
 {
-    Outcome result;
-    router.dispatch(std::move(request), [&](Outcome outcome) { result = std::move(outcome); });
-    return result;
+    std::promise<Outcome> answer;
+    auto future = answer.get_future();
+    router.dispatch(std::move(request), [&](Outcome outcome) { answer.set_value(std::move(outcome)); });
+    return future.get();
 }
 
-Router admit_all_router() { return Router([](const Request&) { return std::nullopt; }); }
+std::optional<std::string> admit_all(const Request&) { return std::nullopt; }
+
+class RouterTest : public ::testing::Test {
+protected:
+    WorkerPool pool{1};
+    Router router{admit_all, pool};
+};
+
+std::string this_thread_id()
+{
+    std::ostringstream id;
+    id << std::this_thread::get_id();
+    return id.str();
+}
+
+// Answers the id of the thread the handler ran on.
+Handler thread_reporter()
+{
+    return [](Request, Reply reply) { reply(Outcome::success(this_thread_id())); };
+}
 
 }  // namespace
 
-TEST(Router, a_plugin_name_is_registered_only_once)
+TEST_F(RouterTest, a_plugin_name_is_registered_only_once)
 {
-    Router router = admit_all_router();
     EXPECT_TRUE(router.register_plugin({"sql", {}}));
     EXPECT_TRUE(router.register_plugin({"fs", {}}));
     EXPECT_FALSE(router.register_plugin({"sql", {}}));
     EXPECT_EQ(router.plugin_names(), (std::vector<std::string>{"sql", "fs"}));
 }
 
-TEST(Router, routes_plugin_keys_to_their_handler)
+TEST_F(RouterTest, routes_plugin_keys_to_their_handler)
 {
-    Router router = admit_all_router();
-    router.register_plugin({"fs", {{"exists", [](Request r, Reply reply) {
+    router.register_plugin({"fs", {{"exists", Thread::main, [](Request r, Reply reply) {
                                         reply(Outcome::success(r.args["path"]));
                                     }}}});
     Request request{.cmd = "plugin:fs|exists", .args = {{"path", "/x"}}};
     Outcome outcome = dispatch_sync(router, request);
     ASSERT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.value, "/x");
+    EXPECT_EQ(router.command_keys(), (std::vector<std::string>{"plugin:fs|exists"}));
+}
+
+TEST_F(RouterTest, runs_each_handler_on_the_thread_its_row_names)
+{
+    router.register_plugin({"t",
+                            {
+                                {"main", Thread::main, thread_reporter()},
+                                {"own", Thread::own, thread_reporter()},
+                                {"pool", Thread::pool, thread_reporter()},
+                            }});
+    std::string here = this_thread_id();
+    EXPECT_EQ(dispatch_sync(router, {.cmd = "plugin:t|main"}).value, here);
+    EXPECT_EQ(dispatch_sync(router, {.cmd = "plugin:t|own"}).value, here);
+    Outcome pooled = dispatch_sync(router, {.cmd = "plugin:t|pool"});
+    ASSERT_TRUE(pooled.ok);
+    EXPECT_NE(pooled.value, here);
+}
+
+TEST_F(RouterTest, a_throwing_handler_is_answered_on_either_thread)
+{
+    auto throwing = [](Request, Reply) { throw std::runtime_error("disk"); };
+    auto refusing = [](Request, Reply) { throw CommandError("fs: refused as it stands"); };
+    router.register_plugin({"fs",
+                            {
+                                {"boom", Thread::main, throwing},
+                                {"pool_boom", Thread::pool, throwing},
+                                {"refuse", Thread::main, refusing},
+                                {"pool_refuse", Thread::pool, refusing},
+                            }});
+    struct Case {
+        std::string cmd;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"plugin:fs|boom", "command failed: disk"},
+             {"plugin:fs|pool_boom", "plugin:fs|pool_boom: disk"},
+             {"plugin:fs|refuse", "fs: refused as it stands"},
+             {"plugin:fs|pool_refuse", "fs: refused as it stands"},
+         }) {
+        Outcome outcome = dispatch_sync(router, {.cmd = c.cmd});
+        EXPECT_FALSE(outcome.ok) << c.cmd;
+        EXPECT_EQ(outcome.error, c.error) << c.cmd;
+    }
+}
+
+TEST_F(RouterTest, a_pool_job_outlives_the_stopped_plugins)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // Holds the pool's one thread until released, so the next job waits.
+    pool.post([released] { released.wait(); });
+    router.register_plugin({"fs", {{"late", Thread::pool, [](Request, Reply reply) { reply(Outcome::success(1)); }}}});
+    std::promise<Outcome> answer;
+    router.dispatch({.cmd = "plugin:fs|late"}, [&](Outcome outcome) { answer.set_value(std::move(outcome)); });
+    router.stop_plugins();
+    release.set_value();
+    Outcome outcome = answer.get_future().get();
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.value, 1);
 }
 
 TEST(Router, refused_and_unknown_commands_still_reply)
 {
-    Router gated([](const Request& r) -> std::optional<std::string> {
-        if (r.cmd == "plugin:fs|open")
-            return "Command plugin:fs|open not allowed by ACL";
-        return std::nullopt;
-    });
-    gated.register_plugin({"fs", {{"boom", [](Request, Reply) { throw std::runtime_error("disk"); }}}});
+    WorkerPool pool{1};
+    Router gated(
+        [](const Request& r) -> std::optional<std::string> {
+            if (r.cmd == "plugin:fs|open")
+                return "Command plugin:fs|open not allowed by ACL";
+            return std::nullopt;
+        },
+        pool);
+    gated.register_plugin({"fs", {{"boom", Thread::main, [](Request, Reply) { throw std::runtime_error("disk"); }}}});
 
     EXPECT_EQ(dispatch_sync(gated, {.cmd = "plugin:fs|open"}).error, "Command plugin:fs|open not allowed by ACL");
     EXPECT_FALSE(dispatch_sync(gated, {.cmd = "plugin:fs|nothing"}).ok);

@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     {
         bridge::WorkerPool workers;
         plugins::PluginEnv env{folders, workers, desktop, window};
-        bridge::Router router(config::make_permission_gate(folders));
+        bridge::Router router(config::make_permission_gate(folders), workers);
         plugins::register_all_plugins(router, env);
 
         auto handle = [&](const std::string& text) {

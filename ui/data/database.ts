@@ -32,6 +32,9 @@
 //   and makes the transaction roll back (even when the work catches the error).
 //   A statement still running when the work ends is waited for before COMMIT;
 //   when it fails, the transaction rolls back.
+// - `tx.executeEach(statements)` pipelines the same way but sends every
+//   statement and answers each one's outcome; a failed statement is only
+//   reported (SQLite undoes that statement alone) and the transaction goes on.
 // - `hooks` let a caller write its own lines when the transaction fails
 //   (before the ROLLBACK is sent) and when the ROLLBACK itself fails.
 import { invoke } from "../bridge/invoke";
@@ -66,7 +69,13 @@ export interface Transaction extends SqlExecutor {
   // results in the same order. The first failure stops the sending, is raised
   // and rolls the whole transaction back.
   executeMany(statements: readonly Statement[]): Promise<ExecuteResult[]>;
+  // Runs every statement in order with many in flight and answers each one's
+  // outcome in the same order. A failure does not stop the others nor roll
+  // the transaction back.
+  executeEach(statements: readonly Statement[]): Promise<StatementOutcome[]>;
 }
+
+export type StatementOutcome = { result: ExecuteResult } | { error: unknown };
 
 export interface TransactionHooks {
   // The transaction failed after its BEGIN; called before the ROLLBACK is sent.
@@ -134,12 +143,24 @@ function openTransaction(raw: SqlExecutor) {
     },
     async executeMany(statements) {
       if (!open) throw new Error(TRANSACTION_ENDED);
-      const results = await pipeline(statements, (statement) => track(raw.execute(statement.sql, statement.values)));
-      if ("error" in results) {
-        failure ??= { error: results.error };
-        throw results.error;
+      const outcomes = await pipeline(statements, true, (statement) => track(raw.execute(statement.sql, statement.values)));
+      const failed = outcomes.find((outcome) => "error" in outcome);
+      if (failed && "error" in failed) {
+        failure ??= { error: failed.error };
+        throw failed.error;
       }
-      return results.values;
+      return outcomes.map((outcome) => (outcome as { result: ExecuteResult }).result);
+    },
+    async executeEach(statements) {
+      if (!open) throw new Error(TRANSACTION_ENDED);
+      // The outcomes are the caller's: a failed statement must not count
+      // against the transaction when the work ends, but one still running
+      // is waited for before COMMIT all the same.
+      return pipeline(statements, false, (statement) => {
+        const sent = raw.execute(statement.sql, statement.values);
+        track(sent.then(() => undefined, () => undefined));
+        return sent;
+      });
     },
   };
 
@@ -155,33 +176,36 @@ function openTransaction(raw: SqlExecutor) {
   return { tx, end };
 }
 
-// Sends the statements in order, at most PIPELINE_DEPTH unanswered, and no new
-// one once one has failed.
+// Sends the statements in order, at most PIPELINE_DEPTH unanswered, and
+// answers each one's outcome. With `stopAtFailure`, no new one is sent once one
+// has failed; the outcomes then end at the first failure.
 function pipeline(
   statements: readonly Statement[],
+  stopAtFailure: boolean,
   send: (statement: Statement) => Promise<ExecuteResult>,
-): Promise<{ values: ExecuteResult[] } | { error: unknown }> {
+): Promise<StatementOutcome[]> {
   return new Promise((resolve) => {
-    const values: ExecuteResult[] = new Array(statements.length);
+    const outcomes: StatementOutcome[] = new Array(statements.length);
     let next = 0;
     let inFlight = 0;
-    let failed: { index: number; error: unknown } | null = null;
+    let firstFailure = -1;
 
     const settle = () => {
       if (inFlight > 0) return;
-      if (failed) resolve({ error: failed.error });
-      else if (next === statements.length) resolve({ values });
+      if (firstFailure >= 0 && stopAtFailure) resolve(outcomes.slice(0, firstFailure + 1));
+      else if (next === statements.length) resolve(outcomes);
     };
     const pump = () => {
-      while (!failed && inFlight < PIPELINE_DEPTH && next < statements.length) {
+      while (!(stopAtFailure && firstFailure >= 0) && inFlight < PIPELINE_DEPTH && next < statements.length) {
         const index = next++;
         inFlight++;
         send(statements[index]).then(
           (result) => {
-            values[index] = result;
+            outcomes[index] = { result };
           },
           (error: unknown) => {
-            if (!failed || index < failed.index) failed = { index, error };
+            outcomes[index] = { error };
+            if (firstFailure < 0 || index < firstFailure) firstFailure = index;
           },
         ).finally(() => {
           inFlight--;

@@ -21,9 +21,11 @@ export {
   type SqlCell,
   type SqlExecutor,
   type SqlValue,
+  type StatementOutcome,
   type Transaction,
   type TransactionHooks,
 } from "./database";
+export { announceDataReplaced, onDataReplaced } from "./dataReplaced";
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";

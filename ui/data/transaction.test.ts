@@ -243,4 +243,21 @@ describe("executeMany", () => {
   it("answers nothing for no statements", async () => {
     await expect(db.transaction((tx) => tx.executeMany([]))).resolves.toEqual([]);
   });
+
+  it("with executeEach, sends every statement, answers each outcome and commits the rest", async () => {
+    const statements = Array.from({ length: 1000 }, (_, i) => taskInsert(`t${i}`));
+    statements[10] = taskInsert("t0");
+    statements[700] = { sql: "INSERT INTO tasks (id) VALUES ($1)", values: ["no title"] };
+    const watch = watchInFlight();
+
+    const outcomes = await db.transaction((tx) => tx.executeEach(statements));
+
+    expect(outcomes.flatMap((outcome, index) => ("error" in outcome ? [[index, String(outcome.error)]] : []))).toEqual([
+      [10, expect.stringContaining("UNIQUE constraint failed: tasks.id")],
+      [700, expect.stringContaining("NOT NULL constraint failed: tasks.title")],
+    ]);
+    expect(watch.most()).toBe(PIPELINE_DEPTH);
+    const expected = statements.map((statement) => statement.values[0]).filter((_, i) => i !== 10 && i !== 700);
+    expect(await taskIds()).toEqual(expected);
+  });
 });

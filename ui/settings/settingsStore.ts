@@ -2,6 +2,8 @@
 // change goes to memory first; its write to the table is sent without waiting
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
+import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
+import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
 import { clampFontSize } from "./fontSize";
 import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
@@ -60,6 +62,13 @@ export interface SettingsState extends SettingValues {
   setSyncToken: (plain: string) => Promise<void>;
   setSyncBranch: (branch: string) => void;
   setSyncAutoInterval: (minutes: number) => void;
+
+  /** Makes a backup and records its time and the number of backups; rejects (after logging) when either fails. */
+  createBackupAction: () => Promise<void>;
+  /** Exports all data into the folder; rejects (after logging) on the first failed write. */
+  exportDataAction: (folder: string) => Promise<void>;
+  /** Imports the folder in the mode, checks the database and reloads the stores; rejects (after logging) when the import fails. */
+  importDataAction: (folder: string, mode: ImportMode) => Promise<void>;
 }
 
 function errorText(error: unknown): string {
@@ -280,5 +289,42 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     },
     setSyncBranch: (branch) => setKey("syncBranch", branch),
     setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
+
+    createBackupAction: async () => {
+      let count: number;
+      try {
+        await createBackup();
+        count = (await listBackups()).length;
+      } catch (error) {
+        console.warn("[settingsStore] createBackup failed:", errorText(error));
+        throw error;
+      }
+      setKey("lastBackupAt", new Date().toISOString());
+      setKey("backupCount", count);
+    },
+
+    exportDataAction: async (folder) => {
+      try {
+        await exportToDirectory(await getDb(), folder);
+      } catch (error) {
+        console.warn("[settingsStore] exportData failed:", errorText(error));
+        throw error;
+      }
+    },
+
+    importDataAction: async (folder, mode) => {
+      try {
+        const db = await getDb();
+        await importFromDirectory(db, folder, mode);
+        if (!(await validateDatabase(db))) {
+          console.warn("[settingsStore] database integrity check failed after import");
+        }
+      } catch (error) {
+        console.warn("[settingsStore] importData failed:", errorText(error));
+        throw error;
+      }
+      await get().loadFromDB();
+      await announceDataReplaced();
+    },
   };
 });

@@ -1,9 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { message } from "../bridge/dialog";
-import { getDb, runMigrations } from "../data";
+import { getDb, onDataReplaced, runMigrations } from "../data";
 import { installAppearanceBindings } from "../settings";
 import { App } from "./App";
+import { reloadDataStores } from "./dataStores";
 import { STARTUP_STORES } from "./startupStores";
 import type { StartupStore } from "./startupStores";
 
@@ -33,6 +34,7 @@ export async function loadStores(stores: readonly StartupStore[] = STARTUP_STORE
 export async function bootstrap(): Promise<void> {
   await initDatabase();
   await loadStores();
+  onDataReplaced(reloadDataStores);
   installAppearanceBindings();
   const root = document.getElementById("root");
   if (!root) throw new Error("Root element not found");

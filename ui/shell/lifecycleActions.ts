@@ -1,3 +1,6 @@
+import { DEFAULT_POLICY, pruneBackups } from "../backup";
+import { settingsStore } from "../settings";
+
 // The operations the lifecycle timers run. Each rejects when it failed, so
 // that a failed pull is not followed by a push and every failure is logged.
 export interface LifecycleActions {
@@ -8,12 +11,15 @@ export interface LifecycleActions {
 }
 
 /**
- * The actions of the features that exist. Backups and synchronisation are not
- * built yet, so there are none and the timers run nothing; those features add
- * their entries here (through the settings store's `createBackupAction`,
- * `syncPullAction` and `syncPushAction`, and `pruneBackups` with its default
- * policy).
+ * The actions of the features that exist. Synchronisation is not built yet,
+ * so it has no entry and its timers run nothing; it adds its entry here
+ * (through the settings store's `syncPullAction` and `syncPushAction`).
  */
 export function lifecycleActions(): LifecycleActions {
-  return {};
+  return {
+    backup: {
+      prune: () => pruneBackups(DEFAULT_POLICY),
+      create: () => settingsStore.getState().createBackupAction(),
+    },
+  };
 }

@@ -58,9 +58,9 @@ describe("route table", () => {
 
   it("shows an empty frame for a route whose screen does not exist yet", () => {
     const { container } = render(
-      <MemoryRouter initialEntries={["/insights"]}>
+      <MemoryRouter initialEntries={["/later"]}>
         <main>
-          <AppRoutes />
+          <AppRoutes routes={[...SCREEN_ROUTES, { path: "/later" }]} />
         </main>
       </MemoryRouter>,
     );

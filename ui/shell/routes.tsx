@@ -17,8 +17,8 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
     path: "/onboarding",
     screen: lazy(() => import("../onboarding/OnboardingPage").then(({ OnboardingPage }) => ({ default: OnboardingPage }))),
   },
-  { path: "/home" }, // HomePage
-  { path: "/tools" }, // ToolsPage
+  { path: "/home", screen: lazy(() => import("../home").then(({ HomePage }) => ({ default: HomePage }))) },
+  { path: "/tools", screen: lazy(() => import("../tools").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
   {
     path: "/exercise",
     screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),
@@ -32,7 +32,7 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
     path: "/knowledge",
     screen: lazy(() => import("../knowledge/screen/KnowledgePage").then(({ KnowledgePage }) => ({ default: KnowledgePage }))),
   },
-  { path: "/insights" }, // InsightsPage
+  { path: "/insights", screen: lazy(() => import("../insights").then(({ InsightsPage }) => ({ default: InsightsPage }))) },
   { path: "/tasks", screen: lazy(() => import("../tasks/TasksPage").then(({ TasksPage }) => ({ default: TasksPage }))) },
   { path: "/chat", screen: lazy(() => import("../chat/ChatPage").then(({ ChatPage }) => ({ default: ChatPage }))) },
   {

@@ -4,7 +4,7 @@ export { taskService } from "./taskService";
 export { DEMO_TASKS } from "./demoTasks";
 export { TasksPage } from "./TasksPage";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
-export { getTaskUrgencyColor, getTaskUrgencyLabel } from "./urgency";
+export { getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
 export { groupByCategory, type CategoryGroup } from "./taskList";
 export type {

@@ -17,24 +17,21 @@ bridge::Plugin make_autostart_plugin(const PluginEnv& env)
 {
     // The configuration home holds the application's own configuration folder.
     fs::path entry = autostart_entry_path(env.folders.app_config.parent_path());
+    using bridge::Thread;
     return {"autostart",
             {
-                {"enable", bridge::on_worker(env.workers,
-                                             [entry](const Request&) {
-                                                 std::string text = autostart_entry(fs::read_symlink("/proc/self/exe"));
-                                                 fs::create_directories(entry.parent_path());
-                                                 fs_ops::write_file_atomically(entry, {text.begin(), text.end()});
-                                                 return Outcome::success();
-                                             })},
-                {"disable", bridge::on_worker(env.workers,
-                                              [entry](const Request&) {
-                                                  fs::remove(entry);
-                                                  return Outcome::success();
-                                              })},
-                {"is_enabled", bridge::on_worker(env.workers,
-                                                 [entry](const Request&) {
-                                                     return Outcome::success(fs::exists(entry));
-                                                 })},
+                {"enable", Thread::pool, bridge::answering([entry](const Request&) {
+                     std::string text = autostart_entry(fs::read_symlink("/proc/self/exe"));
+                     fs::create_directories(entry.parent_path());
+                     fs_ops::write_file_atomically(entry, {text.begin(), text.end()});
+                     return Outcome::success();
+                 })},
+                {"disable", Thread::pool, bridge::answering([entry](const Request&) {
+                     fs::remove(entry);
+                     return Outcome::success();
+                 })},
+                {"is_enabled", Thread::pool,
+                 bridge::answering([entry](const Request&) { return Outcome::success(fs::exists(entry)); })},
             }};
 }
 

@@ -17,17 +17,18 @@ bridge::Handler constant(bridge::Json value)
 
 bridge::Plugin make_app_plugin()
 {
+    using bridge::Thread;
     return {"app",
             {
-                {"version", constant(config::k_version)},
-                {"name", constant(config::k_product_name)},
-                {"identifier", constant(config::k_identifier)},
+                {"version", Thread::main, constant(config::k_version)},
+                {"name", Thread::main, constant(config::k_product_name)},
+                {"identifier", Thread::main, constant(config::k_identifier)},
                 // The shell is this program's own layer and shares its version.
-                {"shell_version", constant(config::k_version)},
+                {"shell_version", Thread::main, constant(config::k_version)},
                 // Not installed from a package format the program knows of.
-                {"bundle_type", constant(nullptr)},
+                {"bundle_type", Thread::main, constant(nullptr)},
                 // The shell shows the one window "main" and creates no others.
-                {"supports_multiple_windows", constant(false)},
+                {"supports_multiple_windows", Thread::main, constant(false)},
             }};
 }
 

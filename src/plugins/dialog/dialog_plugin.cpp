@@ -96,11 +96,12 @@ bridge::Plugin make_dialog_plugin(const PluginEnv& env)
         desktop.show_message(title, text, message_kind(request));
         reply(Outcome::success());
     };
+    using bridge::Thread;
     return {"dialog",
             {
-                {"message", message},
-                {"open", file_dialog(desktop, false)},
-                {"save", file_dialog(desktop, true)},
+                {"message", Thread::main, message},
+                {"open", Thread::main, file_dialog(desktop, false)},
+                {"save", Thread::main, file_dialog(desktop, true)},
             }};
 }
 

@@ -141,24 +141,25 @@ private:
 
 }  // namespace
 
+// Every fs command blocks on the disk: they all run on the shared pool.
 bridge::Plugin make_fs_plugin(const PluginEnv& env)
 {
+    using bridge::Thread;
     auto commands = std::make_shared<FsCommands>(env.folders);
-    auto on_pool = [&env, commands](Outcome (FsCommands::*body)(const Request&) const) {
-        return bridge::on_worker(env.workers,
-                                 [commands, body](const Request& request) { return ((*commands).*body)(request); });
+    auto run = [commands](Outcome (FsCommands::*body)(const Request&) const) {
+        return bridge::answering([commands, body](const Request& request) { return ((*commands).*body)(request); });
     };
     return {"fs",
             {
-                {"read_text_file", on_pool(&FsCommands::read_text_file)},
-                {"write_text_file", on_pool(&FsCommands::write_from_body)},
-                {"write_file", on_pool(&FsCommands::write_from_body)},
-                {"mkdir", on_pool(&FsCommands::mkdir)},
-                {"exists", on_pool(&FsCommands::exists)},
-                {"read_dir", on_pool(&FsCommands::read_dir)},
-                {"stat", on_pool(&FsCommands::stat)},
-                {"remove", on_pool(&FsCommands::remove)},
-                {"copy_file", on_pool(&FsCommands::copy_file)},
+                {"read_text_file", Thread::pool, run(&FsCommands::read_text_file)},
+                {"write_text_file", Thread::pool, run(&FsCommands::write_from_body)},
+                {"write_file", Thread::pool, run(&FsCommands::write_from_body)},
+                {"mkdir", Thread::pool, run(&FsCommands::mkdir)},
+                {"exists", Thread::pool, run(&FsCommands::exists)},
+                {"read_dir", Thread::pool, run(&FsCommands::read_dir)},
+                {"stat", Thread::pool, run(&FsCommands::stat)},
+                {"remove", Thread::pool, run(&FsCommands::remove)},
+                {"copy_file", Thread::pool, run(&FsCommands::copy_file)},
             }};
 }
 

@@ -42,8 +42,8 @@ bridge::Plugin make_http_plugin(const PluginEnv& env)
 
 bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
 {
-    bridge::Plugin plugin{"http", {}};
-    plugin.commands["fetch"] = [client](Request request, Reply reply) {
+    using bridge::Thread;
+    auto fetch = [client](Request request, Reply reply) {
         auto parsed = http::parse_fetch_spec(request);
         if (auto* error = std::get_if<std::string>(&parsed)) {
             reply(Outcome::failure(*error));
@@ -51,13 +51,16 @@ bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
         }
         client->fetch(std::move(std::get<http::FetchSpec>(parsed)), std::move(reply));
     };
-    plugin.commands["fetch_send"] = id_command(client, &HttpClient::send, "fetch_send");
-    plugin.commands["fetch_read_body"] = id_command(client, &HttpClient::read_body, "fetch_read_body");
-    plugin.commands["fetch_cancel"] = id_command(client, &HttpClient::cancel, "fetch_cancel");
-    plugin.commands["fetch_cancel_body"] = id_command(client, &HttpClient::cancel_body, "fetch_cancel_body");
-    // Nobody is left to read what the old page asked for.
-    plugin.page_gone = [client] { client->cancel_all(); };
-    return plugin;
+    return {"http",
+            {
+                {"fetch", Thread::own, fetch},
+                {"fetch_send", Thread::own, id_command(client, &HttpClient::send, "fetch_send")},
+                {"fetch_read_body", Thread::own, id_command(client, &HttpClient::read_body, "fetch_read_body")},
+                {"fetch_cancel", Thread::own, id_command(client, &HttpClient::cancel, "fetch_cancel")},
+                {"fetch_cancel_body", Thread::own, id_command(client, &HttpClient::cancel_body, "fetch_cancel_body")},
+            },
+            // Nobody is left to read what the old page asked for.
+            [client] { client->cancel_all(); }};
 }
 
 }  // namespace quenlow::plugins

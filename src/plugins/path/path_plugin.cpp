@@ -57,27 +57,28 @@ bridge::Plugin make_path_plugin(const PluginEnv& env)
     namespace text = path_text;
     const config::Folders& folders = env.folders;
     auto path_of = [](const Request& r) { return bridge::text_arg(r, r.args, "path"); };
+    using bridge::Thread;
     return {"path",
             {
-                {"resolve_directory", answer([&folders](const Request& r) -> Json {
+                {"resolve_directory", Thread::main, answer([&folders](const Request& r) -> Json {
                      std::string folder = base_folder(r, folders);
                      const Json& rest = r.args.value("path", Json());
                      if (rest.is_string() && !rest.get<std::string>().empty())
                          return text::join({folder, rest.get<std::string>()});
                      return folder;
                  })},
-                {"resolve", answer([](const Request& r) -> Json {
+                {"resolve", Thread::main, answer([](const Request& r) -> Json {
                      return text::resolve(text_list(r, "paths"), std::filesystem::current_path().string());
                  })},
-                {"normalize", answer([path_of](const Request& r) -> Json { return text::normalize(path_of(r)); })},
-                {"join", answer([](const Request& r) -> Json { return text::join(text_list(r, "paths")); })},
-                {"dirname", answer([path_of](const Request& r) -> Json { return text::dirname(path_of(r)); })},
-                {"extname", answer([path_of](const Request& r) -> Json { return text::extname(path_of(r)); })},
-                {"basename", answer([path_of](const Request& r) -> Json {
+                {"normalize", Thread::main, answer([path_of](const Request& r) -> Json { return text::normalize(path_of(r)); })},
+                {"join", Thread::main, answer([](const Request& r) -> Json { return text::join(text_list(r, "paths")); })},
+                {"dirname", Thread::main, answer([path_of](const Request& r) -> Json { return text::dirname(path_of(r)); })},
+                {"extname", Thread::main, answer([path_of](const Request& r) -> Json { return text::extname(path_of(r)); })},
+                {"basename", Thread::main, answer([path_of](const Request& r) -> Json {
                      const Json& ext = r.args.value("ext", Json());
                      return text::basename(path_of(r), ext.is_string() ? ext.get<std::string>() : "");
                  })},
-                {"is_absolute", answer([path_of](const Request& r) -> Json { return text::is_absolute(path_of(r)); })},
+                {"is_absolute", Thread::main, answer([path_of](const Request& r) -> Json { return text::is_absolute(path_of(r)); })},
             }};
 }
 

@@ -26,15 +26,16 @@ int exit_code(const Request& request)
 bridge::Plugin make_process_plugin(const PluginEnv& env)
 {
     bridge::Desktop& desktop = env.desktop;
+    using bridge::Thread;
     return {"process",
             {
-                {"exit",
+                {"exit", Thread::main,
                  [&desktop](Request request, Reply reply) {
                      int code = exit_code(request);
                      reply(Outcome::success());
                      desktop.exit(code);
                  }},
-                {"restart",
+                {"restart", Thread::main,
                  [&desktop](Request request, Reply reply) {
                      std::string error;
                      if (!desktop.restart(error))

@@ -44,14 +44,16 @@ bridge::Plugin make_secret_plugin(const PluginEnv& env, std::chrono::millisecond
             handler(std::move(request), std::move(reply));
         };
     };
-    bridge::Plugin plugin{"secret", {}};
-    plugin.commands["protect"] = on_own_worker([store](const Request& request) {
-        return Outcome::success(bridge::base64_encode(store->protect(data_arg(request))));
-    });
-    plugin.commands["unprotect"] = on_own_worker([store](const Request& request) {
-        return Outcome::success(bridge::base64_encode(store->unprotect(data_arg(request))));
-    });
-    return plugin;
+    using bridge::Thread;
+    return {"secret",
+            {
+                {"protect", Thread::own, on_own_worker([store](const Request& request) {
+                     return Outcome::success(bridge::base64_encode(store->protect(data_arg(request))));
+                 })},
+                {"unprotect", Thread::own, on_own_worker([store](const Request& request) {
+                     return Outcome::success(bridge::base64_encode(store->unprotect(data_arg(request))));
+                 })},
+            }};
 }
 
 }  // namespace quenlow::plugins

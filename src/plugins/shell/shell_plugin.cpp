@@ -57,7 +57,7 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
             throw CommandError(request.cmd + ": " + error);
         reply(Outcome::success());
     };
-    return {"shell", {{"open", open}}};
+    return {"shell", {{"open", bridge::Thread::main, open}}};
 }
 
 }  // namespace quenlow::plugins

@@ -86,12 +86,13 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
     auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
         return [state, handler](Request request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
     };
+    using bridge::Thread;
     return {"sql",
             {
-                {"load", command(&SqlState::load)},
-                {"select", command(&SqlState::select)},
-                {"execute", command(&SqlState::execute)},
-                {"close", command(&SqlState::close)},
+                {"load", Thread::own, command(&SqlState::load)},
+                {"select", Thread::own, command(&SqlState::select)},
+                {"execute", Thread::own, command(&SqlState::execute)},
+                {"close", Thread::own, command(&SqlState::close)},
             },
             [state] { state->page_gone(); }};
 }

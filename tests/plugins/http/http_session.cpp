@@ -1,5 +1,7 @@
 #include "plugins/http/http_session.h"
 
+#include <stdexcept>
+
 namespace quenlow::test {
 
 using bridge::Json;
@@ -16,7 +18,10 @@ std::future<Outcome> HttpSession::start(const std::string& command, Json args, b
     auto promise = std::make_shared<std::promise<Outcome>>();
     auto future = promise->get_future();
     bridge::Request request{.cmd = "plugin:http|" + command, .args = std::move(args), .body = std::move(body)};
-    m_plugin.commands.at(command)(std::move(request), [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
+    const bridge::Command* row = bridge::find_command(m_plugin, command);
+    if (!row)
+        throw std::out_of_range("test: no http command " + command);
+    row->handler(std::move(request), [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
     return future;
 }
 

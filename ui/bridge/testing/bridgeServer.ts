@@ -27,6 +27,8 @@ export interface BridgeServer {
   invokeAs<T>(from: { window?: string; origin?: string }, request: BridgeRequest): Promise<T>;
   // What the stand-in desktop recorded: message boxes, opened links, exits ...
   desktopEvents(): Promise<DesktopEvents>;
+  // Ends the server at once with SIGKILL, as a crash would; its home stays.
+  kill(): Promise<void>;
   stop(): Promise<void>;
 }
 
@@ -124,6 +126,15 @@ export async function startBridgeServer(options: { home?: string; args?: string[
     invokeAs: <T>(from: { window?: string; origin?: string }, request: BridgeRequest) =>
       send({ ...line(request), ...from }) as Promise<T>,
     desktopEvents: () => send({ server: "events" }) as Promise<DesktopEvents>,
+    async kill() {
+      if (exited) return;
+      const done = new Promise((resolve) => child.once("exit", resolve));
+      // Requests from now on fail at once instead of writing into a closing pipe.
+      failAll(new Error("bridge server was killed"));
+      child.stdin.on("error", () => {});
+      child.kill("SIGKILL");
+      await done;
+    },
     async stop() {
       setTransport(undefined);
       if (!exited) {

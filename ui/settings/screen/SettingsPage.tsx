@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
 import { AboutPanel } from "../../update/index";
 import { settingsStore } from "../settingsStore";
+import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
@@ -44,7 +45,8 @@ export function SettingsPage() {
               <LanguageBoardSection />
               <ShortcutSection />
               <WeakPointSection />
-              {/* The data and sync panels follow here, in that order. */}
+              <DataSection notify={notify} />
+              {/* The sync panel follows here. */}
               <AboutPanel />
             </div>
           </Card>

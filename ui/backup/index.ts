@@ -1,0 +1,21 @@
+// Backups, export, import and integrity: what other features use.
+export {
+  backupName,
+  backupsFolder,
+  createBackup,
+  createdAtOf,
+  DEFAULT_POLICY,
+  listBackups,
+  pruneBackups,
+  type BackupInfo,
+  type BackupPolicy,
+} from "./backupFiles";
+export { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
+export { dumpTables, exportToDirectory, inFolder, metadataText, type ExportMetadata } from "./exportFolder";
+export { importFromDirectory, type ImportMode } from "./importFolder";
+export { clearAllData, countRows, hasData, validateDatabase, type DataCounts } from "./integrity";
+export { parseRow, type ImportRow, type ImportValue, type ParsedRow } from "./rowParser";
+export { readStatements } from "./statementReader";
+export { tableColumns } from "./tableColumns";
+export { rowStatement, tableText, toSqlLiteral } from "./tableText";
+export { upsertRow, upsertStatement } from "./upsert";

@@ -1,0 +1,2 @@
+// What other features use of the home feature.
+export { HomePage } from "./HomePage";

@@ -1,0 +1,235 @@
+// The insights screen at "/insights": the built-in study report with charts,
+// weak knowledge points and suggestions.
+import { useState, type ReactNode } from "react";
+import { useNavigate } from "react-router";
+import { ArrowLeft, ChartColumn, ChartPie, Clock, Lightbulb, Radar as RadarIcon, Sparkles, TriangleAlert } from "lucide-react";
+import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Button, PageTransition, useToast } from "../kit";
+import { cx } from "../kit/cx";
+import { CompletionDonut, MasteryRadar, TOOLTIP_STYLE } from "./charts";
+import {
+  MONTHLY_HOURS,
+  PRIORITY_LOOK,
+  SIGNIFICANCE_LOOK,
+  SUGGESTIONS,
+  TASK_STATUS_DATA,
+  TASK_TOTAL,
+  WEAK_POINTS,
+  subjectCounts,
+  subjectOf,
+  wrongCountTone,
+  type BadgeTone,
+  type Suggestion,
+  type WeakPointEntry,
+} from "./insightData";
+import { ProgressRing } from "./ProgressRing";
+
+const PERIODS = ["本周", "本月", "本学期"] as const;
+
+const TONE_CLASSES: Record<BadgeTone, string> = {
+  red: "bg-error-50 text-error",
+  amber: "bg-warning/15 text-warning",
+  green: "bg-success-50 text-success",
+};
+
+function SectionCard({ icon: Icon, title, note, children }: { icon: typeof Sparkles; title: string; note: string; children: ReactNode }) {
+  return (
+    <section className="rounded-xl border border-border bg-card p-4">
+      <h2 className="flex items-center gap-1.5 text-sm font-semibold text-text-primary">
+        <Icon size={16} className="text-brand-500" aria-hidden="true" />
+        {title}
+      </h2>
+      <p className="mt-0.5 mb-2 text-xs text-text-muted">{note}</p>
+      {children}
+    </section>
+  );
+}
+
+function SectionHeading({ icon: Icon, title, note }: { icon: typeof Sparkles; title: string; note: string }) {
+  return (
+    <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-text-primary">
+      <Icon size={16} className="text-brand-500" aria-hidden="true" />
+      {title}
+      <span className="font-normal text-text-muted">{note}</span>
+    </h2>
+  );
+}
+
+function WeakPointCard({ point }: { point: WeakPointEntry }) {
+  const subject = subjectOf(point.category);
+  return (
+    <article className="rounded-xl border border-border bg-card p-4" data-weak-point={point.text}>
+      <div className="flex items-start gap-3">
+        <div className="min-w-0 flex-1">
+          <h3 className="font-bold text-text-primary">{point.text}</h3>
+          <span className="mt-1 inline-flex items-center gap-1 rounded-full px-2 py-0.5 text-xs" style={{ color: subject.color, background: `${subject.color}20` }}>
+            <span className="size-1.5 rounded-full" style={{ background: subject.color }} />
+            {subject.label}
+          </span>
+          <p className="mt-1 text-xs text-text-secondary">{point.affected}</p>
+        </div>
+        <div className="flex shrink-0 flex-col items-center gap-0.5">
+          <ProgressRing value={point.mastery} size={42} color={subject.color} />
+          <span className="text-xs text-text-secondary">{point.mastery}%</span>
+        </div>
+      </div>
+      <div className="mt-3 border-t border-border pt-3">
+        <span className={cx("rounded px-1.5 py-0.5 text-xs", TONE_CLASSES[wrongCountTone(point.wrongCount)])} data-badge-tone={wrongCountTone(point.wrongCount)}>
+          {SIGNIFICANCE_LOOK[point.significance].label}
+        </span>
+        <p className="mt-2 text-xs text-text-muted">建议操作</p>
+        <p className="mt-0.5 text-sm text-text-primary">{point.fix}</p>
+      </div>
+    </article>
+  );
+}
+
+function SuggestionCard({ suggestion, onAction, onLater }: { suggestion: Suggestion; onAction: () => void; onLater: () => void }) {
+  const look = PRIORITY_LOOK[suggestion.priority];
+  const Icon = look.icon;
+  return (
+    <article className="flex gap-3 rounded-xl border border-border bg-card p-4" data-suggestion={suggestion.id}>
+      <span className="flex size-9 shrink-0 items-center justify-center rounded-lg" style={{ color: look.color, background: look.background }}>
+        <Icon size={18} aria-hidden="true" />
+      </span>
+      <div className="min-w-0 flex-1">
+        <div className="flex items-center gap-2">
+          <h3 className="font-semibold text-text-primary">{suggestion.title}</h3>
+          <span className="rounded px-1.5 py-0.5 text-xs" style={{ color: look.color, background: look.background }}>
+            {look.label}
+          </span>
+        </div>
+        <p className="mt-1 text-sm text-text-secondary">{suggestion.summary}</p>
+        <div className="mt-3 flex gap-2">
+          <Button size="sm" onClick={onAction}>
+            {suggestion.action}
+          </Button>
+          <Button size="sm" variant="ghost" onClick={onLater}>
+            稍后提醒
+          </Button>
+        </div>
+      </div>
+    </article>
+  );
+}
+
+export function InsightsPage() {
+  const navigate = useNavigate();
+  const { toast } = useToast();
+  const [period, setPeriod] = useState<(typeof PERIODS)[number]>("本周");
+
+  return (
+    <PageTransition>
+      <div className="flex h-full flex-col" data-screen="insights">
+        <header className="flex h-10 shrink-0 items-center gap-2 bg-bg-secondary px-3">
+          <button type="button" aria-label="返回" onClick={() => navigate("/home")} className="flex size-7 cursor-pointer items-center justify-center rounded-md text-text-secondary hover:bg-bg-tertiary">
+            <ArrowLeft size={16} aria-hidden="true" />
+          </button>
+          <span className="text-sm font-semibold text-text-primary">优化建议</span>
+          <div className="ml-auto flex gap-1" role="tablist">
+            {PERIODS.map((p) => (
+              <button
+                key={p}
+                type="button"
+                role="tab"
+                aria-selected={p === period}
+                onClick={() => setPeriod(p)}
+                className={cx("cursor-pointer rounded-md px-2.5 py-0.5 text-xs", p === period ? "bg-brand-500 text-white" : "text-text-secondary hover:bg-bg-tertiary")}
+              >
+                {p}
+              </button>
+            ))}
+          </div>
+        </header>
+
+        <div className="min-h-0 flex-1 overflow-y-auto">
+          <div className="mx-auto flex max-w-5xl flex-col gap-4 p-6">
+            <div className="flex items-center gap-3">
+              <span className="flex size-10 items-center justify-center rounded-xl bg-brand-500/15 text-brand-500">
+                <Sparkles size={20} aria-hidden="true" />
+              </span>
+              <div>
+                <h1 className="text-lg font-bold text-text-primary">学习优化建议</h1>
+                <p className="text-xs text-text-muted">基于学习数据的智能分析与提升方案</p>
+              </div>
+            </div>
+
+            <div className="grid grid-cols-2 gap-2 md:grid-cols-5">
+              {subjectCounts().map((subject) => (
+                <div key={subject.key} className="flex items-center gap-2 rounded-lg border border-border bg-card px-3 py-2 text-sm" data-subject-chip={subject.label}>
+                  <span className="size-2 rounded-full" style={{ background: subject.color }} />
+                  <span className="text-text-primary">{subject.label}</span>
+                  <span className="ml-auto font-semibold text-text-secondary">{subject.count}</span>
+                </div>
+              ))}
+            </div>
+
+            <div className="grid gap-4 lg:grid-cols-2">
+              <SectionCard icon={RadarIcon} title="各学科掌握度" note="五科综合掌握情况（满分 100）">
+                <MasteryRadar height={256} angleTickSize={12} radiusTickSize={10} />
+              </SectionCard>
+              <SectionCard icon={ChartPie} title="任务完成率" note={`共 ${TASK_TOTAL} 个学习任务`}>
+                <CompletionDonut height={256} innerRadius={58} outerRadius={88} caption="总完成率" />
+                <ul className="mt-2 flex justify-center gap-4 text-xs">
+                  {TASK_STATUS_DATA.map((slice) => (
+                    <li key={slice.name} className="flex items-center gap-1 text-text-secondary">
+                      <span className="size-2 rounded-full" style={{ background: slice.color }} />
+                      {slice.name}
+                      <span className="font-semibold text-text-primary">{slice.value}</span>
+                    </li>
+                  ))}
+                </ul>
+              </SectionCard>
+            </div>
+
+            <SectionCard icon={ChartColumn} title="月度学习时长" note="近 6 个月学习时长统计（小时）">
+              <div style={{ height: 240 }} data-chart="hours">
+                <ResponsiveContainer width="100%" height="100%">
+                  <BarChart data={MONTHLY_HOURS} margin={{ top: 8, right: 12, left: -12, bottom: 0 }}>
+                    <CartesianGrid strokeDasharray="3 3" vertical={false} stroke="var(--border)" />
+                    <XAxis dataKey="month" tick={{ fill: "var(--text-muted)", fontSize: 12 }} axisLine={{ stroke: "var(--border)" }} tickLine={false} />
+                    <YAxis axisLine={false} tickLine={false} tick={{ fill: "var(--text-muted)", fontSize: 12 }} />
+                    <Tooltip
+                      contentStyle={TOOLTIP_STYLE}
+                      cursor={{ fill: "var(--bg-secondary)", opacity: 0.6 }}
+                      formatter={(value) => [`${String(value)} 小时`, "学习时长"]}
+                    />
+                    <Bar dataKey="hours" fill="var(--chart-1)" radius={[6, 6, 0, 0]} maxBarSize={48} />
+                  </BarChart>
+                </ResponsiveContainer>
+              </div>
+            </SectionCard>
+
+            <section>
+              <SectionHeading icon={TriangleAlert} title="薄弱知识点" note={`（共 ${WEAK_POINTS.length} 项）`} />
+              <div className="grid gap-3 lg:grid-cols-2">
+                {WEAK_POINTS.map((point) => (
+                  <WeakPointCard key={point.text} point={point} />
+                ))}
+              </div>
+            </section>
+
+            <section>
+              <SectionHeading icon={Lightbulb} title="AI 学习建议" note="基于学习数据智能生成" />
+              <div className="grid gap-3 lg:grid-cols-2">
+                {SUGGESTIONS.map((suggestion) => (
+                  <SuggestionCard
+                    key={suggestion.id}
+                    suggestion={suggestion}
+                    onAction={() => toast("success", `已加入计划：${suggestion.title}`)}
+                    onLater={() => toast("success", "功能开发中")}
+                  />
+                ))}
+              </div>
+            </section>
+
+            <footer className="flex items-center justify-center gap-1.5 pb-2 text-xs text-text-muted">
+              <Clock size={12} aria-hidden="true" />
+              数据更新于 2026-07-11，建议每周查看一次优化建议
+            </footer>
+          </div>
+        </div>
+      </div>
+    </PageTransition>
+  );
+}

@@ -1,0 +1,2 @@
+// What other features use of the tools feature.
+export { ToolsPage } from "./ToolsPage";
