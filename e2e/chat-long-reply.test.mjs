@@ -52,7 +52,8 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     ai.chat(pacedTextReply(piecesOf(REPLY, 400), 60));
     await (await app.driver.findElement({ css: "textarea" })).sendKeys("写一篇长文", Key.ENTER);
     await waitFor(async () => (await view()).height > 3 * (await view()).client, { timeout: 60000, message: "a reply taller than the view" });
-    assert.ok(atEnd(await view()), "the view follows the growing reply");
+    // The view follows after the reply has grown, in a later frame.
+    await waitFor(async () => atEnd(await view()), { message: "the view to follow the growing reply" });
 
     // The reader turns the wheel upwards.
     await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 200");
@@ -64,7 +65,7 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     await q("const v = document.querySelector('[data-message-view]'); v.scrollTop = v.scrollHeight");
     const back = await view();
     await waitFor(async () => (await view()).height > back.height + 500, { timeout: 60000, message: "the reply to grow again" });
-    assert.ok(atEnd(await view()), "back at the end, the view follows again");
+    await waitFor(async () => atEnd(await view()), { message: "the view, back at the end, to follow again" });
     await waitFor(async () => !(await streaming()), { timeout: 120000, interval: 200, message: "the reply to end" });
   });
 

@@ -62,9 +62,13 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
   test("opens a session for the task and streams the answer as Markdown with formulas", async () => {
     await openChat(`?taskId=t1&taskTitle=${encodeURIComponent(TASK)}`);
     await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM sessions"))[0].n === 1, { message: "the task's session" });
-    assert.equal(await q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", TASK), true);
+    // The screen shows the session and the models once their stores have them.
+    await waitFor(() => q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", TASK), {
+      message: "the task under discussion",
+    });
+    await waitFor(() => q("return document.querySelectorAll('select option').length === 2"), { message: "the models in the picker" });
     assert.deepEqual((await q("return [...document.querySelectorAll('select option')].map(o => o.textContent)")).sort(), ["备用模型", "脚本模型"].sort());
-    assert.equal(await q("return document.querySelector('[data-token-meter]').textContent"), "0 / 8000 tokens");
+    await waitFor(() => q("return document.querySelector('[data-token-meter]')?.textContent === '0 / 8000 tokens'"), { message: "the token meter" });
     await screenshot(app.driver, "chat-task-opened");
 
     ai.chat(
@@ -74,12 +78,21 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
         250,
       ),
     );
+    // Seen by the page itself: a poll may come only after the short reply has ended.
+    await q(`window.formulaWhileStreaming = false;
+      const seen = new MutationObserver(() => {
+        if (document.querySelector('button[aria-label=停止生成]') && document.querySelector('[data-role=assistant] .katex')) {
+          window.formulaWhileStreaming = true;
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { subtree: true, childList: true });`);
     await ask("怎么判断单调性？");
-    await waitFor(async () => (await isStreaming()) && (await q("return !!document.querySelector('[data-role=assistant] .katex')")), {
-      message: "a formula while the reply streams",
-    });
+    await waitFor(() => q("return window.formulaWhileStreaming"), { message: "a formula while the reply streams" });
     await screenshot(app.driver, "chat-streaming");
     await waitFor(async () => !(await isStreaming()), { timeout: 15000, message: "the reply to finish" });
+    // A finished reply's blocks may be rendered in the next tasks.
+    await waitFor(() => q("return !document.querySelector('[data-role=assistant] [data-pending]')"), { message: "every block of the reply" });
     const answer = await app.driver.findElement({ css: "[data-role=assistant] [data-bubble]" });
     assert.equal(await q("return arguments[0].querySelectorAll('.katex-display').length", answer), 1);
     assert.deepEqual(await q("return [...arguments[0].querySelectorAll('th')].map(c => c.textContent)", answer), ["区间", "单调性"]);

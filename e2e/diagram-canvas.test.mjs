@@ -18,6 +18,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     app = await startSession();
     await app.driver.get(testPage);
     await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest && !!document.querySelector('canvas')"), {
+      timeout: 30000,
       message: "the canvas test page",
     });
     origin = await geometry(await findWindow(app.pid));
@@ -88,6 +89,9 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     assert.ok(close(first.yRange[0], -6.72) && close(first.yRange[1], 6.72), `y range ${first.yRange}`);
     assert.equal(await page("return window.scrollY"), 0);
     // The probe kind saw the new viewport: world (0, 0) is still under the pointer.
+    // It is drawn in a frame after the change.
+    const underPointer = ({ origin }) => Math.abs(origin?.[0] - 300) < 1e-6 && Math.abs(origin?.[1] - 200) < 1e-6;
+    await waitFor(async () => underPointer((await report()).drawn.at(-1)), { timeout: 3000, message: "the redrawn viewport" }).catch(() => {});
     const drawn = (await report()).drawn.at(-1);
     assert.ok(Math.abs(drawn.origin[0] - 300) < 1e-6 && Math.abs(drawn.origin[1] - 200) < 1e-6, `origin ${drawn.origin}`);
   });

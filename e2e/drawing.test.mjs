@@ -22,10 +22,10 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
 
   async function openPage(host) {
     await app.driver.get(testPage);
-    await waitFor(() => page("return !!window.geogebraTest"), { message: "the GeoGebra test page" });
+    await waitFor(() => page("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
     await page(host ? "localStorage.setItem('geogebra-applet-host', arguments[0])" : "localStorage.removeItem('geogebra-applet-host')", host);
     await app.driver.navigate().refresh();
-    await waitFor(() => page("return !!window.geogebraTest"), { message: "the GeoGebra test page" });
+    await waitFor(() => page("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
   }
 
   before(async () => {

@@ -32,7 +32,17 @@ describe("exercises", { timeout: 180000 }, () => {
   const q = (script, ...args) => app.driver.executeScript(script, ...args);
   const clock = () => q("return document.querySelector('[data-exercise-clock]').textContent");
   const card = (id) => app.driver.findElement({ css: `[data-question-card="${id}"]` }).then((e) => e.findElement({ xpath: ".." }));
-  const click = async (css) => (await app.driver.findElement({ css })).click();
+  const click = async (css) =>
+    (await waitFor(async () => (await app.driver.findElements({ css }))[0], { message: `the element ${css}` })).click();
+  // Every text the clock has shown, with the page's time it showed it: a
+  // reading taken afterwards may already be a step further on a busy machine.
+  const watchClock = () =>
+    q(`window.clockTexts = [];
+       new MutationObserver(() => {
+         const text = document.querySelector('[data-exercise-clock]')?.textContent;
+         if (text !== undefined && text !== window.clockTexts.at(-1)?.text) window.clockTexts.push({ text, at: performance.now() });
+       }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+  const clockTexts = () => q("return window.clockTexts");
   // A button of the column, scrolled to the middle of the view, clear of the drawer.
   const button = async (name) => {
     const found = await app.driver.findElement({ xpath: `//button[normalize-space()='${name}']` });
@@ -54,8 +64,12 @@ describe("exercises", { timeout: 180000 }, () => {
         `('m-script', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
         "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');",
     );
-    await app.driver.get(`${appUrl}/exercise`);
+    // The screen is opened from within the page, so that the clock is watched from its first text on.
+    await app.driver.get(`${appUrl}/home`);
     await waitForPage(app.driver);
+    await waitFor(async () => (await q("return location.pathname")) === "/home", { message: "the home screen" });
+    await watchClock();
+    await q("history.pushState({}, '', '/exercise'); dispatchEvent(new PopStateEvent('popstate'))");
     await waitFor(() => q("return !!document.querySelector('[data-exercise-clock]')"), { message: "the exercise screen" });
   });
   after(async () => {
@@ -65,13 +79,18 @@ describe("exercises", { timeout: 180000 }, () => {
   });
 
   test("opens the demo set at 00:00, counts the time and pauses", async () => {
-    assert.equal(await clock(), "00:00");
+    assert.equal((await clockTexts())[0].text, "00:00");
     assert.equal(await q("return document.querySelector('h1').textContent"), "定语从句练习");
     assert.equal(await q("return document.querySelectorAll('[data-question-card]').length"), 5);
-    await sleep(2500);
-    const running = seconds(await clock());
-    assert.ok(running >= 2 && running <= 4, `the clock shows ${running} s after 2.5 s`);
+    // It counts no faster than the time since it was first shown.
+    await waitFor(async () => seconds(await clock()) >= 2, { message: "the clock to count 2 s" });
+    const { text, since } = await q(
+      "return { text: document.querySelector('[data-exercise-clock]').textContent, since: (performance.now() - window.clockTexts[0].at) / 1000 }",
+    );
+    const running = seconds(text);
+    assert.ok(running >= 2 && running <= Math.floor(since) + 1, `the clock shows ${running} s after ${since} s`);
     await click("button[aria-label=暂停]");
+    await waitFor(() => q("return !!document.querySelector('button[aria-label=继续]')"), { message: "the clock to pause" });
     const paused = await clock();
     await sleep(2200);
     assert.equal(await clock(), paused);
@@ -109,6 +128,7 @@ describe("exercises", { timeout: 180000 }, () => {
     await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM exercise_records"))[0].n === 1, { message: "the exercise record" });
     const [record] = await sql(database, "SELECT title, score, correct_count, total_count, completed_at IS NOT NULL AS done FROM exercise_records");
     assert.deepEqual(record, { title: "定语从句练习", score: 80, correct_count: 4, total_count: 5, done: 1 });
+    await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM weak_points"))[0].n > 0, { message: "the weak point" });
     assert.deepEqual(await sql(database, "SELECT knowledge_node_id, wrong_count, status FROM weak_points"), [
       { knowledge_node_id: "Relative adverb where", wrong_count: 1, status: "observed" },
     ]);
@@ -117,9 +137,10 @@ describe("exercises", { timeout: 180000 }, () => {
   });
 
   test("starts the same set again on 重试", async () => {
+    await q("window.clockTexts.length = 0");
     await (await button("重试")).click();
-    await waitFor(async () => (await clock()) === "00:00", { message: "the clock to start again" });
-    assert.equal(await q("return document.querySelector('[data-result-summary]')"), null);
+    await waitFor(async () => (await clockTexts()).some(({ text }) => text === "00:00"), { message: "the clock to start again" });
+    await waitFor(async () => (await q("return document.querySelector('[data-result-summary]')")) === null, { message: "the summary to go" });
     assert.equal(await q("return document.querySelectorAll('[aria-pressed=true]').length"), 0);
     assert.equal(await q("return document.querySelector('[data-question-card=\"4\"]').parentElement.querySelector('textarea').value"), "");
     await waitFor(async () => seconds(await clock()) >= 1, { message: "the clock to run" });
@@ -129,7 +150,7 @@ describe("exercises", { timeout: 180000 }, () => {
     ai.chat(pacedTextReply(Array.from({ length: 200 }, (_, i) => `第${i}步，`), 50));
     await (await button("AI 帮助")).click();
     await click("button[aria-label='打开 AI 助手']");
-    const input = await app.driver.findElement({ css: "[data-chat-panel] input" });
+    const input = await waitFor(async () => (await app.driver.findElements({ css: "[data-chat-panel] input" }))[0], { message: "the drawer's input" });
     await input.sendKeys("定语从句怎么用？", Key.ENTER);
     await waitFor(async () => (await q("return document.querySelector('[data-chat-panel]').textContent")).includes("第3步"), {
       message: "the reply to stream into the drawer",
@@ -143,10 +164,11 @@ describe("exercises", { timeout: 180000 }, () => {
     ]);
 
     await (await button("AI 帮助")).click();
-    assert.equal(await q("return document.querySelector('[data-chat-panel]')"), null);
+    await waitFor(async () => (await q("return document.querySelector('[data-chat-panel]')")) === null, { message: "the drawer to close" });
     await waitFor(() => request.aborted, { message: "the turn's request to be cancelled" });
     await (await button("AI 帮助")).click();
     await click("button[aria-label='打开 AI 助手']");
+    await waitFor(() => q("return !!document.querySelector('[data-chat-panel] input')"), { message: "the drawer again" });
     assert.equal(await q("return document.querySelector('[data-chat-panel]').textContent.includes('定语从句怎么用')"), false);
   });
 });

@@ -13,6 +13,7 @@ describe("general diagram kinds in the real web view", { timeout: 120000 }, () =
     app = await startSession();
     await app.driver.get(testPage);
     await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest && !!document.querySelector('canvas')"), {
+      timeout: 30000,
       message: "the canvas test page",
     });
   });

@@ -284,8 +284,9 @@ export async function startDrivenProgram({ env = {}, sessionTimeout = 30000 } = 
   };
 }
 
-// Waits until the page's document has loaded and rendered its root.
-export async function waitForPage(driver, timeout = 15000) {
+// Waits until the page's document has loaded and rendered its root (a first
+// start, with the web engine's caches empty, takes longest).
+export async function waitForPage(driver, timeout = 30000) {
   await waitFor(
     () => driver.executeScript("return document.readyState === 'complete' && !!document.querySelector('#root > *')"),
     { timeout, message: "the page to render" },

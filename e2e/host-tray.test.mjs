@@ -18,8 +18,8 @@ import {
 } from "./harness.mjs";
 
 // Registers quit work in the page the way its own listeners do: "marker"
-// writes the file `arguments[1]` through the bridge a second after the quit
-// request; "never" never settles. (The page's content policy allows no eval.)
+// writes the file `arguments[1]` through the bridge two seconds after the quit
+// request (long enough for the checks made while it waits, on a busy machine); "never" never settles. (The page's content policy allows no eval.)
 const registerQuitWork = `
   const [kind, path] = arguments;
   const writeMarker = () =>
@@ -30,7 +30,7 @@ const registerQuitWork = `
       body: new TextEncoder().encode("pushed"),
     });
   const work = () =>
-    kind === "marker" ? new Promise((resolve) => setTimeout(resolve, 1000)).then(writeMarker) : new Promise(() => {});
+    kind === "marker" ? new Promise((resolve) => setTimeout(resolve, 2000)).then(writeMarker) : new Promise(() => {});
   window.addEventListener("quenlow:quit-requested", (event) => event.detail.waitUntil(work()));
 `;
 
@@ -40,7 +40,7 @@ function exitOfProgram(app, start, marker) {
   return app.exited.then((result) => ({ ...result, elapsed: Date.now() - start, marker: existsSync(marker) }));
 }
 
-describe("tray", { timeout: 60000 }, () => {
+describe("tray", { timeout: 120000 }, () => {
   test("退出 ends the program with exit code 0, also while the window is hidden", async () => {
     const app = await startProgram();
     try {
@@ -80,7 +80,7 @@ describe("tray", { timeout: 60000 }, () => {
       const result = await Promise.race([exit, sleep(8000).then(() => "still running")]);
       assert.equal(typeof result, "object", "the program did not exit within 8 s");
       assert.deepEqual({ code: result.code, signal: result.signal, marker: result.marker }, { code: 0, signal: null, marker: true });
-      assert.ok(result.elapsed >= 1000, `exited ${result.elapsed} ms after the click`);
+      assert.ok(result.elapsed >= 2000, `exited ${result.elapsed} ms after the click`);
       assert.equal(readFileSync(marker, "utf8"), "pushed");
       assert.deepEqual(ownLines(app.stderr()), []);
     } finally {

@@ -23,6 +23,9 @@ describe("window main", { timeout: 90000 }, () => {
 
   test("opens undecorated at 1200 x 800 in the centre of the screen", async () => {
     const screen = await screenSize();
+    // The window manager places the window a moment after it is mapped.
+    const centred = (box) => Math.abs(box.x - (screen.width - 1200) / 2) <= 1 && Math.abs(box.y - (screen.height - 800) / 2) <= 1;
+    await waitFor(async () => centred(await geometry(windowId)), { timeout: 5000, message: "the window in the centre" }).catch(() => {});
     const box = await geometry(windowId);
     await screenshot(app.driver, "window-opened");
     assert.deepEqual({ width: box.width, height: box.height }, { width: 1200, height: 800 });
@@ -50,8 +53,9 @@ describe("window main", { timeout: 90000 }, () => {
     const { driver } = app;
     // The program opens the entry document; the page's router then shows its
     // start screen, and a first start without an AI model goes on to the onboarding.
+    // The onboarding is loaded on demand, which takes longer on a first, cold start.
     await waitFor(async () => (await driver.getCurrentUrl()) === `${appUrl}/onboarding`, {
-      timeout: 5000,
+      timeout: 15000,
       message: "the entry document to route to /home and the first start on to /onboarding",
     });
     assert.ok(await driver.executeScript("return !!document.querySelector('[data-testid=app-root]')"));
@@ -165,7 +169,11 @@ describe("window main", { timeout: 90000 }, () => {
     await mouse("mousemove", String(moved.x + 600), String(moved.y + 15));
     await mouse("click", "--repeat", "2", "--delay", "80", "1");
     await waitFor(maximised, { timeout: 3000, message: "the window to maximise" });
-    const box = await geometry(windowId);
+    // The size may follow the state a moment later.
+    const box = await waitFor(async () => {
+      const now = await geometry(windowId);
+      return now.width !== moved.width && now;
+    }, { timeout: 3000, message: "the maximised size" });
     // Let the double-click time pass, so that the next press starts a new count.
     await sleep(600);
     await mouse("mousemove", String(box.x + 600), String(box.y + 15));
@@ -208,8 +216,7 @@ describe("window main", { timeout: 90000 }, () => {
     await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
     // The page lives on while hidden: its timers still run.
     await driver.executeScript("window.__ticks = 0; window.__timer = setInterval(() => window.__ticks++, 20)");
-    await sleep(300);
-    assert.ok((await driver.executeScript("return window.__ticks")) > 3);
+    await waitFor(async () => (await driver.executeScript("return window.__ticks")) > 3, { timeout: 5000, message: "the timer to tick while hidden" });
 
     await tray.click("显示窗口");
     await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to show again" });

@@ -69,6 +69,7 @@ describe("notes", { timeout: 180000 }, () => {
     await (await find(By.xpath("//button[normalize-space()='创建']"))).click();
     await waitFor(async () => /^\/notes\/[0-9a-f-]{36}$/.test(await q("return location.pathname")), { message: "the note page" });
     noteId = (await q("return location.pathname")).split("/")[2];
+    await waitFor(async () => (await stored()) !== undefined, { message: "the stored note" });
     assert.deepEqual(await sql(database, `SELECT title, subject FROM notes WHERE id = '${noteId}'`), [{ title: "vector 笔记", subject: "数学" }]);
     assert.deepEqual(await versions(), []);
 
@@ -86,7 +87,9 @@ describe("notes", { timeout: 180000 }, () => {
     // "world" selected, made bold; the paragraph made a heading.
     await (await editor()).sendKeys(Key.END, Key.chord(Key.SHIFT, ...Array(5).fill(Key.ARROW_LEFT)));
     await (await button("加粗 Ctrl+B")).click();
-    assert.equal(await q("return document.querySelector('button[title=\"加粗 Ctrl+B\"]').getAttribute('aria-pressed')"), "true");
+    await waitFor(() => q("return document.querySelector('button[title=\"加粗 Ctrl+B\"]').getAttribute('aria-pressed') === 'true'"), {
+      message: "the pressed bold button",
+    });
     await (await button("标题1")).click();
     assert.match(await editorHtml(), /^<h1>Hello, dear <strong>world<\/strong><\/h1>/);
     await waitFor(async () => (await stored()).content.startsWith("<h1>Hello, dear <strong>world</strong></h1>"), {
@@ -100,6 +103,8 @@ describe("notes", { timeout: 180000 }, () => {
       { label: "Snapshot", content: "<p>Hello, dear world</p>" },
     ]);
     await (await button("版本历史")).click();
+    // The panel reads the versions when it opens.
+    await waitFor(async () => (await panelRows()).length > 0, { message: "the version rows" });
     const rows = await panelRows();
     assert.equal(rows.length, 2);
     assert.ok(rows.every((row) => row.startsWith("Snapshot")), rows.join(" | "));
@@ -127,7 +132,9 @@ describe("notes", { timeout: 180000 }, () => {
     await search.clear();
     await search.sendKeys("vector");
     await waitFor(async () => (await cards()).length === 2, { message: "both matches" });
-    assert.equal(await q("return document.querySelector('[data-note-id]').textContent.includes('Hello, dear world!')"), true);
+    await waitFor(() => q("return document.querySelector('[data-note-id]').textContent.includes('Hello, dear world!')"), {
+      message: "the note's text on its card",
+    });
   });
 
   test("the snapshot comes 30 s after the last edit although the note screen was left", async () => {
@@ -150,7 +157,7 @@ describe("notes", { timeout: 180000 }, () => {
     await (await find(By.css(`[data-note-id="${noteId}"] > *`))).click();
     await (await button("删除")).click();
     await waitFor(async () => (await q("return location.pathname")) === "/notes", { message: "the list again" });
-    assert.deepEqual(await sql(database, `SELECT id FROM notes WHERE id = '${noteId}'`), []);
+    await waitFor(async () => (await sql(database, `SELECT id FROM notes WHERE id = '${noteId}'`)).length === 0, { message: "the note to be deleted" });
     assert.deepEqual(await versions(), []);
     await waitFor(async () => (await cards()).length === 1, { message: "one card left" });
   });

@@ -188,7 +188,7 @@ describe("settings screen", { timeout: 180000 }, () => {
   test("a shortcut captures Ctrl+Shift+K, past the lone modifiers", async () => {
     const row = driver.findElement(By.css("[data-shortcut-id=search]"));
     await click(row);
-    assert.match(await row.getText(), /按下新按键\.\.\./);
+    await waitFor(async () => /按下新按键\.\.\./.test(await row.getText()), { message: "the row to wait for keys" });
     await driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).pause(100).sendKeys("k").keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
     await waitFor(async () => (await row.getText()).includes("Ctrl+Shift+K"), { message: "the captured keys" });
     await waitFor(async () => {
@@ -202,7 +202,9 @@ describe("settings screen", { timeout: 180000 }, () => {
     const slider = driver.findElement(By.css("input[type=range][aria-label='字号缩放']"));
     await slider.sendKeys(Key.ARROW_RIGHT, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
     await waitFor(async () => (await rootStyle("fontSize")) === "17px", { message: "a root font size of 17px" });
-    assert.equal(await driver.findElement(By.css("[data-testid=font-size-readout]")).getText(), "17px");
+    await waitFor(async () => (await driver.findElement(By.css("[data-testid=font-size-readout]")).getText()) === "17px", {
+      message: "the readout 17px",
+    });
     await screenshot(driver, "settings-font-17");
     await slider.sendKeys(Key.ARROW_LEFT, Key.ARROW_LEFT, Key.ARROW_LEFT);
     await waitFor(async () => (await rootStyle("fontSize")) === "14px", { message: "the root font size back at 14px" });
@@ -238,7 +240,9 @@ describe("settings screen", { timeout: 180000 }, () => {
     assert.equal((await sql(database, "SELECT id FROM models")).length, 1);
     await click(button("删除", confirm));
     await waitForToast("模型已删除");
-    assert.deepEqual(await driver.findElements(By.xpath("//p[normalize-space()='GPT-4o']")), []);
+    await waitFor(async () => (await driver.findElements(By.xpath("//p[normalize-space()='GPT-4o']"))).length === 0, {
+      message: "the model card to go",
+    });
     await waitFor(async () => (await sql(database, "SELECT id FROM models")).length === 0, { message: "the row to go" });
     await sleep(100);
     await screenshot(driver, "settings-model-deleted");

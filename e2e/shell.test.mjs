@@ -70,8 +70,10 @@ describe("start-up with a database that cannot be opened", { timeout: 60000 }, (
       await sleep(1000);
       const boxes = (await managedWindows(app.pid)).filter((id) => id !== main);
       assert.equal(boxes.length, 1, `message boxes: ${boxes.join(", ")}`);
-      assert.equal(await app.driver.executeScript("return location.pathname"), "/home");
-      assert.ok(await app.driver.findElement(By.css("[data-testid=main-frame]")).isDisplayed());
+      await waitFor(async () => (await app.driver.executeScript("return location.pathname")) === "/home", { message: "the home route" });
+      await waitFor(async () => (await app.driver.findElements(By.css("[data-testid=main-frame]")))[0]?.isDisplayed(), {
+        message: "the main frame",
+      });
     } finally {
       // The open message box keeps the program running after the session ends,
       // and its web processes may still write to the cache folder for a moment.
@@ -95,6 +97,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     // A first start without an AI model opens the onboarding, which has no
     // window chrome; the chrome is tested on the home screen.
     await waitFor(async () => (await app.driver.executeScript("return location.pathname")) === "/onboarding", {
+      timeout: 15000,
       message: "the first start's onboarding",
     });
     await app.driver.get(`${appUrl}/home`);
@@ -179,7 +182,11 @@ describe("window chrome", { timeout: 240000 }, () => {
       const now = await geometry(windowId);
       return now.width === screen.width && now;
     }, { timeout: WINDOW_WAIT_MS, message: "the window to maximise" });
-    assert.match(await windowProperty(windowId, "_NET_WM_STATE"), /_NET_WM_STATE_MAXIMIZED_HORZ/);
+    // The window manager may set the state a moment after the size.
+    await waitFor(async () => /_NET_WM_STATE_MAXIMIZED_HORZ/.test(await windowProperty(windowId, "_NET_WM_STATE")), {
+      timeout: WINDOW_WAIT_MS,
+      message: "the maximised state",
+    });
     // Only the button itself flips its icon.
     assert.ok(await button(app.driver, "最大化").isDisplayed());
     // Let the page take its new size before pressing again.
@@ -202,14 +209,17 @@ describe("window chrome", { timeout: 240000 }, () => {
 
   test("the user menu's 主题 switches to the dark tokens and back", async () => {
     const { driver } = app;
+    const themeItem = () =>
+      waitFor(async () => (await driver.findElements(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]")))[0], {
+        message: "the menu's 主题",
+      });
     const background = () =>
       driver.executeScript("return getComputedStyle(document.querySelector('[data-testid=main-frame]')).backgroundColor");
     assert.equal(await background(), "rgb(250, 249, 245)");
     await screenshot(driver, "shell-light");
 
     await driver.findElement(By.xpath("//button[.//span[text()='学习者']]")).click();
-    const theme = await driver.findElement(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]"));
-    await theme.click();
+    await (await themeItem()).click();
     await waitFor(async () => (await background()) === "rgb(38, 38, 36)", { message: "the dark background" });
     assert.equal(await driver.executeScript("return document.documentElement.classList.contains('dark')"), true);
     await waitFor(async () => (await storedSetting(app.home, "darkMode")) === "true", { message: "the stored dark mode" });
@@ -219,7 +229,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     await screenshot(driver, "shell-dark");
 
     await driver.findElement(By.xpath("//button[.//span[text()='学习者']]")).click();
-    await driver.findElement(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]")).click();
+    await (await themeItem()).click();
     await waitFor(async () => (await background()) === "rgb(250, 249, 245)", { message: "the light background" });
     await waitFor(async () => (await storedSetting(app.home, "darkMode")) === "false", { message: "the stored light mode" });
     await driver.findElement(By.css("[data-testid=main-frame]")).click();

@@ -42,7 +42,11 @@ describe("tasks screen", { timeout: 180000 }, () => {
   let app;
 
   const q = (script, ...args) => app.driver.executeScript(script, ...args);
-  const find = (xpath) => app.driver.findElement(By.xpath(xpath));
+  // Rows and the detail render once the store has read or written the table,
+  // so elements are waited for.
+  const find = (xpath) =>
+    waitFor(async () => (await app.driver.findElements(By.xpath(xpath)))[0], { message: `the element ${xpath}` });
+  const rowTexts = () => q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)");
   const listRow = (title) => `//nav[@aria-label='任务列表']//button[@data-task-row][normalize-space()='${title}' or .//span[normalize-space()='${title}']]`;
   const detailButton = (text) => find(`//*[@data-task-detail]//button[normalize-space()='${text}']`);
   const storedTask = async (title) => (await sql(database, `SELECT * FROM tasks WHERE title = '${title}'`))[0];
@@ -62,7 +66,7 @@ describe("tasks screen", { timeout: 180000 }, () => {
   // Types into the dialog's fields; a date field gets its value as a change of the field would set it.
   async function createTask({ title, category, dueDate }) {
     await click(find("//button[normalize-space()='新增任务']"));
-    const dialog = await app.driver.findElement(By.css("[role=dialog]"));
+    const dialog = await waitFor(async () => (await app.driver.findElements(By.css("[role=dialog]")))[0], { message: "the dialog" });
     await dialog.findElement(By.css("input[placeholder='输入任务名称']")).sendKeys(title);
     await dialog.findElement(By.css("input[placeholder='如：数学、英语']")).sendKeys(category);
     await q(
@@ -90,20 +94,19 @@ describe("tasks screen", { timeout: 180000 }, () => {
 
   test("creates a task with a due date and finds it in the list and the sidebar", async () => {
     await openTasks();
-    assert.equal(await q("return document.querySelectorAll('[data-task-row]').length"), 10, "the example tasks");
+    await waitFor(async () => (await rowTexts()).length === 10, { message: "the example tasks" });
     await createTask({ title: FIRST, category: "物理", dueDate: "2026-05-01" });
     await createTask({ title: SECOND, category: "化学", dueDate: "" });
     const expected = {
       title: FIRST, description: "", category: "物理", priority: "medium", status: "pending", due_date: "2026-05-01",
       progress: 0, task_type: "custom", planning_status: "none", archived_at: "",
     };
-    const stored = await storedTask(FIRST);
+    const stored = await waitFor(() => storedTask(FIRST), { message: "the stored task" });
     assert.deepEqual(Object.fromEntries(Object.keys(expected).map((key) => [key, stored[key]])), expected);
 
-    const inGroup = await q(
-      "return [...document.querySelectorAll('nav[aria-label=任务列表] [role=group][aria-label=物理] [data-task-row]')].map(e => e.textContent)",
-    );
-    assert.ok(inGroup.some((text) => text.startsWith(FIRST)), `under 物理: ${inGroup}`);
+    const inGroup = () =>
+      q("return [...document.querySelectorAll('nav[aria-label=任务列表] [role=group][aria-label=物理] [data-task-row]')].map(e => e.textContent)");
+    await waitFor(async () => (await inGroup()).some((text) => text.startsWith(FIRST)), { message: "the task under 物理" });
 
     await click(find("//aside//div[@role='group'][@aria-label='物理']/div[@role='button']"));
     await waitFor(() => q("return [...document.querySelectorAll('aside [role=group][aria-label=物理] span')].some(e => e.textContent === arguments[0])", FIRST), {
@@ -120,7 +123,8 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await click(detailButton("完成"));
     await waitFor(async () => (await storedTask(FIRST))?.status === "done", { message: "the stored completion" });
     assert.equal((await storedTask(FIRST)).progress, 100);
-    assert.equal(await q("return document.querySelector('[data-status-badge]').textContent"), "完成");
+    // The detail shows the change once it is stored.
+    await waitFor(() => q("return document.querySelector('[data-status-badge]')?.textContent === '完成'"), { message: "the 完成 badge" });
     assert.equal(await q("return document.querySelector('[data-progress]').textContent"), "100%");
 
     await click(detailButton("归档"));
@@ -134,7 +138,9 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await click(detailButton("讨论此任务"));
     await waitFor(() => q("return !!document.querySelector('[data-screen=chat]')"), { message: "the chat screen" });
     assert.equal(await q("return location.pathname + location.search"), `/chat?taskId=${id}&taskTitle=${encodeURIComponent(FIRST)}`);
-    assert.equal(await q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", FIRST), true);
+    await waitFor(() => q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", FIRST), {
+      message: "the task under discussion",
+    });
 
     await openTasks();
     await click(find(listRow(FIRST)));
@@ -142,7 +148,8 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await waitFor(() => q("return document.body.textContent.includes('请选择一个任务')"), { message: "the cleared selection" });
     assert.equal(await storedTask(FIRST), undefined);
     // The screen read the table again on opening: only the stored tasks are left.
-    assert.deepEqual(await q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)"), [`${SECOND}待办`]);
+    await waitFor(async () => (await rowTexts()).length === 1, { message: "one row left" });
+    assert.deepEqual(await rowTexts(), [`${SECOND}待办`]);
   });
 
   test("keeps a status change after a restart", async () => {
@@ -153,9 +160,9 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await app.stop();
     app = await startSession({ home });
     await openTasks();
-    const rows = await q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)");
-    assert.deepEqual(rows, [`${SECOND}进行中`]);
-    assert.equal(await q("return !!document.querySelector('aside [role=group][aria-label=化学]')"), true);
+    await waitFor(async () => (await rowTexts()).length > 0, { message: "the stored tasks" });
+    assert.deepEqual(await rowTexts(), [`${SECOND}进行中`]);
+    await waitFor(() => q("return !!document.querySelector('aside [role=group][aria-label=化学]')"), { message: "化学 in the sidebar" });
     await screenshot(app.driver, "tasks-after-restart");
   });
 

@@ -84,7 +84,8 @@ function asBytes(value: unknown): Uint8Array {
   throw new Error("plugin:http|fetch_read_body: the body did not arrive as bytes");
 }
 
-function join(chunks: Uint8Array[], length: number): Uint8Array {
+/** The chunks as one buffer of `length` bytes. */
+export function joinChunks(chunks: readonly Uint8Array[], length: number): Uint8Array<ArrayBuffer> {
   const whole = new Uint8Array(length);
   let at = 0;
   for (const chunk of chunks) {
@@ -170,7 +171,7 @@ class BridgeResponse implements HttpResponse {
       chunks.push(chunk);
       length += chunk.length;
     }
-    return join(chunks, length);
+    return joinChunks(chunks, length);
   }
 
   async text(): Promise<string> {

@@ -30,3 +30,16 @@ export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";
 export type { MigrationStep } from "./schema";
+export {
+  fileValue,
+  insertStatement,
+  parseRow,
+  readStatements,
+  tableColumns,
+  toSqlLiteral,
+  upsertStatement,
+  type FileRow,
+  type FileValue,
+  type ParsedRow,
+  type RowRejection,
+} from "./tableFile";

@@ -13,3 +13,4 @@ export { ToastProvider, useToast } from "./Toast";
 export type { ToastFn, ToastItem, ToastType } from "./Toast";
 export { InlineToast } from "./InlineToast";
 export type { InlineToastProps, InlineToastType } from "./InlineToast";
+export { localMinute, timeAgo } from "./relativeTime";

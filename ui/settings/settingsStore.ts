@@ -2,6 +2,7 @@
 // change goes to memory first; its write to the table is sent without waiting
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
+import type { SyncConfig, SyncResult, SyncStrategy } from "../sync";
 import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
 import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
@@ -62,6 +63,10 @@ export interface SettingsState extends SettingValues {
   setSyncToken: (plain: string) => Promise<void>;
   setSyncBranch: (branch: string) => void;
   setSyncAutoInterval: (minutes: number) => void;
+
+  testSyncConnection: () => Promise<boolean>;
+  syncPushAction: () => Promise<void>;
+  syncPullAction: (strategy?: SyncStrategy) => Promise<void>;
 
   /** Makes a backup and records its time and the number of backups; rejects (after logging) when either fails. */
   createBackupAction: () => Promise<void>;
@@ -169,11 +174,47 @@ const UNSET_CONTEXT_WINDOW = 8000;
 
 let syncTokenCall = 0;
 
+function syncConfig(state: SettingValues): SyncConfig {
+  return {
+    repoUrl: state.syncRepoUrl,
+    tokenEncoded: state.syncTokenEncoded,
+    branch: state.syncBranch,
+    deviceName: state.syncDeviceName || "default-device",
+    autoIntervalMin: state.syncAutoInterval,
+  };
+}
+
+// The sync engine and its git client load when a sync first runs, not with the page.
+const syncEngine = () => import("../sync");
+
 export const settingsStore = create<SettingsState>()((set, get) => {
   function setKey<K extends SettingKey>(key: K, value: SettingValues[K]): void {
     markKey(key);
     set({ [key]: value } as Pick<SettingValues, K>);
     persist(key, value);
+  }
+
+  // A run may bring rows of table `settings` in (a push merges the remote
+  // first), so the store reads them again after every successful run.
+  async function runSync(
+    busy: "pushing" | "pulling",
+    name: string,
+    operation: (engine: Awaited<ReturnType<typeof syncEngine>>) => Promise<SyncResult>,
+  ): Promise<void> {
+    set({ syncStatus: busy, syncError: null });
+    try {
+      const result = await operation(await syncEngine());
+      if (!result.success) {
+        set({ syncStatus: "error", syncError: result.message });
+        return;
+      }
+      setKey("syncLastSyncAt", result.timestamp);
+      await get().loadFromDB();
+      set({ syncStatus: "idle" });
+    } catch (error) {
+      console.error(`[settingsStore] ${name} failed:`, errorText(error));
+      set({ syncStatus: "error", syncError: errorText(error) });
+    }
   }
 
   return {
@@ -289,6 +330,20 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     },
     setSyncBranch: (branch) => setKey("syncBranch", branch),
     setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
+
+    testSyncConnection: async () => {
+      try {
+        return await (await syncEngine()).testGitConnection(syncConfig(get()));
+      } catch (error) {
+        console.error("[settingsStore] testSyncConnection failed:", errorText(error));
+        return false;
+      }
+    },
+
+    syncPushAction: () => runSync("pushing", "syncPush", async (engine) => engine.syncPush(syncConfig(get()))),
+
+    syncPullAction: (strategy = "merge") =>
+      runSync("pulling", "syncPull", async (engine) => engine.syncPull(syncConfig(get()), strategy)),
 
     createBackupAction: async () => {
       let count: number;

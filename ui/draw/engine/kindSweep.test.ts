@@ -126,13 +126,14 @@ const SAMPLES: Record<string, unknown[]> = {
   "bio:molecular": ["dna", "transcription", "translation"].map((type) => ({ type, sequence: "ATGCGATTAAGC", highlightRegion: [1, 3], showLabels: true })),
   "bio:ecology": ["foodchain", "foodweb", "pyramid", "cycle"].map((type) => ({
     type,
-    cycle: "water",
-    labels: true,
+    cycle: "nitrogen",
     organisms: [
       { name: "草", role: "producer", level: 0 },
       { name: "兔", role: "consumer", level: 1 },
+      { name: "细菌", role: "decomposer", level: 2 },
     ],
-    flows: [{ from: "草", to: "兔", label: "吃" }],
+    flows: [{ from: "草", to: "兔", label: "被吃" }],
+    labels: true,
   })),
   "bio:anatomy": ["circulatory", "respiratory", "digestive"].map((system) => ({ system, showLabels: true, highlight: ["心脏", "lung", "胃"] })),
   "bio:experiment": ["microscopy", "tubes"].map((type) => ({
@@ -228,11 +229,10 @@ const WHOLE_CONFIGS: [string, unknown][] = [["empty object", {}], ["x", "x"], ..
 describe("every registered diagram kind", () => {
   const kinds = registeredKinds();
 
-  it("registers the kinds built so far in the five groups' order, with no kind registered twice", () => {
+  it("registers all 37 kinds in the five groups' order, with no kind registered twice", () => {
     const all: string[] = [...PHYSICS_KINDS, ...CHEM_KINDS, ...BIO_KINDS, ...DIAGRAM_KINDS, ...IMAGE_KINDS];
     expect(all).toHaveLength(37);
-    expect(kinds).toEqual(all.filter((kind) => kinds.includes(kind)));
-    expect(kinds.filter((kind) => !all.includes(kind))).toEqual([]);
+    expect(kinds).toEqual(all);
     expect(warnings.filter((args) => String(args[0]).includes("already registered"))).toEqual([]);
   });
 

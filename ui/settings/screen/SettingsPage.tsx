@@ -6,6 +6,7 @@ import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
 import { ModelSection } from "./ModelSection";
 import { ShortcutSection } from "./ShortcutSection";
+import { SyncSection } from "./SyncSection";
 import { SystemSection } from "./SystemSection";
 import { WeakPointSection } from "./WeakPointSection";
 
@@ -46,7 +47,7 @@ export function SettingsPage() {
               <ShortcutSection />
               <WeakPointSection />
               <DataSection notify={notify} />
-              {/* The sync panel follows here. */}
+              <SyncSection notify={notify} />
               <AboutPanel />
             </div>
           </Card>

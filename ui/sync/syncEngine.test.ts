@@ -1,0 +1,307 @@
+// Two computers (two databases, two working copies) syncing through a real
+// git server on loopback: `git http-backend` behind HTTPS with Basic
+// authentication, checked with the real git program. Each sync makes several
+// HTTPS round trips through the bridge, so the tests that sync many times get
+// a longer limit.
+import "./testing/browserStorage";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { currentTransport, setTransport } from "../bridge/transport";
+import { runMigrations, type Database } from "../data";
+import { freshDatabase, openPageDatabase } from "../data/testing/databases";
+import { encodeKey } from "../settings";
+import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import { syncPull, syncPush, testGitConnection, type SyncConfig, type SyncSite } from "./syncEngine";
+import { SYNC_TABLES } from "./syncTables";
+import { workingCopy } from "./workingCopy";
+
+// Every test here runs several syncs, each with several round trips.
+vi.setConfig({ testTimeout: 120_000 });
+
+const TOKEN = "tok-3f9a1c5e7b";
+let git: GitServer;
+let bridge: BridgeServer;
+let tokenEncoded: string;
+let repoCount = 0;
+
+beforeAll(async () => {
+  git = await startGitServer(TOKEN);
+  ({ server: bridge } = await openPageDatabase());
+  tokenEncoded = await encodeKey(TOKEN);
+}, 60_000);
+
+afterAll(async () => {
+  await bridge?.stop();
+  await git?.stop();
+});
+
+beforeEach(() => {
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+
+interface Device {
+  config: SyncConfig;
+  site: SyncSite;
+  db: Database;
+}
+
+async function device(repo: string, name: string, token = tokenEncoded): Promise<Device> {
+  const db = await freshDatabase(bridge, name);
+  await runMigrations(db);
+  const config = { repoUrl: git.url(repo), tokenEncoded: token, branch: "main", deviceName: name, autoIntervalMin: 0 };
+  return { config, db, site: { db, copy: workingCopy(`sync-test-${repo}-${name}`) } };
+}
+
+function newRepo(): string {
+  repoCount += 1;
+  const name = `repo${repoCount}`;
+  git.createRepo(name);
+  return name;
+}
+
+const push = (d: Device) => syncPush(d.config, d.site);
+const pull = (d: Device, strategy?: Parameters<typeof syncPull>[1]) => syncPull(d.config, strategy, d.site);
+
+async function addTask(db: Database, id: string, title: string, updatedAt = "2025-01-01T00:00:00.000Z"): Promise<void> {
+  await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ($1, $2, $3, $4)", [id, title, "2025-01-01T00:00:00.000Z", updatedAt]);
+}
+
+async function addSubtask(db: Database, id: string, taskId: string, title: string): Promise<void> {
+  await db.execute("INSERT INTO subtasks (id, task_id, title) VALUES ($1, $2, $3)", [id, taskId, title]);
+}
+
+async function column(db: Database, sql: string): Promise<unknown[]> {
+  const rows = await db.select<Record<string, unknown>>(sql);
+  return rows.map((row) => Object.values(row)[0]);
+}
+
+function clone(repo: string): string {
+  const dir = mkdtempSync(join(tmpdir(), "quenlow-clone-"));
+  execFileSync("git", ["clone", "--quiet", git.repoPath(repo), dir]);
+  return dir;
+}
+
+// Another computer's push, made with the real git program.
+function pushWithGit(repo: string, change: (dir: string) => void): void {
+  const dir = clone(repo);
+  change(dir);
+  const who = ["-c", "user.name=other", "-c", "user.email=other@example.invalid"];
+  execFileSync("git", [...who, "commit", "--quiet", "-am", "other computer"], { cwd: dir });
+  execFileSync("git", ["push", "--quiet", "origin", "main"], { cwd: dir });
+  rmSync(dir, { recursive: true, force: true });
+}
+
+describe("a push", () => {
+  it("writes every table into an empty repository in the file format, without keys or the token", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    await addTask(a.db, "t1", "Read 'Hamlet'; act 1");
+    await addSubtask(a.db, "s1", "t1", "scene (1)");
+    await a.db.execute(
+      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded) VALUES ('m1', 'M', 'gpt', 'https://api.example.com', 'qlsec1:secret-key')",
+    );
+    await a.db.execute(
+      "INSERT INTO settings (key, value) VALUES ('darkMode', 'true'), ('syncTokenEncoded', $1), ('syncRepoUrl', 'x'), ('activeModelId', 'm1'), ('backupCount', '3')",
+      [tokenEncoded],
+    );
+
+    const result = await push(a);
+    expect(result).toMatchObject({ success: true, message: "推送成功" });
+
+    const dir = clone(repo);
+    const files = readdirSync(join(dir, "data")).sort();
+    expect(files).toEqual([...SYNC_TABLES.map((table) => `${table.name}.sql`), "metadata.json"].sort());
+    const metadata = readFileSync(join(dir, "data/metadata.json"), "utf8");
+    expect(metadata).toBe(
+      JSON.stringify({ schemaVersion: 6, deviceName: "pc-a", exportedAt: result.timestamp, tables: SYNC_TABLES.map((t) => t.name) }, null, 2),
+    );
+    expect(Object.keys(JSON.parse(metadata) as object)).toEqual(["schemaVersion", "deviceName", "exportedAt", "tables"]);
+    expect(readFileSync(join(dir, "data/subtasks.sql"), "utf8")).toBe(
+      "INSERT OR REPLACE INTO subtasks (id, task_id, title, done, sort_order, source, estimated_duration) VALUES ('s1', 't1', 'scene (1)', 0, 0, 'manual', 0);",
+    );
+    expect(readFileSync(join(dir, "data/tasks.sql"), "utf8")).toContain("VALUES ('t1', 'Read ''Hamlet''; act 1', ");
+    expect(readFileSync(join(dir, "data/notes.sql"), "utf8")).toBe("");
+    expect(readFileSync(join(dir, "data/settings.sql"), "utf8")).toBe("INSERT OR REPLACE INTO settings (key, value) VALUES ('darkMode', 'true');");
+    expect(readFileSync(join(dir, "data/models.sql"), "utf8")).toContain("'https://api.example.com', '', 1,");
+
+    const log = execFileSync("git", ["log", "-p", "--format=%an <%ae> %s"], { cwd: dir, encoding: "utf8" });
+    expect(log).toContain(`pc-a <pc-a@devices.quenlow.invalid> sync: pc-a ${result.timestamp}`);
+    for (const secret of [TOKEN, tokenEncoded, "secret-key"]) expect(log).not.toContain(secret);
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  it.each([
+    ["a wrong token", async () => encodeKey("wrong-token"), (repo: string) => git.url(repo), /^推送失败: .*401/],
+    ["credentials in the address", async () => tokenEncoded, (repo: string) => git.url(repo).replace("https://", "https://me:pw@"), /^推送失败: 仓库地址不能包含用户名或密码/],
+    ["a plain http address", async () => tokenEncoded, (repo: string) => git.url(repo).replace("https://", "http://"), /^推送失败: 仓库地址必须以 https:\/\/ 开头/],
+  ])("with %s fails with a message that does not hold the token", async (_case, token, url, expected) => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a", await token());
+    a.config.repoUrl = url(repo);
+    await addTask(a.db, "t1", "x");
+    const result = await push(a);
+    expect(result.success).toBe(false);
+    expect(result.message).toMatch(expected);
+    expect(result.message).not.toContain("wrong-token");
+    expect(result.message).not.toContain(TOKEN);
+    expect(await testGitConnection(a.config)).toBe(false);
+  });
+});
+
+describe("two computers", () => {
+  it("keep each other's rows and their own unpushed changes", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    expect(await testGitConnection(a.config)).toBe(true);
+    await addTask(a.db, "ta", "from A");
+    await addSubtask(a.db, "sa", "ta", "A's step");
+    await a.db.execute("INSERT INTO settings (key, value) VALUES ('darkMode', 'true')");
+    expect((await push(a)).success).toBe(true);
+
+    // B has never synced: its first push keeps A's rows and adds its own.
+    await addTask(b.db, "tb", "from B");
+    expect((await push(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["ta", "tb"]);
+    expect(await column(b.db, "SELECT value FROM settings WHERE key = 'darkMode'")).toEqual(["true"]);
+    expect((await pull(a)).success).toBe(true);
+    expect(await column(a.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["ta", "tb"]);
+
+    // B changes a subtask and adds one, not pushed; A renames its task and pushes.
+    await b.db.execute("UPDATE subtasks SET title = 'B edited' WHERE id = 'sa'");
+    await addSubtask(b.db, "sb", "ta", "B's step");
+    await a.db.execute("UPDATE tasks SET title = 'renamed by A', updated_at = '2025-02-01T00:00:00.000Z' WHERE id = 'ta'");
+    expect((await push(a)).success).toBe(true);
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT title FROM tasks WHERE id = 'ta'")).toEqual(["renamed by A"]);
+    expect(await column(b.db, "SELECT title FROM subtasks ORDER BY id")).toEqual(["B edited", "B's step"]);
+
+    // A deletes a task; the deletion reaches B, its subtasks with it.
+    await a.db.execute("DELETE FROM tasks WHERE id = 'tb'");
+    expect((await push(a)).success).toBe(true);
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks")).toEqual(["ta"]);
+
+    // B's changes, pushed now, reach A.
+    expect((await push(b)).success).toBe(true);
+    expect((await pull(a)).success).toBe(true);
+    expect(await column(a.db, "SELECT title FROM subtasks ORDER BY id")).toEqual(["B edited", "B's step"]);
+  }, 240_000);
+
+  it("recover when a push is rejected because the remote moved on meanwhile", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    await addTask(a.db, "ta", "from A");
+    expect((await push(a)).success).toBe(true);
+    await addTask(a.db, "ta2", "second from A");
+
+    // Just before A's pack goes out, another computer pushes a new task.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no transport");
+    let raced = false;
+    setTransport((request) => {
+      const config = (request.args as { clientConfig?: { url?: string; method?: string } }).clientConfig;
+      if (!raced && config?.method === "POST" && config.url?.endsWith("/git-receive-pack")) {
+        raced = true;
+        pushWithGit(repo, (dir) => {
+          const file = join(dir, "data/tasks.sql");
+          const line = readFileSync(file, "utf8").replace("'ta', 'from A'", "'tc', 'from C'");
+          writeFileSync(file, `${readFileSync(file, "utf8")}\n${line}`);
+        });
+      }
+      return inner(request);
+    });
+    try {
+      const result = await push(a);
+      expect(result).toMatchObject({ success: true });
+    } finally {
+      setTransport(inner);
+    }
+    expect(raced).toBe(true);
+    expect(await column(a.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["ta", "ta2", "tc"]);
+    const dir = clone(repo);
+    const tasks = readFileSync(join(dir, "data/tasks.sql"), "utf8");
+    expect(["'ta'", "'ta2'", "'tc'"].every((id) => tasks.includes(`VALUES (${id}`))).toBe(true);
+    rmSync(dir, { recursive: true, force: true });
+    // Later syncs of either kind go on working.
+    expect((await pull(a)).success).toBe(true);
+    expect((await push(a)).success).toBe(true);
+  });
+});
+
+describe("a pull", () => {
+  it("of a newer schema stops and leaves the database untouched", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    await addTask(a.db, "ta", "from A");
+    expect((await push(a)).success).toBe(true);
+    pushWithGit(repo, (dir) => {
+      const file = join(dir, "data/metadata.json");
+      writeFileSync(file, readFileSync(file, "utf8").replace('"schemaVersion": 6', '"schemaVersion": 7'));
+      writeFileSync(join(dir, "data/tasks.sql"), "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('tn', 'new', 'x', 'y');");
+    });
+    const b = await device(repo, "pc-b");
+    const result = await pull(b);
+    expect(result).toMatchObject({ success: false, message: "远程数据版本 (v7) 高于本地 (v6)，请先更新应用" });
+    expect(await column(b.db, "SELECT COUNT(*) FROM tasks")).toEqual([0]);
+    expect((await pull(a)).success).toBe(false);
+    expect(await column(a.db, "SELECT id FROM tasks")).toEqual(["ta"]);
+  });
+
+  it("keeps local keys for the same server, keeps this computer's settings, and skips bad statements", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    for (const d of [a, b]) {
+      await d.db.execute(
+        "INSERT INTO models (id, name, model_name, base_url, api_key_encoded) VALUES ('m1', 'M', 'gpt', 'https://api.example.com', $1), ('m2', 'N', 'gpt', 'https://one.example.com', $1)",
+        [`key-of-${d.config.deviceName}`],
+      );
+      await d.db.execute("INSERT INTO settings (key, value) VALUES ('activeModelId', $1), ('syncBranch', 'main')", [d.config.deviceName]);
+    }
+    await a.db.execute("UPDATE models SET name = 'renamed' WHERE id = 'm1'");
+    await a.db.execute("UPDATE models SET base_url = 'https://elsewhere.example.com' WHERE id = 'm2'");
+    expect((await push(a)).success).toBe(true);
+    pushWithGit(repo, (dir) => {
+      const file = join(dir, "data/tasks.sql");
+      writeFileSync(
+        file,
+        "INSERT INTO tasks (id, title, secret) VALUES ('t0', 'x', 'y');\nUPDATE tasks SET title = 'x';\n" +
+          "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'ok');\n" +
+          "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t2', 'fine', 'c', 'u');",
+      );
+    });
+    expect((await pull(b, "remote-overwrite")).success).toBe(true);
+    const models = await b.db.select<{ id: string; name: string; api_key_encoded: string }>("SELECT id, name, api_key_encoded FROM models ORDER BY id");
+    expect(models).toEqual([
+      { id: "m1", name: "renamed", api_key_encoded: "key-of-pc-b" },
+      { id: "m2", name: "N", api_key_encoded: "" },
+    ]);
+    expect(await column(b.db, "SELECT value FROM settings WHERE key = 'activeModelId'")).toEqual(["pc-b"]);
+    expect(await column(b.db, "SELECT id FROM tasks")).toEqual(["t2"]);
+  });
+
+  it.each([
+    ["remote-overwrite", ["ta"], ["ta"]],
+    ["local-overwrite", ["tb"], ["tb"]],
+    ["merge", ["ta", "tb"], ["ta"]],
+  ] as const)("with %s does what its dialog promises", async (strategy, localAfter, remoteAfter) => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    await addTask(a.db, "ta", "from A");
+    expect((await push(a)).success).toBe(true);
+    const b = await device(repo, "pc-b");
+    await addTask(b.db, "tb", "from B");
+    expect((await pull(b, strategy)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks ORDER BY id")).toEqual(localAfter);
+    const dir = clone(repo);
+    const tasks = readFileSync(join(dir, "data/tasks.sql"), "utf8");
+    expect(["ta", "tb"].filter((id) => tasks.includes(`VALUES ('${id}'`))).toEqual(remoteAfter);
+    rmSync(dir, { recursive: true, force: true });
+  });
+});
