@@ -9,8 +9,10 @@ import { registerGroup } from "../engine/core";
 import type { GroupRenderers } from "../engine/core";
 import { renderAnatomy } from "./anatomy";
 import { renderCell } from "./cell";
+import { renderEcology } from "./ecology";
 import { renderExperiment } from "./experiment";
 import { renderGenetics } from "./genetics";
+import { renderMolecular } from "./molecular";
 
 export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"] as const;
 
@@ -19,6 +21,8 @@ export type BioKind = (typeof BIO_KINDS)[number];
 const BIO_RENDERERS: GroupRenderers<BioKind> = {
   "bio:cell": renderCell,
   "bio:genetics": renderGenetics,
+  "bio:molecular": renderMolecular,
+  "bio:ecology": renderEcology,
   "bio:anatomy": renderAnatomy,
   "bio:experiment": renderExperiment,
 };

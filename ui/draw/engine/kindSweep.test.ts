@@ -229,11 +229,10 @@ const WHOLE_CONFIGS: [string, unknown][] = [["empty object", {}], ["x", "x"], ..
 describe("every registered diagram kind", () => {
   const kinds = registeredKinds();
 
-  it("registers the kinds built so far in the five groups' order, with no kind registered twice", () => {
+  it("registers all 37 kinds in the five groups' order, with no kind registered twice", () => {
     const all: string[] = [...PHYSICS_KINDS, ...CHEM_KINDS, ...BIO_KINDS, ...DIAGRAM_KINDS, ...IMAGE_KINDS];
     expect(all).toHaveLength(37);
-    expect(kinds).toEqual(all.filter((kind) => kinds.includes(kind)));
-    expect(kinds.filter((kind) => !all.includes(kind))).toEqual([]);
+    expect(kinds).toEqual(all);
     expect(warnings.filter((args) => String(args[0]).includes("already registered"))).toEqual([]);
   });
 

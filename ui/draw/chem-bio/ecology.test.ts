@@ -1,0 +1,226 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import type { DrawCall, RecordingContext } from "../engine/testing/recordingContext";
+import { findText } from "../engine/testing/textPlacement";
+
+const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:ecology", config }, { width, height });
+const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const round = (n: number) => +n.toFixed(6);
+/** The filled rounded boxes: their centre (from the first corner arc), width and fill. */
+const boxes = (ctx: RecordingContext) =>
+  ctx.paints("fill").filter((p) => p.path?.filter((c) => c.op === "arc").length === 4).map((p) => {
+    const xs = (p.path ?? []).flatMap((c) => (c.op === "moveTo" || c.op === "lineTo" ? [c.args[0]] : []));
+    const ys = (p.path ?? []).flatMap((c) => (c.op === "moveTo" || c.op === "lineTo" ? [c.args[1]] : []));
+    return { left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys), fill: p.state.fillStyle };
+  });
+/** Arrowheads: filled triangles, whose path starts at the tip. */
+const arrowTips = (ctx: RecordingContext, colour: string) =>
+  ctx.paints("fill").filter((p: DrawCall) => p.state.fillStyle === colour && p.path?.length === 4 && p.path[3].op === "closePath").map((p) => p.path?.[0].args ?? []);
+
+describe("bio:ecology food chain", () => {
+  it("lines the default chain up centred on one row, arrows from box edge to box edge with 能量 above", () => {
+    const ctx = render({});
+    // d = min(90, 720 / 4 − 30) = 90, row y = 300, first centre (800 − 480) / 2 + 45.
+    const centres = [205, 335, 465, 595];
+    expect(boxes(ctx).map((b) => [round((b.left + b.right) / 2), b.right - b.left, round((b.top + b.bottom) / 2), b.bottom - b.top, b.fill])).toEqual(
+      centres.map((x, i) => [x, 90, 300, 40, i === 0 ? "#16a34a" : "#dc2626"]),
+    );
+    expect(ctx.texts().filter((t) => t.color === "#ffffff").map((t) => findText(ctx, t.text)?.centreX)).toEqual(centres);
+    expect(arrowTips(ctx, "#1f2937").map(([x, y]) => [x, y])).toEqual(centres.slice(1).map((x) => [x - 45, 300]));
+    const energy = ctx.texts().filter((t) => t.text === "能量");
+    expect(energy).toHaveLength(3);
+    expect(energy[0]).toMatchObject({ y: 286, fontSize: 10, color: "#2563eb" });
+    expect(findText(ctx, "能量")?.centreX).toBeCloseTo(270, 6);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["食物链", "箭头方向: 能量流动方向 (被捕食者 → 捕食者)"]));
+  });
+
+  it("colours boxes by role and leaves the explanations out without labels", () => {
+    const ctx = render({
+      labels: false,
+      organisms: [
+        { name: "藻类", role: "producer" },
+        { name: "细菌", role: "decomposer" },
+        { name: "虾", role: "omnivore" },
+      ],
+    });
+    expect(boxes(ctx).map((b) => b.fill)).toEqual(["#16a34a", "#7c3aed", "#dc2626"]);
+    expect(texts(ctx)).toEqual(["藻类", "细菌", "虾", "食物链"]);
+  });
+});
+
+describe("bio:ecology food web", () => {
+  // 800 × 600 with levels 0 … 3: row height 125, row l at y = 112.5 + 125·l.
+  const rowY = (level: number) => 112.5 + 125 * level;
+
+  it("places the default web in rows by level and ends every default flow's arrow on its target box's edge", () => {
+    const ctx = render({ type: "foodweb" });
+    const placedBoxes = boxes(ctx).map((b) => [round((b.left + b.right) / 2), round((b.top + b.bottom) / 2), b.right - b.left, b.bottom - b.top]);
+    expect(placedBoxes).toEqual([
+      [225, rowY(0), 70, 36],
+      [575, rowY(0), 70, 36],
+      [225, rowY(1), 70, 36],
+      [575, rowY(1), 70, 36],
+      [225, rowY(2), 70, 36],
+      [575, rowY(2), 70, 36],
+      [400, rowY(3), 70, 36],
+    ]);
+    const tips = arrowTips(ctx, "#1f2937");
+    // Every organism of one level feeds every organism of the next: 4 + 4 + 2 flows.
+    expect(tips).toHaveLength(10);
+    const targets = placedBoxes.slice(2);
+    for (const [x, y] of tips) {
+      const onEdge = targets.some(([cx, cy]) => {
+        const [dx, dy] = [Math.abs(x - cx), Math.abs(y - cy)];
+        return (Math.abs(dx - 35) < 1e-6 && dy <= 18 + 1e-6) || (Math.abs(dy - 18) < 1e-6 && dx <= 35 + 1e-6);
+      });
+      expect(onEdge, `tip ${x}, ${y}`).toBe(true);
+    }
+    // The boxes come after the arrows, so they lie over them.
+    const firstBox = ctx.calls.findIndex((c) => c.op === "fill" && c.path?.filter((p) => p.op === "arc").length === 4);
+    const lastArrow = ctx.calls.findLastIndex((c) => c.op === "fill" && c.state.fillStyle === "#1f2937");
+    expect(lastArrow).toBeLessThan(firstBox);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["食物网", "绿色=生产者  红色=消费者  紫色=分解者"]));
+  });
+
+  it("skips flows that name an organism not listed, and labels the others above their midpoint", () => {
+    const ctx = render({
+      type: "foodweb",
+      organisms: [
+        { name: "草", role: "producer", level: 0 },
+        { name: "兔", role: "consumer", level: 1 },
+      ],
+      flows: [
+        { from: "草", to: "兔", label: "被吃" },
+        { from: "草", to: "羊", label: "不画" },
+        { from: "狮", to: "兔" },
+      ],
+    });
+    // Two rows of 250 px: 草 at (400, 175), 兔 at (400, 425); the arrow runs straight down between the boxes.
+    expect(arrowTips(ctx, "#1f2937")).toEqual([[400, 425 - 18]]);
+    expect(findText(ctx, "被吃")).toMatchObject({ centreX: 400, fontSize: 10, color: "#2563eb" });
+    expect(ctx.texts().find((t) => t.text === "被吃")?.y).toBe(300 - 8);
+    expect(texts(ctx)).not.toContain("不画");
+  });
+});
+
+describe("bio:ecology energy pyramid", () => {
+  it("draws four bands from a triangle at the apex, naming the organisms of each level and ignoring levels above 3", () => {
+    const ctx = render({
+      type: "pyramid",
+      organisms: [
+        { name: "草", role: "producer", level: 0 },
+        { name: "树", role: "producer" },
+        { name: "兔", role: "consumer", level: 1 },
+        { name: "鹰", role: "consumer", level: 3 },
+        { name: "龙", role: "consumer", level: 5 },
+      ],
+    });
+    // Base y 550, P = min(360, 480·1.2) = 360.
+    const bands = ctx.paints("fill").filter((p) => p.path?.length === 5 && p.state.fillStyle !== "#1f2937");
+    expect(bands.map((p) => p.state.fillStyle)).toEqual(["#7c3aed", "#dc2626", "#ea580c", "#16a34a"]);
+    expect(bands[0].path?.slice(0, 4).map((c) => c.args)).toEqual([[400, 70], [400, 70], [490, 190], [310, 190]]);
+    expect(bands[3].path?.slice(0, 4).map((c) => c.args)).toEqual([[130, 430], [670, 430], [760, 550], [40, 550]]);
+    expect(findText(ctx, "生产者")?.middleY).toBeCloseTo(490, 6);
+    expect(findText(ctx, "草、树")).toMatchObject({ centreX: 400, middleY: 508, fontSize: 11, color: "#fef3c7" });
+    expect(findText(ctx, "鹰")?.middleY).toBeCloseTo(148, 6);
+    expect(texts(ctx)).not.toContain("龙");
+    expect(arrowTips(ctx, "#2563eb")).toEqual([[790, 70]]);
+    // The arrow stands 10 px from the right edge, so its texts go to its left.
+    expect(findText(ctx, "减少")?.rightX).toBeCloseTo(778, 6);
+    expect(ctx.texts().find((t) => t.text === "减少")?.y).toBe(326);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["顶级消费者", "次级消费者", "初级消费者", "生态金字塔", "每级能量传递效率约 10% (能量逐级递减)"]));
+  });
+
+  it("puts the arrow's texts to its right where the canvas leaves room", () => {
+    // 1200 × 400: P = (350 − 70)·1.2 = 336, arrow at 600 + 336 + 30.
+    const ctx = render({ type: "pyramid" }, 1200, 400);
+    expect(arrowTips(ctx, "#2563eb")).toEqual([[966, 70]]);
+    expect(ctx.texts().filter((t) => t.text === "能量" || t.text === "减少").map((t) => [t.x, t.y])).toEqual([
+      [978, 210],
+      [978, 226],
+    ]);
+  });
+
+  it("has no organisms by default, and no explanations without labels", () => {
+    expect(texts(render({ type: "pyramid", labels: false }))).toEqual(["顶级消费者", "次级消费者", "初级消费者", "生产者", "生态金字塔"]);
+  });
+});
+
+describe("bio:ecology matter cycles", () => {
+  it.each([
+    [{ type: "cycle" }, "碳循环", "大气 CO₂"],
+    [{ type: "cycle", cycle: "nitrogen" }, "氮循环", "大气 N₂"],
+    [{ type: "cycle", cycle: "water" }, "水循环", "海洋蒸发"],
+    [{ type: "volcano" }, "碳循环", "大气 CO₂"],
+    [{ type: "cycle", cycle: "sulfur" }, "物质循环", "大气 CO₂"],
+    [{ type: "cycle", cycle: "constructor" }, "物质循环", "大气 CO₂"],
+  ])("%j draws six stages under %s, the first (%s) at the top", (config, title, first) => {
+    const ctx = render(config);
+    expect(texts(ctx)).toContain(title);
+    expect(texts(ctx)).toContain("箭头: 物质流动方向 (循环过程)");
+    // Centre (400, 300), radius 0.32·500 = 160.
+    const discs = ctx.paints("fill").filter((p) => p.path?.[0].op === "arc" && p.path[0].args[2] === 22);
+    expect(discs.map((p) => p.state.fillStyle)).toEqual(["#16a34a", "#ea580c", "#16a34a", "#dc2626", "#7c3aed", "#2563eb"]);
+    discs.forEach((p, i) => {
+      const angle = (Math.PI / 3) * i - Math.PI / 2;
+      expect(p.path?.[0].args[0]).toBeCloseTo(400 + 160 * Math.cos(angle), 6);
+      expect(p.path?.[0].args[1]).toBeCloseTo(300 + 160 * Math.sin(angle), 6);
+    });
+    expect(findText(ctx, first)).toMatchObject({ centreX: 400, middleY: 140 });
+  });
+
+  it("runs each arrow clockwise to the next stage, 26 px short of both discs' centres", () => {
+    const ctx = render({ type: "cycle", cycle: "water", labels: false });
+    const tips = arrowTips(ctx, "#2563eb");
+    expect(tips).toHaveLength(6);
+    // Neighbouring stages are one radius (160 px) apart; the last arrow returns to the top stage.
+    const top: [number, number] = [400, 140];
+    const last = [400 - 160 * Math.cos(Math.PI / 6), 300 - 160 * Math.sin(Math.PI / 6)];
+    const [ux, uy] = [(top[0] - last[0]) / 160, (top[1] - last[1]) / 160];
+    expect(tips[5][0]).toBeCloseTo(top[0] - 26 * ux, 6);
+    expect(tips[5][1]).toBeCloseTo(top[1] - 26 * uy, 6);
+    expect(texts(ctx)).not.toContain("箭头: 物质流动方向 (循环过程)");
+  });
+});
+
+describe("bio:ecology missing and untrusted data", () => {
+  it.each([
+    ["foodchain", "食物链"],
+    ["foodweb", "食物网"],
+  ])("says a %s without organisms has no data", (type, title) => {
+    const ctx = render({ type, organisms: [] });
+    expect(texts(ctx)).toEqual(["（无生物数据）", title]);
+    expect(ctx.texts()[0]).toMatchObject({ x: 340, y: 300, fontSize: 13 });
+  });
+
+  it("reports an organism without a name", () => {
+    const ctx = render({ type: "foodweb", organisms: [{ name: "草" }, { role: "consumer", level: 1 }] });
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["⚠ 渲染失败", "第 2 个生物缺少 name"]));
+    expect(boxes(ctx)).toHaveLength(0);
+  });
+
+  it("holds the default flows of a huge web to a bounded number of arrows", () => {
+    const organisms = Array.from({ length: 500 }, (_, i) => ({ name: `o${i}`, role: "consumer", level: i % 2 }));
+    const ctx = render({ type: "foodweb", organisms });
+    expect(arrowTips(ctx, "#1f2937")).toHaveLength(500);
+  });
+
+  it.each(["foodchain", "foodweb", "pyramid", "cycle"])("draws every hostile variant of a %s config safely", (type) => {
+    const sample = {
+      type,
+      cycle: "nitrogen",
+      labels: true,
+      organisms: [
+        { name: "草", role: "producer", level: 0 },
+        { name: "兔", role: "consumer", level: 1 },
+      ],
+      flows: [{ from: "草", to: "兔", label: "吃" }],
+    };
+    for (const [label, config] of hostileVariants(sample)) {
+      expect(renderProblem({ kind: "bio:ecology", config }), label).toBeUndefined();
+    }
+    for (const [width, height] of [[10, 10], [0, 0], [1, 5000]]) {
+      expect(renderProblem({ kind: "bio:ecology", config: { type } }, { width, height }), `${width}x${height}`).toBeUndefined();
+    }
+  });
+});

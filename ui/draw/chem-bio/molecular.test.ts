@@ -1,0 +1,202 @@
+import { describe, expect, it } from "vitest";
+import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import type { RecordingContext } from "../engine/testing/recordingContext";
+import { findText, placed } from "../engine/testing/textPlacement";
+import { aminoAcidOf, cleanSequence } from "./molecular";
+
+const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:molecular", config }, { width, height });
+const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const aminoAcids = (ctx: RecordingContext) => ctx.texts().filter((t) => t.color === "#7c3aed" && t.fontSize === 9).map((t) => t.text);
+const circlesOf = (ctx: RecordingContext, colour: string) =>
+  ctx.paints("stroke").filter((p) => p.state.strokeStyle === colour && p.path?.[0].op === "arc").map((p) => p.path?.[0].args ?? []);
+const fillsOf = (ctx: RecordingContext, colour: string) => ctx.paints("fill").filter((p) => p.state.fillStyle === colour);
+const BASES = ["#f59e0b", "#dc2626", "#16a34a", "#2563eb", "#9333ea", "#1f2937"];
+const baseTexts = (ctx: RecordingContext, fontSize: number) => ctx.texts().filter((t) => t.text.length === 1 && t.fontSize === fontSize && BASES.includes(t.color as string));
+
+describe("bio:molecular DNA double helix", () => {
+  // 800 × 600: y_c = 295, a = 40, v = 680 / 12.
+  const [yc, a, v] = [295, 40, 680 / 12];
+
+  it("draws 12 base pairs over two turns, each complement in its own base colour on the other strand", () => {
+    const ctx = render({});
+    const strands = ctx.paints("stroke").filter((p) => p.state.lineWidth === 2.5);
+    expect(strands.map((p) => p.state.strokeStyle)).toEqual(["#2563eb", "#dc2626"]);
+    const plus = strands[0].path ?? [];
+    expect(plus).toHaveLength(13);
+    // Two full turns: the + strand crosses the centre line every three bases, and runs below it over the first three.
+    const third = yc + a * Math.sin(Math.PI / 3);
+    for (const [i, y] of [[0, yc], [1, third], [2, third], [3, yc], [6, yc], [7, third], [9, yc], [12, yc]]) {
+      expect(plus[i].args[0]).toBeCloseTo(60 + i * v, 6);
+      expect(plus[i].args[1]).toBeCloseTo(y, 6);
+    }
+    // Each base sits 10 px above its strand point when that lies above the centre line, else 14 px below it.
+    const strandY = (i: number, sign: number) => yc + sign * a * Math.sin((4 * Math.PI * (i + 0.5)) / 12);
+    const labelY = (y: number) => (y < yc ? y - 10 : y + 14);
+    const pairs = baseTexts(ctx, 11).map((t) => placed(t));
+    expect(pairs.map((t) => t.text).join("")).toBe("ATTAGCCGGCATTATAATATGCCG");
+    for (const [n, t] of pairs.entries()) {
+      const i = Math.floor(n / 2);
+      expect(t.color).toBe({ A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb" }[t.text]);
+      expect(t.centreX).toBeCloseTo(60 + (i + 0.5) * v, 6);
+      expect(t.middleY).toBeCloseTo(labelY(strandY(i, n % 2 === 0 ? 1 : -1)), 6);
+    }
+    // The first pair: + strand below the line (its base 14 px under it), − strand above (10 px over it).
+    expect(pairs[0].middleY).toBeCloseTo(strandY(0, 1) + 14, 6);
+    expect(pairs[1].middleY).toBeCloseTo(strandY(0, -1) - 10, 6);
+    const dotted = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#6b7280");
+    expect(dotted).toHaveLength(12);
+    expect(dotted.every((p) => p.state.lineDash.length > 0 && p.state.lineWidth === 1)).toBe(true);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["DNA 双螺旋结构", "A-T (氢键)   G-C (氢键)", "5'", "3'"]));
+  });
+
+  it("gives a U, and anything the sequence loses when cleaned, no partner but ?", () => {
+    const ctx = render({ sequence: "a-u x g" });
+    expect(baseTexts(ctx, 11).map((t) => [t.text, t.color])).toEqual([
+      ["A", "#f59e0b"],
+      ["T", "#dc2626"],
+      ["U", "#9333ea"],
+      ["?", "#1f2937"],
+      ["G", "#16a34a"],
+      ["C", "#2563eb"],
+    ]);
+  });
+
+  it("shades the highlighted bases and leaves the legend and strand ends out without labels", () => {
+    const ctx = render({ highlightRegion: [2, 5], showLabels: false });
+    const band = fillsOf(ctx, "#fde68a").map((p) => p.path?.[0].args.map((n) => +n.toFixed(6)));
+    expect(band).toEqual([[60 + 2 * v, yc - a - 20, 3 * v, 2 * a + 40].map((n) => +n.toFixed(6))]);
+    expect(texts(ctx).filter((t) => t.length > 1)).toEqual(["DNA 双螺旋结构"]);
+  });
+});
+
+describe("bio:molecular transcription", () => {
+  // 800 × 600: f = 170, DNA row y1 = 135, mRNA row y2 = 335, protein row y3 = 535.
+  const [y1, y2, y3] = [135, 335, 535];
+
+  it("transcribes 12 bases into an mRNA row with U and four amino acids, each under the middle base of its codon", () => {
+    const ctx = render({ type: "transcription" });
+    const s = 680 / 12;
+    const dna = baseTexts(ctx, 12).map((t) => placed(t));
+    expect(dna.filter((t) => Math.abs(t.middleY - (y1 - 10)) < 1e-6).map((t) => t.text).join("")).toBe("ATGCGATTAAGC");
+    expect(dna.filter((t) => Math.abs(t.middleY - (y1 + 10)) < 1e-6).map((t) => t.text).join("")).toBe("TACGCTAATTCG");
+    const mrna = baseTexts(ctx, 13).map((t) => placed(t));
+    expect(mrna.map((t) => t.text).join("")).toBe("AUGCGAUUAAGC");
+    expect(mrna.every((t) => Math.abs(t.middleY - y2) < 1e-6)).toBe(true);
+    mrna.forEach((t, i) => expect(t.centreX).toBeCloseTo(60 + (i + 0.5) * s, 6));
+    expect(aminoAcids(ctx)).toEqual(["Met", "Arg", "Leu", "Ser"]);
+    const circles = circlesOf(ctx, "#7c3aed");
+    expect(circles).toHaveLength(4);
+    circles.forEach(([x, y, r], k) => {
+      expect(x).toBeCloseTo(mrna[3 * k + 1].centreX, 6);
+      expect([y, r]).toEqual([y3, 14]);
+    });
+    expect(ctx.texts().filter((t) => t.fontSize === 9 && t.color === "#1f2937").map((t) => t.text)).toEqual(["AUG", "CGA", "UUA", "AGC"]);
+    const arrows = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#ea580c");
+    expect(arrows.map((p) => p.path?.map((c) => c.args[1]))).toEqual([
+      [y1 + 22, y2 - 22 - 10],
+      [y2 + 22, y3 - 22 - 10],
+    ]);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["DNA", "mRNA", "转录", "翻译", "蛋白质 (氨基酸链)", "转录 (中心法则: DNA → RNA → 蛋白质)"]));
+  });
+
+  it("forms no codon from the two bases left over of 14, and draws no protein row without a codon", () => {
+    expect(aminoAcids(render({ type: "transcription", sequence: "ATGCGATTAAGCGG" }))).toHaveLength(4);
+    const short = render({ type: "transcription", sequence: "AT" });
+    expect(circlesOf(short, "#7c3aed")).toHaveLength(0);
+    expect(texts(short)).not.toContain("蛋白质 (氨基酸链)");
+  });
+});
+
+describe("bio:molecular translation", () => {
+  it("translates AUGGGCUUUAAG into Met, Gly, Phe and Lys with bracketed codons", () => {
+    const ctx = render({ type: "translation" });
+    expect(aminoAcids(ctx)).toEqual(["Met", "Gly", "Phe", "Lys"]);
+    const m = 680 / 4;
+    const letters = baseTexts(ctx, 13).map((t) => placed(t));
+    expect(letters.map((t) => t.text).join("")).toBe("AUGGGCUUUAAG");
+    expect(letters.slice(3, 6).map((t) => +t.centreX.toFixed(6))).toEqual([-18, 0, 18].map((d) => +(60 + 1.5 * m + d).toFixed(6)));
+    const brackets = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#16a34a" && p.state.lineWidth === 1.5);
+    expect(brackets[0].path?.map((c) => c.args)).toEqual([
+      [60 + 0.5 * m - 26, 100],
+      [60 + 0.5 * m - 26, 104],
+      [60 + 0.5 * m + 26, 104],
+      [60 + 0.5 * m + 26, 100],
+    ]);
+    const circles = circlesOf(ctx, "#7c3aed");
+    expect(circles.map(([x, y]) => [+x.toFixed(6), y])).toEqual([0, 1, 2, 3].map((k) => [+(60 + (k + 0.5) * m).toFixed(6), 190]));
+    const chain = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#7c3aed" && p.path?.[0].op === "moveTo");
+    const x = (k: number) => +(60 + (k + 0.5) * m).toFixed(6);
+    expect(chain.map((p) => p.path?.map((c) => [+c.args[0].toFixed(6), c.args[1]]))).toEqual([
+      [[x(0), 190], [x(3), 190]],
+      ...[0, 1, 2].map((k) => [[+(x(k) + 14).toFixed(6), 190], [+(x(k + 1) - 14).toFixed(6), 190]]),
+    ]);
+    expect(findText(ctx, "AUG")?.middleY).toBeCloseTo(216, 6);
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["mRNA (密码子)", "翻译 (核糖体)", "翻译 (mRNA → 蛋白质)", "每 3 个碱基 (密码子) 编码 1 个氨基酸"]));
+  });
+
+  it("reads T as U, shows Stop for a stop codon, and shades highlighted codons", () => {
+    const ctx = render({ type: "translation", sequence: "atg tgg taa", highlightRegion: [1, 2] });
+    expect(aminoAcids(ctx)).toEqual(["Met", "Trp", "Stop"]);
+    const m = 680 / 3;
+    expect(fillsOf(ctx, "#fde68a").map((p) => p.path?.[0].args)).toEqual([[60 + m, 74, m, 32]]);
+  });
+
+  it("leaves out the codons under the chain and the footnote without labels", () => {
+    const ctx = render({ type: "translation", showLabels: false });
+    expect(texts(ctx)).not.toContain("AUG");
+    expect(texts(ctx)).not.toContain("每 3 个碱基 (密码子) 编码 1 个氨基酸");
+  });
+
+  it.each([
+    ["UUU", "Phe"],
+    ["UUA", "Leu"],
+    ["AUA", "Ile"],
+    ["AUG", "Met"],
+    ["UGG", "Trp"],
+    ["UGA", "Stop"],
+    ["UAG", "Stop"],
+    ["UAA", "Stop"],
+    ["AGA", "Arg"],
+    ["AGU", "Ser"],
+    ["CAU", "His"],
+    ["CAA", "Gln"],
+    ["GAC", "Asp"],
+    ["GAG", "Glu"],
+    ["AAC", "Asn"],
+    ["UGC", "Cys"],
+    ["GCG", "Ala"],
+    ["CCC", "Pro"],
+    ["ACG", "Thr"],
+    ["UAU", "Tyr"],
+    ["GUC", "Val"],
+    ["GGA", "Gly"],
+    ["ATG", "?"],
+    ["AU", "?"],
+  ])("codon %s codes for %s", (codon, name) => {
+    expect(aminoAcidOf(codon)).toBe(name);
+  });
+
+  it("keeps only the letters of bases, upper-cased", () => {
+    expect(cleanSequence(" 5'-atg cXu-3'\n")).toBe("ATGCU");
+  });
+});
+
+describe("bio:molecular untrusted configs", () => {
+  it.each([5, null, ["ATG"], { bases: "ATG" }])("reports a sequence that is not text (%j)", (sequence) => {
+    const ctx = render({ type: "translation", sequence });
+    expect(texts(ctx)).toContain("⚠ 渲染失败");
+    expect(aminoAcids(ctx)).toHaveLength(0);
+  });
+
+  it.each(["dna", "transcription", "translation"])("draws every hostile variant of a %s config safely", (type) => {
+    for (const [label, config] of hostileVariants({ type, sequence: "ATGCGATTAAGC", highlightRegion: [1, 3], showLabels: true })) {
+      expect(renderProblem({ kind: "bio:molecular", config }), label).toBeUndefined();
+    }
+    for (const sequence of ["", "xyz", "A".repeat(100_000)]) {
+      expect(renderProblem({ kind: "bio:molecular", config: { type, sequence } }), `${sequence.length} letters`).toBeUndefined();
+    }
+    for (const [width, height] of [[10, 10], [0, 0], [1, 5000]]) {
+      expect(renderProblem({ kind: "bio:molecular", config: { type } }, { width, height }), `${width}x${height}`).toBeUndefined();
+    }
+  });
+});

@@ -1,0 +1,163 @@
+// bio:molecular — a DNA double helix, transcription from DNA through mRNA
+// to protein, or the translation of mRNA codons into amino acids.
+import { asBoolean, asPoint, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import type { DrawingContext, Point, RenderContext } from "../engine/core";
+import { drawBioTitle, drawFootnote } from "./bioText";
+
+const BASE_COLOURS: Record<string, string> = { A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb", U: "#9333ea" };
+const COMPLEMENTS: Record<string, string> = { A: "T", T: "A", G: "C", C: "G" };
+const HIGHLIGHT = "#fde68a";
+const PROTEIN = "#7c3aed";
+
+const baseColour = (base: string) => BASE_COLOURS[base] ?? "#1f2937";
+const complementOf = (base: string) => COMPLEMENTS[base] ?? "?";
+
+/** The bases of a sequence text: upper-cased, keeping only A, T, G, C and U. */
+export function cleanSequence(text: string): string {
+  return text.toUpperCase().replace(/[^ATGCU]/g, "");
+}
+
+// The standard genetic code: the amino acid of every codon, the bases of
+// each codon position running U, C, A, G ("*" marks a stop codon).
+const CODE = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+const CODE_BASES = "UCAG";
+const THREE_LETTER: Record<string, string> = {
+  A: "Ala", R: "Arg", N: "Asn", D: "Asp", C: "Cys", Q: "Gln", E: "Glu", G: "Gly", H: "His", I: "Ile",
+  L: "Leu", K: "Lys", M: "Met", F: "Phe", P: "Pro", S: "Ser", T: "Thr", W: "Trp", Y: "Tyr", V: "Val", "*": "Stop",
+};
+
+/** The three-letter name of an RNA codon's amino acid, "Stop" for a stop codon, "?" for anything else. */
+export function aminoAcidOf(codon: string): string {
+  const positions = Array.from(codon).map((base) => CODE_BASES.indexOf(base));
+  if (positions.length !== 3 || positions.some((p) => p < 0)) return "?";
+  return THREE_LETTER[CODE[positions[0] * 16 + positions[1] * 4 + positions[2]]];
+}
+
+/** The consecutive complete triplets of a sequence, with every T read as U. */
+export function codonsOf(sequence: string): string[] {
+  const rna = sequence.replace(/T/g, "U");
+  const codons: string[] = [];
+  for (let i = 0; i + 3 <= rna.length; i += 3) codons.push(rna.slice(i, i + 3));
+  return codons;
+}
+
+function drawBase(ctx: DrawingContext, base: string, x: number, y: number, fontSize: number): void {
+  drawText(ctx, base, x, y, { fontSize, bold: true, color: baseColour(base), align: "center", baseline: "middle" });
+}
+
+function drawHighlight(ctx: DrawingContext, region: Point | undefined, left: number, step: number, top: number, height: number): void {
+  if (region === undefined) return;
+  const [from, to] = region;
+  drawRect(ctx, left + from * step, top, (to - from) * step, height, { fill: HIGHLIGHT });
+}
+
+function strokePath(ctx: DrawingContext, points: readonly Point[], colour: string, width: number): void {
+  withState(ctx, () => {
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = width;
+    ctx.beginPath();
+    points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+    ctx.stroke();
+  });
+}
+
+/** The amino-acid chain of a sequence's codons, left edge x0, on row y, one amino acid every `step` pixels. */
+function drawProteinRow(ctx: DrawingContext, sequence: string, x0: number, y: number, step: number, labels: boolean): void {
+  const codons = codonsOf(sequence);
+  if (codons.length === 0) return;
+  drawText(ctx, "蛋白质 (氨基酸链)", 24, y - 24, { fontSize: 13, bold: true, color: PROTEIN });
+  drawLine(ctx, [x0 + 0.5 * step, y], [x0 + (codons.length - 0.5) * step, y], { color: PROTEIN, width: 2 });
+  codons.forEach((codon, k) => {
+    const x = x0 + (k + 0.5) * step;
+    drawCircle(ctx, [x, y], 14, { stroke: PROTEIN, fill: "#ede9fe", width: 2 });
+    drawText(ctx, aminoAcidOf(codon), x, y, { fontSize: 9, bold: true, color: PROTEIN, align: "center", baseline: "middle" });
+    if (k + 1 < codons.length) drawLine(ctx, [x + 14, y], [x + step - 14, y], { color: PROTEIN, width: 2 });
+    if (labels) drawText(ctx, codon, x, y + 26, { fontSize: 9, color: "#1f2937", align: "center", baseline: "middle" });
+  });
+}
+
+function drawHelix(ctx: DrawingContext, width: number, height: number, sequence: string, region: Point | undefined, labels: boolean): void {
+  const n = sequence.length;
+  const yc = 40 + (height - 90) / 2;
+  const a = Math.max(0, Math.min(40, 0.18 * (height - 90)));
+  if (n > 0) {
+    const v = (width - 120) / n;
+    const strandY = (i: number, sign: 1 | -1) => yc + sign * a * Math.sin((4 * Math.PI * i) / n);
+    drawHighlight(ctx, region, 60, v, yc - a - 20, 2 * a + 40);
+    for (const [sign, colour] of [[1, "#2563eb"], [-1, "#dc2626"]] as const) {
+      strokePath(ctx, Array.from({ length: n + 1 }, (_, i): Point => [60 + i * v, strandY(i, sign)]), colour, 2.5);
+    }
+    Array.from(sequence).forEach((base, i) => {
+      const x = 60 + (i + 0.5) * v;
+      const [plus, minus] = [strandY(i + 0.5, 1), strandY(i + 0.5, -1)];
+      drawLine(ctx, [x, plus], [x, minus], { color: "#6b7280", width: 1, style: "dotted" });
+      const label = (y: number) => (y < yc ? y - 10 : y + 14);
+      drawBase(ctx, base, x, label(plus), 11);
+      drawBase(ctx, complementOf(base), x, label(minus), 11);
+    });
+  }
+  drawBioTitle(ctx, "DNA 双螺旋结构");
+  if (!labels) return;
+  drawFootnote(ctx, height, "A-T (氢键)   G-C (氢键)");
+  drawText(ctx, "5'", 40, yc, { fontSize: 12, bold: true, color: "#2563eb" });
+  drawText(ctx, "3'", width - 50, yc, { fontSize: 12, bold: true, color: "#dc2626" });
+}
+
+function drawStepArrow(ctx: DrawingContext, x: number, from: number, to: number, text: string, textX: number, textY: number): void {
+  drawArrow(ctx, [x, from], [x, to], { color: "#ea580c", width: 2 });
+  drawText(ctx, text, textX, textY, { fontSize: 12, bold: true, color: "#ea580c" });
+}
+
+function drawTranscription(ctx: DrawingContext, width: number, height: number, sequence: string, labels: boolean): void {
+  const n = sequence.length;
+  const f = (height - 90) / 3;
+  const [y1, y2, y3] = [50 + 0.5 * f, 50 + 1.5 * f + 30, 50 + 2.5 * f + 60];
+  const s = n > 0 ? (width - 120) / n : 0;
+  const rowLabel = (text: string, y: number, color: string) => drawText(ctx, text, 24, y, { fontSize: 13, bold: true, color, baseline: "middle" });
+  rowLabel("DNA", y1, "#2563eb");
+  Array.from(sequence).forEach((base, i) => {
+    const x = 60 + (i + 0.5) * s;
+    drawBase(ctx, base, x, y1 - 10, 12);
+    drawBase(ctx, complementOf(base), x, y1 + 10, 12);
+    drawLine(ctx, [x, y1 - 4], [x, y1 + 4], { color: "#6b7280", width: 1, style: "dotted" });
+  });
+  const middle = width / 2;
+  drawStepArrow(ctx, middle, y1 + 22, y2 - 22, "转录", middle + 30, (y1 + y2) / 2);
+  rowLabel("mRNA", y2, "#16a34a");
+  Array.from(sequence.replace(/T/g, "U")).forEach((base, i) => drawBase(ctx, base, 60 + (i + 0.5) * s, y2, 13));
+  drawStepArrow(ctx, middle, y2 + 22, y3 - 22, "翻译", middle + 30, (y2 + y3) / 2);
+  drawProteinRow(ctx, sequence, 60, y3, 3 * s, labels);
+  drawBioTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
+}
+
+function drawTranslation(ctx: DrawingContext, width: number, height: number, sequence: string, region: Point | undefined, labels: boolean): void {
+  const codons = codonsOf(sequence);
+  const m = codons.length > 0 ? (width - 120) / codons.length : 0;
+  if (codons.length > 0) drawHighlight(ctx, region, 60, m, 74, 32);
+  drawText(ctx, "mRNA (密码子)", 24, 66, { fontSize: 13, bold: true, color: "#16a34a" });
+  codons.forEach((codon, k) => {
+    const x = 60 + (k + 0.5) * m;
+    Array.from(codon).forEach((base, j) => drawBase(ctx, base, x + (j - 1) * 18, 90, 13));
+    strokePath(ctx, [[x - 26, 100], [x - 26, 104], [x + 26, 104], [x + 26, 100]], "#16a34a", 1.5);
+  });
+  drawStepArrow(ctx, width / 2, 116, 160, "翻译 (核糖体)", width / 2 + 40, 140);
+  drawProteinRow(ctx, sequence, 60, 190, m, labels);
+  drawBioTitle(ctx, "翻译 (mRNA → 蛋白质)");
+  if (labels) drawFootnote(ctx, height, "每 3 个碱基 (密码子) 编码 1 个氨基酸");
+}
+
+export function renderMolecular(config: unknown, { ctx, width, height }: RenderContext): void {
+  const type = asText(field(config, "type"), "dna");
+  const given = field(config, "sequence");
+  if (given !== undefined && typeof given !== "string") {
+    drawMessageLines(ctx, width, height, ["⚠ 渲染失败", "分子图的 sequence 必须是文本"]);
+    return;
+  }
+  const translation = type !== "dna" && type !== "transcription";
+  const sequence = cleanSequence(asText(given, translation ? "AUGGGCUUUAAG" : "ATGCGATTAAGC"));
+  const region = asPoint(field(config, "highlightRegion"));
+  const labels = asBoolean(field(config, "showLabels"), true);
+  if (type === "dna") drawHelix(ctx, width, height, sequence, region, labels);
+  else if (type === "transcription") drawTranscription(ctx, width, height, sequence, labels);
+  else drawTranslation(ctx, width, height, sequence, region, labels);
+}
