@@ -17,5 +17,5 @@ export { clearAllData, countRows, hasData, validateDatabase, type DataCounts } f
 export { parseRow, type ImportRow, type ImportValue, type ParsedRow } from "./rowParser";
 export { readStatements } from "./statementReader";
 export { tableColumns } from "./tableColumns";
-export { rowStatement, tableText, toSqlLiteral } from "./tableText";
+export { rowStatement, tableText } from "./tableText";
 export { upsertRow, upsertStatement } from "./upsert";

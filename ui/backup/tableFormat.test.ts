@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { parseRow } from "./rowParser";
 import { readStatements } from "./statementReader";
-import { rowStatement, tableText, toSqlLiteral } from "./tableText";
+import { toSqlLiteral } from "../data";
+import { rowStatement, tableText } from "./tableText";
 
 describe("the literals of a table file", () => {
   it.each([

@@ -188,14 +188,24 @@ export async function tableColumns(db: SqlExecutor, table: string): Promise<stri
  * passed parseRow's checks.
  */
 export function upsertStatement(table: string, row: FileRow): Statement {
-  const placeholders = row.columns.map((_, index) => `$${index + 1}`);
-  const updates = row.columns.map((column) => `${column} = excluded.${column}`);
-  return {
-    sql:
-      `INSERT INTO ${table} (${row.columns.join(", ")}) VALUES (${placeholders.join(", ")}) ` +
-      `ON CONFLICT DO UPDATE SET ${updates.join(", ")}`,
-    values: [...row.values],
-  };
+  return { sql: upsertText(table, row.columns), values: [...row.values] };
+}
+
+// The rows of one table file mostly name the same columns: their text is made once.
+const upsertTexts = new Map<string, string>();
+
+function upsertText(table: string, columns: readonly string[]): string {
+  const key = `${table}(${columns.join(",")})`;
+  let text = upsertTexts.get(key);
+  if (text === undefined) {
+    const placeholders = columns.map((_, index) => `$${index + 1}`);
+    const updates = columns.map((column) => `${column} = excluded.${column}`);
+    text =
+      `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${placeholders.join(", ")}) ` +
+      `ON CONFLICT DO UPDATE SET ${updates.join(", ")}`;
+    upsertTexts.set(key, text);
+  }
+  return text;
 }
 
 /** A stored cell in the form a file carries it (bytes have no literal and read as NULL). */
