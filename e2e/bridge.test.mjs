@@ -176,7 +176,9 @@ describe("bridge replies across a reload", { timeout: 90000 }, () => {
     const url = `sqlite:${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/reload.db`;
     const slow = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) AS t FROM c";
     assert.equal(await driver.executeAsyncScript(queued, url, "old", 300, slow), "sent");
-    await driver.executeScript("location.reload()");
+    // Reloaded through the driver, which returns once the new page has loaded
+    // (a reload from a script could leave the old page answering the next check).
+    await driver.navigate().refresh();
     await waitForPage(driver);
     // The new page's requests wait behind the old page's on the database's
     // thread, so the stale replies come back while these are pending, under
