@@ -210,6 +210,8 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       }
       setKey("syncLastSyncAt", result.timestamp);
       await get().loadFromDB();
+      // A sync writes the other computer's rows into the database.
+      await announceDataReplaced();
       set({ syncStatus: "idle" });
     } catch (error) {
       console.error(`[settingsStore] ${name} failed:`, errorText(error));

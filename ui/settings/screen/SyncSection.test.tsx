@@ -10,6 +10,7 @@ import { cleanup, configure, render, screen, waitFor, within } from "@testing-li
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startGitServer, type GitServer } from "../../../tests/fixtures/gitServer";
+import { onDataReplaced } from "../../data";
 import { settingsStore } from "../settingsStore";
 import { clearTables, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
 import { SyncSection } from "./SyncSection";
@@ -81,8 +82,12 @@ describe("the sync panel", () => {
     await waitFor(() => expect(panel().getByText("已连接")).toBeTruthy());
     expect(notify).toHaveBeenLastCalledWith("连接成功");
 
+    const replaced = vi.fn();
+    const stopListening = onDataReplaced(replaced);
     await user.click(panel().getByRole("button", { name: "立即同步" }));
     await waitFor(() => expect(notify).toHaveBeenLastCalledWith("同步完成"));
+    stopListening();
+    expect(replaced, "the screens are told to read their rows again").toHaveBeenCalled();
     expect(panel().getByText("状态：空闲")).toBeTruthy();
     expect(panel().getByText(/^最后同步：.+（\d{4}-\d\d-\d\d \d\d:\d\d）$/)).toBeTruthy();
     const dir = mkdtempSync(join(tmpdir(), "quenlow-panel-"));
