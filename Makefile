@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 STAMPS := $(BUILD_DIR)/.stamps
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps page host build run lint test test-host test-page test-e2e bench clean
+.PHONY: all deps page host build run lint tidy test test-host test-page test-e2e bench clean
 
 all: build
 
@@ -46,7 +46,19 @@ run: build
 lint: deps
 	npx eslint ui tools/eslint
 
-test: build lint test-host test-page test-e2e
+# clang-tidy with the committed .clang-tidy over every source file of src/,
+# JOBS at a time, with the compile commands of the CMake build; any finding
+# fails it. Stamped: it runs again only when a file of src/ or the
+# configuration changed.
+TIDY_INPUTS := $(shell find src -type f) .clang-tidy CMakeLists.txt
+
+$(STAMPS)/tidy: $(TIDY_INPUTS)
+	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD_DIR) '^$(CURDIR)/src/'
+	@mkdir -p $(STAMPS) && touch $@
+
+tidy: host $(STAMPS)/tidy
+
+test: build lint tidy test-host test-page test-e2e
 
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

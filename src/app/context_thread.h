@@ -8,7 +8,7 @@
 
 namespace quenlow::app {
 
-inline constexpr std::size_t k_context_stack_bytes = 8 * 1024 * 1024;
+inline constexpr std::size_t k_context_stack_bytes = std::size_t{8} * 1024 * 1024;
 
 using ContextBody = std::function<std::shared_ptr<const config::AppContext>()>;
 

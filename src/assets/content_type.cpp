@@ -86,10 +86,9 @@ bool starts_html(std::string_view text)
     return std::any_of(k_html_openings.begin(), k_html_openings.end(), [&](std::string_view opening) {
         if (text.size() <= opening.size())
             return false;
-        for (std::size_t i = 0; i < opening.size(); ++i) {
-            if (std::toupper(static_cast<unsigned char>(text[i])) != opening[i])
-                return false;
-        }
+        auto same_letter = [](char want, char got) { return std::toupper(static_cast<unsigned char>(got)) == want; };
+        if (!std::equal(opening.begin(), opening.end(), text.begin(), same_letter))
+            return false;
         char next = text[opening.size()];
         return next == ' ' || next == '>';
     });

@@ -32,7 +32,7 @@ std::variant<BuiltAssetTable, std::string> build_asset_table(std::vector<SourceF
     std::vector<std::string_view> keys;
     for (const SourceFile& file : files) {
         if (!file.key.starts_with('/') || file.key.size() < 2)
-            return "asset key \"" + file.key + "\" does not start with \"/\" and a name";
+            return "asset key \"" + file.key + R"(" does not start with "/" and a name)";
         keys.push_back(file.key);
     }
     auto layout = build_perfect_hash(keys);

@@ -7,7 +7,7 @@
 
 #include <spawn.h>
 
-extern char** environ;
+extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's own
 
 namespace quenlow::bridge {
 
@@ -32,7 +32,8 @@ std::vector<std::string> own_arguments()
 
 }  // namespace
 
-void Desktop::choose_files(const FileDialogOptions&, std::function<void(FileChoice)> done)
+// By value: the overrides keep `done` until the dialog answers.
+void Desktop::choose_files(const FileDialogOptions&, std::function<void(FileChoice)> done)  // NOLINT(performance-unnecessary-value-param)
 {
     done({{}, "file dialogs are not available on this desktop"});
 }
@@ -45,6 +46,7 @@ bool Desktop::restart(std::string& error)
         return false;
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -13,7 +13,7 @@ const Command* find_command(const Plugin& plugin, std::string_view name)
 
 Handler answering(std::function<Outcome(const Request&)> body)
 {
-    return [body = std::move(body)](Request request, Reply reply) { reply(body(request)); };
+    return [body = std::move(body)](const Request& request, const Reply& reply) { reply(body(request)); };
 }
 
 }  // namespace quenlow::bridge

@@ -1,5 +1,6 @@
 #include "config/app_context.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -88,11 +89,7 @@ bool is_valid_window_label(std::string_view label)
 {
     if (label.empty())
         return false;
-    for (char c : label) {
-        if (!g_ascii_isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_')
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(label, [](char c) { return g_ascii_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_'; });
 }
 
 bool is_valid_dev_server_url(const std::string& url)

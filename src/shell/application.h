@@ -40,7 +40,7 @@ enum class WindowEventKind {
 };
 
 struct WindowEvent {
-    WindowEventKind kind;
+    WindowEventKind kind{};
     // Set by a handler that cancels a close request.
     bool close_prevented = false;
 };

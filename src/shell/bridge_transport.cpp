@@ -148,7 +148,7 @@ void dispatch_batch(const bridge::Router& router, const std::string& origin, bri
             place->answer(bridge::Outcome::failure(error));
             continue;
         }
-        router.dispatch(std::move(request), [place](bridge::Outcome outcome) { place->answer(outcome); });
+        router.dispatch(std::move(request), [place](const bridge::Outcome& outcome) { place->answer(outcome); });
     }
 }
 
@@ -156,6 +156,7 @@ void add_script(WebKitUserContentManager* manager, const char* source, const cha
                 const std::vector<std::string>& patterns)
 {
     std::vector<const char*> allow;
+    allow.reserve(patterns.size() + 1);
     for (const auto& pattern : patterns)
         allow.push_back(pattern.c_str());
     allow.push_back(nullptr);
@@ -178,7 +179,9 @@ BridgeTransport::BridgeTransport(WebKitUserContentManager* manager, const bridge
 {
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, k_bridge_handler,
                                                                            k_bridge_world);
-    m_signal = g_signal_connect(manager, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
+    // Connected once the handler is registered, not in the initializer list.
+    m_signal = g_signal_connect(manager, "script-message-with-reply-received::bridge", G_CALLBACK(on_message),  // NOLINT(cppcoreguidelines-prefer-member-initializer)
+                                this);
     // Both scripts go into the top-level document of the application's own
     // origin only; frames never get them.
     add_script(manager, k_page_bridge_script, nullptr, app_url_patterns);

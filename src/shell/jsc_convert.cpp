@@ -56,7 +56,8 @@ bool holds_binary(const bridge::Json& value)
 bridge::Json read_message(JSCValue* value)
 {
     if (!value || !jsc_value_is_string(value))
-        return bridge::Json(bridge::Json::value_t::discarded);
+        // Not braced: a braced value_t would make a one-element array.
+        return bridge::Json(bridge::Json::value_t::discarded);  // NOLINT(modernize-return-braced-init-list)
     GCharPtr text(jsc_value_to_string(value));
     const char* json = text ? text.get() : "";
     if (bridge::json_nests_deeper_than(json))
@@ -87,7 +88,7 @@ std::string reply_text(const bridge::Json& value)
     // A body read is bare bytes: write its Base64 straight into the text
     // rather than through a tagged copy of the value.
     if (value.is_binary())
-        return "[true,{\"$bytes\":\"" + bridge::base64_encode(value.get_binary()) + "\"}]";
+        return R"([true,{"$bytes":")" + bridge::base64_encode(value.get_binary()) + R"("}])";
     if (holds_binary(value))
         return "[true," + bridge::bytes_to_tagged(value).dump(-1, ' ', false, k_replace) + "]";
     return "[false," + value.dump(-1, ' ', false, k_replace) + "]";

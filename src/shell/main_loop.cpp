@@ -25,7 +25,7 @@ struct MainQueue {
 // hand it tasks while the process ends.
 MainQueue& main_queue()
 {
-    static auto* queue = new MainQueue;
+    static auto* queue = new MainQueue;  // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-avoid-non-const-global-variables)
     return *queue;
 }
 

@@ -122,7 +122,10 @@ bridge::WindowState MainWindow::state()
         return state;
     GtkWindow* window = gtk_window();
     int scale = gtk_widget_get_scale_factor(m_window.get());
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
     gtk_window_get_position(window, &x, &y);
     gtk_window_get_size(window, &width, &height);
     state.x = x * scale;

@@ -78,7 +78,7 @@ Tray::~Tray()
 
 void Tray::on_activate(GtkMenuItem* item, gpointer self)
 {
-    auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), k_item_id_key));
+    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), k_item_id_key));
     static_cast<Tray*>(self)->m_on_menu_event(MenuEvent{id ? id : ""});
 }
 

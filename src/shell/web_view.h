@@ -53,7 +53,7 @@ private:
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
-    static void on_function_done(GObject* source, GAsyncResult* result, gpointer call);
+    static void on_function_done(GObject* source, GAsyncResult* result, gpointer data);
     bool in_app_origin(const std::string& uri) const;
 
     const bridge::Router& m_router;

@@ -20,7 +20,7 @@ std::string quoted_exec(const std::string& program)
         if (c == '"' || c == '`' || c == '$')
             quoted += "\\\\";
         if (c == '\\')
-            quoted += "\\\\\\";
+            quoted += R"(\\\)";
         if (c == '%')
             quoted += '%';
         quoted += c;

@@ -8,7 +8,7 @@ namespace {
 
 bridge::Handler constant(bridge::Json value)
 {
-    return [value = std::move(value)](bridge::Request, bridge::Reply reply) {
+    return [value = std::move(value)](const bridge::Request&, const bridge::Reply& reply) {
         reply(bridge::Outcome::success(value));
     };
 }

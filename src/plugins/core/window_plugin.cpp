@@ -24,7 +24,7 @@ void check_label(const Request& request)
 
 bridge::Handler getter(WindowControl& window, std::function<Json(const WindowState&)> read)
 {
-    return [&window, read = std::move(read)](Request request, Reply reply) {
+    return [&window, read = std::move(read)](const Request& request, const Reply& reply) {
         check_label(request);
         reply(Outcome::success(read(window.state())));
     };
@@ -32,7 +32,7 @@ bridge::Handler getter(WindowControl& window, std::function<Json(const WindowSta
 
 bridge::Handler action(WindowControl& window, void (WindowControl::*act)())
 {
-    return [&window, act](Request request, Reply reply) {
+    return [&window, act](const Request& request, const Reply& reply) {
         check_label(request);
         (window.*act)();
         reply(Outcome::success());
@@ -48,7 +48,7 @@ bridge::Plugin make_window_plugin(const PluginEnv& env)
 {
     WindowControl& w = env.window;
     // What the window was configured with and no permitted command changes.
-    auto fixed = [&w](Json value) { return getter(w, [value](const WindowState&) { return value; }); };
+    auto fixed = [&w](const Json& value) { return getter(w, [value](const WindowState&) { return value; }); };
     using bridge::Thread;
     return {"window",
             {

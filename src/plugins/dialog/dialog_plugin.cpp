@@ -73,9 +73,9 @@ Json chosen(const FileDialogOptions& options, const std::vector<std::string>& pa
 
 bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
 {
-    return [&desktop, save](Request request, Reply reply) {
+    return [&desktop, save](const Request& request, const Reply& reply) {
         FileDialogOptions options = dialog_options(request, save);
-        desktop.choose_files(options, [options, reply, cmd = request.cmd](bridge::FileChoice choice) {
+        desktop.choose_files(options, [options, reply, cmd = request.cmd](const bridge::FileChoice& choice) {
             if (!choice.error.empty())
                 reply(Outcome::failure(cmd + ": " + choice.error));
             else
@@ -90,7 +90,7 @@ bridge::Plugin make_dialog_plugin(const PluginEnv& env)
 {
     bridge::Desktop& desktop = env.desktop;
     // The box does not block: the reply goes out as soon as it is shown.
-    auto message = [&desktop](Request request, Reply reply) {
+    auto message = [&desktop](const Request& request, const Reply& reply) {
         std::string text = bridge::text_arg(request, request.args, "message");
         std::string title = optional_text(request, request.args, "title", config::k_product_name);
         desktop.show_message(title, text, message_kind(request));

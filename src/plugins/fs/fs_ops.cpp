@@ -45,7 +45,7 @@ Descriptor open_checked(const fs::path& path, int flags, mode_t mode = 0)
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd;
+    long fd = -1;
     do {
         fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
     } while (fd < 0 && (errno == EINTR || errno == EAGAIN));

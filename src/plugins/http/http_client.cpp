@@ -139,7 +139,7 @@ void HttpClient::run()
         erase(*m_transfers.begin()->second, "the http client stopped");
 }
 
-void HttpClient::fetch(FetchSpec spec, bridge::Reply reply)
+void HttpClient::fetch(FetchSpec spec, const bridge::Reply& reply)
 {
     if (auto refusal = refuse_outside_scope(spec.url)) {
         reply(Outcome::failure(*refusal));
@@ -383,7 +383,7 @@ void HttpClient::erase(Transfer& transfer, const std::string& reason)
 
 // Answers waiting reads from the buffer. Returns true when the page has now
 // been told that the body ended (or failed): the transfer is done.
-bool HttpClient::serve_reads(Transfer& transfer)
+bool HttpClient::serve_reads(Transfer& transfer) const
 {
     while (!transfer.reads.empty()) {
         if (transfer.buffered() == 0 && !transfer.body_ended)
@@ -400,7 +400,7 @@ bool HttpClient::serve_reads(Transfer& transfer)
     return false;
 }
 
-void HttpClient::resume_if_drained(Transfer& transfer)
+void HttpClient::resume_if_drained(Transfer& transfer) const
 {
     if (!transfer.paused || !transfer.in_multi || transfer.buffered() > m_options.buffer_limit / 2)
         return;

@@ -32,7 +32,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void fetch(FetchSpec spec, bridge::Reply reply);
+    void fetch(FetchSpec spec, const bridge::Reply& reply);
     void send(std::uint64_t request_id, bridge::Reply reply);
     void read_body(std::uint64_t response_id, bridge::Reply reply);
     void cancel(std::uint64_t id, bridge::Reply reply);
@@ -54,8 +54,8 @@ private:
     void follow_redirect(Transfer& transfer);
     void fail(Transfer& transfer, const std::string& error);
     void erase(Transfer& transfer, const std::string& reason);
-    bool serve_reads(Transfer& transfer);
-    void resume_if_drained(Transfer& transfer);
+    bool serve_reads(Transfer& transfer) const;
+    void resume_if_drained(Transfer& transfer) const;
     void check_timers();
     bool on_head(Transfer& transfer);
     Transfer* find_request(std::uint64_t id);

@@ -18,9 +18,9 @@ struct HttpOptions {
     std::chrono::milliseconds idle_timeout{120'000};
     // The transfer pauses when this many body bytes wait for the page, and
     // resumes when the page has read half of them.
-    std::size_t buffer_limit = 4u << 20;
+    std::size_t buffer_limit = 4U << 20;
     // The most body bytes one `fetch_read_body` answer carries.
-    std::size_t chunk_limit = 1u << 20;
+    std::size_t chunk_limit = 1U << 20;
     int max_redirects = 20;
     // Extra trust anchors, as OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR name
     // them; empty means curl's own default store (the system's).

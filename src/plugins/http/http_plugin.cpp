@@ -23,7 +23,7 @@ std::optional<std::uint64_t> read_id(const Request& request)
 
 bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command, std::string name)
 {
-    return [client = std::move(client), command, name = std::move(name)](Request request, Reply reply) {
+    return [client = std::move(client), command, name = std::move(name)](const Request& request, Reply reply) {
         auto id = read_id(request);
         if (!id) {
             reply(Outcome::failure(name + ": rid must be a request id"));
@@ -40,16 +40,16 @@ bridge::Plugin make_http_plugin(const PluginEnv& env)
     return make_http_plugin(HttpClient::create(http::HttpOptions::from_environment(), env.workers));
 }
 
-bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
+bridge::Plugin make_http_plugin(const std::shared_ptr<HttpClient>& client)
 {
     using bridge::Thread;
-    auto fetch = [client](Request request, Reply reply) {
+    auto fetch = [client](Request request, const Reply& reply) {
         auto parsed = http::parse_fetch_spec(request);
         if (auto* error = std::get_if<std::string>(&parsed)) {
             reply(Outcome::failure(*error));
             return;
         }
-        client->fetch(std::move(std::get<http::FetchSpec>(parsed)), std::move(reply));
+        client->fetch(std::move(std::get<http::FetchSpec>(parsed)), reply);
     };
     return {"http",
             {

@@ -14,6 +14,6 @@ namespace quenlow::plugins {
 bridge::Plugin make_http_plugin(const PluginEnv& env);
 
 // The same commands over a given client (tests choose short limits).
-bridge::Plugin make_http_plugin(std::shared_ptr<http::HttpClient> client);
+bridge::Plugin make_http_plugin(const std::shared_ptr<http::HttpClient>& client);
 
 }  // namespace quenlow::plugins

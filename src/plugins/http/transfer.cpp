@@ -110,8 +110,12 @@ std::optional<std::string> build_header_lines(Transfer& transfer)
 {
     HeaderList lines;
     std::vector<std::string> texts;
-    for (const auto& [name, value] : transfer.spec.headers)
-        texts.push_back(value.empty() ? name + ";" : name + ": " + value);
+    for (const auto& [name, value] : transfer.spec.headers) {
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        texts.push_back(std::move(line));
+    }
     // curl would add a form content type to a body and ask for 100-continue
     // on a large one; the page's fetch sends neither unless asked to.
     if (transfer.spec.has_body && !find_header(transfer.spec.headers, "Content-Type"))

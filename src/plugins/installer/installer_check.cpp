@@ -30,9 +30,13 @@ struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// The process's one record of verified installers, and the key they are
+// checked with; every use holds g_lock.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 std::mutex g_lock;
 std::string g_key = QUENLOW_UPDATE_PUBLIC_KEY;
 std::map<std::filesystem::path, Digest> g_verified;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 std::optional<Digest> sha256(const bridge::Bytes& bytes)
 {

@@ -47,7 +47,7 @@ std::string base_folder(const Request& request, const config::Folders& folders)
 // Path commands are pure text work: they answer right away on the main thread.
 bridge::Handler answer(std::function<Json(const Request&)> body)
 {
-    return [body = std::move(body)](Request request, Reply reply) { reply(Outcome::success(body(request))); };
+    return [body = std::move(body)](const Request& request, const Reply& reply) { reply(Outcome::success(body(request))); };
 }
 
 }  // namespace

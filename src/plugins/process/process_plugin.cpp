@@ -30,13 +30,13 @@ bridge::Plugin make_process_plugin(const PluginEnv& env)
     return {"process",
             {
                 {"exit", Thread::main,
-                 [&desktop](Request request, Reply reply) {
+                 [&desktop](const Request& request, const Reply& reply) {
                      int code = exit_code(request);
                      reply(Outcome::success());
                      desktop.exit(code);
                  }},
                 {"restart", Thread::main,
-                 [&desktop](Request request, Reply reply) {
+                 [&desktop](const Request& request, const Reply& reply) {
                      std::string error;
                      if (!desktop.restart(error))
                          throw bridge::CommandError(request.cmd + ": " + error);

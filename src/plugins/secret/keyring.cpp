@@ -48,7 +48,7 @@ struct ItemListFree {
 class Deadline {
 public:
     Deadline(GCancellable* cancellable, std::chrono::milliseconds limit)
-        : m_thread([this, cancellable, limit](std::stop_token stop) {
+        : m_thread([this, cancellable, limit](const std::stop_token& stop) {
               std::unique_lock lock(m_mutex);
               if (!m_wake.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested())
                   g_cancellable_cancel(cancellable);

@@ -16,6 +16,9 @@ public:
     MasterKey() = default;
     MasterKey(const MasterKey& other) = default;
     MasterKey& operator=(const MasterKey& other) = default;
+    // A move copies the bytes; the moved-from key still wipes its own.
+    MasterKey(MasterKey&& other) = default;
+    MasterKey& operator=(MasterKey&& other) = default;
     ~MasterKey();
 
     std::uint8_t* data() { return m_bytes.data(); }

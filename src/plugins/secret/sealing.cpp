@@ -48,7 +48,7 @@ std::optional<bridge::Bytes> open_with(const MasterKey& key, const bridge::Bytes
         OPENSSL_cleanse(plain.data(), plain.size());
         return std::nullopt;
     }
-    plain.resize(static_cast<std::size_t>(length + final_length));
+    plain.resize(static_cast<std::size_t>(length) + static_cast<std::size_t>(final_length));
     return plain;
 }
 

@@ -15,7 +15,7 @@ bool matches_open_rule(std::string_view value);
 
 // The file name of a downloaded installer: "Quenlow_" + version + "_setup"
 // and the kind of package (".exe", ".deb", ".rpm" or ".AppImage").
-bool is_installer_name(std::string_view file);
+bool is_installer_name(std::string_view name);
 
 // The downloaded installer: an absolute path to an installer's file name
 // directly inside the private temporary folder `temp`.

@@ -35,7 +35,7 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
 {
     bridge::Desktop& desktop = env.desktop;
     const config::Folders& folders = env.folders;
-    auto open = [&desktop, &folders](Request request, Reply reply) {
+    auto open = [&desktop, &folders](const Request& request, const Reply& reply) {
         std::string value = bridge::text_arg(request, request.args, "path");
         if (auto refusal = open_refusal(value, folders.temp))
             throw CommandError(*refusal);

@@ -48,7 +48,7 @@ std::string map_slots(sqlite3_stmt* statement, PreparedStatement& prepared)
     int slots = sqlite3_bind_parameter_count(statement);
     for (int slot = 1; slot <= slots; ++slot) {
         const char* name = sqlite3_bind_parameter_name(statement, slot);
-        std::size_t position = static_cast<std::size_t>(slot - 1);
+        auto position = static_cast<std::size_t>(slot - 1);
         if (name) {
             auto numbered = positional_slot(name);
             if (!numbered)
@@ -173,7 +173,7 @@ int Connection::run_to_end(sqlite3_stmt* statement, OnRow row)
 {
     m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
     m_stepping = true;
-    int rc;
+    int rc = SQLITE_OK;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         row();
     m_stepping = false;

@@ -84,7 +84,7 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
 {
     auto state = std::make_shared<SqlState>(env.folders.app_data);
     auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
-        return [state, handler](Request request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
+        return [state, handler](const Request& request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
     };
     using bridge::Thread;
     return {"sql",
@@ -131,7 +131,7 @@ void SqlState::load(const Request& request, Reply reply)
         reply(Outcome::failure(refusal));
         return;
     }
-    Database* database;
+    Database* database = nullptr;
     {
         std::lock_guard lock(m_mutex);
         auto& slot = m_files[*path];
@@ -219,7 +219,7 @@ void SqlState::close(const Request& request, Reply reply)
     auto shared_reply = std::make_shared<Reply>(std::move(reply));
     for (Database* database : all) {
         database->run(
-            [remaining, shared_reply](Outcome) {
+            [remaining, shared_reply](const Outcome&) {
                 if (remaining->fetch_sub(1) == 1)
                     (*shared_reply)(Outcome::success());
             },
