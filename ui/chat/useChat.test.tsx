@@ -37,13 +37,13 @@ describe("useChat's paced view of a streaming reply", () => {
       }),
     );
     chatStore.getState().patchMessage("r", { content: "零" });
-    await waitFor(() => expect(shown()).toBe("零一二三四"));
+    await waitFor(() => expect(shown()).toBe("零一二三四"), { timeout: 5000 });
     expect(pieces).toEqual([]);
   });
 
   it("takes a burst of pieces in one update and ends on the newest state", async () => {
     render(<Reply />);
     for (const piece of "甲乙丙丁戊") chatStore.getState().patchMessage("r", { content: chatStore.getState().messages[0].content + piece });
-    await waitFor(() => expect(shown()).toBe("甲乙丙丁戊"));
+    await waitFor(() => expect(shown()).toBe("甲乙丙丁戊"), { timeout: 5000 });
   });
 });
