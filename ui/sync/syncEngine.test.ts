@@ -234,6 +234,49 @@ describe("two computers", () => {
   });
 });
 
+describe("a row added under a parent that the other computer deleted", () => {
+  // Both computers start with tasks t1 and t2. One adds a subtask (and a
+  // dependency on it) under t1, the other deletes t1; A pushes its change,
+  // then B syncs first with a pull or a push, and both go on syncing.
+  const addChildren = async (db: Database) => {
+    await addSubtask(db, "s1", "t1", "under t1");
+    await db.execute("INSERT INTO task_dependencies (id, task_id, subtask_id, depends_on_subtask_id, created_at) VALUES ('d1', 't1', 's1', 's1', 'c')");
+    await addSubtask(db, "s2", "t2", "under t2");
+  };
+  const deleteParent = (db: Database) => db.execute("DELETE FROM tasks WHERE id = 't1'");
+  it.each([
+    { case: "the remote child, the parent deleted here", changeA: addChildren, changeB: deleteParent, first: "pull" },
+    { case: "the remote child, the parent deleted here", changeA: addChildren, changeB: deleteParent, first: "push" },
+    { case: "a local child, the parent deleted remotely", changeA: deleteParent, changeB: addChildren, first: "pull" },
+  ] as const)("$case (B's first sync: $first) is dropped and later syncs work", async ({ changeA, changeB, first }) => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    await addTask(a.db, "t1", "shared");
+    await addTask(a.db, "t2", "kept");
+    expect((await push(a)).success).toBe(true);
+    expect((await pull(b)).success).toBe(true);
+    await changeA(a.db);
+    await changeB(b.db);
+    expect((await push(a)).success).toBe(true);
+
+    expect(await (first === "pull" ? pull : push)(b)).toMatchObject({ success: true });
+    for (const d of [b, a]) {
+      expect((await push(d)).success).toBe(true);
+      expect((await pull(d)).success).toBe(true);
+      expect(await column(d.db, "SELECT id FROM tasks")).toEqual(["t2"]);
+      expect(await column(d.db, "SELECT id FROM subtasks")).toEqual(["s2"]);
+      expect(await column(d.db, "SELECT COUNT(*) FROM task_dependencies")).toEqual([0]);
+    }
+    const dir = clone(repo);
+    expect(readFileSync(join(dir, "data/subtasks.sql"), "utf8")).toMatch(/^INSERT OR REPLACE INTO subtasks \(.*\) VALUES \('s2', 't2', 'under t2'.*\);$/);
+    expect(readFileSync(join(dir, "data/task_dependencies.sql"), "utf8")).toBe("");
+    rmSync(dir, { recursive: true, force: true });
+    expect((await push(b)).success).toBe(true);
+    expect((await pull(a)).success).toBe(true);
+  }, 240_000);
+});
+
 describe("a pull", () => {
   it("of a newer schema stops and leaves the database untouched", async () => {
     const repo = newRepo();

@@ -123,6 +123,35 @@ function modelWrite(record: SyncRecord, stored: Row | undefined): Record<string,
   return fields;
 }
 
+interface ForeignKey {
+  table: string;
+  from: string;
+  to: string | null;
+}
+
+/**
+ * The keys of the records whose parent rows are not in the database. The
+ * parent tables merge first, so a parent missing now was deleted on this
+ * computer (deletion wins) or left out as an orphan itself; storing such a
+ * child would fail its foreign key, and leaving it out makes the next push
+ * remove it from the repository as well. (A local row that the remote moved
+ * under such a parent keeps its local value.)
+ */
+async function orphans(db: Database, table: string, records: readonly SyncRecord[]): Promise<Set<string>> {
+  const found = new Set<string>();
+  if (records.length === 0) return found;
+  const keys = await db.select<ForeignKey>(`PRAGMA foreign_key_list(${table})`);
+  for (const { table: parent, from, to } of keys) {
+    const parentKey = to ?? keyColumn(parent);
+    const present = new Set((await db.select<Row>(`SELECT ${parentKey} AS k FROM ${parent}`)).map((row) => String(row.k)));
+    for (const record of records) {
+      const value = record.fields[from];
+      if (value !== null && value !== undefined && !present.has(String(value))) found.add(record.id);
+    }
+  }
+  return found;
+}
+
 function mergeStatements(table: string, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
   const key = keyColumn(table);
   const stored = new Map(localRows.map((row) => [String(row[key]), row]));
@@ -145,7 +174,11 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
     const theirs = recordsFromText(name, hasUpdatedAt, text, known);
     const before = base === null ? undefined : recordsFromText(name, hasUpdatedAt, (await readFileAt(copy, base, `${DATA_DIR}/${name}.sql`)) ?? "", known);
     const localRows = await db.select<Row>(`SELECT * FROM ${name}`);
-    const { write, remove } = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
+    const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
+    const orphaned = await orphans(db, name, merged.write);
+    if (orphaned.size > 0) console.warn(`[sync-engine] leaving out ${orphaned.size} rows of ${name} whose parent row is gone`);
+    const write = merged.write.filter((record) => !orphaned.has(record.id));
+    const { remove } = merged;
     if (write.length === 0 && remove.length === 0) continue;
     try {
       await db.transaction(async (tx) => {
