@@ -12,9 +12,8 @@ void open_external_link(bridge::Desktop& desktop, const std::string& uri)
         std::fprintf(stderr, "[window] not opening %s: the open rule does not admit it\n", uri.c_str());
         return;
     }
-    std::string error;
-    if (!desktop.open_uri(uri, error))
-        std::fprintf(stderr, "[window] cannot open %s: %s\n", uri.c_str(), error.c_str());
+    if (auto opened = desktop.open_uri(uri); !opened)
+        std::fprintf(stderr, "[window] cannot open %s: %s\n", uri.c_str(), opened.error().c_str());
 }
 
 }  // namespace quenlow::app

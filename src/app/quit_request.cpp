@@ -26,11 +26,11 @@ void QuitRequest::start(shell::Application& app)
         exit_once(*state, app);
     });
     app.call_page_function(std::string(k_quit_request_script),
-                           [state = m_state, &app](const std::optional<std::string>& error) {
+                           [state = m_state, &app](const bridge::Result<void>& ended) {
                                if (state->exited)
                                    return;
-                               if (error)
-                                   std::fprintf(stderr, "[lib] the page's quit work failed: %s\n", error->c_str());
+                               if (!ended)
+                                   std::fprintf(stderr, "[lib] the page's quit work failed: %s\n", ended.error().c_str());
                                exit_once(*state, app);
                            });
 }

@@ -33,10 +33,13 @@ constexpr int k_run_failure_exit_code = 1;
 
 void run_app()
 {
+    auto folders = config::resolve_folders();
+    if (!folders)
+        report_run_failure(folders.error());
     std::optional<int> exit_code;
     std::string failure;
     try {
-        shell::Builder builder(config::resolve_folders(),
+        shell::Builder builder(std::move(folders).value(),
                                shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
         plugins::register_all_plugins(builder.router(), builder.plugin_env());
         builder.setup(setup_tray);

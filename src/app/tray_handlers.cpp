@@ -12,13 +12,13 @@ shell::Menu tray_menu()
     }};
 }
 
-std::optional<std::string> setup_tray(shell::Application& app)
+bridge::Result<void> setup_tray(shell::Application& app)
 {
     shell::Menu menu = tray_menu();
     auto icon = app.default_window_icon();
     if (!icon) {
         std::fputs("[lib] No default window icon available; skipping tray setup\n", stderr);
-        return std::nullopt;
+        return {};
     }
     return app.add_tray(*icon, menu, [quit = QuitRequest()](shell::Application& tray_app,
                                                              const shell::MenuEvent& event) mutable {

@@ -14,7 +14,7 @@ shell::Menu tray_menu();
 // The setup hook: builds the tray with the default window icon, or runs
 // without a tray when there is no such icon. Returns the error text when the
 // tray cannot be built.
-std::optional<std::string> setup_tray(shell::Application& app);
+bridge::Result<void> setup_tray(shell::Application& app);
 
 // "show" shows and focuses window "main"; "quit" starts `quit`, which lets
 // the page finish its shutdown work and then exits with code 0; any other id

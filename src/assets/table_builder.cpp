@@ -25,19 +25,19 @@ std::vector<std::string> inline_script_hashes(const SourceFile& file)
 
 }  // namespace
 
-std::variant<BuiltAssetTable, std::string> build_asset_table(std::vector<SourceFile> files, int quality)
+bridge::Result<BuiltAssetTable> build_asset_table(std::vector<SourceFile> files, int quality)
 {
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
 
     std::vector<std::string_view> keys;
     for (const SourceFile& file : files) {
         if (!file.key.starts_with('/') || file.key.size() < 2)
-            return "asset key \"" + file.key + "\" does not start with \"/\" and a name";
+            return bridge::Error{"asset key \"" + file.key + "\" does not start with \"/\" and a name"};
         keys.push_back(file.key);
     }
     auto layout = build_perfect_hash(keys);
     if (!layout)
-        return std::string("asset keys repeat");
+        return bridge::Error{"asset keys repeat"};
 
     BuiltAssetTable table;
     table.slots.resize(layout->slot_count);
@@ -46,7 +46,7 @@ std::variant<BuiltAssetTable, std::string> build_asset_table(std::vector<SourceF
         const SourceFile& file = files[i];
         auto compressed = brotli_compress(file.bytes, quality);
         if (!compressed)
-            return "could not compress " + file.key;
+            return bridge::Error{"could not compress " + file.key};
         if (is_script_key(file.key))
             table.script_hashes.push_back(csp_sha256_source(file.bytes));
         table.slots[layout->slot_of_key[i]] = {.key = file.key,

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "bridge/result.h"
 
 namespace quenlow::assets {
 
@@ -29,6 +30,6 @@ struct BuiltAssetTable {
 
 // Compresses the files, hashes the scripts and the inline scripts of the HTML
 // documents, and lays out the index. Fails on a repeated or malformed key.
-std::variant<BuiltAssetTable, std::string> build_asset_table(std::vector<SourceFile> files, int quality);
+bridge::Result<BuiltAssetTable> build_asset_table(std::vector<SourceFile> files, int quality);
 
 }  // namespace quenlow::assets

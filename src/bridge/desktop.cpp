@@ -34,28 +34,24 @@ std::vector<std::string> own_arguments()
 
 void Desktop::choose_files(const FileDialogOptions&, std::function<void(FileChoice)> done)
 {
-    done({{}, "file dialogs are not available on this desktop"});
+    done(Error{"file dialogs are not available on this desktop"});
 }
 
-bool Desktop::restart(std::string& error)
+Result<void> Desktop::restart()
 {
     std::vector<std::string> args = own_arguments();
-    if (args.empty()) {
-        error = "cannot read the program's arguments";
-        return false;
-    }
+    if (args.empty())
+        return Error{"cannot read the program's arguments"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t child = 0;
     int result = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
-    if (result != 0) {
-        error = std::string("cannot start the program again: ") + std::strerror(result);
-        return false;
-    }
+    if (result != 0)
+        return Error{std::string("cannot start the program again: ") + std::strerror(result)};
     exit(0);
-    return true;
+    return {};
 }
 
 }  // namespace quenlow::bridge

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/result.h"
+
 namespace quenlow::bridge {
 
 // What a native file chooser is asked for.
@@ -20,10 +22,7 @@ struct FileDialogOptions {
 
 // What a file chooser answered: the chosen paths (none when the user
 // cancelled), or why no chooser could be shown.
-struct FileChoice {
-    std::vector<std::string> paths;
-    std::string error;
-};
+using FileChoice = Result<std::vector<std::string>>;
 
 // What the plugins need from the desktop: implemented over GTK in src/shell/
 // for the program, and by a headless stand-in in the bridge test server. All
@@ -36,9 +35,8 @@ public:
     virtual void show_message(const std::string& title, const std::string& text,
                               const std::string& kind) = 0;
 
-    // Opens a URI with the system's default handler; false with `error` set
-    // when that fails.
-    virtual bool open_uri(const std::string& uri, std::string& error) = 0;
+    // Opens a URI with the system's default handler.
+    virtual Result<void> open_uri(const std::string& uri) = 0;
 
     // Ends the event loop; the process exits with `code`.
     virtual void exit(int code) = 0;
@@ -49,9 +47,9 @@ public:
     virtual void choose_files(const FileDialogOptions& options, std::function<void(FileChoice)> done);
 
     // Starts a new instance of the program with the same arguments, then ends
-    // this one through exit(0). False with `error` set when the new instance
-    // could not be started (this one keeps running).
-    virtual bool restart(std::string& error);
+    // this one through exit(0). Fails when the new instance could not be
+    // started (this one keeps running).
+    virtual Result<void> restart();
 };
 
 }  // namespace quenlow::bridge

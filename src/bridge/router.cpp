@@ -91,8 +91,8 @@ void Router::stop_plugins()
 
 void Router::dispatch(Request request, Reply reply) const
 {
-    if (auto refusal = m_gate(request)) {
-        reply(Outcome::failure(*refusal));
+    if (auto admitted = m_gate(request); !admitted) {
+        reply(Outcome::failure(admitted.error()));
         return;
     }
     const Command* command = find(request.cmd);

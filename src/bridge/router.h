@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "bridge/plugin.h"
+#include "bridge/result.h"
 #include "bridge/worker_pool.h"
 
 namespace quenlow::bridge {
 
-// Decides whether a request may run at all; returns the refusal text when not.
-// The permission set implements this; scoped commands check their own scope.
-using Gate = std::function<std::optional<std::string>(const Request&)>;
+// Decides whether a request may run at all; fails with the refusal text when
+// not. The permission set implements this; scoped commands check their own scope.
+using Gate = std::function<Result<void>(const Request&)>;
 
 // Holds the registered plugins in registration order and routes each request
 // to its handler, after the gate has admitted it, on the thread its command

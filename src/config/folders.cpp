@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <tuple>
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -38,56 +39,77 @@ std::filesystem::path documents_folder()
     return home() / "Documents";
 }
 
+bridge::Result<std::filesystem::path> resolved_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(folder, error);
+    if (error)
+        return bridge::Error{"cannot resolve folder " + folder.string() + ": " + error.message()};
+    return resolved;
+}
+
 // The temporary folder is ours alone: made 0700, and refused when something
 // else (another user's folder, a link) already stands at that name.
-std::filesystem::path private_temp_folder()
+bridge::Result<std::filesystem::path> private_temp_folder()
 {
     std::filesystem::path base = env_or("XDG_RUNTIME_DIR", {});
     if (base.empty())
         base = std::filesystem::path(g_get_tmp_dir());
     auto folder = base / (std::string(k_identifier) + "-" + std::to_string(getuid()));
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create temporary folder " + folder.string());
+        return bridge::Error{"cannot create temporary folder " + folder.string()};
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        throw std::runtime_error("temporary folder is not a private folder: " + folder.string());
+        return bridge::Error{"temporary folder is not a private folder: " + folder.string()};
     if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0)
-        throw std::runtime_error("cannot make temporary folder private: " + folder.string());
-    return std::filesystem::canonical(folder);
+        return bridge::Error{"cannot make temporary folder private: " + folder.string()};
+    return resolved_folder(folder);
 }
 
-std::filesystem::path make(const std::filesystem::path& folder)
+bridge::Result<std::filesystem::path> make(const std::filesystem::path& folder)
 {
-    if (auto error = make_private_folders(folder); !error.empty())
-        throw std::runtime_error("cannot create folder " + folder.string() + ": " + error);
-    return std::filesystem::canonical(folder);
+    if (auto made = make_private_folders(folder); !made)
+        return bridge::Error{"cannot create folder " + folder.string() + ": " + made.error()};
+    return resolved_folder(folder);
 }
 
 }  // namespace
 
-std::string make_private_folders(const std::filesystem::path& folder)
+bridge::Result<void> make_private_folders(const std::filesystem::path& folder)
 {
     std::filesystem::path partial;
     for (const auto& part : folder) {
         partial /= part;
         if (mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST)
             continue;
-        return std::strerror(errno);
+        return bridge::Error{std::strerror(errno)};
     }
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0)
-        return std::strerror(errno);
-    return S_ISDIR(info.st_mode) ? std::string() : std::strerror(ENOTDIR);
+        return bridge::Error{std::strerror(errno)};
+    if (!S_ISDIR(info.st_mode))
+        return bridge::Error{std::strerror(ENOTDIR)};
+    return {};
 }
 
-Folders resolve_folders()
+bridge::Result<Folders> resolve_folders()
 {
     Folders folders;
-    folders.app_data = make(env_or("XDG_DATA_HOME", home() / ".local/share") / k_identifier);
-    folders.app_config = make(env_or("XDG_CONFIG_HOME", home() / ".config") / k_identifier);
-    folders.app_cache = make(env_or("XDG_CACHE_HOME", home() / ".cache") / k_identifier);
+    for (auto [folder, variable, fallback] : {
+             std::tuple{&folders.app_data, "XDG_DATA_HOME", home() / ".local/share"},
+             std::tuple{&folders.app_config, "XDG_CONFIG_HOME", home() / ".config"},
+             std::tuple{&folders.app_cache, "XDG_CACHE_HOME", home() / ".cache"},
+         }) {
+        auto made = make(env_or(variable, fallback) / k_identifier);
+        if (!made)
+            return bridge::Error{made.error()};
+        *folder = std::move(made).value();
+    }
     folders.documents = documents_folder();
-    folders.temp = private_temp_folder();
+    auto temp = private_temp_folder();
+    if (!temp)
+        return bridge::Error{temp.error()};
+    folders.temp = std::move(temp).value();
     return folders;
 }
 

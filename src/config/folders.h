@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bridge/result.h"
+
 namespace quenlow::config {
 
 // The per-user folders the program works in, resolved once at start from the
@@ -16,12 +18,12 @@ struct Folders {
 };
 
 // Creates `folder` and every missing folder above it, private to the user
-// (0700); folders that already exist keep their mode. Empty on success, else
-// the system's reason.
-std::string make_private_folders(const std::filesystem::path& folder);
+// (0700); folders that already exist keep their mode. Fails with the system's
+// reason.
+bridge::Result<void> make_private_folders(const std::filesystem::path& folder);
 
 // Resolves the folders and creates app_data, app_config, app_cache and temp
-// when missing. Throws std::runtime_error when a folder cannot be made safely.
-Folders resolve_folders();
+// when missing. Fails when a folder cannot be made safely.
+bridge::Result<Folders> resolve_folders();
 
 }  // namespace quenlow::config

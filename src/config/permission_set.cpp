@@ -126,11 +126,11 @@ std::string command_refusal(std::string_view key)
 
 bridge::Gate make_permission_gate(const Folders&)
 {
-    return [](const bridge::Request& request) -> std::optional<std::string> {
+    return [](const bridge::Request& request) -> bridge::Result<void> {
         const Permission* permission = find_permission(request.cmd);
         if (!permission || permission->window != request.window || !origin_allowed(request.origin))
-            return command_refusal(request.cmd);
-        return std::nullopt;
+            return bridge::Error{command_refusal(request.cmd)};
+        return {};
     };
 }
 

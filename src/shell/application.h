@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/result.h"
 #include "config/app_context.h"
 
 namespace quenlow::shell {
@@ -58,11 +59,10 @@ public:
 class Application;
 
 using TrayMenuHandler = std::function<void(Application&, const MenuEvent&)>;
-// Returns the error text when setting up failed.
-using SetupHook = std::function<std::optional<std::string>(Application&)>;
+using SetupHook = std::function<bridge::Result<void>(Application&)>;
 using WindowEventHook = std::function<void(Window&, WindowEvent&)>;
-// Gets the error text when a call into the page failed, nothing when it ended.
-using PageCallDone = std::function<void(const std::optional<std::string>& error)>;
+// Gets whether the call into the page ended or why it failed.
+using PageCallDone = std::function<void(const bridge::Result<void>& ended)>;
 
 class Application {
 public:
@@ -72,10 +72,8 @@ public:
     virtual Window* get_window(const std::string& label) = 0;
     // Ends the event loop; the process exits with `code`.
     virtual void exit(int code) = 0;
-    // Builds a tray icon and keeps it until the process ends. Returns the
-    // error text when the tray could not be built.
-    virtual std::optional<std::string> add_tray(const config::Icon& icon, const Menu& menu,
-                                                TrayMenuHandler handler) = 0;
+    // Builds a tray icon and keeps it until the process ends.
+    virtual bridge::Result<void> add_tray(const config::Icon& icon, const Menu& menu, TrayMenuHandler handler) = 0;
     // Runs `body` as the body of an async function in the page of window
     // "main", in the page's own script world, and calls `done` from the event
     // loop once its promise settled or the call failed.

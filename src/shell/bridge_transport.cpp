@@ -122,16 +122,15 @@ private:
 };
 
 // Reads one request of the page's, from its own window and its document's
-// origin; the error text says why a request is not one.
-bool read_one(bridge::Json& message, bridge::Request& request, const std::string& origin, std::string& error)
+// origin, or says why it is not one.
+bridge::Result<bridge::Request> read_one(bridge::Json& message, const std::string& origin)
 {
-    if (auto problem = read_request(message, request); !problem.empty()) {
-        error = "malformed bridge request: " + problem;
-        return false;
-    }
+    bridge::Request request;
+    if (auto read = read_request(message, request); !read)
+        return bridge::Error{"malformed bridge request: " + read.error()};
     request.window = "main";
     request.origin = origin;
-    return true;
+    return request;
 }
 
 // Requests sent together are dispatched one by one in the order sent, each
@@ -142,13 +141,12 @@ void dispatch_batch(const bridge::Router& router, const std::string& origin, bri
     auto batch = std::make_shared<BatchAnswers>(std::move(pending), message.size());
     for (std::size_t slot = 0; slot < message.size(); ++slot) {
         auto place = std::make_shared<BatchSlot>(batch, slot);
-        bridge::Request request;
-        std::string error;
-        if (!read_one(message[slot], request, origin, error)) {
-            place->answer(bridge::Outcome::failure(error));
+        auto request = read_one(message[slot], origin);
+        if (!request) {
+            place->answer(bridge::Outcome::failure(request.error()));
             continue;
         }
-        router.dispatch(std::move(request), [place](bridge::Outcome outcome) { place->answer(outcome); });
+        router.dispatch(std::move(request).value(), [place](bridge::Outcome outcome) { place->answer(outcome); });
     }
 }
 
@@ -200,14 +198,13 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value,
                        std::make_shared<PendingReply>(reply, jsc_value_get_context(value)));
         return TRUE;
     }
-    bridge::Request request;
-    std::string error;
-    if (!read_one(message, request, transport->m_page_origin(), error)) {
-        webkit_script_message_reply_return_error_message(reply, error.c_str());
+    auto request = read_one(message, transport->m_page_origin());
+    if (!request) {
+        webkit_script_message_reply_return_error_message(reply, request.error().c_str());
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    transport->m_router.dispatch(std::move(request), [pending](bridge::Outcome outcome) {
+    transport->m_router.dispatch(std::move(request).value(), [pending](bridge::Outcome outcome) {
         if (!pending->claim())
             return;
         std::string text = outcome.ok ? reply_text(outcome.value) : std::move(outcome.error);

@@ -52,16 +52,20 @@ struct Builder::Impl final : Application {
             gtk_main_quit();
     }
 
-    std::optional<std::string> add_tray(const config::Icon& icon, const Menu& menu, TrayMenuHandler handler) override
+    bridge::Result<void> add_tray(const config::Icon& icon, const Menu& menu, TrayMenuHandler handler) override
     {
         auto on_event = [this, handler = std::move(handler)](const MenuEvent& event) { handler(*this, event); };
-        return Tray::create(icon, menu, std::move(on_event), folders.app_cache / "tray", tray);
+        auto created = Tray::create(icon, menu, std::move(on_event), folders.app_cache / "tray");
+        if (!created)
+            return bridge::Error{created.error()};
+        tray = std::move(created).value();
+        return {};
     }
 
     void call_page_function(const std::string& body, PageCallDone done) override
     {
         if (!web_view) {
-            done("the page is not there yet");
+            done(bridge::Error{"the page is not there yet"});
             return;
         }
         web_view->call_async_function(body, std::move(done));
@@ -127,8 +131,8 @@ RunResult Builder::Impl::run()
     window.add_content(web_view->widget());
 
     if (setup_hook) {
-        if (auto error = setup_hook(*this)) {
-            std::fprintf(stderr, "Failed to setup app: %s\n", error->c_str());
+        if (auto set_up = setup_hook(*this); !set_up) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
             return {1, {}};
         }
     }

@@ -29,16 +29,16 @@ struct ChooserJob {
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data)
 {
     std::unique_ptr<ChooserJob> job(static_cast<ChooserJob*>(data));
-    bridge::FileChoice choice;
+    std::vector<std::string> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
         for (GSList* item = files; item; item = item->next) {
-            choice.paths.emplace_back(static_cast<char*>(item->data));
+            paths.emplace_back(static_cast<char*>(item->data));
             g_free(item->data);
         }
         g_slist_free(files);
     }
-    job->done(std::move(choice));
+    job->done(std::move(paths));
 }
 
 void add_filters(GtkFileChooser* chooser, const bridge::FileDialogOptions& options)
@@ -67,14 +67,13 @@ void GtkDesktop::show_message(const std::string& title, const std::string& text,
     gtk_widget_show(dialog);
 }
 
-bool GtkDesktop::open_uri(const std::string& uri, std::string& error)
+bridge::Result<void> GtkDesktop::open_uri(const std::string& uri)
 {
     GError* raw = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw))
-        return true;
+        return {};
     GErrorPtr owned(raw);
-    error = owned ? owned->message : "no application could open " + uri;
-    return false;
+    return bridge::Error{owned ? owned->message : "no application could open " + uri};
 }
 
 void GtkDesktop::choose_files(const bridge::FileDialogOptions& options, std::function<void(bridge::FileChoice)> done)

@@ -13,7 +13,7 @@ public:
     explicit GtkDesktop(std::function<void(int)> request_exit);
 
     void show_message(const std::string& title, const std::string& text, const std::string& kind) override;
-    bool open_uri(const std::string& uri, std::string& error) override;
+    bridge::Result<void> open_uri(const std::string& uri) override;
     void exit(int code) override;
     void choose_files(const bridge::FileDialogOptions& options, std::function<void(bridge::FileChoice)> done) override;
 

@@ -11,7 +11,7 @@ namespace {
 
 // An absent or null member reads as an empty object; anything else must be
 // an object.
-std::string read_object(bridge::Json& message, const char* name, bridge::Json& out)
+bridge::Result<void> read_object(bridge::Json& message, const char* name, bridge::Json& out)
 {
     auto member = message.find(name);
     if (member == message.end() || member->is_null()) {
@@ -19,22 +19,22 @@ std::string read_object(bridge::Json& message, const char* name, bridge::Json& o
         return {};
     }
     if (!member->is_object())
-        return std::string(name) + " must be an object";
+        return bridge::Error{std::string(name) + " must be an object"};
     out = std::move(*member);
     return {};
 }
 
-std::string read_body(const bridge::Json& message, bridge::Bytes& out)
+bridge::Result<void> read_body(const bridge::Json& message, bridge::Bytes& out)
 {
     auto body = message.find("body");
     if (body == message.end() || body->is_null())
         return {};
     auto tagged = body->is_object() && body->size() == 1 ? body->find("$bytes") : body->end();
     if (tagged == body->end() || !tagged->is_string())
-        return "body must be a Uint8Array";
+        return bridge::Error{"body must be a Uint8Array"};
     auto bytes = bridge::base64_decode(tagged->get_ref<const std::string&>());
     if (!bytes)
-        return "body is not valid Base64";
+        return bridge::Error{"body is not valid Base64"};
     out = std::move(*bytes);
     return {};
 }
@@ -64,20 +64,20 @@ bridge::Json read_message(JSCValue* value)
     return bridge::Json::parse(json, nullptr, false);
 }
 
-std::string read_request(bridge::Json& message, bridge::Request& request)
+bridge::Result<void> read_request(bridge::Json& message, bridge::Request& request)
 {
     if (message.is_string())
-        return message.get<std::string>();
+        return bridge::Error{message.get<std::string>()};
     if (!message.is_object())
-        return "the request must be an object {cmd, args, headers, body}";
+        return bridge::Error{"the request must be an object {cmd, args, headers, body}"};
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string())
-        return "the request's cmd must be a string";
+        return bridge::Error{"the request's cmd must be a string"};
     request.cmd = std::move(cmd->get_ref<std::string&>());
-    if (auto error = read_object(message, "args", request.args); !error.empty())
-        return error;
-    if (auto error = read_object(message, "headers", request.headers); !error.empty())
-        return error;
+    if (auto args = read_object(message, "args", request.args); !args)
+        return args;
+    if (auto headers = read_object(message, "headers", request.headers); !headers)
+        return headers;
     return read_body(message, request.body);
 }
 

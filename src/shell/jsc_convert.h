@@ -5,6 +5,7 @@
 #include <jsc/jsc.h>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 
 namespace quenlow::shell {
 
@@ -15,9 +16,9 @@ namespace quenlow::shell {
 bridge::Json read_message(JSCValue* value);
 
 // Reads one request, {cmd, args, headers, body} with the body as
-// {"$bytes": Base64}, out of `message` into `request`. Returns the error text
+// {"$bytes": Base64}, out of `message` into `request`. Fails, saying why,
 // when it is not such a request.
-std::string read_request(bridge::Json& message, bridge::Request& request);
+bridge::Result<void> read_request(bridge::Json& message, bridge::Request& request);
 
 // The reply text for a command's value: the JSON text of [has_bytes, value],
 // with any Json binary written as {"$bytes": Base64}. The page turns those

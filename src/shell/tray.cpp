@@ -9,11 +9,11 @@ namespace {
 
 constexpr const char* k_item_id_key = "quenlow-menu-id";
 
-std::optional<std::string> write_icon(const config::Icon& icon, const std::filesystem::path& path)
+bridge::Result<void> write_icon(const config::Icon& icon, const std::filesystem::path& path)
 {
     if (icon.width <= 0 || icon.height <= 0 ||
         icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
-        return "the tray icon is not a complete RGBA image";
+        return bridge::Error{"the tray icon is not a complete RGBA image"};
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
     auto pixbuf = adopt(
         gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
@@ -21,24 +21,24 @@ std::optional<std::string> write_icon(const config::Icon& icon, const std::files
     GError* raw = nullptr;
     if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &raw, nullptr)) {
         GErrorPtr error(raw);
-        return "cannot write the tray icon: " + std::string(error ? error->message : path.string());
+        return bridge::Error{"cannot write the tray icon: " + std::string(error ? error->message : path.string())};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
 
-std::optional<std::string> Tray::create(const config::Icon& icon, const Menu& menu,
-                                        std::function<void(const MenuEvent&)> on_menu_event,
-                                        const std::filesystem::path& icon_folder, std::unique_ptr<Tray>& out)
+bridge::Result<std::unique_ptr<Tray>> Tray::create(const config::Icon& icon, const Menu& menu,
+                                                   std::function<void(const MenuEvent&)> on_menu_event,
+                                                   const std::filesystem::path& icon_folder)
 {
     std::error_code error;
     std::filesystem::create_directories(icon_folder, error);
     if (error)
-        return "cannot create the tray icon folder: " + error.message();
+        return bridge::Error{"cannot create the tray icon folder: " + error.message()};
     auto icon_path = icon_folder / "tray-icon.png";
-    if (auto failure = write_icon(icon, icon_path))
-        return failure;
+    if (auto written = write_icon(icon, icon_path); !written)
+        return bridge::Error{written.error()};
 
     auto tray = std::make_unique<Tray>();
     tray->m_on_menu_event = std::move(on_menu_event);
@@ -46,7 +46,7 @@ std::optional<std::string> Tray::create(const config::Icon& icon, const Menu& me
     for (const auto& item : menu.items) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
         if (!widget)
-            return "cannot create the tray menu item " + item.id;
+            return bridge::Error{"cannot create the tray menu item " + item.id};
         gtk_widget_set_sensitive(widget, item.enabled);
         g_object_set_data_full(G_OBJECT(widget), k_item_id_key, g_strdup(item.id.c_str()), g_free);
         g_signal_connect(widget, "activate", G_CALLBACK(on_activate), tray.get());
@@ -58,12 +58,11 @@ std::optional<std::string> Tray::create(const config::Icon& icon, const Menu& me
     AppIndicator* indicator =
         app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!indicator)
-        return "cannot create the tray icon";
+        return bridge::Error{"cannot create the tray icon"};
     tray->m_indicator = adopt(G_OBJECT(indicator));
     app_indicator_set_menu(indicator, GTK_MENU(tray->m_menu.get()));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
-    out = std::move(tray);
-    return std::nullopt;
+    return tray;
 }
 
 Tray::~Tray()

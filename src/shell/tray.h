@@ -17,11 +17,11 @@ namespace quenlow::shell {
 // the X11 tray as the library's own fallback). Lives until the process ends.
 class Tray {
 public:
-    // Returns the error text when the tray cannot be built. `icon_folder` is
-    // a private folder where the icon is written for the indicator to read.
-    static std::optional<std::string> create(const config::Icon& icon, const Menu& menu,
-                                             std::function<void(const MenuEvent&)> on_menu_event,
-                                             const std::filesystem::path& icon_folder, std::unique_ptr<Tray>& out);
+    // Builds the tray, or says why it cannot. `icon_folder` is a private
+    // folder where the icon is written for the indicator to read.
+    static bridge::Result<std::unique_ptr<Tray>> create(const config::Icon& icon, const Menu& menu,
+                                                        std::function<void(const MenuEvent&)> on_menu_event,
+                                                        const std::filesystem::path& icon_folder);
     Tray() = default;
     ~Tray();
     Tray(const Tray&) = delete;

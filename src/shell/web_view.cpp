@@ -69,13 +69,12 @@ namespace {
 
 struct PendingCall {
     GObjectPtr<GCancellable> cancellable;
-    std::function<void(const std::optional<std::string>&)> done;
+    PageCallDone done;
 };
 
 }  // namespace
 
-void WebView::call_async_function(const std::string& body,
-                                  std::function<void(const std::optional<std::string>&)> done)
+void WebView::call_async_function(const std::string& body, PageCallDone done)
 {
     auto call = std::make_unique<PendingCall>(PendingCall{retain(m_calls.get()), std::move(done)});
     // No world name: the function runs in the page's own world, beside its scripts.
@@ -93,7 +92,7 @@ void WebView::on_function_done(GObject* source, GAsyncResult* result, gpointer d
     GErrorPtr error(raw_error);
     if (g_cancellable_is_cancelled(call->cancellable.get()))
         return;
-    call->done(error ? std::optional<std::string>(error->message) : std::nullopt);
+    call->done(error ? bridge::Result<void>(bridge::Error{error->message}) : bridge::Result<void>());
 }
 
 bool WebView::in_app_origin(const std::string& uri) const

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "bridge/router.h"
+#include "shell/application.h"
 #include "config/folders.h"
 #include "shell/bridge_transport.h"
 #include "shell/gobject_ptr.h"
@@ -44,7 +45,7 @@ public:
     void load_entry();
     // Calls `body` as an async function in the page's own world; `done` gets
     // the error text when the call failed. A view destroyed first drops it.
-    void call_async_function(const std::string& body, std::function<void(const std::optional<std::string>&)> done);
+    void call_async_function(const std::string& body, PageCallDone done);
 
 private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

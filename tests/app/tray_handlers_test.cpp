@@ -39,11 +39,13 @@ public:
     {
         timers.push_back({delay, std::move(task)});
     }
-    std::optional<std::string> add_tray(const config::Icon& tray_icon, const shell::Menu& tray_menu,
-                                        shell::TrayMenuHandler handler) override
+    bridge::Result<void> add_tray(const config::Icon& tray_icon, const shell::Menu& tray_menu,
+                                  shell::TrayMenuHandler handler) override
     {
         trays.push_back({tray_icon, tray_menu, std::move(handler)});
-        return tray_error;
+        if (tray_error)
+            return bridge::Error{*tray_error};
+        return {};
     }
 
     struct TrayCall {
@@ -76,7 +78,7 @@ public:
 TEST(SetupTray, builds_one_tray_with_the_icon_and_the_two_items)
 {
     FakeApp app;
-    EXPECT_EQ(app::setup_tray(app), std::nullopt);
+    EXPECT_TRUE(app::setup_tray(app));
     ASSERT_EQ(app.trays.size(), 1u);
     const auto& tray = app.trays[0];
     EXPECT_EQ(tray.icon.width, 2);
@@ -110,7 +112,7 @@ TEST(SetupTray, without_a_default_icon_says_so_and_succeeds_without_a_tray)
     ::testing::internal::CaptureStderr();
     auto result = app::setup_tray(app);
     std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(result);
     EXPECT_TRUE(app.trays.empty());
     EXPECT_EQ(printed, "[lib] No default window icon available; skipping tray setup\n");
 }
@@ -119,7 +121,9 @@ TEST(SetupTray, a_tray_that_cannot_be_built_fails_the_setup)
 {
     FakeApp app;
     app.tray_error = "no tray";
-    EXPECT_EQ(app::setup_tray(app), std::optional<std::string>("no tray"));
+    auto result = app::setup_tray(app);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), "no tray");
 }
 
 TEST(TrayMenuEvent, dispatches_on_the_whole_id)
@@ -192,8 +196,8 @@ TEST(TrayMenuEvent, quit_exits_once_with_code_zero_whichever_end_comes_first)
             if (end == End::backstop)
                 app.timers[0].task();
             else
-                app.page_calls[0].done(end == End::page_failed ? std::optional<std::string>("the web process crashed")
-                                                               : std::nullopt);
+                app.page_calls[0].done(end == End::page_failed ? bridge::Result<void>(bridge::Error{"the web process crashed"})
+                                                               : bridge::Result<void>());
         }
         std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
@@ -211,7 +215,7 @@ TEST(TrayMenuEvent, further_quits_are_ignored_while_waiting_and_after_the_exit)
     EXPECT_EQ(app.timers.size(), 1u);
     EXPECT_TRUE(app.exits.empty());
 
-    app.page_calls[0].done(std::nullopt);
+    app.page_calls[0].done({});
     app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
     EXPECT_EQ(app.page_calls.size(), 1u);
     EXPECT_EQ(app.timers.size(), 1u);

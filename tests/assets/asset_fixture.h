@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "assets/asset_table.h"
@@ -27,10 +26,10 @@ public:
     explicit OwnedAssetTable(std::vector<SourceFile> files)
     {
         auto built = build_asset_table(std::move(files), k_asset_brotli_quality);
-        if (auto* message = std::get_if<std::string>(&built))
-            ADD_FAILURE() << *message;
+        if (!built)
+            ADD_FAILURE() << built.error();
         else
-            m_built = std::move(std::get<BuiltAssetTable>(built));
+            m_built = std::move(built).value();
         refresh();
     }
 

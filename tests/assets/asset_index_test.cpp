@@ -73,10 +73,10 @@ TEST(AssetTable, build_refuses_keys_that_are_not_paths)
 {
     for (const char* key : {"index.html", "/", ""}) {
         auto built = build_asset_table({text_file(key, "x")}, 1);
-        EXPECT_TRUE(std::holds_alternative<std::string>(built)) << key;
+        EXPECT_FALSE(built) << key;
     }
     auto repeated = build_asset_table({text_file("/a", "x"), text_file("/a", "y")}, 1);
-    EXPECT_TRUE(std::holds_alternative<std::string>(repeated));
+    EXPECT_FALSE(repeated);
 }
 
 TEST(AssetTable, script_hashes_cover_every_script_file)

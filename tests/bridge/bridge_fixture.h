@@ -23,22 +23,22 @@ public:
     {
         messages.push_back({title, text, kind});
     }
-    bool open_uri(const std::string& uri, std::string&) override
+    bridge::Result<void> open_uri(const std::string& uri) override
     {
         opened.push_back(uri);
-        return true;
+        return {};
     }
     void exit(int code) override { exits.push_back(code); }
     void choose_files(const bridge::FileDialogOptions& options,
                       std::function<void(bridge::FileChoice)> done) override
     {
         dialogs.push_back(options);
-        done({dialog_answer, {}});
+        done(dialog_answer);
     }
-    bool restart(std::string&) override
+    bridge::Result<void> restart() override
     {
         ++restarts;
-        return true;
+        return {};
     }
 
     std::vector<std::vector<std::string>> messages;

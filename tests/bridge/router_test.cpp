@@ -19,7 +19,7 @@ Outcome dispatch_sync(const Router& router, Request request)
     return future.get();
 }
 
-std::optional<std::string> admit_all(const Request&) { return std::nullopt; }
+quenlow::bridge::Result<void> admit_all(const Request&) { return {}; }
 
 class RouterTest : public ::testing::Test {
 protected:
@@ -125,10 +125,10 @@ TEST(Router, refused_and_unknown_commands_still_reply)
 {
     WorkerPool pool{1};
     Router gated(
-        [](const Request& r) -> std::optional<std::string> {
+        [](const Request& r) -> quenlow::bridge::Result<void> {
             if (r.cmd == "plugin:fs|open")
-                return "Command plugin:fs|open not allowed by ACL";
-            return std::nullopt;
+                return quenlow::bridge::Error{"Command plugin:fs|open not allowed by ACL"};
+            return {};
         },
         pool);
     gated.register_plugin({"fs", {{"boom", Thread::main, [](Request, Reply) { throw std::runtime_error("disk"); }}}});

@@ -33,8 +33,9 @@ TEST(PrivateModes, the_application_folders_of_a_fresh_home_are_private_and_exist
     setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     fs::create_directories(home / "runtime");
 
-    config::Folders folders = config::resolve_folders();
-    for (const auto& folder : {folders.app_data, folders.app_config, folders.app_cache, folders.temp, home / "data"})
+    auto folders = config::resolve_folders();
+    ASSERT_TRUE(folders) << folders.error();
+    for (const auto& folder : {folders->app_data, folders->app_config, folders->app_cache, folders->temp, home / "data"})
         EXPECT_EQ(mode_of(folder), 0700U) << folder;
     EXPECT_EQ(mode_of(home / "config"), 0755U);
     fs::remove_all(home);

@@ -22,7 +22,7 @@ std::string read_text(const char* text, Request& request)
     auto context = adopt(jsc_context_new());
     auto value = adopt(jsc_value_new_string(context.get(), text));
     Json message = read_message(value.get());
-    return read_request(message, request);
+    return read_request(message, request).error();
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ TEST(ReadRequest, refuses_a_value_that_is_not_text)
     Json message = read_message(object.get());
     EXPECT_TRUE(message.is_discarded());
     Request request;
-    EXPECT_EQ(read_request(message, request), "the request must be an object {cmd, args, headers, body}");
+    EXPECT_EQ(read_request(message, request).error(), "the request must be an object {cmd, args, headers, body}");
 }
 
 TEST(BatchAnswerText, marks_each_answer_as_a_value_or_an_error)

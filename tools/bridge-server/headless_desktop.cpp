@@ -20,11 +20,11 @@ void HeadlessDesktop::show_message(const std::string& title, const std::string& 
     m_messages.push_back(std::move(message));
 }
 
-bool HeadlessDesktop::open_uri(const std::string& uri, std::string&)
+bridge::Result<void> HeadlessDesktop::open_uri(const std::string& uri)
 {
     note("open", uri);
     m_opened.push_back(uri);
-    return true;
+    return {};
 }
 
 void HeadlessDesktop::exit(int code)
@@ -41,14 +41,14 @@ void HeadlessDesktop::choose_files(const bridge::FileDialogOptions& options,
                            {"defaultPath", options.default_path}};
     note("dialog", dialog);
     m_dialogs.push_back(std::move(dialog));
-    done({});
+    done(std::vector<std::string>{});
 }
 
-bool HeadlessDesktop::restart(std::string&)
+bridge::Result<void> HeadlessDesktop::restart()
 {
     note("restart", nullptr);
     ++m_restarts;
-    return true;
+    return {};
 }
 
 bridge::Json HeadlessDesktop::events() const

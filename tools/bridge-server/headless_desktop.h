@@ -12,11 +12,11 @@ namespace quenlow::bridge_server {
 class HeadlessDesktop final : public bridge::Desktop {
 public:
     void show_message(const std::string& title, const std::string& text, const std::string& kind) override;
-    bool open_uri(const std::string& uri, std::string& error) override;
+    bridge::Result<void> open_uri(const std::string& uri) override;
     void exit(int code) override;
     void choose_files(const bridge::FileDialogOptions& options,
                       std::function<void(bridge::FileChoice)> done) override;
-    bool restart(std::string& error) override;
+    bridge::Result<void> restart() override;
 
     // Everything recorded so far, as {"messages", "opened", "dialogs", "exits", "restarts"}.
     bridge::Json events() const;

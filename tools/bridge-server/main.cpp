@@ -123,13 +123,12 @@ int main(int argc, char** argv)
             return usage();
     }
 
-    config::Folders folders;
-    try {
-        folders = config::resolve_folders();
-    } catch (const std::exception& error) {
-        std::cerr << "[bridge-server] " << error.what() << std::endl;
+    auto resolved = config::resolve_folders();
+    if (!resolved) {
+        std::cerr << "[bridge-server] " << resolved.error() << std::endl;
         return 1;
     }
+    config::Folders folders = std::move(resolved).value();
 
     bridge_server::HeadlessDesktop desktop;
     bridge_server::HeadlessWindow window;

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "assets/brotli_codec.h"
@@ -25,11 +24,11 @@ namespace {
 constexpr std::size_t k_literal_piece = 4096;
 
 // Every regular file below the folder, keyed by its relative path.
-std::variant<std::vector<SourceFile>, std::string> read_folder(const fs::path& root)
+quenlow::bridge::Result<std::vector<SourceFile>> read_folder(const fs::path& root)
 {
     std::error_code error;
     if (!fs::is_directory(root, error))
-        return "the page's build folder " + root.string() + " does not exist; build the page first";
+        return quenlow::bridge::Error{"the page's build folder " + root.string() + " does not exist; build the page first"};
     std::vector<SourceFile> files;
     for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
@@ -37,13 +36,13 @@ std::variant<std::vector<SourceFile>, std::string> read_folder(const fs::path& r
             continue;
         std::ifstream in(it->path(), std::ios::binary);
         if (!in)
-            return "could not read " + it->path().string();
+            return quenlow::bridge::Error{"could not read " + it->path().string()};
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         files.push_back({.key = "/" + it->path().lexically_relative(root).generic_string(),
                          .bytes = {bytes.begin(), bytes.end()}});
     }
     if (error)
-        return "could not list " + root.string() + ": " + error.message();
+        return quenlow::bridge::Error{"could not list " + root.string() + ": " + error.message()};
     return files;
 }
 
@@ -150,11 +149,11 @@ int main(int argc, char** argv)
         return 2;
     }
     auto files = read_folder(argv[1]);
-    if (auto* message = std::get_if<std::string>(&files)) {
-        std::cerr << "embed_assets: " << *message << "\n";
+    if (!files) {
+        std::cerr << "embed_assets: " << files.error() << "\n";
         return 1;
     }
-    auto& list = std::get<std::vector<SourceFile>>(files);
+    auto& list = *files;
     bool has_entry = false;
     for (const SourceFile& file : list)
         has_entry = has_entry || file.key == "/index.html";
@@ -163,11 +162,11 @@ int main(int argc, char** argv)
         return 1;
     }
     auto table = build_asset_table(std::move(list), k_asset_brotli_quality);
-    if (auto* message = std::get_if<std::string>(&table)) {
-        std::cerr << "embed_assets: " << *message << "\n";
+    if (!table) {
+        std::cerr << "embed_assets: " << table.error() << "\n";
         return 1;
     }
-    if (!write_atomically(argv[2], table_source(std::get<BuiltAssetTable>(table)))) {
+    if (!write_atomically(argv[2], table_source(*table))) {
         std::cerr << "embed_assets: could not write " << argv[2] << "\n";
         return 1;
     }

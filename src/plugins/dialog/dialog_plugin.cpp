@@ -76,10 +76,10 @@ bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
     return [&desktop, save](Request request, Reply reply) {
         FileDialogOptions options = dialog_options(request, save);
         desktop.choose_files(options, [options, reply, cmd = request.cmd](bridge::FileChoice choice) {
-            if (!choice.error.empty())
-                reply(Outcome::failure(cmd + ": " + choice.error));
+            if (!choice)
+                reply(Outcome::failure(cmd + ": " + choice.error()));
             else
-                reply(Outcome::success(chosen(options, choice.paths)));
+                reply(Outcome::success(chosen(options, *choice)));
         });
     };
 }

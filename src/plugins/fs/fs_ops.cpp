@@ -194,8 +194,8 @@ void copy_file_atomically(const fs::path& from, const fs::path& to)
 void make_directory(const fs::path& path, bool recursive)
 {
     if (recursive) {
-        if (auto error = config::make_private_folders(path); !error.empty())
-            throw std::runtime_error("cannot create folder " + path.string() + ": " + error);
+        if (auto made = config::make_private_folders(path); !made)
+            throw std::runtime_error("cannot create folder " + path.string() + ": " + made.error());
         return;
     }
     Descriptor parent = open_parent(path, "cannot create folder");

@@ -24,51 +24,51 @@ bool is_field_value(const std::string& text)
     });
 }
 
-std::optional<std::string> read_headers(const Json& headers, FetchSpec& spec)
+bridge::Result<void> read_headers(const Json& headers, FetchSpec& spec)
 {
     if (headers.is_null())
-        return std::nullopt;
+        return {};
     if (!headers.is_array())
-        return "fetch: headers must be a list of [name, value] pairs";
+        return bridge::Error{"fetch: headers must be a list of [name, value] pairs"};
     for (const Json& pair : headers) {
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            return "fetch: headers must be a list of [name, value] pairs";
+            return bridge::Error{"fetch: headers must be a list of [name, value] pairs"};
         std::string name = pair[0].get<std::string>();
         std::string value = pair[1].get<std::string>();
         if (!is_token(name))
-            return "fetch: invalid header name: " + name;
+            return bridge::Error{"fetch: invalid header name: " + name};
         if (!is_field_value(value))
-            return "fetch: invalid value for header " + name;
+            return bridge::Error{"fetch: invalid value for header " + name};
         spec.headers.emplace_back(std::move(name), std::move(value));
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> read_body(const Json& data, bridge::Request& request, FetchSpec& spec)
+bridge::Result<void> read_body(const Json& data, bridge::Request& request, FetchSpec& spec)
 {
     if (data.is_null()) {
         if (!request.body.empty()) {
             spec.body = std::move(request.body);
             spec.has_body = true;
         }
-        return std::nullopt;
+        return {};
     }
     if (data.is_binary()) {
         const auto& bytes = data.get_binary();
         spec.body.assign(bytes.begin(), bytes.end());
         spec.has_body = true;
-        return std::nullopt;
+        return {};
     }
     if (!data.is_array())
-        return "fetch: data must be bytes, a list of byte values or null";
+        return bridge::Error{"fetch: data must be bytes, a list of byte values or null"};
     spec.body.reserve(data.size());
     for (const Json& value : data) {
         if (!value.is_number_unsigned() || value.get<unsigned>() > 255)
-            return "fetch: data must hold byte values from 0 to 255";
+            return bridge::Error{"fetch: data must hold byte values from 0 to 255"};
         spec.body.push_back(static_cast<std::uint8_t>(value.get<unsigned>()));
     }
     spec.has_body = true;
-    return std::nullopt;
+    return {};
 }
 
 // Looks a member up without copying it (a request body can be large).
@@ -97,15 +97,15 @@ const std::string* find_header(const std::vector<HeaderPair>& headers, std::stri
     return nullptr;
 }
 
-std::variant<FetchSpec, std::string> parse_fetch_spec(bridge::Request& request)
+bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request)
 {
     const Json& config = member(request.args, "clientConfig");
     if (!config.is_object())
-        return std::string("fetch: clientConfig is missing");
+        return bridge::Error{"fetch: clientConfig is missing"};
     FetchSpec spec;
     const Json& url = member(config, "url");
     if (!url.is_string())
-        return std::string("fetch: clientConfig.url must be text");
+        return bridge::Error{"fetch: clientConfig.url must be text"};
     spec.url = url.get<std::string>();
     const Json& method = member(config, "method");
     if (method.is_string() && !method.get<std::string>().empty()) {
@@ -113,14 +113,14 @@ std::variant<FetchSpec, std::string> parse_fetch_spec(bridge::Request& request)
         std::transform(spec.method.begin(), spec.method.end(), spec.method.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     } else if (!method.is_null() && !method.is_string()) {
-        return std::string("fetch: clientConfig.method must be text");
+        return bridge::Error{"fetch: clientConfig.method must be text"};
     }
     if (!is_token(spec.method))
-        return "fetch: invalid method: " + spec.method;
-    if (auto error = read_headers(member(config, "headers"), spec))
-        return *error;
-    if (auto error = read_body(member(config, "data"), request, spec))
-        return *error;
+        return bridge::Error{"fetch: invalid method: " + spec.method};
+    if (auto headers = read_headers(member(config, "headers"), spec); !headers)
+        return bridge::Error{headers.error()};
+    if (auto body = read_body(member(config, "data"), request, spec); !body)
+        return bridge::Error{body.error()};
     return spec;
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 
 namespace quenlow::plugins::http {
 
@@ -29,9 +29,8 @@ struct FetchSpec {
 // Reads {clientConfig: {method, url, headers: [[name, value], ...], data}} from
 // a `fetch` request. `data` may be bytes, a list of byte values or null; when
 // it is null or absent, the request's raw body (if any) is the request body.
-// Returns the parsed request or the error text. Names, values and the method are
-// checked so that no line break or other control character can reach the
-// request head.
-std::variant<FetchSpec, std::string> parse_fetch_spec(bridge::Request& request);
+// Names, values and the method are checked so that no line break or other
+// control character can reach the request head.
+bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request);
 
 }  // namespace quenlow::plugins::http

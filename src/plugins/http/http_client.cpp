@@ -141,8 +141,8 @@ void HttpClient::run()
 
 void HttpClient::fetch(FetchSpec spec, bridge::Reply reply)
 {
-    if (auto refusal = refuse_outside_scope(spec.url)) {
-        reply(Outcome::failure(*refusal));
+    if (auto in_scope = require_in_scope(spec.url); !in_scope) {
+        reply(Outcome::failure(in_scope.error()));
         return;
     }
     const std::uint64_t id = m_next_id++;
@@ -264,8 +264,8 @@ void HttpClient::add_hop(std::uint64_t request_id, const std::string& proxy)
     Transfer* transfer = find_request(request_id);
     if (!transfer)
         return;
-    if (auto error = prepare_hop(*transfer, proxy)) {
-        fail(*transfer, *error);
+    if (auto prepared = prepare_hop(*transfer, proxy); !prepared) {
+        fail(*transfer, prepared.error());
         return;
     }
     transfer->last_progress = Clock::now();
@@ -289,8 +289,8 @@ bool HttpClient::on_head(Transfer& transfer)
         auto target = resolve_location(transfer.spec.url, *location);
         if (!target)
             transfer.refusal = "fetch_send: " + transfer.spec.url + " redirected to an invalid location: " + *location;
-        else if (auto refusal = refuse_outside_scope(*target))
-            transfer.refusal = *refusal;
+        else if (auto in_scope = require_in_scope(*target); !in_scope)
+            transfer.refusal = in_scope.error();
         else if (transfer.redirects >= m_options.max_redirects)
             transfer.refusal = "fetch_send: too many redirects from " + transfer.spec.url;
         else

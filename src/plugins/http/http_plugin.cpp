@@ -45,11 +45,11 @@ bridge::Plugin make_http_plugin(std::shared_ptr<HttpClient> client)
     using bridge::Thread;
     auto fetch = [client](Request request, Reply reply) {
         auto parsed = http::parse_fetch_spec(request);
-        if (auto* error = std::get_if<std::string>(&parsed)) {
-            reply(Outcome::failure(*error));
+        if (!parsed) {
+            reply(Outcome::failure(parsed.error()));
             return;
         }
-        client->fetch(std::move(std::get<http::FetchSpec>(parsed)), std::move(reply));
+        client->fetch(std::move(parsed).value(), std::move(reply));
     };
     return {"http",
             {

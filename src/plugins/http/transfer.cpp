@@ -106,7 +106,7 @@ int on_connected(void* user, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-std::optional<std::string> build_header_lines(Transfer& transfer)
+bridge::Result<void> build_header_lines(Transfer& transfer)
 {
     HeaderList lines;
     std::vector<std::string> texts;
@@ -120,10 +120,10 @@ std::optional<std::string> build_header_lines(Transfer& transfer)
         texts.emplace_back("Expect:");
     for (const auto& text : texts) {
         if (!append_header(lines, text.c_str()))
-            return std::string("out of memory for request headers");
+            return bridge::Error{"out of memory for request headers"};
     }
     transfer.head_lines = std::move(lines);
-    return std::nullopt;
+    return {};
 }
 
 // Sets options on one handle and keeps the first one curl refuses: a request
@@ -141,11 +141,11 @@ public:
         m_failure = curl_easy_setopt(m_easy, option, value);
     }
 
-    std::optional<std::string> error() const
+    bridge::Result<void> result() const
     {
         if (m_failure == CURLE_OK)
-            return std::nullopt;
-        return std::string("cannot set up the transfer: ") + curl_easy_strerror(m_failure);
+            return {};
+        return bridge::Error{std::string("cannot set up the transfer: ") + curl_easy_strerror(m_failure)};
     }
 
 private:
@@ -206,15 +206,15 @@ void Transfer::reset_hop()
     refusal.reset();
 }
 
-std::optional<std::string> prepare_hop(Transfer& transfer, const std::string& proxy)
+bridge::Result<void> prepare_hop(Transfer& transfer, const std::string& proxy)
 {
     const HttpOptions& options = *transfer.context->options;
     transfer.easy.reset(curl_easy_init());
     CURL* easy = transfer.easy.get();
     if (!easy)
-        return std::string("cannot create a transfer");
-    if (auto error = build_header_lines(transfer))
-        return error;
+        return bridge::Error{"cannot create a transfer"};
+    if (auto built = build_header_lines(transfer); !built)
+        return built;
 
     CurlOptions setopt(easy);
     setopt(CURLOPT_URL, transfer.spec.url.c_str());
@@ -246,7 +246,7 @@ std::optional<std::string> prepare_hop(Transfer& transfer, const std::string& pr
         setopt(CURLOPT_CAPATH, options.ca_dir.c_str());
     set_method_and_body(setopt, transfer.spec);
     setopt(CURLOPT_HTTPHEADER, transfer.head_lines.get());
-    return setopt.error();
+    return setopt.result();
 }
 
 }  // namespace quenlow::plugins::http

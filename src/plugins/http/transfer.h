@@ -82,7 +82,7 @@ struct HopContext {
 };
 
 // Creates and configures the curl handle for the transfer's current hop.
-// Returns the error text when curl refuses an option.
-std::optional<std::string> prepare_hop(Transfer& transfer, const std::string& proxy);
+// Fails when curl refuses an option.
+bridge::Result<void> prepare_hop(Transfer& transfer, const std::string& proxy);
 
 }  // namespace quenlow::plugins::http

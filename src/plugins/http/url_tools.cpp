@@ -26,11 +26,11 @@ std::string part(CURLU* url, CURLUPart which, unsigned flags = 0)
 
 }  // namespace
 
-std::optional<std::string> refuse_outside_scope(const std::string& url)
+bridge::Result<void> require_in_scope(const std::string& url)
 {
     if (config::http_url_allowed(url))
-        return std::nullopt;
-    return config::http_scope_refusal(url);
+        return {};
+    return bridge::Error{config::http_scope_refusal(url)};
 }
 
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location)

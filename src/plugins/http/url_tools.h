@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "bridge/result.h"
+
 namespace quenlow::plugins::http {
 
-// The http commands' URL scope (the permission set's): the refusal text for
-// a URL outside it, nothing for one inside it.
-std::optional<std::string> refuse_outside_scope(const std::string& url);
+// The http commands' URL scope (the permission set's): fails with the refusal
+// text for a URL outside it.
+bridge::Result<void> require_in_scope(const std::string& url);
 
 // Resolves a redirect's Location against the URL that answered with it.
 // Returns nothing when the result is not a usable URL.

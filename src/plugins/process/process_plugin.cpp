@@ -37,9 +37,8 @@ bridge::Plugin make_process_plugin(const PluginEnv& env)
                  }},
                 {"restart", Thread::main,
                  [&desktop](Request request, Reply reply) {
-                     std::string error;
-                     if (!desktop.restart(error))
-                         throw bridge::CommandError(request.cmd + ": " + error);
+                     if (auto restarted = desktop.restart(); !restarted)
+                         throw bridge::CommandError(request.cmd + ": " + restarted.error());
                      reply(Outcome::success());
                  }},
             }};

@@ -63,11 +63,11 @@ bool is_installer_path(std::string_view value, const std::filesystem::path& temp
     return lstat((*folder / file).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> open_refusal(std::string_view value, const std::filesystem::path& temp)
+bridge::Result<void> require_open_rule(std::string_view value, const std::filesystem::path& temp)
 {
     if (matches_open_rule(value) || is_installer_path(value, temp))
-        return std::nullopt;
-    return std::string("Scoped command argument at position 0 must match regex validation ") + k_open_rule;
+        return {};
+    return bridge::Error{std::string("Scoped command argument at position 0 must match regex validation ") + k_open_rule};
 }
 
 bool link_may_open_externally(std::string_view uri)

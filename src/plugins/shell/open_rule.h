@@ -1,9 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "bridge/result.h"
 
 namespace quenlow::plugins {
 
@@ -21,9 +22,9 @@ bool is_installer_name(std::string_view file);
 // directly inside the private temporary folder `temp`.
 bool is_installer_path(std::string_view value, const std::filesystem::path& temp);
 
-// The refusal text when neither the built-in rule nor the installer rule
-// admits `value`.
-std::optional<std::string> open_refusal(std::string_view value, const std::filesystem::path& temp);
+// Fails with the refusal text when neither the built-in rule nor the
+// installer rule admits `value`.
+bridge::Result<void> require_open_rule(std::string_view value, const std::filesystem::path& temp);
 
 // For the web view's navigation policy: a link the page follows (or opens in
 // a new window) is handed to the system only when the built-in rule admits it;

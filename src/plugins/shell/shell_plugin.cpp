@@ -37,8 +37,8 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
     const config::Folders& folders = env.folders;
     auto open = [&desktop, &folders](Request request, Reply reply) {
         std::string value = bridge::text_arg(request, request.args, "path");
-        if (auto refusal = open_refusal(value, folders.temp))
-            throw CommandError(*refusal);
+        if (auto admitted = require_open_rule(value, folders.temp); !admitted)
+            throw CommandError(admitted.error());
         // An installer is opened only while it holds exactly the bytes whose
         // signature verified when they were written; anything else is removed.
         if (!matches_open_rule(value)) {
@@ -52,9 +52,8 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
         // Naming the program to open with would run any program the page names.
         if (request.args.contains("with") && !request.args["with"].is_null())
             throw CommandError(request.cmd + ": opening with a chosen program is not supported");
-        std::string error;
-        if (!desktop.open_uri(uri_for(value), error))
-            throw CommandError(request.cmd + ": " + error);
+        if (auto opened = desktop.open_uri(uri_for(value)); !opened)
+            throw CommandError(request.cmd + ": " + opened.error());
         reply(Outcome::success());
     };
     return {"shell", {{"open", bridge::Thread::main, open}}};

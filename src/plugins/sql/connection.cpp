@@ -43,7 +43,7 @@ std::optional<std::size_t> positional_slot(std::string_view name)
 
 // SQLite numbers the slots in order of first appearance, so "$2 ... $1" puts
 // $2 in slot 1: map every slot back to the value its name points at.
-std::string map_slots(sqlite3_stmt* statement, PreparedStatement& prepared)
+bridge::Result<void> map_slots(sqlite3_stmt* statement, PreparedStatement& prepared)
 {
     int slots = sqlite3_bind_parameter_count(statement);
     for (int slot = 1; slot <= slots; ++slot) {
@@ -52,7 +52,7 @@ std::string map_slots(sqlite3_stmt* statement, PreparedStatement& prepared)
         if (name) {
             auto numbered = positional_slot(name);
             if (!numbered)
-                return std::string("parameter ") + name + " is not positional; use $1 .. $n";
+                return bridge::Error{std::string("parameter ") + name + " is not positional; use $1 .. $n"};
             position = *numbered;
         }
         prepared.value_positions.push_back(position);
@@ -78,7 +78,7 @@ Connection::Connection(ConnectionHandle db, FileRules rules)
     sqlite3_progress_handler(m_db.get(), k_steps_between_deadline_checks, check_deadline, this);
 }
 
-Opened Connection::open(const std::filesystem::path& path, const FileRules& rules)
+bridge::Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& path, const FileRules& rules)
 {
     // An empty file is a new database too: another program may have created
     // it a moment before (a backup tool, the sqlite3 shell).
@@ -91,20 +91,20 @@ Opened Connection::open(const std::filesystem::path& path, const FileRules& rule
                              nullptr);
     ConnectionHandle db(raw);
     if (rc != SQLITE_OK)
-        return {nullptr, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
+        return bridge::Error{db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
     sqlite3_busy_timeout(db.get(), k_busy_timeout_ms);
 
     // The last statement reads the schema, so that a file that is not a
     // database fails its load rather than its first command.
     for (const char* statement : {"PRAGMA foreign_keys = ON", "SELECT count(*) FROM sqlite_master"}) {
         if (sqlite3_exec(db.get(), statement, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return {nullptr, sqlite3_errmsg(db.get())};
+            return bridge::Error{sqlite3_errmsg(db.get())};
     }
     // The switch needs the file to itself; while another program holds it the
     // load does not fail: the database works on in its current journal mode.
     if (is_new && sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         std::fprintf(stderr, "[sql] %s stays in its journal mode for now: %s\n", path.c_str(), sqlite3_errmsg(db.get()));
-    return {std::make_unique<Connection>(std::move(db), rules), {}};
+    return std::make_unique<Connection>(std::move(db), rules);
 }
 
 std::string Connection::last_error() const
@@ -135,26 +135,27 @@ int Connection::authorize(void* self, int action, const char* first, const char*
     }
     if (action != SQLITE_ATTACH)
         return SQLITE_OK;
-    connection->m_refusal = connection->attach_refusal(first);
-    return connection->m_refusal.empty() ? SQLITE_OK : SQLITE_DENY;
+    auto admitted = connection->admit_attach(first);
+    connection->m_refusal = admitted.error();
+    return admitted ? SQLITE_OK : SQLITE_DENY;
 }
 
-std::string Connection::attach_refusal(const char* file) const
+bridge::Result<void> Connection::admit_attach(const char* file) const
 {
     const char* what = m_stepping ? "a VACUUM INTO file" : "an attached database";
     if (!file)
-        return std::string(what) + " needs its file name written in the statement";
+        return bridge::Error{std::string(what) + " needs its file name written in the statement"};
     std::string name = file;
     // An empty name and ":memory:" are private databases with no file of their own.
     if (name.empty() || name == ":memory:")
         return {};
     if (same_letters(name.substr(0, 5), "file:"))
-        return std::string(what) + " is named by a path, not a URI: " + name;
+        return bridge::Error{std::string(what) + " is named by a path, not a URI: " + name};
     std::error_code ignored;
     std::filesystem::path path = std::filesystem::absolute(name, ignored);
     const auto& folder = m_stepping ? m_rules.backups_folder : m_rules.data_folder;
-    if (auto refusal = outside_folder_refusal(folder, path.string(), what); !refusal.empty())
-        return refusal;
+    if (auto inside = require_inside(folder, path.string(), what); !inside)
+        return inside;
     create_private_file(path);
     return {};
 }
@@ -188,12 +189,10 @@ void Connection::roll_back_open_transaction()
     sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::Json& values, std::string& error)
+bridge::Result<sqlite3_stmt*> Connection::bound_statement(const std::string& sql, const bridge::Json& values)
 {
-    if (!values.is_array()) {
-        error = "values must be a list";
-        return nullptr;
-    }
+    if (!values.is_array())
+        return bridge::Error{"values must be a list"};
     m_refusal.clear();
     m_timed_out = false;
     m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
@@ -202,37 +201,29 @@ sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(m_db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
-                               &raw, &tail) != SQLITE_OK) {
-            error = failure_text();
-            return nullptr;
-        }
+                               &raw, &tail) != SQLITE_OK)
+            return bridge::Error{failure_text()};
         PreparedStatement fresh{StatementHandle(raw), {}, 0};
-        if (!fresh.statement) {
-            error = "the sql text holds no statement";
-            return nullptr;
-        }
+        if (!fresh.statement)
+            return bridge::Error{"the sql text holds no statement"};
         // A second statement would otherwise be dropped without a word.
-        if (tail && has_statement(m_db.get(), tail)) {
-            error = "the sql text holds more than one statement";
-            return nullptr;
-        }
-        if (error = map_slots(raw, fresh); !error.empty())
-            return nullptr;
+        if (tail && has_statement(m_db.get(), tail))
+            return bridge::Error{"the sql text holds more than one statement"};
+        if (auto mapped = map_slots(raw, fresh); !mapped)
+            return bridge::Error{mapped.error()};
         prepared = &m_cache.insert(sql, std::move(fresh));
     }
 
-    if (values.size() != prepared->values_needed) {
-        error = "the statement takes " + std::to_string(prepared->values_needed) + " values, " +
-                std::to_string(values.size()) + " were given";
-        return nullptr;
-    }
+    if (values.size() != prepared->values_needed)
+        return bridge::Error{"the statement takes " + std::to_string(prepared->values_needed) + " values, " +
+                             std::to_string(values.size()) + " were given"};
     sqlite3_stmt* statement = prepared->statement.get();
     for (std::size_t slot = 0; slot < prepared->value_positions.size(); ++slot) {
         std::size_t position = prepared->value_positions[slot];
-        error = bind_value(m_db.get(), statement, static_cast<int>(slot + 1), values[position], position);
-        if (!error.empty()) {
+        auto bound = bind_value(m_db.get(), statement, static_cast<int>(slot + 1), values[position], position);
+        if (!bound) {
             sqlite3_clear_bindings(statement);
-            return nullptr;
+            return bridge::Error{bound.error()};
         }
     }
     return statement;
@@ -240,10 +231,10 @@ sqlite3_stmt* Connection::bound_statement(const std::string& sql, const bridge::
 
 bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& values)
 {
-    std::string error;
-    sqlite3_stmt* statement = bound_statement(sql, values, error);
-    if (!statement)
-        return bridge::Outcome::failure(error);
+    auto bound = bound_statement(sql, values);
+    if (!bound)
+        return bridge::Outcome::failure(bound.error());
+    sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
     bridge::Json rows = bridge::Json::array();
@@ -266,10 +257,10 @@ bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& v
 
 bridge::Outcome Connection::execute(const std::string& sql, const bridge::Json& values)
 {
-    std::string error;
-    sqlite3_stmt* statement = bound_statement(sql, values, error);
-    if (!statement)
-        return bridge::Outcome::failure(error);
+    auto bound = bound_statement(sql, values);
+    if (!bound)
+        return bridge::Outcome::failure(bound.error());
+    sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
     // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE;

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 #include "plugins/sql/file_rules.h"
 #include "plugins/sql/sqlite_handle.h"
 #include "plugins/sql/statement_cache.h"
 
 namespace quenlow::plugins::sql {
-
-class Connection;
-
-struct Opened {
-    std::unique_ptr<Connection> connection;  // null when the open failed
-    std::string error;
-};
 
 // One open SQLite database. Not thread-safe: each connection is used from the
 // one thread that serves its file.
@@ -27,7 +21,7 @@ public:
     // file is put in WAL mode. Every connection enforces foreign keys, waits
     // for a busy file and keeps `rules`: ATTACH and VACUUM INTO reach only the
     // folders they name, and a statement that runs past the limit is stopped.
-    static Opened open(const std::filesystem::path& path, const FileRules& rules);
+    static bridge::Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path, const FileRules& rules);
 
     // Runs one statement with `values` bound to $1 .. $n. `select` answers the
     // rows as objects keyed by column name, in column order; `execute` answers
@@ -45,7 +39,7 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
     static int check_deadline(void* self);
-    std::string attach_refusal(const char* file) const;
+    bridge::Result<void> admit_attach(const char* file) const;
     // Steps `statement` to its end, calling `row` for each row it yields,
     // within the time limit. SQLITE_DONE or the failing code.
     template <typename OnRow>
@@ -53,8 +47,8 @@ private:
     // The error of the statement that just failed: the refusal or time-out
     // this connection decided, else SQLite's own message.
     std::string failure_text() const;
-    // The cached statement for `sql` with `values` bound, or null with `error` set.
-    sqlite3_stmt* bound_statement(const std::string& sql, const bridge::Json& values, std::string& error);
+    // The cached statement for `sql` with `values` bound.
+    bridge::Result<sqlite3_stmt*> bound_statement(const std::string& sql, const bridge::Json& values);
     std::string last_error() const;
 
     ConnectionHandle m_db;

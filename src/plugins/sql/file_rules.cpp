@@ -12,13 +12,13 @@ std::filesystem::path backups_folder_of(const std::filesystem::path& data_folder
     return data_folder / "backups";
 }
 
-std::string outside_folder_refusal(const std::filesystem::path& folder, const std::string& path,
-                                   const std::string& what)
+bridge::Result<void> require_inside(const std::filesystem::path& folder, const std::string& path,
+                                    const std::string& what)
 {
     auto real_folder = bridge::real_path(folder.string());
     if (real_folder && bridge::admit_path(bridge::PathScope{{*real_folder}, {}}, path))
         return {};
-    return what + " must lie inside " + folder.string() + ": " + path;
+    return bridge::Error{what + " must lie inside " + folder.string() + ": " + path};
 }
 
 void create_private_file(const std::filesystem::path& path)

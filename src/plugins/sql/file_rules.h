@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bridge/result.h"
+
 namespace quenlow::plugins::sql {
 
 // Where the files of a connection may lie and how long one statement may run.
@@ -18,10 +20,10 @@ struct FileRules {
 // The backups folder inside the application's data folder.
 std::filesystem::path backups_folder_of(const std::filesystem::path& data_folder);
 
-// Empty when `path` (absolute) lies inside `folder` once every link is
-// followed; otherwise the refusal text, which names `what` and the path.
-std::string outside_folder_refusal(const std::filesystem::path& folder, const std::string& path,
-                                   const std::string& what);
+// Succeeds when `path` (absolute) lies inside `folder` once every link is
+// followed; otherwise fails with a refusal that names `what` and the path.
+bridge::Result<void> require_inside(const std::filesystem::path& folder, const std::string& path,
+                                    const std::string& what);
 
 // Creates `path` empty and private (0600) when nothing stands there yet, so
 // that SQLite, which creates files readable by everyone, fills a private file

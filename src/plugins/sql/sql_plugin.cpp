@@ -127,8 +127,8 @@ void SqlState::load(const Request& request, Reply reply)
         reply(Outcome::failure("invalid database url (expected \"sqlite:\" and a path): " + *url));
         return;
     }
-    if (auto refusal = sql::outside_folder_refusal(m_base, path->string(), "a database file"); !refusal.empty()) {
-        reply(Outcome::failure(refusal));
+    if (auto inside = sql::require_inside(m_base, path->string(), "a database file"); !inside) {
+        reply(Outcome::failure(inside.error()));
         return;
     }
     Database* database;
@@ -143,9 +143,9 @@ void SqlState::load(const Request& request, Reply reply)
     database->run(std::move(reply), [rules = m_rules, url = *url, path = *path](Database& db) {
         if (!db.connection) {
             auto opened = sql::Connection::open(path, rules);
-            if (!opened.connection)
-                return Outcome::failure(opened.error);
-            db.connection = std::move(opened.connection);
+            if (!opened)
+                return Outcome::failure(opened.error());
+            db.connection = std::move(opened).value();
         }
         return Outcome::success(url);
     });

@@ -5,8 +5,8 @@
 
 namespace quenlow::plugins::sql {
 
-std::string bind_value(sqlite3* db, sqlite3_stmt* statement, int slot, const bridge::Json& value,
-                       std::size_t position)
+bridge::Result<void> bind_value(sqlite3* db, sqlite3_stmt* statement, int slot, const bridge::Json& value,
+                                std::size_t position)
 {
     using Type = bridge::Json::value_t;
     int rc = SQLITE_OK;
@@ -43,10 +43,12 @@ std::string bind_value(sqlite3* db, sqlite3_stmt* statement, int slot, const bri
         break;
     }
     default:
-        return "value $" + std::to_string(position + 1) +
-               " is an object or a list; send it as JSON text";
+        return bridge::Error{"value $" + std::to_string(position + 1) +
+                             " is an object or a list; send it as JSON text"};
     }
-    return rc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
+    if (rc != SQLITE_OK)
+        return bridge::Error{sqlite3_errmsg(db)};
+    return {};
 }
 
 bridge::Json read_cell(sqlite3_stmt* statement, int column)
