@@ -62,7 +62,10 @@ describe("settings screen", { timeout: 180000 }, () => {
     driver = app.driver;
     await driver.get(`${appUrl}/settings`);
     await waitForPage(driver);
+    // The screen's code is loaded on its first visit, which a cold start on a
+    // busy machine can stretch well past ten seconds.
     await waitFor(() => driver.findElement(By.xpath("//h2[normalize-space()='AI 模型配置']")), {
+      timeout: 30000,
       message: "the settings screen",
     });
   }

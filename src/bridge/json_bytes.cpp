@@ -1,7 +1,5 @@
 #include "bridge/json_bytes.h"
 
-#include <stdexcept>
-
 #include "bridge/base64.h"
 
 namespace quenlow::bridge {
@@ -47,17 +45,20 @@ Json bytes_to_tagged(const Json& value)
     });
 }
 
-Json tagged_to_bytes(const Json& value)
+Result<Json> tagged_to_bytes(const Json& value)
 {
-    return map_values(value, [](const Json& item, Json& out) {
+    bool all_base64 = true;
+    Json mapped = map_values(value, [&all_base64](const Json& item, Json& out) {
         if (!is_tagged(item))
             return false;
         auto bytes = base64_decode(item[k_tag].get<std::string>());
-        if (!bytes)
-            throw std::invalid_argument("$bytes is not Base64");
-        out = Json::binary(std::move(*bytes));
+        all_base64 = all_base64 && bytes;
+        out = bytes ? Json::binary(std::move(*bytes)) : Json();
         return true;
     });
+    if (!all_base64)
+        return Error{"$bytes is not Base64"};
+    return mapped;
 }
 
 }  // namespace quenlow::bridge

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 
 namespace quenlow::bridge {
 
@@ -9,8 +10,7 @@ namespace quenlow::bridge {
 // between the forms, at any depth.
 Json bytes_to_tagged(const Json& value);
 
-// Throws std::invalid_argument for a {"$bytes"} object whose text is not
-// Base64.
-Json tagged_to_bytes(const Json& value);
+// Fails for a {"$bytes"} object whose text is not Base64.
+Result<Json> tagged_to_bytes(const Json& value);
 
 }  // namespace quenlow::bridge

@@ -24,9 +24,9 @@ TEST(JsonBytes, bytes_become_tagged_text_and_back_at_any_depth)
     Json value = {{"data", Json::binary({0, 1, 255})}, {"list", {1, Json::binary({})}}, {"text", "$bytes"}};
     Json tagged = bytes_to_tagged(value);
     EXPECT_EQ(tagged, Json::parse(R"({"data": {"$bytes": "AAH/"}, "list": [1, {"$bytes": ""}], "text": "$bytes"})"));
-    EXPECT_EQ(tagged_to_bytes(tagged), value);
-    EXPECT_THROW(tagged_to_bytes(Json::parse(R"({"$bytes": "not base64"})")), std::invalid_argument);
+    EXPECT_EQ(tagged_to_bytes(tagged).value(), value);
+    EXPECT_EQ(tagged_to_bytes(Json::parse(R"({"list": [{"$bytes": "not base64"}]})")).error(), "$bytes is not Base64");
     // An object with more members is data, not bytes.
     Json other = Json::parse(R"({"$bytes": "AAH/", "name": "x"})");
-    EXPECT_EQ(tagged_to_bytes(other), other);
+    EXPECT_EQ(tagged_to_bytes(other).value(), other);
 }

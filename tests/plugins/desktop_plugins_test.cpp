@@ -103,7 +103,7 @@ TEST_F(DesktopPlugins, autostart_writes_the_entry_with_the_program_path)
 
 TEST(AutostartEntry, quotes_the_program_path)
 {
-    std::string entry = plugins::autostart_entry(R"(/opt/my "q"$ 100%\x/quenlow)");
+    std::string entry = plugins::autostart_entry(R"(/opt/my "q"$ 100%\x/quenlow)").value();
     EXPECT_NE(entry.find(R"(Exec="/opt/my \\"q\\"\\$ 100%%\\\\x/quenlow")"), std::string::npos) << entry;
-    EXPECT_THROW(plugins::autostart_entry("/opt/a\nb"), std::invalid_argument);
+    EXPECT_EQ(plugins::autostart_entry("/opt/a\nb").error(), "the program's path holds a line break");
 }

@@ -157,12 +157,13 @@ TEST_F(FsPlugin, a_link_swapped_in_after_the_check_is_refused)
     auto swapped = folders.app_data / "notes";
     fs::create_directory_symlink(outside(), swapped);
     using namespace plugins::fs_ops;
-    EXPECT_THROW(read_file(swapped / "secret.txt"), std::runtime_error);
-    EXPECT_THROW(write_file_atomically(swapped / "new.txt", {'x'}), std::runtime_error);
-    EXPECT_THROW(copy_file_atomically(folders.app_data / "missing", swapped / "copy.txt"), std::runtime_error);
-    EXPECT_THROW(make_directory(swapped / "made", false), std::runtime_error);
-    EXPECT_THROW(list_directory(swapped), std::runtime_error);
-    EXPECT_THROW(file_info(swapped / "secret.txt"), std::runtime_error);
+    EXPECT_EQ(read_file(swapped / "secret.txt").error(),
+              "cannot read " + (swapped / "secret.txt").string() + ": Too many levels of symbolic links");
+    EXPECT_FALSE(write_file_atomically(swapped / "new.txt", {'x'}));
+    EXPECT_FALSE(copy_file_atomically(folders.app_data / "missing", swapped / "copy.txt"));
+    EXPECT_FALSE(make_directory(swapped / "made", false));
+    EXPECT_FALSE(list_directory(swapped));
+    EXPECT_FALSE(file_info(swapped / "secret.txt"));
     EXPECT_EQ(names_in(outside()), std::vector<std::string>{"secret.txt"});
     EXPECT_EQ(read(outside() / "secret.txt"), "outside");
 }

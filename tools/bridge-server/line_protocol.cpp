@@ -11,13 +11,45 @@ namespace {
 
 using bridge::Json;
 
-std::string optional_text(const Json& line, const char* name, const std::string& fallback)
+bridge::Result<std::string> optional_text(const Json& line, const char* name, const std::string& fallback)
 {
     if (!line.contains(name))
         return fallback;
     if (!line[name].is_string())
-        throw std::invalid_argument(std::string(name) + " must be text");
+        return bridge::Error{std::string(name) + " must be text"};
     return line[name].get<std::string>();
+}
+
+bridge::Result<bridge::Request> read_request(const Json& json)
+{
+    bridge::Request request;
+    if (!json.contains("cmd") || !json["cmd"].is_string())
+        return bridge::Error{"cmd must be text"};
+    request.cmd = json["cmd"].get<std::string>();
+    auto args = bridge::tagged_to_bytes(json.value("args", Json::object()));
+    if (!args)
+        return bridge::Error{args.error()};
+    request.args = std::move(args).value();
+    if (!request.args.is_object())
+        return bridge::Error{"args must be an object"};
+    request.headers = json.value("headers", Json::object());
+    if (!request.headers.is_object())
+        return bridge::Error{"headers must be an object"};
+    if (json.contains("body") && !json["body"].is_null()) {
+        auto body = json["body"].is_string() ? bridge::base64_decode(json["body"].get<std::string>()) : std::nullopt;
+        if (!body)
+            return bridge::Error{"body must be Base64 text"};
+        request.body = std::move(*body);
+    }
+    auto window = optional_text(json, "window", "main");
+    if (!window)
+        return bridge::Error{window.error()};
+    auto origin = optional_text(json, "origin", config::k_app_origin);
+    if (!origin)
+        return bridge::Error{origin.error()};
+    request.window = std::move(window).value();
+    request.origin = std::move(origin).value();
+    return request;
 }
 
 }  // namespace
@@ -40,34 +72,19 @@ Line parse_line(const std::string& text)
         line.error = "malformed request: " + bridge::too_deep_refusal();
         return line;
     }
-    try {
-        if (json.contains("server")) {
-            line.server_query = optional_text(json, "server", "");
-            return line;
-        }
-        bridge::Request request;
-        if (!json.contains("cmd") || !json["cmd"].is_string())
-            throw std::invalid_argument("cmd must be text");
-        request.cmd = json["cmd"].get<std::string>();
-        request.args = bridge::tagged_to_bytes(json.value("args", Json::object()));
-        if (!request.args.is_object())
-            throw std::invalid_argument("args must be an object");
-        request.headers = json.value("headers", Json::object());
-        if (!request.headers.is_object())
-            throw std::invalid_argument("headers must be an object");
-        if (json.contains("body") && !json["body"].is_null()) {
-            auto body = json["body"].is_string() ? bridge::base64_decode(json["body"].get<std::string>())
-                                                 : std::nullopt;
-            if (!body)
-                throw std::invalid_argument("body must be Base64 text");
-            request.body = std::move(*body);
-        }
-        request.window = optional_text(json, "window", "main");
-        request.origin = optional_text(json, "origin", config::k_app_origin);
-        line.request = std::move(request);
-    } catch (const std::exception& error) {
-        line.error = std::string("malformed request: ") + error.what();
+    if (json.contains("server")) {
+        auto query = optional_text(json, "server", "");
+        if (!query)
+            line.error = "malformed request: " + query.error();
+        else
+            line.server_query = std::move(query).value();
+        return line;
     }
+    auto request = read_request(json);
+    if (!request)
+        line.error = "malformed request: " + request.error();
+    else
+        line.request = std::move(request).value();
     return line;
 }
 

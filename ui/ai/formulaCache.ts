@@ -32,9 +32,20 @@ function formulaAt(element: Element, parent: Parents): { scope: Element; key: st
   return { scope: element, key: `${classes.includes("math-display") ? "D" : "I"}${textOf(element)}` };
 }
 
+// A copy of a typeset formula, so that what later steps do to a reply's tree
+// never reaches the kept form. Made by hand: the engine's structuredClone
+// takes ten times as long on these trees, and a streaming reply copies every
+// formula of its last block again with each update.
+function copyOf(node: ElementContent): ElementContent {
+  if (node.type !== "element") return { ...node };
+  const properties: Element["properties"] = {};
+  for (const [name, value] of Object.entries(node.properties)) properties[name] = Array.isArray(value) ? [...value] : value;
+  return { ...node, properties, children: node.children.map(copyOf) };
+}
+
 function remember(key: string, content: ElementContent[]): void {
   if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value as string);
-  cache.set(key, structuredClone(content));
+  cache.set(key, content.map(copyOf));
 }
 
 function reuse(parent: Parents): void {
@@ -47,7 +58,7 @@ function reuse(parent: Parents): void {
     if (found && found.scope === child) {
       const known = cache.get(found.key);
       if (known) {
-        const copy = structuredClone(known);
+        const copy = known.map(copyOf);
         parent.children.splice(index, 1, ...copy);
         index += copy.length - 1;
       } else {

@@ -24,39 +24,60 @@ const PAUSE_PER_COST = 2;
 
 // The store changes with every piece of a streaming reply; the screen takes
 // the newest state at most once per animation frame, and paces itself by
-// what showing the last update cost.
+// what showing the last update cost. That cost runs from the frame's start
+// until the page can take its next task: rendering and committing the
+// update, then the engine's own part of the frame (style, layout, paint)
+// and the work queued meanwhile (blocks rendered in later tasks).
 function useChatView(): ChatView {
   const [view, setView] = useState(() => viewOf(chatStore.getState()));
   useEffect(() => {
     let frame = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let readyAt = 0;
+    // Between an update and the end of its frame the cost is not known yet;
+    // a change of the store meanwhile is taken once it is.
+    let began: number | undefined;
+    let changed = false;
+    const settled = new MessageChannel();
     const newest = () => {
       const next = viewOf(chatStore.getState());
       setView((shown) => (sameView(shown, next) ? shown : next));
-    };
-    const take = () => {
-      frame = 0;
-      const began = performance.now();
-      flushSync(newest);
-      const ended = performance.now();
-      readyAt = ended + PAUSE_PER_COST * (ended - began);
     };
     const request = () => {
       timer = undefined;
       frame = requestAnimationFrame(take);
     };
-    newest();
-    const unsubscribe = chatStore.subscribe(() => {
-      if (frame !== 0 || timer !== undefined) return;
+    const schedule = () => {
       const wait = readyAt - performance.now();
       if (wait > 0) timer = setTimeout(request, wait);
       else request();
+    };
+    function take() {
+      frame = 0;
+      began = performance.now();
+      flushSync(newest);
+      settled.port2.postMessage(0);
+    }
+    settled.port1.onmessage = () => {
+      const ended = performance.now();
+      readyAt = ended + PAUSE_PER_COST * (ended - began!);
+      began = undefined;
+      if (changed) {
+        changed = false;
+        schedule();
+      }
+    };
+    newest();
+    const unsubscribe = chatStore.subscribe(() => {
+      if (frame !== 0 || timer !== undefined) return;
+      if (began !== undefined) changed = true;
+      else schedule();
     });
     return () => {
       unsubscribe();
       if (frame !== 0) cancelAnimationFrame(frame);
       clearTimeout(timer);
+      settled.port1.close();
     };
   }, []);
   return view;

@@ -1,6 +1,4 @@
 // What other features use of the notes.
-export { NotesPage } from "./NotesPage";
-export { NoteEditorPage } from "./NoteEditorPage";
 export { RichTextEditor, type RichTextEditorProps } from "./RichTextEditor";
 export { noteStore, type NoteState } from "./noteStore";
 export { useNotes } from "./useNotes";

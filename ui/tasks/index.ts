@@ -2,7 +2,6 @@
 export { taskStore, DEMO_TASK_READ_ONLY, type TaskState } from "./taskStore";
 export { taskService } from "./taskService";
 export { DEMO_TASKS } from "./demoTasks";
-export { TasksPage } from "./TasksPage";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
 export { getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";

@@ -1,7 +1,5 @@
 #include "plugins/autostart/autostart_entry.h"
 
-#include <stdexcept>
-
 #include "config/app_info.h"
 
 namespace quenlow::plugins {
@@ -11,12 +9,12 @@ namespace {
 // Exec holds the program as one quoted argument: inside the quotes ", `, $
 // and \ take a backslash, and the value as a whole escapes each backslash
 // again; % stands for itself only when doubled.
-std::string quoted_exec(const std::string& program)
+bridge::Result<std::string> quoted_exec(const std::string& program)
 {
     std::string quoted = "\"";
     for (char c : program) {
         if (c == '\n' || c == '\r')
-            throw std::invalid_argument("the program's path holds a line break");
+            return bridge::Error{"the program's path holds a line break"};
         if (c == '"' || c == '`' || c == '$')
             quoted += "\\\\";
         if (c == '\\')
@@ -30,10 +28,13 @@ std::string quoted_exec(const std::string& program)
 
 }  // namespace
 
-std::string autostart_entry(const std::filesystem::path& program)
+bridge::Result<std::string> autostart_entry(const std::filesystem::path& program)
 {
+    auto exec = quoted_exec(program.string());
+    if (!exec)
+        return exec;
     return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Name=" + config::k_product_name + "\n" +
-           "Exec=" + quoted_exec(program.string()) + "\n" + "X-GNOME-Autostart-enabled=true\n";
+           "Exec=" + *exec + "\n" + "X-GNOME-Autostart-enabled=true\n";
 }
 
 std::filesystem::path autostart_entry_path(const std::filesystem::path& config_home)

@@ -20,10 +20,14 @@ bridge::Plugin make_autostart_plugin(const PluginEnv& env)
     using bridge::Thread;
     return {"autostart",
             {
-                {"enable", Thread::pool, bridge::answering([entry](const Request&) {
-                     std::string text = autostart_entry(fs::read_symlink("/proc/self/exe"));
+                {"enable", Thread::pool, bridge::answering([entry](const Request& request) {
+                     auto text = autostart_entry(fs::read_symlink("/proc/self/exe"));
+                     if (!text)
+                         return Outcome::failure(request.cmd + ": " + text.error());
                      fs::create_directories(entry.parent_path());
-                     fs_ops::write_file_atomically(entry, {text.begin(), text.end()});
+                     auto written = fs_ops::write_file_atomically(entry, {text->begin(), text->end()});
+                     if (!written)
+                         return Outcome::failure(request.cmd + ": " + written.error());
                      return Outcome::success();
                  })},
                 {"disable", Thread::pool, bridge::answering([entry](const Request&) {

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <stdexcept>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,14 +23,14 @@ using bridge::Json;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const fs::path& path, int error)
+bridge::Error failure(const std::string& what, const fs::path& path, int error)
 {
-    throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
+    return bridge::Error{what + " " + path.string() + ": " + std::strerror(error)};
 }
 
-[[noreturn]] void fail(const std::string& what, const fs::path& path, const std::error_code& error)
+bridge::Error failure(const std::string& what, const fs::path& path, const std::error_code& error)
 {
-    throw std::runtime_error(what + " " + path.string() + ": " + error.message());
+    return bridge::Error{what + " " + path.string() + ": " + error.message()};
 }
 
 using Descriptor = FileDescriptor;
@@ -54,78 +53,80 @@ Descriptor open_checked(const fs::path& path, int flags, mode_t mode = 0)
 
 // The folder a new entry goes into, held open so that the entry is made in
 // the folder that was checked.
-Descriptor open_parent(const fs::path& target, const std::string& what)
+bridge::Result<Descriptor> open_parent(const fs::path& target, const std::string& what)
 {
     Descriptor parent = open_checked(target.parent_path(), O_PATH | O_DIRECTORY);
     if (parent.get() < 0)
-        fail(what, target, errno);
+        return failure(what, target, errno);
     return parent;
 }
 
-// Closes the descriptor and removes the temporary file unless committed. The
-// file and the rename stay inside the folder opened at the start.
+// A temporary file made inside `parent` for `name`; closed, and removed
+// unless committed, when it goes. A file that could not be made has no
+// descriptor, and error() says why.
 class TempFile {
 public:
-    explicit TempFile(const fs::path& target) : m_parent(open_parent(target, "cannot write")), m_name(target.filename())
+    TempFile(int parent, fs::path name) : m_parent(parent), m_name(std::move(name))
     {
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             thread_local std::mt19937_64 random{std::random_device{}()};
-            std::string name = "." + m_name.string() + "." + std::to_string(random() % 1'000'000'000);
-            m_fd = openat(m_parent.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            std::string temp = "." + m_name.string() + "." + std::to_string(random() % 1'000'000'000);
+            m_fd = openat(m_parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_fd >= 0)
-                m_temp = name;
-            else if (errno != EEXIST)
+                m_temp = temp;
+            else if ((m_error = errno) != EEXIST)
                 break;
         }
-        if (m_fd < 0)
-            fail("cannot write", target, errno);
     }
     ~TempFile()
     {
         if (m_fd >= 0)
             close(m_fd);
-        if (!m_committed)
-            unlinkat(m_parent.get(), m_temp.c_str(), 0);
+        if (!m_committed && !m_temp.empty())
+            unlinkat(m_parent, m_temp.c_str(), 0);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
     int fd() const { return m_fd; }
+    int error() const { return m_error; }
 
     // Flushes the content to disk and renames it over `target`.
-    void commit(const fs::path& target, mode_t mode)
+    bridge::Result<void> commit(const fs::path& target, mode_t mode)
     {
         if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
-            fail("cannot write", target, errno);
+            return failure("cannot write", target, errno);
         close(m_fd);
         m_fd = -1;
-        if (renameat(m_parent.get(), m_temp.c_str(), m_parent.get(), m_name.c_str()) != 0)
-            fail("cannot replace", target, errno);
+        if (renameat(m_parent, m_temp.c_str(), m_parent, m_name.c_str()) != 0)
+            return failure("cannot replace", target, errno);
         m_committed = true;
+        return {};
     }
 
 private:
-    Descriptor m_parent;
+    int m_parent;
     fs::path m_name;
     std::string m_temp;
     int m_fd = -1;
+    int m_error = 0;
     bool m_committed = false;
 };
 
 // The permissions a replaced file keeps, or those of a new file.
-mode_t mode_for(const fs::path& target)
+bridge::Result<mode_t> mode_for(const fs::path& target)
 {
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            fail("cannot write", target, EISDIR);
-        return info.st_mode & 07777;
+            return failure("cannot write", target, EISDIR);
+        return static_cast<mode_t>(info.st_mode & 07777);
     }
     // What the program writes (exports, notes) is the user's private data.
-    return 0600;
+    return mode_t{0600};
 }
 
-void write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
+bridge::Result<void> write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -133,10 +134,26 @@ void write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("cannot write", target, errno);
+            return failure("cannot write", target, errno);
         }
         done += static_cast<std::size_t>(n);
     }
+    return {};
+}
+
+// Replaces `target` with `bytes`: they go to a temporary file in the folder
+// held open, which is flushed and renamed over it.
+bridge::Result<void> replace_file(const fs::path& target, const bridge::Bytes& bytes, mode_t mode)
+{
+    auto parent = open_parent(target, "cannot write");
+    if (!parent)
+        return bridge::Error{parent.error()};
+    TempFile temp(parent->get(), target.filename());
+    if (temp.fd() < 0)
+        return failure("cannot write", target, temp.error());
+    if (auto written = write_all(temp.fd(), bytes, target); !written)
+        return written;
+    return temp.commit(target, mode);
 }
 
 Json time_ms(const struct statx_timestamp& time)
@@ -146,11 +163,11 @@ Json time_ms(const struct statx_timestamp& time)
 
 }  // namespace
 
-bridge::Bytes read_file(const fs::path& path)
+bridge::Result<bridge::Bytes> read_file(const fs::path& path)
 {
     int fd = open_checked(path, O_RDONLY).release();
     if (fd < 0)
-        fail("cannot read", path, errno);
+        return failure("cannot read", path, errno);
     bridge::Bytes bytes;
     std::uint8_t buffer[65536];
     for (;;) {
@@ -160,7 +177,7 @@ bridge::Bytes read_file(const fs::path& path)
         if (n < 0) {
             int error = errno;
             close(fd);
-            fail("cannot read", path, error);
+            return failure("cannot read", path, error);
         }
         if (n == 0)
             break;
@@ -170,64 +187,70 @@ bridge::Bytes read_file(const fs::path& path)
     return bytes;
 }
 
-void write_file_atomically(const fs::path& path, const bridge::Bytes& bytes)
+bridge::Result<void> write_file_atomically(const fs::path& path, const bridge::Bytes& bytes)
 {
-    mode_t mode = mode_for(path);
-    TempFile temp(path);
-    write_all(temp.fd(), bytes, path);
-    temp.commit(path, mode);
+    auto mode = mode_for(path);
+    if (!mode)
+        return bridge::Error{mode.error()};
+    return replace_file(path, bytes, *mode);
 }
 
-void copy_file_atomically(const fs::path& from, const fs::path& to)
+bridge::Result<void> copy_file_atomically(const fs::path& from, const fs::path& to)
 {
-    bridge::Bytes bytes = read_file(from);
+    auto bytes = read_file(from);
+    if (!bytes)
+        return bridge::Error{bytes.error()};
     // A new copy takes the source's permissions, a replaced file keeps its own.
     struct stat source {};
-    mode_t mode = stat(to.c_str(), &source) == 0 || stat(from.c_str(), &source) != 0
-                      ? mode_for(to)
-                      : source.st_mode & 07777;
-    TempFile temp(to);
-    write_all(temp.fd(), bytes, to);
-    temp.commit(to, mode);
+    auto mode = stat(to.c_str(), &source) == 0 || stat(from.c_str(), &source) != 0
+                    ? mode_for(to)
+                    : bridge::Result<mode_t>(source.st_mode & 07777);
+    if (!mode)
+        return bridge::Error{mode.error()};
+    return replace_file(to, *bytes, *mode);
 }
 
-void make_directory(const fs::path& path, bool recursive)
+bridge::Result<void> make_directory(const fs::path& path, bool recursive)
 {
     if (recursive) {
         if (auto made = config::make_private_folders(path); !made)
-            throw std::runtime_error("cannot create folder " + path.string() + ": " + made.error());
-        return;
+            return bridge::Error{"cannot create folder " + path.string() + ": " + made.error()};
+        return {};
     }
-    Descriptor parent = open_parent(path, "cannot create folder");
-    if (mkdirat(parent.get(), path.filename().c_str(), 0700) != 0)
-        fail("cannot create folder", path, errno);
+    auto parent = open_parent(path, "cannot create folder");
+    if (!parent)
+        return bridge::Error{parent.error()};
+    if (mkdirat(parent->get(), path.filename().c_str(), 0700) != 0)
+        return failure("cannot create folder", path, errno);
+    return {};
 }
 
-void remove_path(const fs::path& path, bool recursive)
+bridge::Result<void> remove_path(const fs::path& path, bool recursive)
 {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
-        fail("cannot remove", path, errno);
+        return failure("cannot remove", path, errno);
     std::error_code error;
     if (recursive && S_ISDIR(info.st_mode))
         fs::remove_all(path, error);
     else
         fs::remove(path, error);
     if (error)
-        fail("cannot remove", path, error);
+        return failure("cannot remove", path, error);
+    return {};
 }
 
-Json list_directory(const fs::path& path)
+bridge::Result<Json> list_directory(const fs::path& path)
 {
     // Opened without following a link, then listed through its descriptor.
     Descriptor folder = open_checked(path, O_RDONLY | O_DIRECTORY);
     if (folder.get() < 0)
-        fail("cannot read folder", path, errno);
+        return failure("cannot read folder", path, errno);
     fs::path by_descriptor = "/proc/self/fd/" + std::to_string(folder.get());
     std::error_code error;
     fs::directory_iterator it(by_descriptor, error);
     if (error)
-        fail("cannot read folder", path, error);
+        return failure("cannot read folder", path, error);
     Json entries = Json::array();
     std::vector<fs::directory_entry> found(begin(it), end(it));
     std::sort(found.begin(), found.end(),
@@ -242,14 +265,14 @@ Json list_directory(const fs::path& path)
     return entries;
 }
 
-Json file_info(const fs::path& path)
+bridge::Result<Json> file_info(const fs::path& path)
 {
     Descriptor file = open_checked(path, O_PATH);
     struct statx info {};
     if (file.get() < 0 || statx(file.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
-        fail("cannot stat", path, errno);
+        return failure("cannot stat", path, errno);
     mode_t mode = info.stx_mode;
-    return {
+    return Json{
         {"isFile", S_ISREG(mode)},
         {"isDirectory", S_ISDIR(mode)},
         {"isSymlink", S_ISLNK(mode)},

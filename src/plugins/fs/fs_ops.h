@@ -4,34 +4,35 @@
 #include <string>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 
 namespace quenlow::plugins::fs_ops {
 
-// File operations on paths the scope has already admitted. Each throws
-// std::runtime_error with a short text naming the path and the cause.
+// File operations on paths the scope has already admitted. Each fails with a
+// short text naming the path and the cause.
 
-bridge::Bytes read_file(const std::filesystem::path& path);
+bridge::Result<bridge::Bytes> read_file(const std::filesystem::path& path);
 
 // Replaces `path` as a whole: the bytes go to a temporary file beside it,
 // which is then renamed over it, so that a reader sees the old or the new
 // content, never a part. An existing file keeps its permissions.
-void write_file_atomically(const std::filesystem::path& path, const bridge::Bytes& bytes);
+bridge::Result<void> write_file_atomically(const std::filesystem::path& path, const bridge::Bytes& bytes);
 
 // Copies `from` over `to` by the same temporary-file-and-rename route.
-void copy_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to);
+bridge::Result<void> copy_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-void make_directory(const std::filesystem::path& path, bool recursive);
+bridge::Result<void> make_directory(const std::filesystem::path& path, bool recursive);
 
 // Removes a file, a link (not its target) or an empty folder; with
 // `recursive` a folder and everything in it.
-void remove_path(const std::filesystem::path& path, bool recursive);
+bridge::Result<void> remove_path(const std::filesystem::path& path, bool recursive);
 
 // [{name, isFile, isDirectory, isSymlink}], sorted by name; links are
 // reported as links, not followed.
-bridge::Json list_directory(const std::filesystem::path& path);
+bridge::Result<bridge::Json> list_directory(const std::filesystem::path& path);
 
 // {isFile, isDirectory, isSymlink, size, mtime, atime, birthtime, readonly, ...};
 // times in milliseconds since the epoch, null where the file system keeps none.
-bridge::Json file_info(const std::filesystem::path& path);
+bridge::Result<bridge::Json> file_info(const std::filesystem::path& path);
 
 }  // namespace quenlow::plugins::fs_ops

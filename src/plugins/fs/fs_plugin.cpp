@@ -16,6 +16,22 @@ using bridge::Json;
 using bridge::Outcome;
 using bridge::Request;
 
+// A failed file operation answers its reason after the command's name.
+Outcome failed(const Request& request, const std::string& reason)
+{
+    return Outcome::failure(request.cmd + ": " + reason);
+}
+
+Outcome answer(const Request& request, const bridge::Result<void>& done)
+{
+    return done ? Outcome::success() : failed(request, done.error());
+}
+
+Outcome answer(const Request& request, bridge::Result<Json> done)
+{
+    return done ? Outcome::success(std::move(done).value()) : failed(request, done.error());
+}
+
 class FsCommands {
 public:
     explicit FsCommands(const config::Folders& folders) : m_folders(folders) {}
@@ -63,23 +79,25 @@ public:
                 throw bridge::CommandError(request.cmd + ": the installer's signature does not verify; nothing was written");
             }
         }
-        fs_ops::write_file_atomically(real, request.body);
-        if (installer)
+        auto written = fs_ops::write_file_atomically(real, request.body);
+        if (written && installer)
             installer::remember_verified(real, request.body);
-        return Outcome::success();
+        return answer(request, written);
     }
 
     Outcome read_text_file(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(Json::binary(fs_ops::read_file(path)));
+        auto bytes = fs_ops::read_file(path);
+        if (!bytes)
+            return failed(request, bytes.error());
+        return Outcome::success(Json::binary(std::move(bytes).value()));
     }
 
     Outcome mkdir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {"recursive"});
-        fs_ops::make_directory(path, flag_arg(request, options, "recursive"));
-        return Outcome::success();
+        return answer(request, fs_ops::make_directory(path, flag_arg(request, options, "recursive")));
     }
 
     Outcome exists(const Request& request) const
@@ -92,13 +110,13 @@ public:
     Outcome read_dir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(fs_ops::list_directory(path));
+        return answer(request, fs_ops::list_directory(path));
     }
 
     Outcome stat(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(fs_ops::file_info(path));
+        return answer(request, fs_ops::file_info(path));
     }
 
     // A link is removed itself, never its target; it must still not lead out
@@ -111,8 +129,7 @@ public:
         fs::path target = real;
         if (!name.empty() && name != "." && name != "..")
             target = admitted(request, given.parent_path().string()) / name;
-        fs_ops::remove_path(target, flag_arg(request, options, "recursive"));
-        return Outcome::success();
+        return answer(request, fs_ops::remove_path(target, flag_arg(request, options, "recursive")));
     }
 
     Outcome copy_file(const Request& request) const
@@ -120,8 +137,7 @@ public:
         fs::path from = admitted(request, bridge::text_arg(request, request.args, "fromPath"));
         fs::path to = admitted(request, bridge::text_arg(request, request.args, "toPath"));
         reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
-        fs_ops::copy_file_atomically(from, to);
-        return Outcome::success();
+        return answer(request, fs_ops::copy_file_atomically(from, to));
     }
 
 private:

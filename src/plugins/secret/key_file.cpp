@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -17,9 +16,9 @@ namespace {
 
 using Descriptor = FileDescriptor;
 
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path)
+bridge::Error failure(const std::string& what, const std::filesystem::path& path)
 {
-    throw std::runtime_error("secret storage: " + what + " " + path.string());
+    return bridge::Error{"secret storage: " + what + " " + path.string()};
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size)
@@ -38,21 +37,21 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size)
 
 }  // namespace
 
-std::optional<MasterKey> read_key_file(const std::filesystem::path& path)
+bridge::Result<std::optional<MasterKey>> read_key_file(const std::filesystem::path& path)
 {
     Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
-            return std::nullopt;
-        fail(std::string("cannot open the key file (") + std::strerror(errno) + ")", path);
+            return std::optional<MasterKey>();
+        return failure(std::string("cannot open the key file (") + std::strerror(errno) + ")", path);
     }
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        fail("the key file is not a regular file:", path);
+        return failure("the key file is not a regular file:", path);
     if (info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
-        fail("the key file is readable by others or not ours; refusing to use", path);
+        return failure("the key file is readable by others or not ours; refusing to use", path);
     if (info.st_size != static_cast<off_t>(MasterKey::size))
-        fail("the key file is damaged:", path);
+        return failure("the key file is damaged:", path);
     MasterKey key;
     std::size_t done = 0;
     while (done < MasterKey::size) {
@@ -60,18 +59,18 @@ std::optional<MasterKey> read_key_file(const std::filesystem::path& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            fail("cannot read the key file", path);
+            return failure("cannot read the key file", path);
         done += static_cast<std::size_t>(got);
     }
-    return key;
+    return std::optional<MasterKey>(key);
 }
 
-MasterKey create_key_file(const std::filesystem::path& path, const MasterKey& key)
+bridge::Result<MasterKey> create_key_file(const std::filesystem::path& path, const MasterKey& key)
 {
     std::string temp = path.string() + ".new-XXXXXX";
     Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
     if (fd.get() < 0)
-        fail(std::string("cannot create the key file (") + std::strerror(errno) + ")", path);
+        return failure(std::string("cannot create the key file (") + std::strerror(errno) + ")", path);
     const bool written = fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.data(), MasterKey::size) &&
                          fsync(fd.get()) == 0;
     // link() never replaces an existing file: of two programs starting at
@@ -80,13 +79,16 @@ MasterKey create_key_file(const std::filesystem::path& path, const MasterKey& ke
     const int link_error = errno;
     unlink(temp.c_str());
     if (!written)
-        fail("cannot write the key file", path);
+        return failure("cannot write the key file", path);
     if (!linked) {
-        if (link_error == EEXIST) {
-            if (auto existing = read_key_file(path))
-                return *existing;
-        }
-        fail(std::string("cannot create the key file (") + std::strerror(link_error) + ")", path);
+        if (link_error != EEXIST)
+            return failure(std::string("cannot create the key file (") + std::strerror(link_error) + ")", path);
+        auto existing = read_key_file(path);
+        if (!existing)
+            return bridge::Error{existing.error()};
+        if (!*existing)
+            return failure(std::string("cannot create the key file (") + std::strerror(link_error) + ")", path);
+        return **existing;
     }
     Descriptor folder(open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <thread>
 
 #include <libsecret/secret.h>
@@ -86,11 +85,11 @@ std::string message_of(GError* error)
     return error ? error->message : "no answer";
 }
 
-MasterKey decode_key(const gchar* text)
+bridge::Result<MasterKey> decode_key(const gchar* text)
 {
     auto bytes = bridge::base64_decode(text ? text : "");
     if (!bytes || bytes->size() != MasterKey::size)
-        throw std::runtime_error("secret storage: the master key kept in the Secret Service is damaged");
+        return bridge::Error{"secret storage: the master key kept in the Secret Service is damaged"};
     MasterKey key;
     std::copy(bytes->begin(), bytes->end(), key.data());
     std::fill(bytes->begin(), bytes->end(), 0);
@@ -99,7 +98,8 @@ MasterKey decode_key(const gchar* text)
 
 }  // namespace
 
-KeyringAnswer keyring_master_key(std::chrono::milliseconds limit, const std::function<MasterKey()>& make_key)
+bridge::Result<KeyringAnswer> keyring_master_key(std::chrono::milliseconds limit,
+                                                 const std::function<bridge::Result<MasterKey>()>& make_key)
 {
     if (!session_bus_configured())
         return unavailable("no session bus");
@@ -132,11 +132,18 @@ KeyringAnswer keyring_master_key(std::chrono::milliseconds limit, const std::fun
         if (secret_item_get_locked(item))
             return unavailable("the master key's keyring is locked");
         std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
-        if (value)
-            return {KeyringAnswer::Status::found, decode_key(secret_value_get_text(value.get())), {}};
+        if (!value)
+            continue;
+        auto key = decode_key(secret_value_get_text(value.get()));
+        if (!key)
+            return bridge::Error{key.error()};
+        return KeyringAnswer{KeyringAnswer::Status::found, *key, {}};
     }
 
-    MasterKey key = make_key();
+    auto made = make_key();
+    if (!made)
+        return bridge::Error{made.error()};
+    const MasterKey& key = *made;
     bridge::Bytes bytes(key.data(), key.data() + MasterKey::size);
     std::string text = bridge::base64_encode(bytes);
     std::fill(bytes.begin(), bytes.end(), 0);
@@ -147,7 +154,7 @@ KeyringAnswer keyring_master_key(std::chrono::milliseconds limit, const std::fun
     error.reset(raw_error);
     if (!stored)
         return unavailable("the Secret Service did not store the key: " + message_of(error.get()));
-    return {KeyringAnswer::Status::stored, key, {}};
+    return KeyringAnswer{KeyringAnswer::Status::stored, key, {}};
 }
 
 }  // namespace quenlow::plugins::secret

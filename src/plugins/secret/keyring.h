@@ -24,8 +24,9 @@ struct KeyringAnswer {
 // "com.quenlow.app.MasterKey"; when none is kept, `make_key()` is stored
 // there. Never shows a prompt: a locked or missing default keyring counts as
 // unavailable, and so does a service that has not answered within `limit`.
-// Blocks for at most about `limit`: call it off the main thread. Throws
-// std::runtime_error when the kept key is damaged.
-KeyringAnswer keyring_master_key(std::chrono::milliseconds limit, const std::function<MasterKey()>& make_key);
+// Blocks for at most about `limit`: call it off the main thread. Fails when
+// the kept key is damaged or `make_key` fails.
+bridge::Result<KeyringAnswer> keyring_master_key(std::chrono::milliseconds limit,
+                                                 const std::function<bridge::Result<MasterKey>()>& make_key);
 
 }  // namespace quenlow::plugins::secret

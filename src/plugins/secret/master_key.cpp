@@ -1,17 +1,15 @@
 #include "plugins/secret/master_key.h"
 
-#include <stdexcept>
-
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 namespace quenlow::plugins::secret {
 
-MasterKey MasterKey::random()
+bridge::Result<MasterKey> MasterKey::random()
 {
     MasterKey key;
     if (RAND_bytes(key.data(), static_cast<int>(size)) != 1)
-        throw std::runtime_error("the system's random source failed");
+        return bridge::Error{"the system's random source failed"};
     return key;
 }
 

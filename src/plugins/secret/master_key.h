@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "bridge/result.h"
+
 namespace quenlow::plugins::secret {
 
 // A 256-bit key; wiped from memory when it goes away.
@@ -10,8 +12,8 @@ class MasterKey {
 public:
     static constexpr std::size_t size = 32;
 
-    // A fresh key from the system's random source; throws when none is to be had.
-    static MasterKey random();
+    // A fresh key from the system's random source; fails when none is to be had.
+    static bridge::Result<MasterKey> random();
 
     MasterKey() = default;
     MasterKey(const MasterKey& other) = default;

@@ -1,7 +1,6 @@
 #include "plugins/secret/sealing.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -21,29 +20,21 @@ struct CipherFree {
 };
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
-Cipher new_cipher()
-{
-    Cipher cipher(EVP_CIPHER_CTX_new());
-    if (!cipher)
-        throw std::runtime_error("cannot create a cipher context");
-    return cipher;
-}
 
-std::optional<bridge::Bytes> open_with(const MasterKey& key, const bridge::Bytes& sealed)
+std::optional<bridge::Bytes> open_with(EVP_CIPHER_CTX* cipher, const MasterKey& key, const bridge::Bytes& sealed)
 {
     const std::uint8_t* nonce = sealed.data() + 1;
     const std::uint8_t* text = nonce + k_nonce_size;
     const int text_size = static_cast<int>(sealed.size() - k_overhead);
     const std::uint8_t* tag = text + text_size;
-    Cipher cipher = new_cipher();
     bridge::Bytes plain(static_cast<std::size_t>(text_size) + 1);
     int length = 0;
     int final_length = 0;
-    bool ok = EVP_DecryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-              EVP_DecryptUpdate(cipher.get(), nullptr, &length, sealed.data(), 1) == 1 &&
-              EVP_DecryptUpdate(cipher.get(), plain.data(), &length, text, text_size) == 1 &&
-              EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, k_tag_size, const_cast<std::uint8_t*>(tag)) == 1 &&
-              EVP_DecryptFinal_ex(cipher.get(), plain.data() + length, &final_length) == 1;
+    bool ok = EVP_DecryptInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+              EVP_DecryptUpdate(cipher, nullptr, &length, sealed.data(), 1) == 1 &&
+              EVP_DecryptUpdate(cipher, plain.data(), &length, text, text_size) == 1 &&
+              EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_SET_TAG, k_tag_size, const_cast<std::uint8_t*>(tag)) == 1 &&
+              EVP_DecryptFinal_ex(cipher, plain.data() + length, &final_length) == 1;
     if (!ok) {
         OPENSSL_cleanse(plain.data(), plain.size());
         return std::nullopt;
@@ -54,15 +45,17 @@ std::optional<bridge::Bytes> open_with(const MasterKey& key, const bridge::Bytes
 
 }  // namespace
 
-bridge::Bytes seal(const MasterKey& key, const bridge::Bytes& plain)
+bridge::Result<bridge::Bytes> seal(const MasterKey& key, const bridge::Bytes& plain)
 {
     bridge::Bytes sealed(k_overhead + plain.size());
     sealed[0] = k_version;
     std::uint8_t* nonce = sealed.data() + 1;
     std::uint8_t* text = nonce + k_nonce_size;
     if (RAND_bytes(nonce, k_nonce_size) != 1)
-        throw std::runtime_error("the system's random source failed");
-    Cipher cipher = new_cipher();
+        return bridge::Error{"the system's random source failed"};
+    Cipher cipher(EVP_CIPHER_CTX_new());
+    if (!cipher)
+        return bridge::Error{"cannot create a cipher context"};
     int length = 0;
     int final_length = 0;
     bool ok = EVP_EncryptInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
@@ -71,19 +64,23 @@ bridge::Bytes seal(const MasterKey& key, const bridge::Bytes& plain)
               EVP_EncryptFinal_ex(cipher.get(), text + length, &final_length) == 1 &&
               EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, k_tag_size, text + plain.size()) == 1;
     if (!ok)
-        throw std::runtime_error("sealing failed");
+        return bridge::Error{"sealing failed"};
     return sealed;
 }
 
-std::optional<bridge::Bytes> open_sealed(const std::vector<MasterKey>& keys, const bridge::Bytes& sealed)
+bridge::Result<bridge::Bytes> open_sealed(const std::vector<MasterKey>& keys, const bridge::Bytes& sealed)
 {
+    const bridge::Error not_ours{"these bytes were not protected by this user's secret storage, or they were changed"};
     if (sealed.size() < k_overhead || sealed[0] != k_version)
-        return std::nullopt;
+        return not_ours;
+    Cipher cipher(EVP_CIPHER_CTX_new());
+    if (!cipher)
+        return bridge::Error{"cannot create a cipher context"};
     for (const MasterKey& key : keys) {
-        if (auto plain = open_with(key, sealed))
-            return plain;
+        if (auto plain = open_with(cipher.get(), key, sealed))
+            return std::move(*plain);
     }
-    return std::nullopt;
+    return not_ours;
 }
 
 }  // namespace quenlow::plugins::secret

@@ -25,6 +25,14 @@ bridge::Bytes data_arg(const Request& request)
     return std::move(*bytes);
 }
 
+// The protected or opened bytes as Base64, or the store's failure.
+Outcome encoded(const Request& request, const bridge::Result<bridge::Bytes>& bytes)
+{
+    if (!bytes)
+        return Outcome::failure(request.cmd + ": " + bytes.error());
+    return Outcome::success(bridge::base64_encode(*bytes));
+}
+
 }  // namespace
 
 bridge::Plugin make_secret_plugin(const PluginEnv& env)
@@ -48,10 +56,10 @@ bridge::Plugin make_secret_plugin(const PluginEnv& env, std::chrono::millisecond
     return {"secret",
             {
                 {"protect", Thread::own, on_own_worker([store](const Request& request) {
-                     return Outcome::success(bridge::base64_encode(store->protect(data_arg(request))));
+                     return encoded(request, store->protect(data_arg(request)));
                  })},
                 {"unprotect", Thread::own, on_own_worker([store](const Request& request) {
-                     return Outcome::success(bridge::base64_encode(store->unprotect(data_arg(request))));
+                     return encoded(request, store->unprotect(data_arg(request)));
                  })},
             }};
 }

@@ -1,7 +1,6 @@
 #include "plugins/secret/secret_store.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "plugins/secret/key_file.h"
 #include "plugins/secret/keyring.h"
@@ -14,29 +13,41 @@ SecretStore::SecretStore(std::filesystem::path config_folder, std::chrono::milli
 {
 }
 
-bridge::Bytes SecretStore::protect(const bridge::Bytes& plain)
+bridge::Result<bridge::Bytes> SecretStore::protect(const bridge::Bytes& plain)
 {
     std::lock_guard lock(m_mutex);
-    return seal(keys().front(), plain);
+    if (auto loaded = load_keys(); !loaded)
+        return bridge::Error{loaded.error()};
+    return seal(m_keys.front(), plain);
 }
 
-bridge::Bytes SecretStore::unprotect(const bridge::Bytes& sealed)
+bridge::Result<bridge::Bytes> SecretStore::unprotect(const bridge::Bytes& sealed)
 {
     std::lock_guard lock(m_mutex);
-    auto plain = open_sealed(keys(), sealed);
-    if (!plain)
-        throw std::runtime_error("these bytes were not protected by this user's secret storage, or they were changed");
-    return std::move(*plain);
+    if (auto loaded = load_keys(); !loaded)
+        return bridge::Error{loaded.error()};
+    return open_sealed(m_keys, sealed);
 }
 
 // Called with the lock held.
-const std::vector<MasterKey>& SecretStore::keys()
+bridge::Result<void> SecretStore::load_keys()
 {
     if (!m_keys.empty())
-        return m_keys;
+        return {};
     const std::filesystem::path path = key_file();
-    std::optional<MasterKey> file_key = read_key_file(path);
-    KeyringAnswer answer = keyring_master_key(m_keyring_limit, [&] { return file_key ? *file_key : MasterKey::random(); });
+    auto read = read_key_file(path);
+    if (!read)
+        return bridge::Error{read.error()};
+    const std::optional<MasterKey>& file_key = *read;
+    auto new_key = [&]() -> bridge::Result<MasterKey> {
+        if (file_key)
+            return *file_key;
+        return MasterKey::random();
+    };
+    auto asked = keyring_master_key(m_keyring_limit, new_key);
+    if (!asked)
+        return bridge::Error{asked.error()};
+    const KeyringAnswer& answer = *asked;
     switch (answer.status) {
     case KeyringAnswer::Status::found:
         m_keys.push_back(*answer.key);
@@ -49,13 +60,24 @@ const std::vector<MasterKey>& SecretStore::keys()
         if (file_key)
             std::filesystem::remove(path);
         break;
-    case KeyringAnswer::Status::unavailable:
+    case KeyringAnswer::Status::unavailable: {
         std::fprintf(stderr, "[lib] secret storage: %s; the master key is kept in %s\n", answer.reason.c_str(),
                      path.c_str());
-        m_keys.push_back(file_key ? *file_key : create_key_file(path, MasterKey::random()));
+        if (file_key) {
+            m_keys.push_back(*file_key);
+            break;
+        }
+        auto fresh = MasterKey::random();
+        if (!fresh)
+            return bridge::Error{fresh.error()};
+        auto created = create_key_file(path, *fresh);
+        if (!created)
+            return bridge::Error{created.error()};
+        m_keys.push_back(*created);
         break;
     }
-    return m_keys;
+    }
+    return {};
 }
 
 }  // namespace quenlow::plugins::secret

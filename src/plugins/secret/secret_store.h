@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 #include "plugins/secret/master_key.h"
 
 namespace quenlow::plugins::secret {
@@ -19,15 +20,15 @@ class SecretStore {
 public:
     SecretStore(std::filesystem::path config_folder, std::chrono::milliseconds keyring_limit);
 
-    bridge::Bytes protect(const bridge::Bytes& plain);
-    // Throws std::runtime_error when the bytes were not protected here or
-    // were changed.
-    bridge::Bytes unprotect(const bridge::Bytes& sealed);
+    bridge::Result<bridge::Bytes> protect(const bridge::Bytes& plain);
+    // Fails when the bytes were not protected here or were changed.
+    bridge::Result<bridge::Bytes> unprotect(const bridge::Bytes& sealed);
 
     std::filesystem::path key_file() const { return m_config_folder / "master-key"; }
 
 private:
-    const std::vector<MasterKey>& keys();
+    // Fetches the keys on first use; fails when no key can be had.
+    bridge::Result<void> load_keys();
 
     const std::filesystem::path m_config_folder;
     const std::chrono::milliseconds m_keyring_limit;

@@ -106,22 +106,22 @@ constexpr const char* k_refusal = "plugin:secret|unprotect: these bytes were not
 
 TEST(SecretSealing, round_trips_and_uses_a_fresh_nonce_each_time)
 {
-    const std::vector<MasterKey> keys = {MasterKey::random()};
+    const std::vector<MasterKey> keys = {MasterKey::random().value()};
     for (const auto& text : samples()) {
-        Bytes first = seal(keys[0], bytes_of(text));
-        Bytes second = seal(keys[0], bytes_of(text));
+        Bytes first = seal(keys[0], bytes_of(text)).value();
+        Bytes second = seal(keys[0], bytes_of(text)).value();
         EXPECT_EQ(first[0], 1) << "version byte";
         EXPECT_EQ(first.size(), text.size() + 29);
         EXPECT_NE(first, second);
-        EXPECT_EQ(open_sealed(keys, first), bytes_of(text));
-        EXPECT_EQ(open_sealed(keys, second), bytes_of(text));
+        EXPECT_EQ(open_sealed(keys, first).value(), bytes_of(text));
+        EXPECT_EQ(open_sealed(keys, second).value(), bytes_of(text));
     }
 }
 
 TEST(SecretSealing, tampered_truncated_or_foreign_bytes_do_not_open)
 {
-    const std::vector<MasterKey> keys = {MasterKey::random()};
-    const Bytes sealed = seal(keys[0], bytes_of("sk-secret-key"));
+    const std::vector<MasterKey> keys = {MasterKey::random().value()};
+    const Bytes sealed = seal(keys[0], bytes_of("sk-secret-key")).value();
     struct Case {
         const char* name;
         std::size_t flip;
@@ -135,39 +135,40 @@ TEST(SecretSealing, tampered_truncated_or_foreign_bytes_do_not_open)
     EXPECT_FALSE(open_sealed(keys, Bytes(sealed.begin(), sealed.end() - 1)));
     EXPECT_FALSE(open_sealed(keys, Bytes(sealed.begin(), sealed.begin() + 28)));
     EXPECT_FALSE(open_sealed(keys, {}));
-    EXPECT_FALSE(open_sealed({MasterKey::random()}, sealed));
+    EXPECT_FALSE(open_sealed({MasterKey::random().value()}, sealed));
     // A second key opens what the first sealed.
-    EXPECT_EQ(open_sealed({MasterKey::random(), keys[0]}, sealed), bytes_of("sk-secret-key"));
+    EXPECT_EQ(open_sealed({MasterKey::random().value(), keys[0]}, sealed).value(), bytes_of("sk-secret-key"));
 }
 
 TEST(SecretKeyFile, is_created_private_and_refused_when_not)
 {
     TempFolder folder;
     const fs::path path = folder.path() / "master-key";
-    EXPECT_FALSE(read_key_file(path));
-    const MasterKey first = MasterKey::random();
-    EXPECT_EQ(create_key_file(path, first), first);
+    EXPECT_EQ(read_key_file(path).value(), std::nullopt);
+    const MasterKey first = MasterKey::random().value();
+    EXPECT_EQ(create_key_file(path, first).value(), first);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);
-    EXPECT_EQ(read_key_file(path), first);
+    EXPECT_EQ(read_key_file(path).value(), first);
     // A second maker finds the first key in place and uses it.
-    EXPECT_EQ(create_key_file(path, MasterKey::random()), first);
+    EXPECT_EQ(create_key_file(path, MasterKey::random().value()).value(), first);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_THROW(read_key_file(path), std::runtime_error);
+    EXPECT_EQ(read_key_file(path).error(),
+              "secret storage: the key file is readable by others or not ours; refusing to use " + path.string());
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 
     const fs::path link = folder.path() / "linked-key";
     fs::create_symlink(path, link);
-    EXPECT_THROW(read_key_file(link), std::runtime_error);
+    EXPECT_FALSE(read_key_file(link));
 
     const fs::path short_file = folder.path() / "short-key";
     std::ofstream(short_file) << "short";
     fs::permissions(short_file, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_THROW(read_key_file(short_file), std::runtime_error);
+    EXPECT_EQ(read_key_file(short_file).error(), "secret storage: the key file is damaged: " + short_file.string());
 }
 
 TEST(SecretStorage, without_a_secret_service_the_key_lives_in_a_private_file)

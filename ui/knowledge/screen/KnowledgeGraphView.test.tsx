@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { Core } from "cytoscape";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
@@ -10,6 +10,10 @@ import { knowledgeStore } from "../knowledgeStore";
 import { knowledgeNodeRepository } from "../nodeRepository";
 import { KnowledgeGraphView } from "./KnowledgeGraphView";
 import { KnowledgePage } from "./KnowledgePage";
+
+// A load through the real bridge can take more than the default second on a
+// busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

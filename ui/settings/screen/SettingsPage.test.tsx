@@ -2,7 +2,7 @@ import "./testing/jsdom";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
 import type { ModelConfig } from "../modelConfig";
 import { installAppearanceBindings } from "../appearance";
@@ -124,6 +124,29 @@ describe("add dialog", () => {
     expect(screen.getAllByRole("status")).toHaveLength(1);
     expect(dialog()).toBeTruthy();
     expect(await modelRows()).toEqual([]);
+  });
+
+  it("shows the next message for its full time although the previous toast's time runs out just as it comes", async () => {
+    await openAddDialog();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    onTestFinished(() => {
+      vi.useRealTimers();
+    });
+    const add = () => fireEvent.click(within(dialog()).getByRole("button", { name: "添加" }));
+    add();
+    expect(toast()).toBe("请填写显示名称");
+    fireEvent.change(field("显示名称"), { target: { value: "甲" } });
+    // The second message is asked for, and the first toast's time runs out
+    // before the page has drawn the second.
+    act(() => {
+      add();
+      vi.advanceTimersByTime(2500);
+    });
+    expect(toast()).toBe("请填写 API 地址");
+    act(() => vi.advanceTimersByTime(2499));
+    expect(toast()).toBe("请填写 API 地址");
+    act(() => vi.advanceTimersByTime(1));
+    expect(toast()).toBeNull();
   });
 
   it.each([

@@ -19,7 +19,12 @@ export function SettingsPage() {
     (message: string) => setToast((current) => ({ message, visible: true, shown: current.shown + 1 })),
     [],
   );
-  const hideToast = useCallback(() => setToast((current) => ({ ...current, visible: false })), []);
+  // Hides toast number `shown` only: the timer of a toast that a new message
+  // is replacing may still run out before the new one is on screen.
+  const hideToast = useCallback(
+    (shown: number) => setToast((current) => (current.shown === shown ? { ...current, visible: false } : current)),
+    [],
+  );
 
   useEffect(() => {
     void settingsStore.getState().loadFromDB();
@@ -53,7 +58,12 @@ export function SettingsPage() {
           </Card>
         </div>
       </div>
-      <InlineToast key={toast.shown} message={toast.message} visible={toast.visible} onClose={hideToast} />
+      <InlineToast
+        key={toast.shown}
+        message={toast.message}
+        visible={toast.visible}
+        onClose={() => hideToast(toast.shown)}
+      />
     </PageTransition>
   );
 }
