@@ -9,6 +9,7 @@
 #include "shell/main_loop.h"
 
 using quenlow::shell::invoke_on_main;
+using quenlow::shell::run_pending_on_main;
 
 namespace {
 
@@ -64,4 +65,19 @@ TEST(InvokeOnMain, tasks_from_other_threads_all_run_on_the_loop_in_the_order_giv
     }
     EXPECT_FALSE(seen->off_loop);
     g_main_context_release(nullptr);
+}
+
+// After the main loop has ended no thread owns the main context: a worker's
+// task (an answer for the page) must still wait for the main thread, which
+// runs it when it drains what is pending.
+TEST(InvokeOnMain, with_no_loop_running_a_workers_task_waits_for_the_main_thread)
+{
+    ASSERT_FALSE(g_main_context_is_owner(g_main_context_default()));
+    auto main_thread = std::this_thread::get_id();
+    auto ran_on = std::make_shared<std::thread::id>();
+    std::jthread([ran_on] { invoke_on_main([ran_on] { *ran_on = std::this_thread::get_id(); }); }).join();
+    EXPECT_EQ(*ran_on, std::thread::id()) << "the task ran on the worker";
+
+    run_pending_on_main();
+    EXPECT_EQ(*ran_on, main_thread);
 }

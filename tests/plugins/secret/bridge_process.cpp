@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -91,6 +92,33 @@ std::filesystem::path bridge_server_path()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "quenlow-bridge";
 }
 
+// The answers written to `file` so far, by request id; a line still being
+// written is left for the next look.
+std::map<int, nlohmann::json> answers_in(const std::filesystem::path& file)
+{
+    std::map<int, nlohmann::json> answers;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (in.eof())
+            break;
+        auto answer = nlohmann::json::parse(line);
+        answers[answer["id"].get<int>()] = answer;
+    }
+    return answers;
+}
+
+// Waits for the server started in `home` to end; collects what it wrote.
+BridgeRun ended_run(pid_t pid, const std::filesystem::path& home)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    BridgeRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = read_file(home / "stderr.txt");
+    run.answers = answers_in(home / "answers.jsonl");
+    return run;
+}
+
 void stop(pid_t pid)
 {
     if (pid <= 0)
@@ -115,17 +143,52 @@ BridgeRun run_bridge(const std::filesystem::path& home, const std::vector<nlohma
     }
     pid_t pid = spawn({bridge_server_path().string(), "--home", home.string()}, environment_with(env), input.string(),
                       output.string(), errors.string());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    BridgeRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = read_file(errors);
-    std::ifstream answers(output);
-    for (std::string line; std::getline(answers, line);) {
-        auto answer = nlohmann::json::parse(line);
-        run.answers[answer["id"].get<int>()] = answer;
+    return ended_run(pid, home);
+}
+
+BridgeSession::BridgeSession(const std::filesystem::path& home, const std::map<std::string, std::string>& env)
+    : m_home(home)
+{
+    std::filesystem::create_directories(home);
+    m_pid = spawn({bridge_server_path().string(), "--home", home.string()}, environment_with(env), "",
+                  (home / "answers.jsonl").string(), (home / "stderr.txt").string(), &m_input);
+}
+
+BridgeSession::~BridgeSession()
+{
+    if (m_input >= 0)
+        close(m_input);
+    stop(m_pid);
+}
+
+void BridgeSession::send(const nlohmann::json& request)
+{
+    const std::string line = request.dump() + '\n';
+    if (write(m_input, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        throw std::runtime_error("cannot send a request to the bridge server");
+}
+
+std::map<int, nlohmann::json> BridgeSession::answers() const
+{
+    return answers_in(m_home / "answers.jsonl");
+}
+
+bool BridgeSession::wait_for(int id, std::chrono::milliseconds limit) const
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!answers().contains(id)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return run;
+    return true;
+}
+
+BridgeRun BridgeSession::finish()
+{
+    close(m_input);
+    m_input = -1;
+    return ended_run(std::exchange(m_pid, -1), m_home);
 }
 
 PrivateBus::PrivateBus(const std::filesystem::path& folder, Keyring keyring) : m_folder(folder)

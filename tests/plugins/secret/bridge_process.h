@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +25,29 @@ struct BridgeRun {
 // unless given.
 BridgeRun run_bridge(const std::filesystem::path& home, const std::vector<nlohmann::json>& requests,
                      const std::map<std::string, std::string>& env = {});
+
+// A run of the headless bridge server fed one request at a time, so that a
+// test can see which answers have come while others are still awaited.
+class BridgeSession {
+public:
+    BridgeSession(const std::filesystem::path& home, const std::map<std::string, std::string>& env = {});
+    ~BridgeSession();
+    BridgeSession(const BridgeSession&) = delete;
+    BridgeSession& operator=(const BridgeSession&) = delete;
+
+    void send(const nlohmann::json& request);
+    // The answers written so far, by request id.
+    std::map<int, nlohmann::json> answers() const;
+    // Waits until request `id` is answered or `limit` has passed.
+    bool wait_for(int id, std::chrono::milliseconds limit) const;
+    // Closes the input and waits for the server to answer the rest and end.
+    BridgeRun finish();
+
+private:
+    std::filesystem::path m_home;
+    int m_input = -1;
+    pid_t m_pid = -1;
+};
 
 // A private D-Bus session bus without service activation, optionally with a
 // gnome-keyring Secret Service on it (its login keyring unlocked, or left

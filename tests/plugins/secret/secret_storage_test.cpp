@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "bridge/base64.h"
@@ -99,6 +102,54 @@ void expect_samples_open(const fs::path& home, const std::vector<std::string>& s
     if (out)
         *out = run;
 }
+
+// A session bus address that takes connections and never answers them: a
+// keyring call waits on it until the bus goes away or the call's own limit
+// passes.
+class SilentBus {
+public:
+    explicit SilentBus(const fs::path& socket_path) : m_address("unix:path=" + socket_path.string())
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = socket_path.string();
+        if (path.size() >= sizeof address.sun_path)
+            throw std::runtime_error("socket path too long: " + path);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        m_socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);  // not inherited: release() must close it
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_socket, 64) != 0)
+            throw std::runtime_error("cannot listen at " + path);
+    }
+    ~SilentBus() { release(); }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    const std::string& address() const { return m_address; }
+    // Waits until a caller has connected (and now waits for an answer).
+    bool wait_for_caller(std::chrono::milliseconds limit)
+    {
+        pollfd waiting{m_socket, POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(limit.count())) != 1)
+            return false;
+        m_caller = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_caller >= 0;
+    }
+    // Closes the bus: every connection waiting on it fails.
+    void release()
+    {
+        for (int* fd : {&m_caller, &m_socket}) {
+            if (*fd >= 0)
+                close(*fd);
+            *fd = -1;
+        }
+    }
+
+private:
+    std::string m_address;
+    int m_socket = -1;
+    int m_caller = -1;
+};
 
 constexpr const char* k_refusal = "plugin:secret|unprotect: these bytes were not protected by this user's secret storage, or they were changed";
 
@@ -267,4 +318,40 @@ TEST(SecretStorage, with_a_secret_service_the_key_lives_in_the_keyring)
     expect_samples_open(home, sealed_before, env);
     EXPECT_EQ(second.errors.find("[lib] secret storage"), std::string::npos) << second.errors;
     EXPECT_FALSE(fs::exists(key_file_of(home)));
+}
+
+// The secret store waits for the keyring (up to its limit) with its lock held;
+// the file commands, which share the worker pool, answer in the meantime,
+// also with more secret calls waiting than the pool has threads.
+TEST(SecretStorage, a_keyring_that_does_not_answer_holds_up_no_file_command)
+{
+    TempFolder folder;
+    SilentBus bus(folder.path() / "silent-bus");
+    const fs::path home = folder.path() / "home";
+    test::BridgeSession session(home, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    constexpr int secret_calls = 8;
+    for (int id = 1; id <= secret_calls; ++id)
+        session.send(protect(id, samples()[1]));
+    ASSERT_TRUE(bus.wait_for_caller(std::chrono::seconds(10))) << "the secret store never asked the keyring";
+    constexpr int file_call = 100;
+    session.send(request(file_call, "plugin:fs|exists", {{"path", (home / "data/com.quenlow.app").string()}}));
+
+    ASSERT_TRUE(session.wait_for(file_call, std::chrono::seconds(10)));
+    const auto early = session.answers();
+    EXPECT_TRUE(early.at(file_call)["ok"].get<bool>() && early.at(file_call)["value"] == true) << early.at(file_call);
+    for (int id = 1; id <= secret_calls; ++id)
+        EXPECT_FALSE(early.contains(id)) << "secret call " << id << " answered before the file command";
+
+    // Once the bus goes away the store falls back to its key file and every
+    // secret call is answered.
+    bus.release();
+    auto run = session.finish();
+    EXPECT_EQ(count(run.errors, "[lib] secret storage: no Secret Service: "), 1u) << run.errors;
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<json> opens;
+    for (int id = 1; id <= secret_calls; ++id)
+        opens.push_back(unprotect(id, value_of(run, id)));
+    auto opened = test::run_bridge(home, opens);
+    for (int id = 1; id <= secret_calls; ++id)
+        EXPECT_EQ(decoded(value_of(opened, id)), samples()[1]) << "secret call " << id;
 }
