@@ -16,7 +16,7 @@ import { freshDatabase, openPageDatabase } from "../ui/data/testing/databases";
 import type { BridgeServer } from "../ui/bridge/testing/bridgeServer";
 import { encodeKey } from "../ui/settings";
 import { syncPull, syncPush, workingCopy, type SyncConfig, type SyncSite } from "../ui/sync";
-import { GIT_USER, startGitServer, type GitServer } from "../tests/fixtures/gitServer";
+import { GIT_USER, startGitServer, type GitServer } from "../tests/fixtures/gitServer.mjs";
 
 const ROWS = Number(process.env.SYNC_BENCH_ROWS ?? 1000);
 const TOKEN = "bench-token";

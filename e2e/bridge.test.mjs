@@ -55,6 +55,32 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     ]);
   });
 
+  // The transport reuses its event objects: a text left over from one
+  // request or reply must never reach the next.
+  test("requests sent one after another each get their own answer", async () => {
+    const kinds = [
+      [{ cmd: "plugin:app|version" }, { ok: true, value: "1.0.0" }],
+      [{ cmd: "plugin:path|resolve_directory", args: { directory: 14 } }, { ok: true, value: appData }],
+      [{ cmd: "plugin:window|set_title", args: { label: "main", title: "x" } },
+        { ok: false, error: "Command plugin:window|set_title not allowed by ACL" }],
+    ];
+    const order = Array.from({ length: 30 }, (_, i) => (i * 7) % kinds.length);
+    const answers = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const [requests] = arguments;
+      const bridge = window.webkit.messageHandlers.bridge;
+      (async () => {
+        const answers = [];
+        for (const request of requests) {
+          answers.push(await bridge.postMessage({ headers: {}, args: {}, ...request })
+            .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message })));
+        }
+        return answers;
+      })().then(done);
+    `, order.map((kind) => kinds[kind][0]));
+    assert.deepEqual(answers, order.map((kind) => kinds[kind][1]));
+  });
+
   test("file content comes back as a Uint8Array", async () => {
     const text = "复习：函数与导数 ✅ 🚀";
     writeFileSync(`${appData}/读.md`, text);

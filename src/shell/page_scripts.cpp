@@ -78,29 +78,32 @@ const char* const k_page_bridge_script = R"js((() => {
       entry.reject(new Error("bridge reply cannot be read: " + text(error)));
     }
   };
+  const rejectAll = (entry, error) => {
+    if (!entry.batch) entry.reject(error);
+    else for (const one of entry.batch) one.reject(error);
+  };
   const settle = (detail) => {
     const space = detail.indexOf(" ");
     const key = Number(detail.slice(0, space));
     const entry = pending.get(key);
     if (!entry) return;
     pending.delete(key);
-    const entries = entry.batch || [entry];
     if (detail[space + 1] !== "1") {
-      for (const one of entries) one.reject(new Error(detail.slice(space + 2)));
+      rejectAll(entry, new Error(detail.slice(space + 2)));
       return;
     }
     let answer;
     try {
       answer = readAnswer(detail.slice(space + 2));
     } catch (error) {
-      for (const one of entries) one.reject(new Error("bridge reply cannot be read: " + text(error)));
+      rejectAll(entry, new Error("bridge reply cannot be read: " + text(error)));
       return;
     }
     if (!entry.batch) {
       deliver(entry, answer);
       return;
     }
-    entries.forEach((one, i) => {
+    entry.batch.forEach((one, i) => {
       const [ok, value] = answer[i] || [0, "bridge reply cannot be read: an answer is missing"];
       if (ok === 1) deliver(one, value);
       else one.reject(new Error(value));
@@ -121,9 +124,30 @@ const char* const k_page_bridge_script = R"js((() => {
     if (cmd !== "plugin:sql|execute" && cmd !== "plugin:sql|select") return null;
     return request.args && typeof request.args.db === "string" ? request.args.db : null;
   };
-  const dispatch = (key, message) =>
-    !document.dispatchEvent(new CustomEvent(REQUEST, { detail: key + " " + message, cancelable: true }));
+  // One event object carries every request: making an event and its wrapper
+  // in the relay's world costs more than the rest of a round trip's script.
+  // Requests leave from a microtask, never from inside a dispatch, so the
+  // event is always free again. Its detail is cleared once it is back, so
+  // that it never holds on to a text nothing else refers to.
+  const requestEvent = document.createEvent("CustomEvent");
+  const dispatch = (key, message) => {
+    requestEvent.initCustomEvent(REQUEST, false, true, key + " " + message);
+    const taken = !document.dispatchEvent(requestEvent);
+    requestEvent.initCustomEvent(REQUEST, false, true, null);
+    return taken;
+  };
+  const send = (key, entry, message, group) => {
+    pending.set(key, entry);
+    if (!dispatch(key, message) && pending.delete(key)) {
+      for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
+    }
+  };
   const flush = () => {
+    if (outbox.length === 1) {
+      const item = outbox.pop();
+      send(nextId++, item, item.message, [item]);
+      return;
+    }
     const items = outbox.splice(0);
     for (let at = 0; at < items.length; ) {
       let end = at + 1;
@@ -132,13 +156,8 @@ const char* const k_page_bridge_script = R"js((() => {
       }
       const group = items.slice(at, end);
       at = end;
-      const key = nextId++;
-      const alone = group.length === 1;
-      pending.set(key, alone ? group[0] : { batch: group });
-      const message = alone ? group[0].message : "[" + group.map((item) => item.message).join(",") + "]";
-      if (!dispatch(key, message) && pending.delete(key)) {
-        for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
-      }
+      if (group.length === 1) send(nextId++, group[0], group[0].message, group);
+      else send(nextId++, { batch: group }, "[" + group.map((item) => item.message).join(",") + "]", group);
     }
   };
 
@@ -170,7 +189,14 @@ const char* const k_relay_script = R"js((() => {
   const REPLY = "quenlow-bridge-reply";
   const handler = window.webkit.messageHandlers.bridge;
   const text = (error) => (error && error.message ? error.message : String(error));
-  const reply = (id, detail) => document.dispatchEvent(new CustomEvent(REPLY, { detail: id + " " + detail }));
+  // As with requests, one event object carries every reply; the page's
+  // listener only settles promises, so no reply is given from inside another.
+  const replyEvent = document.createEvent("CustomEvent");
+  const reply = (id, answer) => {
+    replyEvent.initCustomEvent(REPLY, false, false, id + " " + answer);
+    document.dispatchEvent(replyEvent);
+    replyEvent.initCustomEvent(REPLY, false, false, null);
+  };
 
   document.addEventListener(REQUEST, (event) => {
     const detail = event.detail;

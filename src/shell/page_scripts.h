@@ -10,11 +10,11 @@ inline constexpr const char* k_bridge_handler = "bridge";
 
 // Main world, top frame: gives the page
 // window.webkit.messageHandlers.bridge.postMessage(request) -> Promise, and
-// carries each request over a private MessagePort to the relay.
+// carries each request to the relay in a synchronous event on the document.
 extern const char* const k_page_bridge_script;
 
-// Bridge world, top frame: hands the page the port, posts each request to the
-// host's handler, and runs the drag region: a primary press on an element
+// Bridge world, top frame: posts each request to the host's handler, answers
+// in an event of its own, and runs the drag region: a primary press on an element
 // that itself carries `data-drag-region` (any value but "false") moves the
 // window once the held button moves, a double press toggles maximise.
 extern const char* const k_relay_script;

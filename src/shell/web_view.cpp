@@ -33,9 +33,16 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
     std::vector<std::string> patterns{documents_pattern_of(m_options.app_origin)};
     m_transport = std::make_unique<BridgeTransport>(
         m_content_manager.get(), router,
-        [this] {
+        // Every request asks; the address changes far less often.
+        [this, shown = std::string(), origin = std::string()]() mutable {
             const char* uri = webkit_web_view_get_uri(m_view.get());
-            return uri ? origin_of(uri) : std::string();
+            if (!uri)
+                return std::string();
+            if (shown != uri) {
+                shown = uri;
+                origin = origin_of(shown);
+            }
+            return origin;
         },
         patterns);
 

@@ -9,19 +9,25 @@
 // a model whose incoming key is empty keeps its stored key, and the sync
 // token is neither taken from the folder nor deleted.
 import { exists, readTextFile } from "../bridge/fs";
-import { SCHEMA_VERSION, type Database, type SqlExecutor, type Statement } from "../data";
+import {
+  parseRow,
+  readStatements,
+  SCHEMA_VERSION,
+  tableColumns,
+  type Database,
+  type FileRow,
+  type SqlExecutor,
+  type Statement,
+  upsertStatement,
+} from "../data";
 import { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
 import { inFolder, type ExportMetadata } from "./exportFolder";
-import { parseRow, type ImportRow } from "./rowParser";
-import { readStatements } from "./statementReader";
-import { tableColumns } from "./tableColumns";
-import { upsertStatement } from "./upsert";
 
 export type ImportMode = "merge" | "overwrite";
 
 interface TableRows {
   table: DumpTable;
-  rows: { row: ImportRow; statement: string }[];
+  rows: { row: FileRow; statement: string }[];
 }
 
 // A rejected statement is named by the first 100 characters of its text.
@@ -66,17 +72,17 @@ async function readTable(db: SqlExecutor, folder: string, table: DumpTable, mode
   }
   const text = await readTextFile(path);
   if (text.trim() === "") return null;
-  const columns = await tableColumns(db, table);
+  const columns = new Set(await tableColumns(db, table));
   const rows: TableRows["rows"] = [];
   for (const [index, statement] of readStatements(text).entries()) {
     const parsed = parseRow(statement, table, columns);
-    if ("reason" in parsed) {
+    if ("rejected" in parsed) {
       // Overwriting deletes the table's local rows: it goes ahead only for a
       // file that is whole.
       if (mode === "overwrite") {
-        throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.reason}），未做任何更改`);
+        throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.rejected.reason}），未做任何更改`);
       }
-      skipped(table, statement, parsed.reason);
+      skipped(table, statement, parsed.rejected.reason);
       continue;
     }
     if (table === "settings" && parsed.row.values[parsed.row.columns.indexOf("key")] === SYNC_TOKEN_SETTING) continue;
@@ -87,7 +93,7 @@ async function readTable(db: SqlExecutor, folder: string, table: DumpTable, mode
 
 // A model row whose key is empty must not replace a stored key: the column is
 // left out, or in an overwrite the stored key is carried over.
-function keepingModelKey(row: ImportRow, storedKeys: ReadonlyMap<string, string>): ImportRow {
+function keepingModelKey(row: FileRow, storedKeys: ReadonlyMap<string, string>): FileRow {
   const keyAt = row.columns.indexOf("api_key_encoded");
   if (keyAt < 0 || row.values[keyAt] !== "") return row;
   const id = row.values[row.columns.indexOf("id")];

@@ -14,8 +14,4 @@ export { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./
 export { dumpTables, exportToDirectory, inFolder, metadataText, type ExportMetadata } from "./exportFolder";
 export { importFromDirectory, type ImportMode } from "./importFolder";
 export { clearAllData, countRows, hasData, validateDatabase, type DataCounts } from "./integrity";
-export { parseRow, type ImportRow, type ImportValue, type ParsedRow } from "./rowParser";
-export { readStatements } from "./statementReader";
-export { tableColumns } from "./tableColumns";
 export { rowStatement, tableText } from "./tableText";
-export { upsertRow, upsertStatement } from "./upsert";

@@ -27,83 +27,141 @@ export function insertStatement(table: string, columns: readonly string[], value
   return `INSERT OR REPLACE INTO ${table} (${columns.join(", ")}) VALUES (${values.map(toSqlLiteral).join(", ")});`;
 }
 
-const BLANK = /^[ \t\n\r]*$/;
+// A semicolon outside a single-quoted literal ends a statement ('' inside a
+// literal is a quote, not its end); text after the last semicolon is a last
+// statement. Line breaks mean nothing of their own.
+const SPACE = /^[ \t\n\r]+|[ \t\n\r]+$/g;
 
-/** Splits a file's text into statements at the semicolons outside quoted literals. */
+/** Splits a file's text into its statements, each trimmed and without its semicolon; empty ones are dropped. */
 export function readStatements(text: string): string[] {
   const statements: string[] = [];
+  let inLiteral = false;
   let start = 0;
-  let quoted = false;
-  for (let at = 0; at < text.length; at++) {
-    const char = text[at];
-    if (char === "'") {
-      if (quoted && text[at + 1] === "'") at++;
-      else quoted = !quoted;
-    } else if (char === ";" && !quoted) {
-      statements.push(text.slice(start, at + 1));
-      start = at + 1;
+  const keep = (end: number) => {
+    const statement = text.slice(start, end).replace(SPACE, "");
+    if (statement !== "") statements.push(statement);
+  };
+  for (let index = 0; index < text.length; index++) {
+    const char = text[index];
+    if (inLiteral) {
+      if (char !== "'") continue;
+      if (text[index + 1] === "'") index++;
+      else inLiteral = false;
+    } else if (char === "'") {
+      inLiteral = true;
+    } else if (char === ";") {
+      keep(index);
+      start = index + 1;
     }
   }
-  statements.push(text.slice(start));
-  return statements.map((statement) => statement.replace(/^[ \t\n\r]+|[ \t\n\r]+$/g, "")).filter((s) => !BLANK.test(s));
+  keep(text.length);
+  return statements;
 }
 
-const COLUMN_NAME = /^[a-zA-Z_][a-zA-Z0-9_]*$/;
+type Token =
+  | { kind: "word"; text: string }
+  | { kind: "mark"; text: "(" | ")" | "," | ";" }
+  | { kind: "value"; value: FileValue }
+  | { kind: "other"; text: string };
 
-type Token = { kind: "word"; text: string } | { kind: "punct"; text: string } | { kind: "value"; value: FileValue };
+const WORD = /[A-Za-z_][A-Za-z0-9_]*/y;
+const NUMBER = /-?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?(?![A-Za-z0-9_.])/y;
+const TEXT = /'((?:[^']|'')*)'/y;
+const WHITE = /[ \t\n\r\f\v]+/y;
+const MARKS = new Set(["(", ")", ",", ";"]);
 
-// Values in a statement: NULL (as a word), numbers and quoted texts.
-const NUMBER = /^-?\d+(\.\d+)?([eE][+-]?\d+)?/;
-const WORD = /^[a-zA-Z_][a-zA-Z0-9_]*/;
+// Reads `pattern` (sticky) at `at`; the match or null.
+function matchAt(pattern: RegExp, text: string, at: number): RegExpExecArray | null {
+  pattern.lastIndex = at;
+  return pattern.exec(text);
+}
 
-function tokenize(statement: string): Token[] | string {
+function tokenize(text: string): Token[] | string {
   const tokens: Token[] = [];
   let at = 0;
-  while (at < statement.length) {
-    const rest = statement.slice(at);
-    const space = /^\s+/.exec(rest);
-    if (space) {
-      at += space[0].length;
-      continue;
-    }
-    const char = rest[0];
-    if ("(),;".includes(char)) {
-      tokens.push({ kind: "punct", text: char });
-      at += 1;
+  while (at < text.length) {
+    const char = text[at];
+    let match: RegExpExecArray | null;
+    if ((match = matchAt(WHITE, text, at))) {
+      at += match[0].length;
+    } else if (MARKS.has(char)) {
+      tokens.push({ kind: "mark", text: char as "(" | ")" | "," | ";" });
+      at++;
     } else if (char === "'") {
-      let text = "";
-      let end = at + 1;
-      for (;;) {
-        if (end >= statement.length) return "unterminated text literal";
-        if (statement[end] === "'") {
-          if (statement[end + 1] === "'") {
-            text += "'";
-            end += 2;
-            continue;
-          }
-          break;
-        }
-        text += statement[end];
-        end += 1;
-      }
-      tokens.push({ kind: "value", value: text });
-      at = end + 1;
-    } else if (NUMBER.test(rest)) {
-      const number = (NUMBER.exec(rest) as RegExpExecArray)[0];
-      tokens.push({ kind: "value", value: Number(number) });
-      at += number.length;
-    } else if (WORD.test(rest)) {
-      const word = (WORD.exec(rest) as RegExpExecArray)[0];
-      tokens.push({ kind: "word", text: word });
-      at += word.length;
+      match = matchAt(TEXT, text, at);
+      if (!match) return "unterminated text literal";
+      tokens.push({ kind: "value", value: match[1].replaceAll("''", "'") });
+      at += match[0].length;
+    } else if ((match = matchAt(NUMBER, text, at))) {
+      tokens.push({ kind: "value", value: Number(match[0]) });
+      at += match[0].length;
+    } else if ((match = matchAt(WORD, text, at))) {
+      tokens.push({ kind: "word", text: match[0] });
+      at += match[0].length;
     } else {
-      return `unexpected character ${JSON.stringify(char)}`;
+      tokens.push({ kind: "other", text: char });
+      at++;
     }
   }
   return tokens;
 }
 
-/** Why a statement was rejected; a statement whose counts differ also says them. */
+class Cursor {
+  private at = 0;
+  constructor(private readonly tokens: Token[]) {}
+
+  keyword(word: string): boolean {
+    const token = this.tokens[this.at];
+    if (token?.kind !== "word" || token.text.toUpperCase() !== word) return false;
+    this.at++;
+    return true;
+  }
+
+  mark(text: string): boolean {
+    const token = this.tokens[this.at];
+    if (token?.kind !== "mark" || token.text !== text) return false;
+    this.at++;
+    return true;
+  }
+
+  name(): string | null {
+    const token = this.tokens[this.at];
+    if (token?.kind !== "word") return null;
+    this.at++;
+    return token.text;
+  }
+
+  value(): { value: FileValue } | null {
+    const token = this.tokens[this.at];
+    if (token?.kind === "value") {
+      this.at++;
+      return { value: token.value };
+    }
+    if (token?.kind === "word" && token.text.toUpperCase() === "NULL") {
+      this.at++;
+      return { value: null };
+    }
+    return null;
+  }
+
+  atEnd(): boolean {
+    return this.at === this.tokens.length;
+  }
+}
+
+// A parenthesised list read with `item`; null when it is not well formed.
+function list<T>(cursor: Cursor, item: () => T | null): T[] | null {
+  if (!cursor.mark("(")) return null;
+  const items: T[] = [];
+  do {
+    const next = item();
+    if (next === null) return null;
+    items.push(next);
+  } while (cursor.mark(","));
+  return cursor.mark(")") ? items : null;
+}
+
+/** Why a statement was refused; a statement whose counts differ also says them. */
 export interface RowRejection {
   reason: string;
   counts?: { columns: number; values: number };
@@ -112,57 +170,36 @@ export interface RowRejection {
 export type ParsedRow = { row: FileRow } | { rejected: RowRejection };
 
 /**
- * Reads `INSERT [OR REPLACE] INTO table (columns) VALUES (values)` for the
- * file's own table and its known columns; anything else is rejected.
+ * The row a statement of `table`'s file carries, or why it is refused. Only
+ *   INSERT [OR REPLACE] INTO <table> (<column>, ...) VALUES (<value>, ...) [;]
+ * is accepted, keywords in any case and any white space between tokens, with
+ * the file's own table, columns the table has (each once) and literal values:
+ * NULL, a number, or a single-quoted text. The statement's text is never run;
+ * only the values it carries are bound later.
  */
 export function parseRow(statement: string, table: string, knownColumns: ReadonlySet<string>): ParsedRow {
+  const refuse = (reason: string): ParsedRow => ({ rejected: { reason } });
   const tokens = tokenize(statement);
-  const reject = (reason: string): ParsedRow => ({ rejected: { reason } });
-  if (typeof tokens === "string") return reject(tokens);
-  let at = 0;
-  const word = (expected: string) => {
-    const token = tokens[at];
-    if (token?.kind === "word" && token.text.toUpperCase() === expected) {
-      at++;
-      return true;
-    }
-    return false;
-  };
-  const punct = (expected: string) => {
-    const token = tokens[at];
-    if (token?.kind === "punct" && token.text === expected) {
-      at++;
-      return true;
-    }
-    return false;
-  };
-  if (!word("INSERT")) return reject("not an INSERT statement");
-  if (word("OR") && !word("REPLACE")) return reject("expected REPLACE after OR");
-  if (!word("INTO")) return reject("expected INTO");
-  const name = tokens[at++];
-  if (name?.kind !== "word" || name.text !== table) return reject(`not a statement for table ${table}`);
-  if (!punct("(")) return reject("expected a column list");
-  const columns: string[] = [];
-  do {
-    const column = tokens[at++];
-    if (column?.kind !== "word" || !COLUMN_NAME.test(column.text)) return reject("expected a column name");
-    if (!knownColumns.has(column.text)) return reject(`unknown column ${column.text}`);
-    if (columns.includes(column.text)) return reject(`column ${column.text} given twice`);
-    columns.push(column.text);
-  } while (punct(","));
-  if (!punct(")")) return reject("expected ) after the columns");
-  if (!word("VALUES")) return reject("expected VALUES");
-  if (!punct("(")) return reject("expected a value list");
-  const values: FileValue[] = [];
-  do {
-    const token = tokens[at++];
-    if (token?.kind === "value") values.push(token.value);
-    else if (token?.kind === "word" && token.text.toUpperCase() === "NULL") values.push(null);
-    else return reject("expected a value");
-  } while (punct(","));
-  if (!punct(")")) return reject("expected ) after the values");
-  punct(";");
-  if (at !== tokens.length) return reject("text after the statement");
+  if (typeof tokens === "string") return refuse(tokens);
+  const cursor = new Cursor(tokens);
+  if (!cursor.keyword("INSERT")) return refuse("not an INSERT statement");
+  if (cursor.keyword("OR") && !cursor.keyword("REPLACE")) return refuse("only INSERT OR REPLACE is accepted");
+  if (!cursor.keyword("INTO")) return refuse("INTO expected");
+  const name = cursor.name();
+  if (name !== table) return refuse(`the statement is for table ${name ?? "(none)"}, not ${table}`);
+  const columns = list(cursor, () => cursor.name());
+  if (!columns) return refuse("malformed column list");
+  const seen = new Set<string>();
+  for (const column of columns) {
+    if (!knownColumns.has(column)) return refuse(`unknown column ${column}`);
+    if (seen.has(column)) return refuse(`column ${column} named twice`);
+    seen.add(column);
+  }
+  if (!cursor.keyword("VALUES")) return refuse("VALUES expected");
+  const values = list(cursor, () => cursor.value());
+  if (!values) return refuse("malformed value list: only NULL, numbers and quoted text are accepted");
+  cursor.mark(";");
+  if (!cursor.atEnd()) return refuse("unexpected text after the statement");
   if (values.length !== columns.length) {
     return {
       rejected: {
@@ -171,7 +208,7 @@ export function parseRow(statement: string, table: string, knownColumns: Readonl
       },
     };
   }
-  return { row: { columns, values } };
+  return { row: { columns, values: values.map((item) => item.value) } };
 }
 
 /** The columns a table has, as PRAGMA table_info lists them. */

@@ -13,7 +13,7 @@ import { currentTransport, setTransport } from "../bridge/transport";
 import { runMigrations, type Database } from "../data";
 import { freshDatabase, openPageDatabase } from "../data/testing/databases";
 import { encodeKey } from "../settings";
-import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer";
+import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { syncPull, syncPush, testGitConnection, type SyncConfig, type SyncSite } from "./syncEngine";
 import { SYNC_TABLES } from "./syncTables";

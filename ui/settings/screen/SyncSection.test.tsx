@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startGitServer, type GitServer } from "../../../tests/fixtures/gitServer";
+import { startGitServer, type GitServer } from "../../../tests/fixtures/gitServer.mjs";
 import { onDataReplaced } from "../../data";
 import { settingsStore } from "../settingsStore";
 import { clearTables, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
