@@ -1,7 +1,9 @@
-// The web engine's floor for the bridge benchmarks: the bare WebKitGTK host
+// The web engine's floors for the bridge benchmarks: the bare WebKitGTK host
 // (build/tools/bench/bare_webview) under the same driver as the program,
-// answering a script message with reply directly from its handler, with no
-// relay, gate or router. Both are timed by the same script in their pages.
+// answering at once, with no gate or router, either a script message with
+// reply from its handler or a message its page's process extension sends
+// (the way the program's bridge goes). All are timed by the same script in
+// their pages.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -23,6 +25,20 @@ const roundTripScript = `
   })().catch((error) => done({ error: String(error && error.message || error) }));
 `;
 
+// The same through the bare host's process extension: the page hands the
+// request's text to __bareHost and awaits the answer's text.
+const extensionRoundTripScript = `
+  const done = arguments[arguments.length - 1];
+  const [calls, message] = arguments;
+  const host = window.__bareHost;
+  const send = () => new Promise((resolve) => host(message, resolve));
+  (async () => {
+    const start = performance.now();
+    for (let i = 0; i < calls; i++) await send();
+    done((performance.now() - start) * 1000 / calls);
+  })().catch((error) => done({ error: String(error && error.message || error) }));
+`;
+
 export const noOp = { cmd: "plugin:app|version", args: {}, headers: {} };
 
 // The program's page hands its transport the request object, as invoke()
@@ -35,6 +51,12 @@ async function session(binary, args, handlerName, defaultMessage) {
     app,
     async roundTrip(calls, message = defaultMessage) {
       const result = await app.driver.executeAsyncScript(roundTripScript, handlerName, calls, message);
+      if (result.error) throw new Error(result.error);
+      return result;
+    },
+    // The bare host only.
+    async extensionRoundTrip(calls, message = defaultMessage) {
+      const result = await app.driver.executeAsyncScript(extensionRoundTripScript, calls, message);
       if (result.error) throw new Error(result.error);
       return result;
     },

@@ -1,6 +1,7 @@
 // Times SQL statements sent from the page of the real program (its web view's
-// bridge transport, gate and SQL plugin) beside the web engine's floor (a bare
-// WebKitGTK host answering a script message with reply directly, same run)
+// bridge transport, gate and SQL plugin) beside the web engine's floors (a bare
+// WebKitGTK host answering a script message with reply, or a message from its
+// page's process extension, directly, same run)
 // and the same statements run by the sqlite3 tool on the same file.
 // Run after `make build`: scripts/with-display node bench/sql-webview.mjs
 import { realpathSync } from "node:fs";
@@ -82,10 +83,12 @@ try {
   await inPage("setup");
   await floor.roundTrip(300);
   await appFloor.roundTrip(300);
+  await floor.extensionRoundTrip(300);
   const perCall = (run, count) => async () => (await inPage(run)) / count;
   const best = await bestOf(ROUNDS, {
     floor: () => floor.roundTrip(SEQUENTIAL),
     appFloor: () => appFloor.roundTrip(SEQUENTIAL),
+    extensionFloor: () => floor.extensionRoundTrip(SEQUENTIAL),
     noop: () => program.roundTrip(SEQUENTIAL),
     selects: perCall("selects", SEQUENTIAL),
     inserts: perCall("inserts", SEQUENTIAL),
@@ -100,9 +103,11 @@ try {
   const us = (value) => `${value.toFixed(1)} µs`;
   const rows = (perRow) => `${Math.round(1e6 / perRow).toLocaleString("en")} rows/s`;
   console.log(`SQL from the page of the real program, same file (WAL), best of ${ROUNDS} alternating rounds:`);
-  const ratios = (value) => `${(value / best.floor).toFixed(2)}x the floor, ${(value / best.appFloor).toFixed(2)}x on the same page`;
+  const ratios = (value) =>
+    `${(value / best.extensionFloor).toFixed(2)}x the extension floor, ${(value / best.floor).toFixed(2)}x the script message floor, ${(value / best.appFloor).toFixed(2)}x on the same page`;
   console.log(`  floor: bare script message with reply        ${us(best.floor)} a call (blank page)`);
   console.log(`  floor on the application's page             ${us(best.appFloor)} a call`);
+  console.log(`  floor: bare process extension message       ${us(best.extensionFloor)} a call (blank page)`);
   console.log(`  no-op command (plugin:app|version)          ${us(best.noop)} a call, ${ratios(best.noop)}`);
   console.log(`  one-row select, ${SEQUENTIAL} sequential          ${us(best.selects)} a call, ${ratios(best.selects)} (sqlite3 ${us(cliSelect)})`);
   console.log(`  one-row insert, own commit, ${SEQUENTIAL} sequential ${us(best.inserts)} a call (sqlite3 ${us(cliInsert)})`);

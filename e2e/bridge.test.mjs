@@ -102,48 +102,61 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     assert.equal(Buffer.from(read.value.bytes).toString("utf8"), text);
   });
 
-  // The relay takes requests as events on the top document; a frame of
-  // another origin can neither reach that document nor the handler itself.
-  test("a frame of another origin cannot reach the bridge", async () => {
+  // Only the application's top-level document gets the page process's entry
+  // to the host, and its bridge script takes it before the page runs. A frame
+  // gets no entry of its own, whatever its origin, and one of another origin
+  // cannot reach the top document's bridge either.
+  test("frames get no way to the bridge, and the page's entry is hidden", async () => {
     const { driver } = app;
-    const request = (name) =>
-      `1 ${JSON.stringify({
-        cmd: "plugin:fs|write_text_file",
-        args: {},
-        headers: { path: encodeURIComponent(`${appData}/${name}`), options: "{}" },
-        body: { $bytes: Buffer.from("written").toString("base64") },
-      })}`;
-    const dispatch = `
+    const request = (name) => ({
+      cmd: "plugin:fs|write_text_file",
+      args: {},
+      headers: { path: encodeURIComponent(`${appData}/${name}`), options: "{}" },
+      body: { $bytes: Buffer.from("written").toString("base64") },
+    });
+    const probe = `
+      const done = arguments[arguments.length - 1];
       const tries = {};
       const attempt = (name, run) => { try { tries[name] = String(run()); } catch (error) { tries[name] = error.name; } };
+      attempt("entry", () => typeof window.__quenlowHost);
       attempt("webkit", () => typeof window.webkit);
-      attempt("topWebkit", () => typeof top.webkit);
-      attempt("dispatched", () => top.document.dispatchEvent(
-        new CustomEvent("quenlow-bridge-request", { detail: arguments[0], cancelable: true })));
-      return tries;
+      attempt("topEntry", () => typeof top.__quenlowHost);
+      let sent;
+      try {
+        sent = top.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(() => "answered", (error) => "refused: " + error.message);
+      } catch (error) {
+        sent = Promise.resolve(error.name);
+      }
+      sent.then((outcome) => done({ ...tries, sent: outcome }));
     `;
-    await driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      const frame = document.createElement("iframe");
-      frame.id = "foreign";
-      frame.sandbox = "allow-scripts";
-      frame.srcdoc = "<p>foreign</p>";
-      frame.onload = () => done();
-      document.body.append(frame);
-    `);
-    await driver.switchTo().frame(await driver.findElement({ id: "foreign" }));
-    const fromFrame = await driver.executeScript(dispatch, request("from-frame.txt"));
-    const frameOrigin = await driver.executeScript("return origin");
-    await driver.switchTo().defaultContent();
-    await driver.executeScript("document.getElementById('foreign').remove()");
-    // The same event from the application's own page is taken (the relay
-    // cancels it), which shows the frame tried the real way in.
-    const fromPage = await driver.executeScript(dispatch, request("from-page.txt"));
-    assert.equal(frameOrigin, "null");
-    assert.deepEqual(fromFrame, { webkit: "undefined", topWebkit: "SecurityError", dispatched: "SecurityError" });
-    assert.deepEqual(fromPage, { webkit: "object", topWebkit: "object", dispatched: "false" });
-    await waitFor(() => existsSync(`${appData}/from-page.txt`), { timeout: 5000, message: "the page's own write" });
-    assert.equal(existsSync(`${appData}/from-frame.txt`), false);
+    const frames = [
+      { name: "another origin", sandbox: "allow-scripts", file: "from-foreign-frame.txt",
+        expected: { entry: "undefined", webkit: "undefined", topEntry: "SecurityError", sent: "SecurityError" } },
+      { name: "the application's origin", sandbox: null, file: "from-own-frame.txt",
+        expected: { entry: "undefined", webkit: "undefined", topEntry: "undefined", sent: "answered" } },
+    ];
+    for (const frame of frames) {
+      await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const frame = document.createElement("iframe");
+        frame.id = "probe";
+        if (arguments[0]) frame.sandbox = arguments[0];
+        frame.srcdoc = "<p>frame</p>";
+        frame.onload = () => done();
+        document.body.append(frame);
+      `, frame.sandbox);
+      await driver.switchTo().frame(await driver.findElement({ id: "probe" }));
+      const fromFrame = await driver.executeAsyncScript(probe, request(frame.file));
+      await driver.switchTo().defaultContent();
+      await driver.executeScript("document.getElementById('probe').remove()");
+      assert.deepEqual(fromFrame, frame.expected, frame.name);
+    }
+    // The top document's own bridge is the one way in; a frame of the same
+    // origin reaches it only through the top document, like any of its scripts.
+    const fromPage = await driver.executeAsyncScript(probe, request("from-page.txt"));
+    assert.deepEqual(fromPage, { entry: "undefined", webkit: "object", topEntry: "undefined", sent: "answered" });
+    assert.equal(existsSync(`${appData}/from-page.txt`), true);
+    assert.equal(existsSync(`${appData}/from-foreign-frame.txt`), false);
   });
 
   test("a link click does not navigate the window", async () => {

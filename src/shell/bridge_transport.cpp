@@ -10,32 +10,33 @@
 #include "shell/jsc_convert.h"
 #include "shell/main_loop.h"
 #include "shell/page_scripts.h"
+#include "shell/web_process/host_message.h"
 
 namespace quenlow::shell {
 
-namespace {
-
-// One request's way back to the page. The router may answer from any thread;
-// the reply's text is made there, and only handing it to WebKit and releasing
-// the WebKit objects happen on the main loop, in one task. A request whose
-// answer was never given is rejected rather than left hanging.
+// One request's way back to the page: the reply of a script message (the
+// relay's window commands) or the page's message from the page's process
+// (every other request). The router may answer from any thread; the reply's
+// text is made there, and only handing it to WebKit and releasing the WebKit
+// objects happen on the main loop, in one task. A request whose answer was
+// never given is rejected rather than left hanging.
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context)))
     {
     }
+    explicit PendingReply(WebKitUserMessage* message) : m_message(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
 
     ~PendingReply()
     {
-        if (!m_reply)
+        if (!m_reply && !m_message)
             return;
         auto* reply = m_reply;
         auto* context = m_context;
-        invoke_on_main([reply, context] {
-            webkit_script_message_reply_return_error_message(reply, "the command ended without an answer");
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
+        auto* message = m_message;
+        invoke_on_main([reply, context, message] {
+            finish_with(reply, context, message, false, "the command ended without an answer");
         });
     }
 
@@ -48,21 +49,39 @@ public:
     // Main thread only. `text` is the reply text of a success, or the error.
     void finish(bool ok, const std::string& text)
     {
-        if (ok) {
-            auto value = adopt(jsc_value_new_string(m_context, text.c_str()));
-            webkit_script_message_reply_return_value(m_reply, value.get());
-        } else {
-            webkit_script_message_reply_return_error_message(m_reply, text.c_str());
-        }
-        webkit_script_message_reply_unref(std::exchange(m_reply, nullptr));
-        g_object_unref(m_context);
+        finish_with(std::exchange(m_reply, nullptr), std::exchange(m_context, nullptr),
+                    std::exchange(m_message, nullptr), ok, text);
     }
 
 private:
-    WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
+    // Answers through whichever of the two the request came by, and lets go of it.
+    static void finish_with(WebKitScriptMessageReply* reply, JSCContext* context, WebKitUserMessage* message,
+                            bool ok, const std::string& text)
+    {
+        if (message) {
+            std::string answer = (ok ? "1" : "0") + text;
+            webkit_user_message_send_reply(message,
+                                           webkit_user_message_new(k_host_message, g_variant_new_string(answer.c_str())));
+            g_object_unref(message);
+            return;
+        }
+        if (ok) {
+            auto value = adopt(jsc_value_new_string(context, text.c_str()));
+            webkit_script_message_reply_return_value(reply, value.get());
+        } else {
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+
+    WebKitScriptMessageReply* m_reply = nullptr;
+    JSCContext* m_context = nullptr;
+    WebKitUserMessage* m_message = nullptr;
     std::atomic<bool> m_claimed{false};
 };
+
+namespace {
 
 // The answers to requests the page sent together in one message, given back
 // together, in the order sent, once the last is in. Each request keeps its
@@ -170,10 +189,14 @@ void add_script(WebKitUserContentManager* manager, const char* source, const cha
 
 }  // namespace
 
-BridgeTransport::BridgeTransport(WebKitUserContentManager* manager, const bridge::Router& router,
+BridgeTransport::BridgeTransport(WebKitUserContentManager* manager, WebKitWebView* view, const bridge::Router& router,
                                  std::function<std::string()> page_origin,
                                  const std::vector<std::string>& app_url_patterns)
-    : m_manager(manager), m_router(router), m_page_origin(std::move(page_origin))
+    : m_manager(manager),
+      m_view(view),
+      m_router(router),
+      m_page_origin(std::move(page_origin)),
+      m_page_signal(g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), this))
 {
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, k_bridge_handler,
                                                                            k_bridge_world);
@@ -181,7 +204,8 @@ BridgeTransport::BridgeTransport(WebKitUserContentManager* manager, const bridge
     m_signal = g_signal_connect(manager, "script-message-with-reply-received::bridge", G_CALLBACK(on_message),  // NOLINT(cppcoreguidelines-prefer-member-initializer)
                                 this);
     // Both scripts go into the top-level document of the application's own
-    // origin only; frames never get them.
+    // origin only; frames never get them, nor the page process's entry to
+    // the host (web_process/bridge_extension.cpp).
     add_script(manager, k_page_bridge_script, nullptr, app_url_patterns);
     add_script(manager, k_relay_script, k_bridge_world, app_url_patterns);
 }
@@ -189,30 +213,46 @@ BridgeTransport::BridgeTransport(WebKitUserContentManager* manager, const bridge
 BridgeTransport::~BridgeTransport()
 {
     g_signal_handler_disconnect(m_manager, m_signal);
+    g_signal_handler_disconnect(m_view, m_page_signal);
 }
 
-gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                     gpointer self)
+void BridgeTransport::serve(bridge::Json message, const std::shared_ptr<PendingReply>& pending) const
 {
-    auto* transport = static_cast<BridgeTransport*>(self);
-    bridge::Json message = read_message(value);
     if (message.is_array() && !message.empty()) {
-        dispatch_batch(transport->m_router, transport->m_page_origin(), message,
-                       std::make_shared<PendingReply>(reply, jsc_value_get_context(value)));
-        return TRUE;
+        dispatch_batch(m_router, m_page_origin(), message, pending);
+        return;
     }
-    auto request = read_one(message, transport->m_page_origin());
+    auto request = read_one(message, m_page_origin());
     if (!request) {
-        webkit_script_message_reply_return_error_message(reply, request.error().c_str());
-        return TRUE;
+        if (pending->claim())
+            pending->finish(false, request.error());
+        return;
     }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    transport->m_router.dispatch(std::move(request).value(), [pending](bridge::Outcome outcome) {
+    m_router.dispatch(std::move(request).value(), [pending](bridge::Outcome outcome) {
         if (!pending->claim())
             return;
         std::string text = outcome.ok ? reply_text(outcome.value) : std::move(outcome.error);
         invoke_on_main([pending, ok = outcome.ok, text = std::move(text)] { pending->finish(ok, text); });
     });
+}
+
+gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                     gpointer self)
+{
+    static_cast<BridgeTransport*>(self)->serve(read_message(value),
+                                               std::make_shared<PendingReply>(reply, jsc_value_get_context(value)));
+    return TRUE;
+}
+
+gboolean BridgeTransport::on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer self)
+{
+    if (g_strcmp0(webkit_user_message_get_name(message), k_host_message) != 0)
+        return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    const char* text = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)
+                           ? g_variant_get_string(parameters, nullptr)
+                           : "";
+    static_cast<BridgeTransport*>(self)->serve(read_message_text(text), std::make_shared<PendingReply>(message));
     return TRUE;
 }
 

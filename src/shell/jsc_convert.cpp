@@ -59,7 +59,11 @@ bridge::Json read_message(JSCValue* value)
         // Not braced: a braced value_t would make a one-element array.
         return bridge::Json(bridge::Json::value_t::discarded);  // NOLINT(modernize-return-braced-init-list)
     GCharPtr text(jsc_value_to_string(value));
-    const char* json = text ? text.get() : "";
+    return read_message_text(text ? text.get() : "");
+}
+
+bridge::Json read_message_text(const char* json)
+{
     if (bridge::json_nests_deeper_than(json))
         return bridge::too_deep_refusal();
     return bridge::Json::parse(json, nullptr, false);

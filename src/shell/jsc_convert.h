@@ -14,6 +14,8 @@ namespace quenlow::shell {
 // nested too deep is not parsed at all and reads as the refusal's text, which
 // read_request answers.
 bridge::Json read_message(JSCValue* value);
+// The same, for the message's text itself.
+bridge::Json read_message_text(const char* json);
 
 // Reads one request, {cmd, args, headers, body} with the body as
 // {"$bytes": Base64}, out of `message` into `request`. Fails, saying why,

@@ -2,23 +2,21 @@
 
 namespace quenlow::shell {
 
-// The two scripts meet on the document through synchronous custom events
-// whose detail is text: strings pass between script worlds as they are,
-// while objects would be copied or turned away.
-//
-// Request: "quenlow-bridge-request" with detail "<key> <JSON text>"; the
-// relay cancels the event to say it took it. The text is one request, or a
-// list of SQL statements for one database that the page sent in the same
-// turn (pipelined work: the database's thread runs them in that order
-// anyway, and one message carries them all).
-// Reply: "quenlow-bridge-reply" with detail "<key> 1<the host's JSON text>"
-// or "<key> 0<error text>". For a list the host's text lists each
-// statement's answer in order, [1, reply] or [0, error text].
+// The page script hands each request's text to the page process's entry to
+// the host, __quenlowHost(text, deliver), which the application's top-level
+// document alone gets (web_process/bridge_extension.cpp); strings are the
+// cheapest thing to carry. The text is one request, or a list of SQL
+// statements for one database that the page sent in the same turn
+// (pipelined work: the database's thread runs them in that order anyway, and
+// one message carries them all). `deliver` gets "1<the host's JSON text>" or
+// "0<error text>"; for a list the host's text lists each statement's answer
+// in order, [1, reply] or [0, error text].
 
 const char* const k_page_bridge_script = R"js((() => {
   "use strict";
-  const REQUEST = "quenlow-bridge-request";
-  const REPLY = "quenlow-bridge-reply";
+  // Taken before any of the page's own scripts runs, and the name removed.
+  const host = typeof window.__quenlowHost === "function" ? window.__quenlowHost : null;
+  delete window.__quenlowHost;
   const pending = new Map();
   let nextId = 1;
   const text = (error) => (error && error.message ? error.message : String(error));
@@ -82,19 +80,17 @@ const char* const k_page_bridge_script = R"js((() => {
     if (!entry.batch) entry.reject(error);
     else for (const one of entry.batch) one.reject(error);
   };
-  const settle = (detail) => {
-    const space = detail.indexOf(" ");
-    const key = Number(detail.slice(0, space));
+  const settle = (key, reply) => {
     const entry = pending.get(key);
     if (!entry) return;
     pending.delete(key);
-    if (detail[space + 1] !== "1") {
-      rejectAll(entry, new Error(detail.slice(space + 2)));
+    if (reply[0] !== "1") {
+      rejectAll(entry, new Error(reply.slice(1)));
       return;
     }
     let answer;
     try {
-      answer = readAnswer(detail.slice(space + 2));
+      answer = readAnswer(reply.slice(1));
     } catch (error) {
       rejectAll(entry, new Error("bridge reply cannot be read: " + text(error)));
       return;
@@ -109,10 +105,6 @@ const char* const k_page_bridge_script = R"js((() => {
       else one.reject(new Error(value));
     });
   };
-  document.addEventListener(REPLY, (event) => {
-    if (typeof event.detail === "string") settle(event.detail);
-  }, true);
-
   // Requests wait for the end of the current turn, then go out in the order
   // made; consecutive SQL statements for one database go as one message, at
   // most BATCH_LIMIT to a message so that a window of statements in flight
@@ -124,17 +116,10 @@ const char* const k_page_bridge_script = R"js((() => {
     if (cmd !== "plugin:sql|execute" && cmd !== "plugin:sql|select") return null;
     return request.args && typeof request.args.db === "string" ? request.args.db : null;
   };
-  // One event object carries every request: making an event and its wrapper
-  // in the relay's world costs more than the rest of a round trip's script.
-  // Requests leave from a microtask, never from inside a dispatch, so the
-  // event is always free again. Its detail is cleared once it is back, so
-  // that it never holds on to a text nothing else refers to.
-  const requestEvent = document.createEvent("CustomEvent");
   const dispatch = (key, message) => {
-    requestEvent.initCustomEvent(REQUEST, false, true, key + " " + message);
-    const taken = !document.dispatchEvent(requestEvent);
-    requestEvent.initCustomEvent(REQUEST, false, true, null);
-    return taken;
+    if (!host) return false;
+    host(message, (reply) => settle(key, reply));
+    return true;
   };
   const send = (key, entry, message, group) => {
     pending.set(key, entry);
@@ -185,35 +170,8 @@ const char* const k_page_bridge_script = R"js((() => {
 
 const char* const k_relay_script = R"js((() => {
   "use strict";
-  const REQUEST = "quenlow-bridge-request";
-  const REPLY = "quenlow-bridge-reply";
   const handler = window.webkit.messageHandlers.bridge;
   const text = (error) => (error && error.message ? error.message : String(error));
-  // As with requests, one event object carries every reply; the page's
-  // listener only settles promises, so no reply is given from inside another.
-  const replyEvent = document.createEvent("CustomEvent");
-  const reply = (id, answer) => {
-    replyEvent.initCustomEvent(REPLY, false, false, id + " " + answer);
-    document.dispatchEvent(replyEvent);
-    replyEvent.initCustomEvent(REPLY, false, false, null);
-  };
-
-  document.addEventListener(REQUEST, (event) => {
-    const detail = event.detail;
-    if (typeof detail !== "string") return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    const space = detail.indexOf(" ");
-    const id = detail.slice(0, space);
-    let answer;
-    try {
-      answer = handler.postMessage(detail.slice(space + 1));
-    } catch (error) {
-      reply(id, "0" + text(error));
-      return;
-    }
-    answer.then((value) => reply(id, "1" + value), (error) => reply(id, "0" + text(error)));
-  }, true);
 
   const windowCommand = (cmd) => {
     handler.postMessage(JSON.stringify({ cmd, args: { label: "main" }, headers: {} })).catch((error) => {

@@ -2,19 +2,18 @@
 
 namespace quenlow::shell {
 
-// The script world in which the bridge's message handler lives. Page scripts
-// run in the main world and cannot reach it; only the relay below, injected
-// into the application's own top-level document, can.
+// The script world in which the window commands' message handler lives. Page
+// scripts run in the main world and cannot reach it; only the relay below,
+// injected into the application's own top-level document, can.
 inline constexpr const char* k_bridge_world = "quenlow-bridge";
 inline constexpr const char* k_bridge_handler = "bridge";
 
 // Main world, top frame: gives the page
 // window.webkit.messageHandlers.bridge.postMessage(request) -> Promise, and
-// carries each request to the relay in a synchronous event on the document.
+// hands each request to the page process's entry to the host.
 extern const char* const k_page_bridge_script;
 
-// Bridge world, top frame: posts each request to the host's handler, answers
-// in an event of its own, and runs the drag region: a primary press on an element
+// Bridge world, top frame: runs the drag region: a primary press on an element
 // that itself carries `data-drag-region` (any value but "false") moves the
 // window once the held button moves, a double press toggles maximise.
 extern const char* const k_relay_script;

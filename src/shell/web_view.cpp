@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "shell/origin_check.h"
 #include "shell/scheme_handler.h"
@@ -29,10 +30,21 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
     if (m_options.automation)
         g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
 
+    // The page's process loads the bridge's entry from beside the program,
+    // and only for documents of the application's origin.
+    std::string extensions = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "web-extension").string();
+    webkit_web_context_set_web_extensions_directory(m_context.get(), extensions.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(m_context.get(),
+                                                                   g_variant_new_string(m_options.app_origin.c_str()));
+
     m_content_manager = adopt(webkit_user_content_manager_new());
+    // The view is a floating widget; sinking it makes the reference ours.
+    m_view = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
+                     m_content_manager.get(), "is-controlled-by-automation", m_options.automation, nullptr))));
     std::vector<std::string> patterns{documents_pattern_of(m_options.app_origin)};
     m_transport = std::make_unique<BridgeTransport>(
-        m_content_manager.get(), router,
+        m_content_manager.get(), m_view.get(), router,
         // Every request asks; the address changes far less often.
         [this, shown = std::string(), origin = std::string()]() mutable {
             const char* uri = webkit_web_view_get_uri(m_view.get());
@@ -45,11 +57,6 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
             return origin;
         },
         patterns);
-
-    // The view is a floating widget; sinking it makes the reference ours.
-    m_view = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
-                     m_content_manager.get(), "is-controlled-by-automation", m_options.automation, nullptr))));
     g_signal_connect(m_view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view.get(), "close", G_CALLBACK(on_close), this);

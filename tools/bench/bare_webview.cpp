@@ -3,10 +3,15 @@
 // scheme, with no bridge, tray, policy or compression. Its one script message
 // handler, window.webkit.messageHandlers.bare in the page's own world, answers
 // every message at once with a fixed reply the size of a short command value:
-// the barest round trip the engine has. The page itself finds no bridge.
+// the barest script message there is. Its page's process loads
+// bare_extension (from web-extension/ beside it), whose __bareHost(text,
+// deliver) takes a message to the host and back, answered as at once: the
+// barest round trip through a process extension. The page itself finds no
+// bridge.
 // Usage: bare_webview [--automation] DIST_DIR (--automation lets
 // WebKitWebDriver drive it, as the program's own flag does).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -50,6 +55,12 @@ gboolean answer(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageR
     return TRUE;
 }
 
+gboolean answer_message(WebKitWebView*, WebKitUserMessage* message, gpointer)
+{
+    webkit_user_message_send_reply(message, webkit_user_message_new("bare", g_variant_new_string("1[false,\"1.0.0\"]")));
+    return TRUE;
+}
+
 GtkWidget* g_view = nullptr;
 
 WebKitWebView* automation_view(WebKitAutomationSession*, gpointer)
@@ -81,6 +92,8 @@ int main(int argc, char** argv)
     webkit_web_context_set_automation_allowed(context, automation);
     if (automation)
         g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), nullptr);
+    std::string extensions = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "web-extension").string();
+    webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
     webkit_web_context_register_uri_scheme(context, "quenlow", serve, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "quenlow");
@@ -98,6 +111,7 @@ int main(int argc, char** argv)
     g_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
                                      "is-controlled-by-automation", automation, nullptr));
     g_object_unref(manager);
+    g_signal_connect(g_view, "user-message-received", G_CALLBACK(answer_message), nullptr);
     // The driver ends a session by closing the web view.
     g_signal_connect(g_view, "close", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_container_add(GTK_CONTAINER(window), g_view);
