@@ -1,12 +1,15 @@
 // The command bridge in the real program: the page's transport reaches the
 // real gate and plugins, refusals arrive with their exact text, bytes cross
-// both ways, a frame of another origin cannot reach it, a reply for a page
-// that has been reloaded is dropped, and a link never takes the window away
-// from the application.
+// both ways, frames cannot reach it, a reply for a page that has been
+// reloaded is dropped, a program without its page-process module still
+// answers every request, and a link never takes the window away from the
+// application.
 import assert from "node:assert/strict";
-import { existsSync, realpathSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { appUrl, ownLines, sleep, startDrivenProgram, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, ownLines, program, sleep, startDrivenProgram, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 // Runs bridge requests in the page the way ui/bridge/invoke does, and answers
 // each as {ok, value} or {ok, error}; bytes come back as plain arrays.
@@ -228,5 +231,31 @@ describe("bridge replies across a reload", { timeout: 90000 }, () => {
       ownLines(app.stderr()).filter((line) => /CRITICAL|WARNING|error/i.test(line)),
       [],
     );
+  });
+});
+
+// The program's page reaches the host through a module its page's process
+// loads from beside the program; a copy of the program without it must still
+// answer every request, with a refusal, rather than leave one hanging.
+describe("bridge without the page-process module", { timeout: 60000 }, () => {
+  let app;
+  let folder;
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "quenlow-alone-"));
+    copyFileSync(program, join(folder, "quenlow"));
+    app = await startSession({ binary: join(folder, "quenlow"), env: { MESA_SHADER_CACHE_DISABLE: "true" } });
+  });
+  after(async () => {
+    await app?.stop();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("every request is refused as the bridge not being available", async () => {
+    const answers = await app.driver.executeAsyncScript(callsScript, [
+      { cmd: "plugin:app|version" },
+      { cmd: "plugin:sql|select", args: { db: "sqlite:a.db", query: "SELECT 1", values: [] } },
+    ]);
+    const refusal = { ok: false, error: "bridge request cannot be sent: the bridge is not available" };
+    assert.deepEqual(answers, [refusal, refusal]);
   });
 });

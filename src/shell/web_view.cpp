@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "shell/origin_check.h"
 #include "shell/scheme_handler.h"
@@ -31,9 +32,15 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
         g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
 
     // The page's process loads the bridge's entry from beside the program,
-    // and only for documents of the application's origin.
-    std::string extensions = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "web-extension").string();
-    webkit_web_context_set_web_extensions_directory(m_context.get(), extensions.c_str());
+    // and only for documents of the application's origin. Without it every
+    // request is refused as the bridge not being available.
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        std::fprintf(stderr, "[bridge] cannot find the program's folder: %s\n", error.message().c_str());
+    else
+        webkit_web_context_set_web_extensions_directory(m_context.get(),
+                                                        (program.parent_path() / "web-extension").c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(m_context.get(),
                                                                    g_variant_new_string(m_options.app_origin.c_str()));
 

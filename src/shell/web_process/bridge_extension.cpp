@@ -6,6 +6,7 @@
 // script takes it at document start and removes the name (page_scripts.cpp).
 // Built as a module of its own: the engine's extension headers cannot be
 // mixed with the program's.
+#include <memory>
 #include <string>
 
 #include <gmodule.h>
@@ -21,9 +22,9 @@ using quenlow::shell::adopt;
 using quenlow::shell::GErrorPtr;
 using quenlow::shell::GObjectPtr;
 
-// What the extension keeps between calls: the application's origin, and for
-// each page the number of documents it has shown, so that an answer meant for
-// a document the page has left is dropped rather than delivered to it.
+// What the extension keeps between calls: the application's origin. Each page
+// counts the documents it has shown (k_document_key), so that an answer meant
+// for a document the page has left is dropped rather than delivered to it.
 struct ExtensionState {
     WebKitWebExtension* extension = nullptr;
     std::string app_origin;
@@ -61,6 +62,7 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data)
         return;
     std::string answer = reply ? quenlow::shell::host_answer_of(webkit_user_message_get_parameters(reply.get()))
                                : "0bridge request failed: " + std::string(error ? error->message : "no answer");
+    // The page's function answers nothing.
     auto returned = adopt(jsc_value_function_call(call->deliver.get(), G_TYPE_STRING, answer.c_str(), G_TYPE_NONE));
 }
 
