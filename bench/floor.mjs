@@ -1,6 +1,6 @@
 // The web engine's floors for the bridge benchmarks: the bare WebKitGTK host
 // (build/tools/bench/bare_webview) under the same driver as the program,
-// answering at once, with no gate or router, either a script message with
+// answering with no work, gate or router, either a script message with
 // reply from its handler or a message its page's process extension sends
 // (the way the program's bridge goes). All are timed by the same script in
 // their pages.

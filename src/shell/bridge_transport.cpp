@@ -106,7 +106,7 @@ public:
             text += m_answers[i];
         }
         text += ']';
-        invoke_on_main([pending = m_pending, text = std::move(text)] { pending->finish(true, text); });
+        queue_on_main([pending = m_pending, text = std::move(text)] { pending->finish(true, text); });
     }
 
 private:
@@ -232,7 +232,10 @@ void BridgeTransport::serve(bridge::Json message, const std::shared_ptr<PendingR
         if (!pending->claim())
             return;
         std::string text = outcome.ok ? reply_text(outcome.value) : std::move(outcome.error);
-        invoke_on_main([pending, ok = outcome.ok, text = std::move(text)] { pending->finish(ok, text); });
+        // Queued even from the main thread: an answer given from inside the
+        // engine's delivery of the request reaches the page later than one
+        // given from the loop's next iteration.
+        queue_on_main([pending, ok = outcome.ok, text = std::move(text)] { pending->finish(ok, text); });
     });
 }
 

@@ -51,6 +51,11 @@ void invoke_on_main(std::function<void()> task)
         task();
         return;
     }
+    queue_on_main(std::move(task));
+}
+
+void queue_on_main(std::function<void()> task)
+{
     auto& queue = main_queue();
     {
         std::lock_guard lock(queue.mutex);

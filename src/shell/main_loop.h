@@ -11,6 +11,10 @@ namespace quenlow::shell {
 // loop rather than adding a source each.
 void invoke_on_main(std::function<void()> task);
 
+// Runs `task` from the main loop's next iteration, from any thread, in the
+// same order as the tasks invoke_on_main queues.
+void queue_on_main(std::function<void()> task);
+
 // Runs, on the calling (main) thread, everything queued for the main loop.
 void run_pending_on_main();
 

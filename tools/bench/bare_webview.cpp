@@ -55,9 +55,20 @@ gboolean answer(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageR
     return TRUE;
 }
 
+// Answered from the loop's next iteration: an answer given from inside the
+// engine's delivery of the message reaches the page later, so this is the
+// cheaper of the two (the program answers the same way).
 gboolean answer_message(WebKitWebView*, WebKitUserMessage* message, gpointer)
 {
-    webkit_user_message_send_reply(message, webkit_user_message_new("bare", g_variant_new_string("1[false,\"1.0.0\"]")));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* pending = WEBKIT_USER_MESSAGE(data);
+            webkit_user_message_send_reply(pending,
+                                           webkit_user_message_new("bare", g_variant_new_string("1[false,\"1.0.0\"]")));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(message), g_object_unref);
     return TRUE;
 }
 
