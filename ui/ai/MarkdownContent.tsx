@@ -8,25 +8,19 @@ import "./markdown.css";
 import { ImageIcon } from "lucide-react";
 import { Component, memo, useEffect, useRef, useState, type ComponentProps, type MouseEvent, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
-import rehypeKatex, { type Options as KatexOptions } from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
+import type { KatexOptions } from "katex";
 import { isOpenableLink, openPath } from "../bridge/shell";
-import { rehypeKeepFormulas, rehypeReuseFormulas } from "./formulaCache";
+import { FORMULA_HTML, rehypeFormulas } from "./formulaCache";
 import { canDefer, revealSoon, revealWhenNear } from "./blockReveal";
 import { blockTexts, splitBlocks, unfinishedFormulaStart, type BlockSplit } from "./markdownBlocks";
 
-// A formula KaTeX rejects is typeset again with strict checks off and without
-// raising; what still fails shows its source in the error colour, with the
-// error message as its tooltip.
+// Strict first: a formula rejected so is typeset again leniently (formulaCache).
 const KATEX_OPTIONS: KatexOptions = { trust: false, strict: "error", errorColor: "#cc0000" };
 
 const REMARK_PLUGINS = [remarkGfm, remarkMath];
-const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [
-  rehypeReuseFormulas,
-  [rehypeKatex, KATEX_OPTIONS],
-  rehypeKeepFormulas,
-];
+const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [[rehypeFormulas, KATEX_OPTIONS]];
 
 function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefined): void {
   event.preventDefault();
@@ -40,6 +34,11 @@ function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefi
 }
 
 const COMPONENTS: Components = {
+  // A typeset formula arrives as its root element with KaTeX's HTML for the inside.
+  span: ({ node: _node, ...props }) => {
+    const { [FORMULA_HTML]: html, ...rest } = props as typeof props & { [FORMULA_HTML]?: string };
+    return html === undefined ? <span {...rest} /> : <span {...rest} dangerouslySetInnerHTML={{ __html: html }} />;
+  },
   a: ({ node: _node, href, children, ...rest }) => (
     <a {...rest} href={href} target="_blank" rel="noopener noreferrer" onClick={(event) => openOutside(event, href)}>
       {children}
