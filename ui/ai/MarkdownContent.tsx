@@ -99,9 +99,14 @@ function placeholderHeight(text: string): string {
   return `${(lines + Math.floor(text.length / 60)) * 1.65}em`;
 }
 
+/** How many of its last blocks a streaming reply renders within an update. */
+const BLOCKS_PER_UPDATE = 4;
+
 /** When a block is rendered: now, in one of the next tasks, or once it comes near the view. */
 type Timing = "now" | "soon" | "near";
 
+// When a block is rendered is decided as it appears: a later change of its
+// timing alone does not render it again.
 const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: string; timing: Timing }) {
   const [shown, setShown] = useState(timing === "now");
   const element = useRef<HTMLDivElement>(null);
@@ -118,7 +123,7 @@ const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: stri
       </Fallback>
     </div>
   );
-});
+}, (before, after) => before.text === after.text);
 
 // Footnotes and reference links are defined apart from where they are used;
 // a text that has such definitions is parsed as a whole.
@@ -152,13 +157,15 @@ function withoutUnfinishedFormula(block: string): string {
 export const MarkdownContent = memo(function MarkdownContent({ text, className, streaming = false }: MarkdownContentProps) {
   const blocks = useBlocks(text);
   // The blocks of a finished reply, as it first appears, wait until they come
-  // near the view. While a reply streams its growing last block is rendered
-  // at once; blocks completed before they could be shown take their turn.
+  // near the view. While a reply streams, its growing last block and the
+  // blocks completed since the last update are rendered within the update,
+  // sharing its layout and paint; when many were completed at once (the page
+  // fell behind), the earlier ones take their turn in later tasks.
   const firstCount = useRef<number | undefined>(undefined);
   firstCount.current ??= streaming ? 0 : blocks.length;
   if (text === "") return null;
   const timing = (index: number): Timing => {
-    if (!canDefer() || (streaming && index === blocks.length - 1)) return "now";
+    if (!canDefer() || (streaming && index >= blocks.length - BLOCKS_PER_UPDATE)) return "now";
     return index < firstCount.current! ? "near" : "soon";
   };
   return (
