@@ -20,8 +20,9 @@ deps: $(STAMPS)/deps $(STAMPS)/npm
 
 # The page is type-checked and built again only when one of its inputs
 # changed: a new dist/ would be embedded again and relink the programs, so a
-# `make run` with nothing changed must leave it alone.
-PAGE_INPUTS := $(shell find ui e2e tests/fixtures -type f) package.json package-lock.json tsconfig.json vite.config.ts
+# `make run` with nothing changed must leave it alone. The screenshots the
+# e2e tests take are their output, not an input.
+PAGE_INPUTS := $(shell find ui e2e tests/fixtures -path e2e/screenshots -prune -o -type f -print) package.json package-lock.json tsconfig.json vite.config.ts
 
 $(STAMPS)/page: $(PAGE_INPUTS) $(STAMPS)/npm
 	npx tsc --noEmit -p tsconfig.json

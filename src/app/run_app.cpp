@@ -9,6 +9,7 @@
 #include "app/context_thread.h"
 #include "app/external_link.h"
 #include "app/tray_handlers.h"
+#include "bridge/result.h"
 #include "config/folders.h"
 #include "plugins/register_plugins.h"
 #include "shell/builder.h"
@@ -29,6 +30,27 @@ constexpr int k_run_failure_exit_code = 1;
     std::exit(k_run_failure_exit_code);
 }
 
+// Builds the application from its folders and runs it until it exits,
+// answering the exit code it asked for. The builder and everything it held
+// are gone when this returns, before a failure is shown.
+bridge::Result<int> build_and_run(config::Folders folders)
+{
+    try {
+        shell::Builder builder(std::move(folders),
+                               shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
+        if (auto registered = plugins::register_all_plugins(builder.router(), builder.plugin_env()); !registered)
+            return bridge::Error{registered.error()};
+        builder.setup(setup_tray);
+        builder.on_window_event(on_window_event);
+        builder.on_external_link([&desktop = builder.plugin_env().desktop](const std::string& uri) {
+            open_external_link(desktop, uri);
+        });
+        return builder.run(build_on_context_thread());
+    } catch (const std::exception& error) {
+        return bridge::Error{error.what()};
+    }
+}
+
 }  // namespace
 
 void run_app()
@@ -36,32 +58,11 @@ void run_app()
     auto folders = config::resolve_folders();
     if (!folders)
         report_run_failure(folders.error());
-    std::optional<int> exit_code;
-    std::string failure;
-    try {
-        shell::Builder builder(std::move(folders).value(),
-                               shell::ShellOptions{.automation = CommandLine::has_flag("--automation")});
-        plugins::register_all_plugins(builder.router(), builder.plugin_env());
-        builder.setup(setup_tray);
-        builder.on_window_event(on_window_event);
-        builder.on_external_link([&desktop = builder.plugin_env().desktop](const std::string& uri) {
-            open_external_link(desktop, uri);
-        });
-
-        auto context = build_on_context_thread();
-
-        shell::RunResult result = builder.run(std::move(context));
-        if (!result.exit_code)
-            failure = result.error;
-        exit_code = result.exit_code;
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    // The builder and everything it held are gone before the reason is shown.
+    auto exit_code = build_and_run(std::move(folders).value());
     if (!exit_code)
-        report_run_failure(failure);
-    // The application asked to exit: the builder and everything it held are
-    // gone, and the process ends here with the code it asked for.
+        report_run_failure(exit_code.error());
+    // The application asked to exit, and the process ends here with the code
+    // it asked for.
     std::exit(*exit_code);
 }
 

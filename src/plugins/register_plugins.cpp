@@ -1,6 +1,6 @@
 #include "plugins/register_plugins.h"
 
-#include <stdexcept>
+#include <vector>
 
 #include "plugins/autostart/autostart_plugin.h"
 #include "plugins/core/core_plugins.h"
@@ -14,29 +14,29 @@
 
 namespace quenlow::plugins {
 
-namespace {
-
-void register_once(bridge::Router& router, bridge::Plugin plugin)
+bridge::Result<void> register_all_plugins(bridge::Router& router, const PluginEnv& env)
 {
-    std::string name = plugin.name;
-    if (!router.register_plugin(std::move(plugin)))
-        throw std::logic_error("plugin registered twice: " + name);
-}
-
-}  // namespace
-
-void register_all_plugins(bridge::Router& router, const PluginEnv& env)
-{
-    register_once(router, make_sql_plugin(env));
-    register_once(router, make_fs_plugin(env));
-    register_once(router, make_http_plugin(env));
-    register_once(router, make_dialog_plugin(env));
-    register_once(router, make_shell_plugin(env));
-    register_once(router, make_process_plugin(env));
-    register_once(router, make_autostart_plugin(env));
+    auto http = make_http_plugin(env);
+    if (!http)
+        return bridge::Error{http.error()};
+    std::vector<bridge::Plugin> plugins;
+    plugins.push_back(make_sql_plugin(env));
+    plugins.push_back(make_fs_plugin(env));
+    plugins.push_back(std::move(http).value());
+    plugins.push_back(make_dialog_plugin(env));
+    plugins.push_back(make_shell_plugin(env));
+    plugins.push_back(make_process_plugin(env));
+    plugins.push_back(make_autostart_plugin(env));
     for (auto& core : make_core_plugins(env))
-        register_once(router, std::move(core));
-    register_once(router, make_secret_plugin(env));
+        plugins.push_back(std::move(core));
+    plugins.push_back(make_secret_plugin(env));
+
+    for (auto& plugin : plugins) {
+        std::string name = plugin.name;
+        if (!router.register_plugin(std::move(plugin)))
+            return bridge::Error{"plugin registered twice: " + name};
+    }
+    return {};
 }
 
 }  // namespace quenlow::plugins

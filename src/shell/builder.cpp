@@ -76,7 +76,7 @@ struct Builder::Impl final : Application {
         timeouts.push_back(std::make_unique<Timeout>(delay, std::move(task)));
     }
 
-    RunResult run();
+    bridge::Result<int> run();
 
     config::Folders folders;
     ShellOptions options;
@@ -96,10 +96,10 @@ struct Builder::Impl final : Application {
     bool loop_running = false;
 };
 
-RunResult Builder::Impl::run()
+bridge::Result<int> Builder::Impl::run()
 {
     if (!gtk_init_check(nullptr, nullptr))
-        return {std::nullopt, "cannot open a display"};
+        return bridge::Error{"cannot open a display"};
 
     const config::WindowConfig* main_config = nullptr;
     for (const auto& config : context->windows) {
@@ -107,7 +107,7 @@ RunResult Builder::Impl::run()
             main_config = &config;
     }
     if (!main_config)
-        return {std::nullopt, "the configuration has no window \"main\""};
+        return bridge::Error{"the configuration has no window \"main\""};
 
     WebViewOptions view_options;
     view_options.automation = options.automation;
@@ -133,11 +133,11 @@ RunResult Builder::Impl::run()
     if (setup_hook) {
         if (auto set_up = setup_hook(*this); !set_up) {
             std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
-            return {1, {}};
+            return 1;
         }
     }
     if (exit_code)
-        return {exit_code, {}};
+        return *exit_code;
 
     web_view->load_entry();
     if (main_config->visible) {
@@ -154,7 +154,7 @@ RunResult Builder::Impl::run()
     router.stop_plugins();
     workers.stop();
     run_pending_on_main();
-    return {exit_code.value_or(0), {}};
+    return exit_code.value_or(0);
 }
 
 Builder::Builder(config::Folders folders, ShellOptions options)
@@ -189,7 +189,7 @@ void Builder::on_external_link(ExternalLinkHandler handler)
     m_impl->external_link = std::move(handler);
 }
 
-RunResult Builder::run(std::shared_ptr<const config::AppContext> context)
+bridge::Result<int> Builder::run(std::shared_ptr<const config::AppContext> context)
 {
     m_impl->context = std::move(context);
     return m_impl->run();

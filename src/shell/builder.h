@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "bridge/result.h"
 #include "bridge/router.h"
 #include "config/app_context.h"
 #include "config/folders.h"
@@ -16,12 +16,6 @@ namespace quenlow::shell {
 struct ShellOptions {
     // Lets WebKitWebDriver drive the program (the --automation flag).
     bool automation = false;
-};
-
-// How a run of the application ended.
-struct RunResult {
-    std::optional<int> exit_code;  // set when the application asked to exit
-    std::string error;             // set when the application failed to run
 };
 
 // Called for a link or new-window request that leaves the application's
@@ -47,8 +41,8 @@ public:
 
     // Creates the windows of the context, runs the setup hook, loads the page
     // and runs the event loop on the calling thread until the application
-    // exits or fails.
-    RunResult run(std::shared_ptr<const config::AppContext> context);
+    // exits, answering the exit code it asked for, or fails to run.
+    bridge::Result<int> run(std::shared_ptr<const config::AppContext> context);
 
 private:
     struct Impl;

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_signing_key.h"
 #include "bridge/router.h"
@@ -65,6 +67,19 @@ public:
     std::vector<std::string> actions;
 };
 
+// The usual file mode mask (022) while it lives, so that a test of the modes
+// the program sets does not pass only because its caller's mask is strict.
+class UsualUmask {
+public:
+    UsualUmask() : m_previous(umask(022)) {}
+    ~UsualUmask() { umask(m_previous); }
+    UsualUmask(const UsualUmask&) = delete;
+    UsualUmask& operator=(const UsualUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
 // A private set of the program's folders under a fresh temporary folder, and
 // the real router with the real gate and every plugin registered.
 class BridgeTest : public ::testing::Test {
@@ -79,7 +94,8 @@ protected:
                                    folders.temp})
             std::filesystem::create_directories(folder);
         std::filesystem::create_directories(outside());
-        plugins::register_all_plugins(router, {folders, workers, desktop, window});
+        if (auto registered = plugins::register_all_plugins(router, {folders, workers, desktop, window}); !registered)
+            throw std::runtime_error(registered.error());
     }
     ~BridgeTest() override { std::filesystem::remove_all(m_root); }
 

@@ -45,3 +45,12 @@ TEST_F(CommandTable, every_handled_command_is_granted_and_every_granted_one_is_h
             << key << (not_built ? " is handled now: take it off the not-built list" : " is granted but has no handler");
     }
 }
+
+TEST_F(CommandTable, registering_the_plugins_again_fails_with_the_plugin_name_and_keeps_the_table)
+{
+    auto before = router.command_keys();
+    auto again = plugins::register_all_plugins(router, {folders, workers, desktop, window});
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "plugin registered twice: sql");
+    EXPECT_EQ(router.command_keys(), before);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -119,6 +121,29 @@ TEST_F(RouterTest, a_pool_job_outlives_the_stopped_plugins)
     Outcome outcome = answer.get_future().get();
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.value, 1);
+}
+
+// At the end of the program the pool is stopped while commands still wait
+// for a thread: each of them runs and answers before stop() returns.
+TEST(WorkerPool, stop_runs_every_job_already_posted_and_none_posted_after)
+{
+    WorkerPool pool{1};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    pool.post([released] { released.wait(); });
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < 10; ++i)
+        pool.post([&ran] { ++ran; });
+    // Released only after stop() has begun, so that the ten wait behind it.
+    std::jthread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.set_value();
+    });
+    pool.stop();
+    EXPECT_EQ(ran, 10);
+    pool.post([&ran] { ++ran; });
+    pool.stop();
+    EXPECT_EQ(ran, 10);
 }
 
 TEST(Router, refused_and_unknown_commands_still_reply)

@@ -22,6 +22,7 @@ unsigned mode_of(const fs::path& path)
 
 TEST(PrivateModes, the_application_folders_of_a_fresh_home_are_private_and_existing_ones_keep_their_mode)
 {
+    quenlow::testing::UsualUmask usual;
     std::string pattern = (fs::temp_directory_path() / "quenlow-modes-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     fs::path home = pattern;
@@ -45,6 +46,7 @@ using PrivateFiles = quenlow::testing::BridgeTest;
 
 TEST_F(PrivateFiles, new_files_and_folders_written_through_the_bridge_are_private)
 {
+    quenlow::testing::UsualUmask usual;
     auto backups = folders.app_data / "backups" / "deep";
     ASSERT_TRUE(call("plugin:fs|mkdir", {{"path", backups.string()}, {"options", {{"recursive", true}}}}).ok);
     EXPECT_EQ(mode_of(folders.app_data / "backups"), 0700U);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include <jsc/jsc.h>
 
 #include "shell/gobject_ptr.h"
@@ -70,6 +73,23 @@ TEST(ReadRequest, refuses_what_is_not_a_request_with_the_reason)
         Request request;
         EXPECT_EQ(read_text(text, request), error) << text;
     }
+}
+
+// The depth is checked on the text, before the parser recurses: 50,000 levels
+// would exhaust the stack. Up to the limit a request reads as usual.
+TEST(ReadRequest, a_request_nested_deeper_than_the_limit_is_refused_before_it_is_parsed)
+{
+    auto nested = [](std::size_t levels) {
+        return R"({"cmd":"plugin:path|basename","args":{"x":)" + std::string(levels, '[') + std::string(levels, ']') + "}}";
+    };
+    for (std::size_t levels : {std::size_t{50'000}, std::size_t{511}}) {
+        Request request;
+        EXPECT_EQ(read_text(nested(levels).c_str(), request), "the request nests deeper than 512 levels") << levels;
+        EXPECT_EQ(request.cmd, "") << levels;
+    }
+    Request request;
+    EXPECT_EQ(read_text(nested(510).c_str(), request), "");
+    EXPECT_EQ(request.cmd, "plugin:path|basename");
 }
 
 TEST(ReadRequest, refuses_a_value_that_is_not_text)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -109,9 +110,8 @@ int usage()
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Reads requests until standard input ends; answers the exit status.
+int serve(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -140,7 +140,10 @@ int main(int argc, char** argv)
         bridge::WorkerPool workers;
         plugins::PluginEnv env{folders, workers, desktop, window};
         bridge::Router router(config::make_permission_gate(folders), workers);
-        plugins::register_all_plugins(router, env);
+        if (auto registered = plugins::register_all_plugins(router, env); !registered) {
+            std::cerr << "[bridge-server] " << registered.error() << std::endl;
+            return 1;
+        }
 
         auto handle = [&](const std::string& text) {
             bridge_server::Line line = bridge_server::parse_line(text);
@@ -163,7 +166,7 @@ int main(int argc, char** argv)
                 return;
             }
             ++in_flight;
-            router.dispatch(std::move(*line.request), [&, id = line.id](bridge::Outcome outcome) {
+            router.dispatch(std::move(*line.request), [&, id = line.id](const bridge::Outcome& outcome) {
                 output.write(outcome.ok ? bridge_server::format_success(id, outcome.value)
                                         : bridge_server::format_failure(id, outcome.error));
                 --in_flight;
@@ -185,4 +188,16 @@ int main(int argc, char** argv)
         reader.join();
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return serve(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "[bridge-server] " << error.what() << std::endl;
+        return 1;
+    }
 }

@@ -115,6 +115,19 @@ describe("MarkdownContent", () => {
     typeset.mockRestore();
   });
 
+  // The page inserts KaTeX's HTML for the inside of each formula: the result
+  // must be the DOM of KaTeX's own output, every time the formula appears.
+  it.each<[string, string, string, boolean, number]>([
+    ["inline math used twice", "设 $x_{i}^{2}$ 与 $x_{i}^{2}$ 相等", "x_{i}^{2}", false, 2],
+    ["display math", "$$\n\\int_0^1 \\frac{a}{b}\\,dx\n$$", "\\int_0^1 \\frac{a}{b}\\,dx", true, 1],
+    ["a math fence", "```math\n\\sqrt{y}\n```", "\\sqrt{y}\n", true, 1],
+  ])("shows %s as KaTeX typesets it", (_name, text, tex, displayMode, count) => {
+    const own = document.createElement("template");
+    own.innerHTML = katex.renderToString(tex, { displayMode, trust: false, strict: "error", throwOnError: true });
+    const shown = [...show(text).querySelectorAll(displayMode ? ".katex-display" : ".katex")].map((element) => element.outerHTML);
+    expect(shown).toEqual(Array(count).fill(own.innerHTML));
+  });
+
   it("keeps blocks apart and parses a text with definitions as a whole", () => {
     const blocks = show("# 标题\n\n段落 $x$\n\n```\ncode\n\nmore\n```");
     expect([...blocks.querySelectorAll(".markdown-block")].map((b) => b.firstElementChild?.tagName)).toEqual(["H1", "P", "PRE"]);

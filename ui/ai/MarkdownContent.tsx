@@ -8,25 +8,19 @@ import "./markdown.css";
 import { ImageIcon } from "lucide-react";
 import { Component, memo, useEffect, useRef, useState, type ComponentProps, type MouseEvent, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
-import rehypeKatex, { type Options as KatexOptions } from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
+import type { KatexOptions } from "katex";
 import { isOpenableLink, openPath } from "../bridge/shell";
-import { rehypeKeepFormulas, rehypeReuseFormulas } from "./formulaCache";
+import { FORMULA_HTML, rehypeFormulas } from "./formulaCache";
 import { canDefer, revealSoon, revealWhenNear } from "./blockReveal";
 import { blockTexts, splitBlocks, unfinishedFormulaStart, type BlockSplit } from "./markdownBlocks";
 
-// A formula KaTeX rejects is typeset again with strict checks off and without
-// raising; what still fails shows its source in the error colour, with the
-// error message as its tooltip.
+// Strict first: a formula rejected so is typeset again leniently (formulaCache).
 const KATEX_OPTIONS: KatexOptions = { trust: false, strict: "error", errorColor: "#cc0000" };
 
 const REMARK_PLUGINS = [remarkGfm, remarkMath];
-const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [
-  rehypeReuseFormulas,
-  [rehypeKatex, KATEX_OPTIONS],
-  rehypeKeepFormulas,
-];
+const REHYPE_PLUGINS: ComponentProps<typeof ReactMarkdown>["rehypePlugins"] = [[rehypeFormulas, KATEX_OPTIONS]];
 
 function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefined): void {
   event.preventDefault();
@@ -40,6 +34,11 @@ function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string | undefi
 }
 
 const COMPONENTS: Components = {
+  // A typeset formula arrives as its root element with KaTeX's HTML for the inside.
+  span: ({ node: _node, ...props }) => {
+    const { [FORMULA_HTML]: html, ...rest } = props as typeof props & { [FORMULA_HTML]?: string };
+    return html === undefined ? <span {...rest} /> : <span {...rest} dangerouslySetInnerHTML={{ __html: html }} />;
+  },
   a: ({ node: _node, href, children, ...rest }) => (
     <a {...rest} href={href} target="_blank" rel="noopener noreferrer" onClick={(event) => openOutside(event, href)}>
       {children}
@@ -100,9 +99,14 @@ function placeholderHeight(text: string): string {
   return `${(lines + Math.floor(text.length / 60)) * 1.65}em`;
 }
 
+/** How many of its last blocks a streaming reply renders within an update. */
+const BLOCKS_PER_UPDATE = 4;
+
 /** When a block is rendered: now, in one of the next tasks, or once it comes near the view. */
 type Timing = "now" | "soon" | "near";
 
+// When a block is rendered is decided as it appears: a later change of its
+// timing alone does not render it again.
 const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: string; timing: Timing }) {
   const [shown, setShown] = useState(timing === "now");
   const element = useRef<HTMLDivElement>(null);
@@ -119,7 +123,7 @@ const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: stri
       </Fallback>
     </div>
   );
-});
+}, (before, after) => before.text === after.text);
 
 // Footnotes and reference links are defined apart from where they are used;
 // a text that has such definitions is parsed as a whole.
@@ -153,13 +157,15 @@ function withoutUnfinishedFormula(block: string): string {
 export const MarkdownContent = memo(function MarkdownContent({ text, className, streaming = false }: MarkdownContentProps) {
   const blocks = useBlocks(text);
   // The blocks of a finished reply, as it first appears, wait until they come
-  // near the view. While a reply streams its growing last block is rendered
-  // at once; blocks completed before they could be shown take their turn.
+  // near the view. While a reply streams, its growing last block and the
+  // blocks completed since the last update are rendered within the update,
+  // sharing its layout and paint; when many were completed at once (the page
+  // fell behind), the earlier ones take their turn in later tasks.
   const firstCount = useRef<number | undefined>(undefined);
   firstCount.current ??= streaming ? 0 : blocks.length;
   if (text === "") return null;
   const timing = (index: number): Timing => {
-    if (!canDefer() || (streaming && index === blocks.length - 1)) return "now";
+    if (!canDefer() || (streaming && index >= blocks.length - BLOCKS_PER_UPDATE)) return "now";
     return index < firstCount.current! ? "near" : "soon";
   };
   return (

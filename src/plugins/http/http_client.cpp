@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <stdexcept>
 #include <string_view>
 
 #include "plugins/http/proxy_lookup.h"
@@ -66,21 +65,23 @@ HttpOptions HttpOptions::from_environment()
     return options;
 }
 
-std::shared_ptr<HttpClient> HttpClient::create(HttpOptions options, bridge::WorkerPool& workers)
+bridge::Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpOptions options, bridge::WorkerPool& workers)
 {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::shared_ptr<HttpClient> client(new HttpClient(std::move(options), workers));
+    MultiHandle multi(curl_multi_init());
+    ShareHandle share(curl_share_init());
+    if (!multi || !share)
+        return bridge::Error{"cannot create the http client"};
+    std::shared_ptr<HttpClient> client(new HttpClient(std::move(options), workers, std::move(multi), std::move(share)));
     client->m_self = client;
     client->m_loop = std::thread([raw = client.get()] { raw->run(); });
     return client;
 }
 
-HttpClient::HttpClient(HttpOptions options, bridge::WorkerPool& workers)
-    : m_options(std::move(options)), m_workers(workers), m_multi(curl_multi_init()), m_share(curl_share_init())
+HttpClient::HttpClient(HttpOptions options, bridge::WorkerPool& workers, MultiHandle multi, ShareHandle share)
+    : m_options(std::move(options)), m_workers(workers), m_multi(std::move(multi)), m_share(std::move(share))
 {
-    if (!m_multi || !m_share)
-        throw std::runtime_error("cannot create the http client");
     // Only the loop thread touches the share, so it needs no locks.
     curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     m_context.owner = this;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bridge/message.h"
+#include "bridge/result.h"
 #include "bridge/worker_pool.h"
 #include "plugins/http/fetch_spec.h"
 #include "plugins/http/http_options.h"
@@ -27,7 +28,8 @@ namespace quenlow::plugins::http {
 // and stops the whole transfer.
 class HttpClient {
 public:
-    static std::shared_ptr<HttpClient> create(HttpOptions options, bridge::WorkerPool& workers);
+    // Fails when curl cannot give the client its handles.
+    static bridge::Result<std::shared_ptr<HttpClient>> create(HttpOptions options, bridge::WorkerPool& workers);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -44,7 +46,7 @@ public:
     std::size_t live_transfers() const { return m_live.load(); }
 
 private:
-    HttpClient(HttpOptions options, bridge::WorkerPool& workers);
+    HttpClient(HttpOptions options, bridge::WorkerPool& workers, MultiHandle multi, ShareHandle share);
 
     void post(std::function<void()> job);
     void run();

@@ -35,9 +35,12 @@ bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command
 
 }  // namespace
 
-bridge::Plugin make_http_plugin(const PluginEnv& env)
+bridge::Result<bridge::Plugin> make_http_plugin(const PluginEnv& env)
 {
-    return make_http_plugin(HttpClient::create(http::HttpOptions::from_environment(), env.workers));
+    auto client = HttpClient::create(http::HttpOptions::from_environment(), env.workers);
+    if (!client)
+        return bridge::Error{client.error()};
+    return make_http_plugin(*client);
 }
 
 bridge::Plugin make_http_plugin(const std::shared_ptr<HttpClient>& client)

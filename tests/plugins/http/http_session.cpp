@@ -8,7 +8,7 @@ using bridge::Json;
 using bridge::Outcome;
 
 HttpSession::HttpSession(plugins::http::HttpOptions options)
-    : m_client(plugins::http::HttpClient::create(std::move(options), m_workers)),
+    : m_client(plugins::http::HttpClient::create(std::move(options), m_workers).value()),
       m_plugin(plugins::make_http_plugin(m_client))
 {
 }

@@ -81,6 +81,7 @@ TEST_F(SqlConfinement, attach_reaches_only_files_in_the_data_folder)
 
 TEST_F(SqlConfinement, vacuum_into_writes_only_into_the_backups_folder)
 {
+    quenlow::testing::UsualUmask usual;
     std::string url = load(data() / "quenlow.db");
     must(url, "CREATE TABLE t (x)");
     must(url, "INSERT INTO t VALUES (1), (2)");
@@ -117,6 +118,7 @@ TEST_F(SqlConfinement, pragmas_that_move_sqlites_own_files_are_refused)
 
 TEST_F(SqlConfinement, a_new_database_and_its_wal_are_private_to_the_user)
 {
+    quenlow::testing::UsualUmask usual;
     auto file = data() / "quenlow.db";
     std::string url = load(file);
     must(url, "CREATE TABLE t (x)");

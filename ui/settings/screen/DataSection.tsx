@@ -104,31 +104,30 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
     setOpen((current) => new Set([...current].filter((name) => !names.includes(name))));
   const isOpen = (name: DialogName) => open.has(name);
 
-  async function backUp() {
-    setBusy("backup");
+  // Runs one data action with its button busy, then tells how it ended:
+  // `done`, or `failed` with the reason.
+  async function perform(name: Busy, action: () => Promise<unknown>, done: string, failed: string) {
+    setBusy(name);
     try {
-      await settingsStore.getState().createBackupAction();
-      notify("备份创建成功");
+      await action();
+      notify(done);
     } catch (error) {
-      notify(failureText("备份失败：", "备份失败", error));
+      notify(failureText(`${failed}：`, failed, error));
     } finally {
       setBusy(null);
     }
   }
 
+  const backUp = () => perform("backup", () => settingsStore.getState().createBackupAction(), "备份创建成功", "备份失败");
+
   async function startExport() {
     if (exportFolder.trim() === "") return notify("请输入导出目录路径");
-    setBusy("export");
-    try {
+    const exportData = async () => {
       await settingsStore.getState().exportDataAction(exportFolder.trim());
       hide("export");
       setExportFolder("");
-      notify("数据导出成功");
-    } catch (error) {
-      notify(failureText("导出失败：", "导出失败", error));
-    } finally {
-      setBusy(null);
-    }
+    };
+    await perform("export", exportData, "数据导出成功", "导出失败");
   }
 
   function openImport() {
@@ -138,19 +137,14 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
     show("import");
   }
 
-  async function runImport(mode: ImportMode) {
-    setBusy("import");
-    try {
+  function runImport(mode: ImportMode) {
+    const importData = async () => {
       await settingsStore.getState().createBackupAction();
       await settingsStore.getState().importDataAction(importFolder.trim(), mode);
       hide("import", "choice", "overwrite");
       setImportFolder("");
-      notify("数据导入成功");
-    } catch (error) {
-      notify(failureText("导入失败：", "导入失败", error));
-    } finally {
-      setBusy(null);
-    }
+    };
+    return perform("import", importData, "数据导入成功", "导入失败");
   }
 
   async function startImport() {
@@ -166,17 +160,12 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
     }
   }
 
-  async function clear() {
-    setBusy("clear");
-    try {
+  function clear() {
+    const clearData = async () => {
       await clearEverything();
       hide("clear", "clearConfirm");
-      notify("数据已清除");
-    } catch (error) {
-      notify(failureText("清除失败：", "清除失败", error));
-    } finally {
-      setBusy(null);
-    }
+    };
+    return perform("clear", clearData, "数据已清除", "清除失败");
   }
 
   const importing = busy === "import";
