@@ -105,6 +105,13 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 0");
     await waitFor(async () => !(await blocks()).firstPending, { message: "the first block to be rendered once near" });
     assert.match(await q("return document.querySelector('[data-role=assistant] .markdown-block h2').textContent"), /^第 1 部分/);
+    // The room of each block while it is near the view: from its top to the next block's.
+    const room = "(block) => block.nextElementSibling.getBoundingClientRect().top - block.getBoundingClientRect().top";
+    const noteNearRooms = () =>
+      q(`window.nearRooms ??= new Map();
+         document.querySelectorAll('[data-role=assistant] .markdown-block:not(:last-child)').forEach((block, index) => {
+           if (!block.hasAttribute('data-pending') && !block.hasAttribute('data-far')) window.nearRooms.set(index, (${room})(block));
+         })`);
     // Every block, once it has come near, shows what the streamed reply showed.
     // Half a view at a time, and from the top again at the end: a block the
     // view jumps past without coming near waits until it does.
@@ -113,8 +120,27 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
                v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true }));
                v.scrollTop = v.scrollTop + v.clientHeight >= v.scrollHeight - 2 ? 0 : v.scrollTop + v.clientHeight / 2`);
       await sleep(50);
+      await noteNearRooms();
     }
     assert.equal((await blocks()).pending, 0);
     assert.equal(await q("return document.querySelectorAll('[data-role=assistant] .katex').length"), formulas);
+
+    // Blocks far from the view keep their elements, without boxes, in the room they took when near.
+    const far = await q(`return [...document.querySelectorAll('[data-role=assistant] .markdown-block:not(:last-child)')].flatMap((block, index) =>
+      block.hasAttribute('data-far') && window.nearRooms.has(index)
+        ? [{ index, near: window.nearRooms.get(index), far: (${room})(block),
+             boxes: [...block.children].some((child) => child.getClientRects().length > 0) }]
+        : [])`);
+    assert.ok(far.length > 50, `blocks far from the view give up their boxes (${far.length})`);
+    for (const block of far) {
+      assert.ok(Math.abs(block.near - block.far) < 0.5, `block ${block.index} keeps its room when far: ${block.near} px near, ${block.far} px far`);
+      assert.equal(block.boxes, false, `block ${block.index} has no boxes while far`);
+    }
+    // Back at the end, the blocks there are shown again and the view stays at the end.
+    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true })); v.scrollTop = v.scrollHeight");
+    await waitFor(() => q("return !document.querySelector('[data-role=assistant] .markdown-block:last-child').hasAttribute('data-far')"), {
+      message: "the last block to be shown again",
+    });
+    assert.ok(atEnd(await view()), "the view is still at the end");
   });
 });

@@ -6,14 +6,14 @@
 import "katex/dist/katex.min.css";
 import "./markdown.css";
 import { ImageIcon } from "lucide-react";
-import { Component, memo, useEffect, useRef, useState, type ComponentProps, type MouseEvent, type ReactNode } from "react";
+import { Component, memo, useEffect, useMemo, useRef, useState, type ComponentProps, type MouseEvent, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import type { KatexOptions } from "katex";
 import { isOpenableLink, openPath } from "../bridge/shell";
 import { FORMULA_HTML, rehypeFormulas } from "./formulaCache";
-import { canDefer, revealSoon, revealWhenNear } from "./blockReveal";
+import { canDefer, keepNear, revealSoon, revealWhenNear, type BlockSize } from "./blockReveal";
 import { blockTexts, splitBlocks, unfinishedFormulaStart, type BlockSplit } from "./markdownBlocks";
 
 // Strict first: a formula rejected so is typeset again leniently (formulaCache).
@@ -105,22 +105,39 @@ const BLOCKS_PER_UPDATE = 4;
 /** When a block is rendered: now, in one of the next tasks, or once it comes near the view. */
 type Timing = "now" | "soon" | "near";
 
+// The room a block far from the view keeps while its elements have no boxes.
+function farStyle({ width, height }: BlockSize) {
+  return { contain: "size", containIntrinsicSize: `${width}px ${height}px` };
+}
+
 // When a block is rendered is decided as it appears: a later change of its
 // timing alone does not render it again.
 const MarkdownBlock = memo(function MarkdownBlock({ text, timing }: { text: string; timing: Timing }) {
   const [shown, setShown] = useState(timing === "now");
+  const [far, setFar] = useState<BlockSize>();
   const element = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (shown || !element.current) return;
     const reveal = () => setShown(true);
     return timing === "near" ? revealWhenNear(element.current, reveal) : revealSoon(element.current, reveal);
   }, [shown, timing]);
-  if (!shown) return <div ref={element} className="markdown-block" data-pending="" style={{ height: placeholderHeight(text) }} />;
-  return (
-    <div ref={element} className="markdown-block">
+  useEffect(() => {
+    if (!shown || !element.current || !canDefer()) return;
+    return keepNear(element.current, setFar);
+  }, [shown]);
+  // Going far and coming back does not parse the block again.
+  const content = useMemo(
+    () => (
       <Fallback text={text}>
         <ReactMarkdown {...MARKDOWN_PIPELINE}>{text}</ReactMarkdown>
       </Fallback>
+    ),
+    [text],
+  );
+  if (!shown) return <div ref={element} className="markdown-block" data-pending="" style={{ height: placeholderHeight(text) }} />;
+  return (
+    <div ref={element} className="markdown-block" data-far={far ? "" : undefined} style={far ? farStyle(far) : undefined}>
+      {content}
     </div>
   );
 }, (before, after) => before.text === after.text);

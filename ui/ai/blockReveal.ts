@@ -4,6 +4,12 @@
 // few in each task, so that the page keeps answering in between. Blocks that
 // a streaming reply completes many at a time (when the page could not keep
 // up) take the same queue.
+//
+// A rendered block far from the visible part keeps its elements but gives up
+// its boxes, at the size it had: every layout of the page costs the engine
+// time for each box it holds, so a long reply would otherwise make each
+// update of the page slower than the last. It takes its boxes back through
+// the same queue once it comes near again.
 import { flushSync } from "react-dom";
 
 /** How far outside the visible part a block is already rendered. */
@@ -13,14 +19,22 @@ const TASK_BUDGET_MS = 12;
 
 interface Waiting {
   reveal: () => void;
-  /** Set once the block is due: whether it lies above the visible part. */
-  above?: boolean;
+  /** Whether the block lay above the visible part when it fell due. */
+  above: boolean;
   root: Element | null;
+}
+
+/** The room a block takes. */
+export interface BlockSize {
+  width: number;
+  height: number;
 }
 
 const waiting = new Map<Element, Waiting>();
 const due: Element[] = [];
 const observers = new Map<Element | null, IntersectionObserver>();
+/** What each observed block does when it comes near the visible part or leaves it. */
+const watchers = new Map<Element, (entry: IntersectionObserverEntry) => void>();
 let draining = false;
 
 export function canDefer(): boolean {
@@ -47,18 +61,29 @@ function observerFor(root: Element | null): IntersectionObserver {
   let observer = observers.get(root);
   if (!observer) {
     observer = new IntersectionObserver((entries) => {
-      for (const entry of entries) {
-        const block = waiting.get(entry.target);
-        if (!entry.isIntersecting || !block) continue;
-        observer!.unobserve(entry.target);
-        block.above = entry.rootBounds ? entry.boundingClientRect.bottom <= entry.rootBounds.top + NEAR_PX : false;
-        due.push(entry.target);
-      }
+      for (const entry of entries) watchers.get(entry.target)?.(entry);
       schedule();
     }, { root, rootMargin: `${NEAR_PX}px 0px` });
     observers.set(root, observer);
   }
   return observer;
+}
+
+function enqueue(entry: IntersectionObserverEntry, reveal: () => void, root: Element | null): void {
+  const above = entry.rootBounds ? entry.boundingClientRect.bottom <= entry.rootBounds.top + NEAR_PX : false;
+  waiting.set(entry.target, { reveal, above, root });
+  due.push(entry.target);
+}
+
+function watch(element: Element, root: Element | null, onEntry: (entry: IntersectionObserverEntry) => void): () => void {
+  const observer = observerFor(root);
+  watchers.set(element, onEntry);
+  observer.observe(element);
+  return () => {
+    observer.unobserve(element);
+    watchers.delete(element);
+    waiting.delete(element);
+  };
 }
 
 const channel = typeof MessageChannel === "function" ? new MessageChannel() : undefined;
@@ -90,7 +115,7 @@ function drain(): void {
 
 /** Calls `reveal` in one of the next tasks, after the blocks already due; returns the cancel. */
 export function revealSoon(element: Element, reveal: () => void): () => void {
-  waiting.set(element, { reveal, root: null });
+  waiting.set(element, { reveal, above: false, root: null });
   due.push(element);
   schedule();
   return () => {
@@ -101,11 +126,32 @@ export function revealSoon(element: Element, reveal: () => void): () => void {
 /** Calls `reveal` once `element` comes near the visible part; returns the cancel. */
 export function revealWhenNear(element: Element, reveal: () => void): () => void {
   const root = scrollingAncestor(element);
-  waiting.set(element, { reveal, root });
-  const observer = observerFor(root);
-  observer.observe(element);
-  return () => {
-    observer.unobserve(element);
-    waiting.delete(element);
-  };
+  return watch(element, root, (entry) => {
+    if (!entry.isIntersecting || waiting.has(element)) return;
+    observerFor(root).unobserve(element);
+    enqueue(entry, reveal, root);
+  });
+}
+
+/**
+ * Tells `change` the size of the rendered block `element` when it goes far
+ * from the visible part, and undefined once it has come near again and its
+ * turn in the queue has come; returns the cancel.
+ */
+export function keepNear(element: Element, change: (far: BlockSize | undefined) => void): () => void {
+  const root = scrollingAncestor(element);
+  let far = false;
+  return watch(element, root, (entry) => {
+    if (!entry.isIntersecting) {
+      waiting.delete(element);
+      if (far) return;
+      far = true;
+      change({ width: entry.boundingClientRect.width, height: entry.boundingClientRect.height });
+    } else if (far && !waiting.has(element)) {
+      enqueue(entry, () => {
+        far = false;
+        change(undefined);
+      }, root);
+    }
+  });
 }
