@@ -49,6 +49,25 @@ const STOP_PROBE = `
   return { longest: Math.max(0, ...gaps), busy: gaps.reduce((a, b) => a + b, 0), stalls: gaps.filter((g) => g > 50).length };
 `;
 
+const SCROLL_THROUGH = `
+  const view = document.querySelector('[data-message-view]');
+  const inView = (block) => {
+    const box = block.getBoundingClientRect(), port = view.getBoundingClientRect();
+    return box.bottom > port.top && box.top < port.bottom;
+  };
+  const shown = () => new Promise((done) => {
+    const check = () => ([...document.querySelectorAll('[data-role=assistant] :is([data-pending], [data-far])')].some(inView) ? setTimeout(check, 20) : done());
+    check();
+  });
+  return (async () => {
+    while (view.scrollTop > 0) {
+      view.dispatchEvent(new WheelEvent('wheel', { deltaY: -view.clientHeight, bubbles: true }));
+      view.scrollTop = Math.max(0, view.scrollTop - view.clientHeight);
+      await shown();
+    }
+  })();
+`;
+
 // The web process is a child of the program; its main thread has its pid.
 async function webProcessOf(pid) {
   const { stdout } = await run("pgrep", ["-P", String(pid), "WebKitWebProces"]);
@@ -118,7 +137,14 @@ async function measure(binary, mode) {
     const firstScreen = Date.now() - opened;
     await sleep(1000);
     const once = await stop();
-    return { reply, parts: parts.length, seconds, shown, idle, streamed, once, firstScreen };
+
+    // Every block shown once: the reader scrolls from the end to the top, a
+    // view at a time, waiting at each view until its blocks are rendered.
+    await driver.manage().setTimeouts({ script: 120000 });
+    await start();
+    await q(SCROLL_THROUGH);
+    const everyBlock = await stop();
+    return { reply, parts: parts.length, seconds, shown, idle, streamed, once, firstScreen, everyBlock };
   } finally {
     await app.stop();
     await ai.close();
@@ -136,5 +162,7 @@ for (const [name, binary] of builds) {
   console.log(`  idle (${IDLE_MS / 1000} s):    probe: longest stall ${ms(probe.idle.longest)}, busy ${ms(probe.idle.busy)}; main-thread CPU ${ms(cpu.idle.busy)} (${((100 * cpu.idle.busy) / IDLE_MS).toFixed(1)}%)`);
   console.log(`  streaming:     probe: longest stall ${ms(probe.streamed.longest)}, busy ${ms(probe.streamed.busy)} (${((100 * probe.streamed.busy) / (probe.seconds * 1000)).toFixed(0)}%), stalls over 50 ms: ${probe.streamed.stalls}; main-thread CPU ${ms(cpu.streamed.busy)} (${((100 * cpu.streamed.busy) / (cpu.seconds * 1000)).toFixed(0)}%)`);
   console.log(`  render once:   probe: longest stall ${ms(probe.once.longest)}, busy ${ms(probe.once.busy)}, first formulas after ${ms(probe.firstScreen)}; main-thread CPU ${ms(cpu.once.busy)}`);
-  console.log(`  streaming / one full render: probe ${(probe.streamed.busy / Math.max(probe.once.busy, 1)).toFixed(1)} x, CPU ${(cpu.streamed.busy / Math.max(cpu.once.busy, 1)).toFixed(1)} x`);
+  console.log(`  every block once (scrolling to the top): probe: longest stall ${ms(probe.everyBlock.longest)}, busy ${ms(probe.everyBlock.busy)}; main-thread CPU ${ms(cpu.everyBlock.busy)}`);
+  console.log(`  streaming / render once: probe ${(probe.streamed.busy / Math.max(probe.once.busy, 1)).toFixed(1)} x, CPU ${(cpu.streamed.busy / Math.max(cpu.once.busy, 1)).toFixed(1)} x`);
+  console.log(`  streaming / every block once: probe ${(probe.streamed.busy / Math.max(probe.everyBlock.busy, 1)).toFixed(1)} x, CPU ${(cpu.streamed.busy / Math.max(cpu.everyBlock.busy, 1)).toFixed(1)} x`);
 }
