@@ -99,9 +99,6 @@ function placeholderHeight(text: string): string {
   return `${(lines + Math.floor(text.length / 60)) * 1.65}em`;
 }
 
-/** How many of its last blocks a streaming reply renders within an update. */
-const BLOCKS_PER_UPDATE = 4;
-
 /** When a block is rendered: now, in one of the next tasks, or once it comes near the view. */
 type Timing = "now" | "soon" | "near";
 
@@ -174,15 +171,14 @@ function withoutUnfinishedFormula(block: string): string {
 export const MarkdownContent = memo(function MarkdownContent({ text, className, streaming = false }: MarkdownContentProps) {
   const blocks = useBlocks(text);
   // The blocks of a finished reply, as it first appears, wait until they come
-  // near the view. While a reply streams, its growing last block and the
-  // blocks completed since the last update are rendered within the update,
-  // sharing its layout and paint; when many were completed at once (the page
-  // fell behind), the earlier ones take their turn in later tasks.
+  // near the view. While a reply streams, its growing last block is rendered
+  // within the update and the blocks completed since the last update take
+  // their turn in the next tasks, so that no update grows long.
   const firstCount = useRef<number | undefined>(undefined);
   firstCount.current ??= streaming ? 0 : blocks.length;
   if (text === "") return null;
   const timing = (index: number): Timing => {
-    if (!canDefer() || (streaming && index >= blocks.length - BLOCKS_PER_UPDATE)) return "now";
+    if (!canDefer() || (streaming && index === blocks.length - 1)) return "now";
     return index < firstCount.current! ? "near" : "soon";
   };
   return (
