@@ -143,4 +143,29 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     });
     assert.ok(atEnd(await view()), "the view is still at the end");
   });
+
+  test("keeps the text of a selection whose blocks leave the view", async () => {
+    const scrollTo = (top) =>
+      q(`const v = document.querySelector('[data-message-view]');
+         v.dispatchEvent(new WheelEvent('wheel', { deltaY: ${top === 0 ? -500 : 500}, bubbles: true }));
+         v.scrollTop = ${top === 0 ? 0 : "v.scrollHeight"}`);
+    const firstFar = () => q("return document.querySelector('[data-role=assistant] .markdown-block').hasAttribute('data-far')");
+    await scrollTo(0);
+    await waitFor(async () => !(await firstFar()), { message: "the first block to be shown at the top" });
+    // The reader selects the first three blocks, then scrolls to the end.
+    const selected = await q(`const blocks = document.querySelectorAll('[data-role=assistant] .markdown-block');
+      const range = document.createRange();
+      range.setStartBefore(blocks[0].firstElementChild);
+      range.setEndAfter(blocks[2].lastElementChild);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString()`);
+    assert.match(selected, /^第 1 部分/);
+    await scrollTo("end");
+    await waitFor(() => q("return !!document.querySelector('[data-role=assistant] .markdown-block:nth-child(4)[data-far]')"), {
+      message: "the blocks after the selection to go far",
+    });
+    assert.equal(await firstFar(), false, "a selected block keeps its boxes");
+    assert.equal(await q("return getSelection().toString()"), selected, "the selection keeps its text");
+  });
 });

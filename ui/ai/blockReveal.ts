@@ -133,6 +133,13 @@ export function revealWhenNear(element: Element, reveal: () => void): () => void
   });
 }
 
+// Text without boxes is left out when a selection is copied: a block that
+// holds part of the reader's selection keeps its boxes.
+function holdsSelection(element: Element): boolean {
+  const selection = document.getSelection();
+  return !!selection && !selection.isCollapsed && selection.containsNode(element, true);
+}
+
 /**
  * Tells `change` the size of the rendered block `element` when it goes far
  * from the visible part, and undefined once it has come near again and its
@@ -144,7 +151,7 @@ export function keepNear(element: Element, change: (far: BlockSize | undefined) 
   return watch(element, root, (entry) => {
     if (!entry.isIntersecting) {
       waiting.delete(element);
-      if (far) return;
+      if (far || holdsSelection(element)) return;
       far = true;
       change({ width: entry.boundingClientRect.width, height: entry.boundingClientRect.height });
     } else if (far && !waiting.has(element)) {
