@@ -106,8 +106,9 @@ function drain(): void {
     waiting.delete(element);
     const before = block.above ? element.getBoundingClientRect().height : 0;
     flushSync(block.reveal);
-    // A block above the visible part grows from its placeholder's height:
-    // the view moves with it, so that what the reader sees stays in place.
+    // A block above the visible part changes from the room it was given (a
+    // placeholder's, or the one it kept while far): the view moves with it,
+    // so that what the reader sees stays in place.
     if (block.above && block.root) block.root.scrollTop += element.getBoundingClientRect().height - before;
   }
   schedule();
