@@ -30,9 +30,15 @@ export interface BlockSize {
   height: number;
 }
 
+/** The observer of one scrolling container, and how many blocks it watches. */
+interface Watching {
+  observer: IntersectionObserver;
+  count: number;
+}
+
 const waiting = new Map<Element, Waiting>();
 const due: Element[] = [];
-const observers = new Map<Element | null, IntersectionObserver>();
+const observers = new Map<Element | null, Watching>();
 /** What each observed block does when it comes near the visible part or leaves it. */
 const watchers = new Map<Element, (entry: IntersectionObserverEntry) => void>();
 let draining = false;
@@ -57,16 +63,17 @@ function scrollingAncestor(element: Element): Element | null {
   return root;
 }
 
-function observerFor(root: Element | null): IntersectionObserver {
-  let observer = observers.get(root);
-  if (!observer) {
-    observer = new IntersectionObserver((entries) => {
+function observerFor(root: Element | null): Watching {
+  let watching = observers.get(root);
+  if (!watching) {
+    const observer = new IntersectionObserver((entries) => {
       for (const entry of entries) watchers.get(entry.target)?.(entry);
       schedule();
     }, { root, rootMargin: `${NEAR_PX}px 0px` });
-    observers.set(root, observer);
+    watching = { observer, count: 0 };
+    observers.set(root, watching);
   }
-  return observer;
+  return watching;
 }
 
 function enqueue(entry: IntersectionObserverEntry, reveal: () => void, root: Element | null): void {
@@ -75,14 +82,20 @@ function enqueue(entry: IntersectionObserverEntry, reveal: () => void, root: Ele
   due.push(entry.target);
 }
 
+// The observer of a container goes with the last block it watches, so that
+// it does not hold on to a screen that has been left.
 function watch(element: Element, root: Element | null, onEntry: (entry: IntersectionObserverEntry) => void): () => void {
-  const observer = observerFor(root);
+  const watching = observerFor(root);
+  watching.count++;
   watchers.set(element, onEntry);
-  observer.observe(element);
+  watching.observer.observe(element);
   return () => {
-    observer.unobserve(element);
+    watching.observer.unobserve(element);
     watchers.delete(element);
     waiting.delete(element);
+    if (--watching.count > 0) return;
+    watching.observer.disconnect();
+    observers.delete(root);
   };
 }
 
@@ -129,7 +142,7 @@ export function revealWhenNear(element: Element, reveal: () => void): () => void
   const root = scrollingAncestor(element);
   return watch(element, root, (entry) => {
     if (!entry.isIntersecting || waiting.has(element)) return;
-    observerFor(root).unobserve(element);
+    observers.get(root)?.observer.unobserve(element);
     enqueue(entry, reveal, root);
   });
 }
