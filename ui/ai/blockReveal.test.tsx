@@ -10,22 +10,16 @@ import { MarkdownContent } from "./MarkdownContent";
 
 class HandObserver {
   static live = new Set<HandObserver>();
-  readonly targets = new Set<Element>();
 
   constructor(readonly report: IntersectionObserverCallback) {
     HandObserver.live.add(this);
   }
 
-  observe(target: Element) {
-    this.targets.add(target);
-  }
+  observe() {}
 
-  unobserve(target: Element) {
-    this.targets.delete(target);
-  }
+  unobserve() {}
 
   disconnect() {
-    this.targets.clear();
     HandObserver.live.delete(this);
   }
 
@@ -73,7 +67,7 @@ describe("blocks near the view and far from it", () => {
     expect(view.container.querySelector("[data-pending]")).toBeNull();
     expect(view.container.querySelectorAll(".katex")).toHaveLength(6);
 
-    observer.tell(all.slice(0, 2), false, { width: 320, height: 48 });
+    observer.tell(all.slice(0, 2), false);
     await settle();
     expect(all.slice(0, 2).map((block) => [block.hasAttribute("data-far"), block.style.containIntrinsicSize])).toEqual([
       [true, "320px 48px"],
@@ -91,5 +85,4 @@ describe("blocks near the view and far from it", () => {
     view.unmount();
     expect(HandObserver.live.size).toBe(0);
   });
-
 });
