@@ -2,6 +2,7 @@
 import { Bot, Sparkles, X } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
+import { MarkdownWarmUp } from "../ai/MarkdownWarmUp";
 import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
 import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
@@ -164,6 +165,7 @@ export function ChatPage() {
       <MessageList messages={messages} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
       <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
       {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
+      <MarkdownWarmUp />
     </div>
   );
 }
