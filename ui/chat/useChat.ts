@@ -25,9 +25,10 @@ const PAUSE_PER_COST = 2;
 // The store changes with every piece of a streaming reply; the screen takes
 // the newest state at most once per animation frame, and paces itself by
 // what showing the last update cost. That cost runs from the frame's start
-// until the page can take its next task: rendering and committing the
-// update, then the engine's own part of the frame (style, layout, paint)
-// and the work queued meanwhile (blocks rendered in later tasks).
+// until the page can take its next task after the update: the engine's own
+// part of the frame (style, layout, paint), rendering and committing the
+// update in the task after it, and the work queued meanwhile (blocks
+// rendered in later tasks).
 function useChatView(): ChatView {
   const [view, setView] = useState(() => viewOf(chatStore.getState()));
   useEffect(() => {
@@ -38,7 +39,8 @@ function useChatView(): ChatView {
     // a change of the store meanwhile is taken once it is.
     let began: number | undefined;
     let changed = false;
-    const settled = new MessageChannel();
+    const tasks = new MessageChannel();
+    let rendering = false;
     const newest = () => {
       const next = viewOf(chatStore.getState());
       setView((shown) => (sameView(shown, next) ? shown : next));
@@ -52,13 +54,25 @@ function useChatView(): ChatView {
       if (wait > 0) timer = setTimeout(request, wait);
       else request();
     };
+    // The update is rendered in a task of its own right after the frame, not
+    // within it, so that the engine's part of the frame and the update are
+    // two tasks rather than one long one.
     function take() {
       frame = 0;
       began = performance.now();
-      flushSync(newest);
-      settled.port2.postMessage(0);
+      rendering = true;
+      tasks.port2.postMessage(0);
     }
-    settled.port1.onmessage = () => {
+    function render() {
+      rendering = false;
+      flushSync(newest);
+      tasks.port2.postMessage(0);
+    }
+    tasks.port1.onmessage = () => {
+      if (rendering) {
+        render();
+        return;
+      }
       const ended = performance.now();
       readyAt = ended + PAUSE_PER_COST * (ended - began!);
       began = undefined;
@@ -77,7 +91,7 @@ function useChatView(): ChatView {
       unsubscribe();
       if (frame !== 0) cancelAnimationFrame(frame);
       clearTimeout(timer);
-      settled.port1.close();
+      tasks.port1.close();
     };
   }, []);
   return view;
