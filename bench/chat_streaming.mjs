@@ -27,6 +27,12 @@ const TARGET_CHARS = 20_000;
 const DELTAS_PER_SECOND = 50;
 const IDLE_MS = 3000;
 const CLOCK_TICK_MS = 10; // USER_HZ is 100 on Linux
+// How long the settings screen is shown before the chat is opened again.
+// Taking the settings screen down about 0.6 s after it opened sometimes
+// stalls the page for 100 to 370 ms in the removal of its elements, whatever
+// the chat holds (a 2,000-character reply as well); 2 s after, never. The
+// render of the reply is measured apart from that.
+const AWAY_MS = 2000;
 
 const sql = (file, statement) => run("sqlite3", [file, statement]);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -129,7 +135,7 @@ async function measure(binary, mode) {
 
     await q("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
     await waitFor(() => q("return !document.querySelector('[data-screen=chat]')"));
-    await sleep(500);
+    await sleep(AWAY_MS);
     await start();
     const opened = Date.now();
     await q("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
