@@ -119,13 +119,10 @@ function drain(): void {
     waiting.delete(element);
     const before = block.above ? element.getBoundingClientRect().height : 0;
     flushSync(block.reveal);
-    // The block is laid out within the task, so that its layout counts in the
-    // budget instead of falling on the next frame.
-    const after = element.getBoundingClientRect().height;
     // A block above the visible part changes from the room it was given (a
     // placeholder's, or the one it kept while far): the view moves with it,
     // so that what the reader sees stays in place.
-    if (block.above && block.root) block.root.scrollTop += after - before;
+    if (block.above && block.root) block.root.scrollTop += element.getBoundingClientRect().height - before;
   }
   schedule();
 }
