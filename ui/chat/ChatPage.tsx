@@ -71,18 +71,23 @@ function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageLi
     readerMoved.current = false;
   };
 
-  // A new message glides into view and the view follows the end again.
+  // The list opens at its end, and a new message glides into view and the
+  // view follows the end again.
+  const opened = useRef(false);
   useLayoutEffect(() => {
     const element = view.current;
     if (!element) return;
     const added = messages.length !== count.current;
     count.current = messages.length;
     if (added) following.current = true;
+    else if (opened.current) return;
+    opened.current = true;
     if (following.current) element.scrollTo?.({ top: element.scrollHeight, behavior: added ? "smooth" : "auto" });
-  }, [messages, error]);
+  }, [messages]);
 
-  // A growing reply (or a block rendered late) changes the height without a
-  // change of the list: the view keeps the end in sight while it follows.
+  // Any other change of the height (a growing reply, a block rendered late,
+  // an error shown) is followed once the engine has laid it out, so that an
+  // update of a streaming reply needs no layout of its own.
   const hasContent = messages.length > 0 || !!error;
   useEffect(() => {
     const element = view.current;
