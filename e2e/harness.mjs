@@ -39,7 +39,7 @@ export async function waitFor(check, { timeout = 10000, interval = 100, message 
       last = error;
     }
     if (Date.now() > end) {
-      throw new Error(`timed out after ${timeout} ms waiting for ${message}${last ? `: ${last.message}` : ""}`);
+      throw new Error(`timed out after ${timeout} ms waiting for ${message}${last ? `: ${last.message || last.name}` : ""}`);
     }
     await sleep(interval);
   }
@@ -290,6 +290,31 @@ export async function waitForPage(driver, timeout = 30000) {
   await waitFor(
     () => driver.executeScript("return document.readyState === 'complete' && !!document.querySelector('#root > *')"),
     { timeout, message: "the page to render" },
+  );
+}
+
+// Waits until the screen `name` (its data-screen) is shown and its fade-in
+// has ended. On a loaded machine the first visit's fade-in may not start
+// ticking for seconds. The engine may keep a finished fade-in among the
+// element's animations for seconds after it ended, until some later frame, so
+// a finished one counts as ended. A timeout says where the screen and its
+// fade-in stood.
+export async function waitForScreen(driver, name, timeout = 40000) {
+  const UNSETTLED = `
+    const screen = document.querySelector('[data-screen="' + arguments[0] + '"]');
+    if (!screen) return "not there yet";
+    const fade = screen.closest(".page-transition").getAnimations().find((a) => a.playState !== "finished");
+    if (!fade) return "";
+    return "its fade-in " + fade.playState + " at " + Math.round(fade.currentTime) + " ms, the page's clock at " +
+      Math.round(document.timeline.currentTime) + " ms, the page " + document.visibilityState;
+  `;
+  await waitFor(
+    async () => {
+      const unsettled = await driver.executeScript(UNSETTLED, name);
+      if (unsettled) throw new Error(unsettled);
+      return true;
+    },
+    { timeout, message: `the ${name} screen` },
   );
 }
 

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By } from "selenium-webdriver";
-import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage, waitForScreen } from "./harness.mjs";
 
 const run = promisify(execFile);
 
@@ -56,13 +56,7 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await element.click();
   };
   const path = () => q("return location.pathname");
-  // A screen counts as shown once it is there and its fade-in has ended. On a
-  // loaded machine the first visit's fade-in may not start ticking for seconds.
-  const screen = (name) =>
-    waitFor(() => q(`const s = document.querySelector('[data-screen=${name}]'); return !!s && s.closest('.page-transition').getAnimations().length === 0`), {
-      timeout: 40000,
-      message: `the ${name} screen`,
-    });
+  const screen = (name) => waitForScreen(app.driver, name);
   const boardCount = () => q("return document.querySelector('[data-board-count]').textContent");
 
   async function open(route, name) {

@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By, Key } from "selenium-webdriver";
 import {
-  appUrl, findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, windowProperty,
+  appUrl, findWindow, geometry, isMapped, screenshot, screenSize, sleep, startSession, trayMenu, waitFor, waitForScreen, windowProperty,
 } from "./harness.mjs";
 
 const run = promisify(execFile);
@@ -106,13 +106,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     });
     // The pointer tests need a page that answers at once: the home screen's
     // first drawing (its charts included) is over once its fade-in has ended.
-    await waitFor(
-      () =>
-        app.driver.executeScript(
-          "const s = document.querySelector('[data-screen=home]'); return !!s && s.closest('.page-transition').getAnimations().length === 0",
-        ),
-      { timeout: 40000, message: "the home screen" },
-    );
+    await waitForScreen(app.driver, "home");
   });
   after(async () => app?.stop());
 
