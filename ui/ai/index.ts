@@ -12,7 +12,19 @@ export {
   validateBaseUrl,
 } from "./endpoint";
 export { mapAiErrorMessage } from "./aiErrorMessage";
-export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
+export {
+  completionContent,
+  completionFailureText,
+  completionStatusText,
+  completionTimeLimit,
+  CompletionTimeout,
+  EMPTY_ANSWER,
+  KEY_UNREADABLE,
+  NO_USABLE_MODEL,
+  postJsonCompletion,
+  unwrapJsonReply,
+  type JsonCompletionRequest,
+} from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
 export { createOpenAIProvider, toWireMessages } from "./openaiProvider";
