@@ -9,6 +9,7 @@ import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
 import { taskStore } from "./taskStore";
 import { TasksPage } from "./TasksPage";
+import { choosePlanningModel } from "./testing/planningModel";
 import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
 
 let server: BridgeServer;
@@ -49,22 +50,7 @@ beforeEach(async () => {
   ai.reset();
   await emptyTasks(db);
   await taskStore.getState().addTask({ title: TITLE, description: "", category: "数学", priority: "medium", status: "pending", dueDate: "", progress: 0 });
-  settingsStore.setState({
-    models: [
-      {
-        id: "m1",
-        name: "测试模型",
-        modelName: "plan-model",
-        baseUrl: ai.baseUrl,
-        apiKeyEncoded: btoa("sk-plan"),
-        enabled: true,
-        connectionStatus: "connected",
-        contextWindow: 8000,
-        providerKind: "ollama",
-      },
-    ],
-    activeModelId: "m1",
-  });
+  choosePlanningModel(ai.baseUrl);
 });
 afterEach(() => {
   cleanup();

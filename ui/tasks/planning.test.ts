@@ -8,6 +8,7 @@ import { DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
+import { choosePlanningModel } from "./testing/planningModel";
 import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
 import type { Task } from "./types";
 
@@ -15,23 +16,7 @@ let server: BridgeServer;
 let db: Database;
 let ai: AiServer;
 
-function useModel(fields: Partial<ModelConfig> = {}): void {
-  const model: ModelConfig = {
-    id: "m1",
-    name: "测试模型",
-    modelName: "plan-model",
-    baseUrl: ai.baseUrl,
-    // An older plain-Base64 key, which decodes without the secret store.
-    apiKeyEncoded: btoa("sk-plan"),
-    enabled: true,
-    connectionStatus: "connected",
-    contextWindow: 8000,
-    providerKind: "ollama",
-    ...fields,
-  };
-  settingsStore.setState({ models: [model], activeModelId: model.id });
-}
-
+const useModel = (fields: Partial<ModelConfig> = {}) => choosePlanningModel(ai.baseUrl, fields);
 function answer(content: string): Reply {
   return { json: { choices: [{ index: 0, message: { role: "assistant", content } }] } };
 }
