@@ -17,7 +17,6 @@ export {
   completionFailureText,
   completionStatusText,
   completionTimeLimit,
-  CompletionTimeout,
   EMPTY_ANSWER,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,

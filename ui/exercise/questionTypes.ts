@@ -53,6 +53,8 @@ export const MANUAL_TYPES: readonly string[] = ["essay", "calculation", "proof"]
 
 export const OPTION_LETTERS = ["A", "B", "C", "D", "E", "F"] as const;
 
+const hasOptions = (item: Pick<Question, "options">) => Array.isArray(item.options) && item.options.length > 0;
+
 export function isComposite(question: Question): boolean {
   return Array.isArray(question.subQuestions) && question.subQuestions.length > 0;
 }
@@ -67,8 +69,6 @@ export function answerInputKind(question: Question): "choice" | "text" | null {
   if (CHOICE_TYPES.includes(question.type)) return hasOptions(question) ? "choice" : null;
   return TEXT_TYPES.includes(question.type) ? "text" : null;
 }
-
-const hasOptions = (item: Pick<Question, "options">) => Array.isArray(item.options) && item.options.length > 0;
 
 /** The input a part of a composite question offers: option buttons for a choice part with options, else a text box. */
 export function partInputKind(part: Pick<SubQuestion, "type" | "options">): "choice" | "text" {
