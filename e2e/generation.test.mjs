@@ -40,6 +40,11 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     await element.click();
   };
   const text = (css) => q("return document.querySelector(arguments[0])?.textContent ?? null", css);
+  // A screenshot of the frame the page has drawn after the state the test waited for.
+  const shot = async (name) => {
+    await q("return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+    await screenshot(app.driver, name);
+  };
   const phases = () => q("return [...document.querySelectorAll('[data-plan-phase]')].map(e => e.textContent)");
 
   async function openScreen(path, screen) {
@@ -85,7 +90,7 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     await waitFor(async () => (await text("[data-planning-status]")) === "学习计划已生成", { message: "the plan to be ready" });
     await waitFor(async () => (await phases()).length === 2, { message: "the phases" });
     assert.deepEqual(await phases(), ["1. 梳理公式约 45 分钟和差角公式", "2. 专项练习约 30 分钟每天十题"]);
-    await screenshot(app.driver, "task-study-plan");
+    await shot("task-study-plan");
     assert.deepEqual(await sql(database, "SELECT title, estimated_duration FROM task_plans WHERE task_id = 't-e2e' ORDER BY sort_order"), [
       { title: "梳理公式", estimated_duration: 45 },
       { title: "专项练习", estimated_duration: 30 },
@@ -115,7 +120,7 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     await waitFor(() => q("return document.querySelectorAll('[data-exercise-record]').length === 1"), { message: "the listed record" });
     const row = await text("[data-exercise-record]");
     assert.match(row, /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}三角函数 练习50%\(1\/2\)$/);
-    await screenshot(app.driver, "exercise-generated-record");
+    await shot("exercise-generated-record");
     assert.deepEqual(await sql(database, "SELECT title, score, correct_count, total_count FROM exercise_records"), [
       { title: "三角函数 练习", score: 50, correct_count: 1, total_count: 2 },
     ]);
