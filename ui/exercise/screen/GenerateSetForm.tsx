@@ -9,12 +9,12 @@ import { GRADED_TYPES, questionTypeLabel } from "../questionTypes";
 import { DIFFICULTIES, type Difficulty, type Exercise } from "../types";
 
 const DIFFICULTY_LABELS: Record<Difficulty, string> = { easy: "简单", medium: "中等", hard: "困难" };
-export const MAX_QUESTIONS = 20;
+const MAX_QUESTIONS = 20;
 
 const SELECT_LOOK = "h-9 w-full rounded-lg border border-border bg-bg-primary px-2 text-sm text-text-primary focus:border-brand-500 focus:outline-none";
 
 /** The request the fields describe, or what is wrong with them. */
-export function requestFromFields(fields: Omit<ExerciseRequest, "count"> & { count: string }): ExerciseRequest | string {
+function requestFromFields(fields: Omit<ExerciseRequest, "count"> & { count: string }): ExerciseRequest | string {
   const subject = fields.subject.trim();
   const topic = fields.topic.trim();
   if (subject === "" || topic === "") return "请填写学科和知识点";
