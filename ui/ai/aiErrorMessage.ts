@@ -18,6 +18,9 @@ function statusText(status: number): string | undefined {
   return undefined;
 }
 
+/** The sentence for a failure no rule above recognises. */
+export const GENERIC_FAILURE = "请求失败，请重试";
+
 export function mapAiErrorMessage(error: unknown): string {
   const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
   const lower = message.toLowerCase();
@@ -27,5 +30,5 @@ export function mapAiErrorMessage(error: unknown): string {
   const byStatus = status ? statusText(Number(status[1])) : undefined;
   if (byStatus) return byStatus;
   for (const [text, sentence] of CLIENT_TEXTS) if (message.includes(text)) return sentence;
-  return "请求失败，请重试";
+  return GENERIC_FAILURE;
 }

@@ -12,7 +12,18 @@ export {
   validateBaseUrl,
 } from "./endpoint";
 export { mapAiErrorMessage } from "./aiErrorMessage";
-export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
+export {
+  completionContent,
+  completionFailureText,
+  completionStatusText,
+  completionTimeLimit,
+  EMPTY_ANSWER,
+  KEY_UNREADABLE,
+  NO_USABLE_MODEL,
+  postJsonCompletion,
+  unwrapJsonReply,
+  type JsonCompletionRequest,
+} from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
 export { createOpenAIProvider, toWireMessages } from "./openaiProvider";

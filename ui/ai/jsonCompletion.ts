@@ -1,6 +1,7 @@
 // One non-streamed chat completion in JSON mode, for the features that ask the
 // model for structured data (study plans, exercise sets).
-import { chatCompletionsUrl, validateBaseUrl } from "./endpoint";
+import { GENERIC_FAILURE, mapAiErrorMessage } from "./aiErrorMessage";
+import { baseUrlRefusalText, chatCompletionsUrl, validateBaseUrl } from "./endpoint";
 
 export interface JsonCompletionRequest {
   baseUrl: string;
@@ -46,4 +47,34 @@ export function unwrapJsonReply(content: string): string {
   const text = content.trim();
   const fenced = FENCED_BLOCK.exec(text);
   return fenced ? fenced[1].trim() : text;
+}
+
+/** Why a generation could not start: no active model, or one without a key. */
+export const NO_USABLE_MODEL = "未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key";
+/** Why a generation could not start: the stored key cannot be read back. */
+export const KEY_UNREADABLE = "无法读取当前模型的 API Key，请在设置中重新填写";
+/** Why a generation ended: the model answered with nothing. */
+export const EMPTY_ANSWER = "模型没有返回内容，请重试";
+
+/** A request that took longer than it may; its message says so to the student. */
+export class CompletionTimeout extends Error {}
+
+/** A signal that gives up on a request (its answer included) after `ms`; `clear` ends the wait. */
+export function completionTimeLimit(ms: number): { signal: AbortSignal; clear: () => void } {
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(new CompletionTimeout(`模型请求超时（${Math.ceil(ms / 1000)} 秒内没有回答），请重试`)), ms);
+  return { signal: limit.signal, clear: () => clearTimeout(timer) };
+}
+
+/** The student's sentence for a reply whose HTTP status is not a success. */
+export function completionStatusText(status: number): string {
+  const known = mapAiErrorMessage(`HTTP ${status}`);
+  return known === GENERIC_FAILURE ? `模型服务拒绝了请求（HTTP ${status}）` : known;
+}
+
+/** The student's sentence for a request that failed without a usable reply. */
+export function completionFailureText(error: unknown): string {
+  if (error instanceof CompletionTimeout) return error.message;
+  const message = error instanceof Error ? error.message : String(error);
+  return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);
 }

@@ -2,7 +2,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startAiServer, type AiServer, type ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { encodeKey, settingsStore, type ModelConfig } from "../settings/index";
-import { exercisePrompt, generateExercise, type ExerciseRequest } from "./exerciseGenerator";
+import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai/index";
+import { exercisePrompt, generateExercise, tryGenerateExercise, type ExerciseRequest } from "./exerciseGenerator";
 import { openExerciseDatabase } from "./testing/exerciseDatabase";
 
 let server: BridgeServer;
@@ -110,22 +111,54 @@ describe("generateExercise", () => {
     ["blanks around the JSON", `\n  ${JSON.stringify({ questions: QUESTIONS })}  \n`],
   ])("reads %s", async (_name, content) => {
     ai.chat(reply(content));
-    expect((await generateExercise(REQUEST))?.questions).toEqual(QUESTIONS);
+    expect((await generateExercise(REQUEST))?.questions).toMatchObject(QUESTIONS);
   });
 
-  it.each<[string, ScriptedReply, unknown[]]>([
-    ["a reply without questions", reply(JSON.stringify({ items: QUESTIONS })), ["[exerciseService] 返回数据缺少 questions 数组"]],
-    ["an empty question list", reply('{"questions": []}'), ["[exerciseService] 返回数据缺少 questions 数组"]],
-    ["a refused request", { status: 400, body: "bad request" }, ["[exerciseService] LLM 请求失败:", 400, "bad request"]],
-    ["an empty content", reply(""), ["[exerciseService] LLM 返回内容为空"]],
-    ["no choices", { json: { choices: [] } }, ["[exerciseService] LLM 返回内容为空"]],
-    ["a content that is not JSON", reply(`{not json ${"x".repeat(300)}`), ["[exerciseService] JSON 解析失败:", `{not json ${"x".repeat(190)}`]],
-    ["a reply body that is not JSON", { status: 200, body: "<html>oops</html>" }, ["[exerciseService] 生成练习题失败:", expect.any(String)]],
-  ])("gives no set for %s and logs why", async (_name, scripted, logged) => {
+  it.each<[string, ScriptedReply, unknown[], string]>([
+    ["a reply without questions", reply(JSON.stringify({ items: QUESTIONS })), ["[exerciseService] 返回数据缺少 questions 数组"], "模型返回的内容里没有题目，请重试"],
+    ["an empty question list", reply('{"questions": []}'), ["[exerciseService] 返回数据缺少 questions 数组"], "模型返回的内容里没有题目，请重试"],
+    ["questions that are not objects", reply('{"questions": ["1+1=?"]}'), ["[exerciseService] 题目不是对象:", '{"questions": ["1+1=?"]}'], "模型返回的题目格式不对，无法作答，请重试"],
+    ["a refused request", { status: 400, body: "bad request" }, ["[exerciseService] LLM 请求失败:", 400, "bad request"], "模型服务拒绝了请求（HTTP 400）"],
+    ["a refused key", { status: 401, body: "invalid key" }, ["[exerciseService] LLM 请求失败:", 401, "invalid key"], "API Key 无效或已过期，请在设置中检查"],
+    ["an empty content", reply(""), ["[exerciseService] LLM 返回内容为空"], "模型没有返回内容，请重试"],
+    ["no choices", { json: { choices: [] } }, ["[exerciseService] LLM 返回内容为空"], "模型没有返回内容，请重试"],
+    [
+      "a content that is not JSON",
+      reply(`{not json ${"x".repeat(300)}`),
+      ["[exerciseService] JSON 解析失败:", `{not json ${"x".repeat(190)}`],
+      "模型返回的练习题不是有效的 JSON，请重试",
+    ],
+    ["a reply body that is not JSON", { status: 200, body: "<html>oops</html>" }, ["[exerciseService] 生成练习题失败:", expect.any(String)], "请求失败，请重试"],
+  ])("gives no set for %s, logs why and says why", async (_name, scripted, logged, reason) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    ai.chat(scripted);
+    ai.chat(scripted, scripted);
     expect(await generateExercise(REQUEST)).toBeUndefined();
     expect(warn).toHaveBeenCalledWith(...logged);
+    expect(await tryGenerateExercise(REQUEST)).toEqual({ failure: reason });
+  });
+
+  it("fills in what the model left out of a question and numbers repeated ids anew", async () => {
+    const questions = [
+      { type: "fill", content: "a", correctAnswer: "1", subQuestions: [{ type: "fill", correctAnswer: "x" }] },
+      { id: 7, content: "b", correctAnswer: "2", knowledgePoint: "  ", difficulty: "extreme" },
+      { id: "7", content: "c", correctAnswer: "3", subject: "物理", knowledgePoint: "动量" },
+    ];
+    ai.chat(reply(JSON.stringify({ questions })));
+    const exercise = await generateExercise(REQUEST);
+    const fixed = { subject: "数学", knowledgePoint: '二次"函数"', difficulty: "hard" };
+    expect(exercise?.questions).toEqual([
+      { ...questions[0], ...fixed, id: "q1", subQuestions: [{ id: "q1-1", type: "fill", correctAnswer: "x" }] },
+      { ...questions[1], ...fixed, id: "q2", type: "single" },
+      { ...questions[2], ...fixed, id: "q3", type: "single", subject: "物理", knowledgePoint: "动量" },
+    ]);
+  });
+
+  it("gives up on a request that does not answer in time", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    ai.chat({ hang: true, stallMs: 5000 });
+    const started = Date.now();
+    expect(await tryGenerateExercise(REQUEST, { timeoutMs: 300 })).toEqual({ failure: "模型请求超时（1 秒内没有回答），请重试" });
+    expect(Date.now() - started).toBeLessThan(4000);
   });
 
   it("gives no set when the server cannot be reached", async () => {
@@ -135,25 +168,17 @@ describe("generateExercise", () => {
     expect(warn).toHaveBeenCalledWith("[exerciseService] 生成练习题失败:", expect.any(String));
   });
 
-  it.each<[string, Partial<ModelConfig> | null]>([
-    ["no active model", null],
-    ["a model without a key", { apiKeyEncoded: "" }],
-  ])("sends nothing with %s", async (_name, change) => {
-    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+  it.each<[string, Partial<ModelConfig> | null, string]>([
+    ["no active model", null, NO_USABLE_MODEL],
+    ["a model without a key", { apiKeyEncoded: "" }, NO_USABLE_MODEL],
+    ["a key that cannot be decoded", { apiKeyEncoded: "qlsec1:AAAA" }, KEY_UNREADABLE],
+    ["a plain-http address off this machine", { baseUrl: "http://api.example.com/v1" }, "API 地址必须以 https:// 开头（只有本机地址可以用 http://）"],
+  ])("sends nothing with %s and says why", async (_name, change, reason) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
     if (change) settingsStore.setState({ models: [{ ...model, ...change }] });
     else settingsStore.setState({ activeModelId: null });
     expect(await generateExercise(REQUEST)).toBeUndefined();
-    expect(warn).toHaveBeenCalledWith("[exerciseService] 未配置可用模型或 API Key");
-    expect(ai.requests).toEqual([]);
-  });
-
-  it.each<[string, Partial<ModelConfig>, RegExp]>([
-    ["a key that cannot be decoded", { apiKeyEncoded: "qlsec1:AAAA" }, /解码失败/],
-    ["a plain-http address off this machine", { baseUrl: "http://api.example.com/v1" }, /Production requires HTTPS/],
-  ])("raises before sending for %s", async (_name, change, message) => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    settingsStore.setState({ models: [{ ...model, ...change }] });
-    await expect(generateExercise(REQUEST)).rejects.toThrow(message);
+    expect(await tryGenerateExercise(REQUEST)).toEqual({ failure: reason });
     expect(ai.requests).toEqual([]);
   });
 });

@@ -1,8 +1,18 @@
 // Asks the active model for an exercise set: one JSON-mode request, not streamed.
-import { completionContent, postJsonCompletion, unwrapJsonReply, validateBaseUrl } from "../ai/index";
+import {
+  completionContent,
+  completionFailureText,
+  completionStatusText,
+  completionTimeLimit,
+  EMPTY_ANSWER,
+  KEY_UNREADABLE,
+  NO_USABLE_MODEL,
+  postJsonCompletion,
+  unwrapJsonReply,
+} from "../ai/index";
 import { newId, nowIso } from "../data/conventions";
 import { decodeKey, settingsStore } from "../settings/index";
-import type { Difficulty, Exercise, Question } from "./types";
+import { DIFFICULTIES, type Difficulty, type Exercise, type Question } from "./types";
 
 export interface ExerciseRequest {
   subject: string;
@@ -47,70 +57,124 @@ export function exercisePrompt({ subject, topic, difficulty, questionType, count
   ].join("\n");
 }
 
-async function readQuestions(response: Response): Promise<Question[] | undefined> {
+/** How long one generation may take, answer included. */
+export const GENERATION_TIMEOUT_MS = 120_000;
+
+/** A set, or the sentence that tells the student why there is none. */
+export type ExerciseGeneration = { exercise: Exercise } | { failure: string };
+
+/** Why generation stopped, already logged; its message is what the student reads. */
+class GenerationStopped extends Error {}
+
+function stop(reason: string, ...logged: unknown[]): never {
+  console.warn(...logged);
+  throw new GenerationStopped(reason);
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+const filledText = (value: unknown, fallback: string): string =>
+  (typeof value === "string" && value.trim() !== "") || typeof value === "number" ? String(value) : fallback;
+
+/**
+ * The model's questions made answerable: each needs an id of its own (it keys
+ * the answers) and a knowledge point (it keys the weak points), so what the
+ * model left out comes from the request, and repeated ids are numbered anew.
+ */
+function completeQuestions(items: readonly Record<string, unknown>[], request: ExerciseRequest): Question[] {
+  const ids = items.map((item, index) => filledText(item.id, `q${index + 1}`));
+  const unique = new Set(ids).size === ids.length;
+  return items.map((item, index) => {
+    const id = unique ? ids[index] : `q${index + 1}`;
+    const subQuestions = Array.isArray(item.subQuestions)
+      ? item.subQuestions.filter(isRecord).map((sub, subIndex) => ({ ...sub, id: filledText(sub.id, `${id}-${subIndex + 1}`) }))
+      : undefined;
+    return {
+      ...item,
+      id,
+      type: filledText(item.type, request.questionType),
+      subject: filledText(item.subject, request.subject),
+      knowledgePoint: filledText(item.knowledgePoint, request.topic),
+      difficulty: DIFFICULTIES.includes(item.difficulty as Difficulty) ? (item.difficulty as Difficulty) : request.difficulty,
+      ...(subQuestions ? { subQuestions } : {}),
+    } as Question;
+  });
+}
+
+async function readQuestions(response: Response, request: ExerciseRequest): Promise<Question[]> {
   const content = completionContent(await response.json());
-  if (typeof content !== "string" || content === "") {
-    console.warn(`${LOG} LLM 返回内容为空`);
-    return undefined;
-  }
+  if (typeof content !== "string" || content === "") stop(EMPTY_ANSWER, `${LOG} LLM 返回内容为空`);
   const text = unwrapJsonReply(content);
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
-    console.warn(`${LOG} JSON 解析失败:`, text.slice(0, 200));
-    return undefined;
+    stop("模型返回的练习题不是有效的 JSON，请重试", `${LOG} JSON 解析失败:`, text.slice(0, 200));
   }
   const questions = (parsed as { questions?: unknown } | null)?.questions;
   if (!Array.isArray(questions) || questions.length === 0) {
-    console.warn(`${LOG} 返回数据缺少 questions 数组`);
-    return undefined;
+    stop("模型返回的内容里没有题目，请重试", `${LOG} 返回数据缺少 questions 数组`);
   }
-  return questions as Question[];
+  const items = questions.filter(isRecord);
+  if (items.length !== questions.length) stop("模型返回的题目格式不对，无法作答，请重试", `${LOG} 题目不是对象:`, text.slice(0, 200));
+  return completeQuestions(items, request);
 }
 
 /**
- * A new set from the active model, or nothing when there is no usable model
- * or the reply holds no questions (the reason is logged). A key that cannot
- * be decoded and a base URL that may not carry a key raise before anything
- * is sent, so that the caller can say why.
+ * A new set from the active model, or why there is none (the reason is also
+ * logged). Nothing is sent without a usable model, a readable key and a base
+ * URL that may carry it; a request that does not answer in time is given up.
  */
-export async function generateExercise(request: ExerciseRequest): Promise<Exercise | undefined> {
-  const model = settingsStore.getState().getActiveModel();
-  if (!model || !model.apiKeyEncoded) {
-    console.warn(`${LOG} 未配置可用模型或 API Key`);
-    return undefined;
-  }
-  const apiKey = await decodeKey(model.apiKeyEncoded);
-  validateBaseUrl(model.baseUrl);
+export async function tryGenerateExercise(
+  request: ExerciseRequest,
+  { timeoutMs = GENERATION_TIMEOUT_MS } = {},
+): Promise<ExerciseGeneration> {
+  let apiKey = "";
+  const limit = completionTimeLimit(timeoutMs);
   try {
+    const model = settingsStore.getState().getActiveModel();
+    if (!model || !model.apiKeyEncoded) stop(NO_USABLE_MODEL, `${LOG} 未配置可用模型或 API Key`);
+    try {
+      apiKey = await decodeKey(model.apiKeyEncoded);
+    } catch (error) {
+      stop(KEY_UNREADABLE, `${LOG} 生成练习题失败:`, error instanceof Error ? error.message : String(error));
+    }
     const response = await postJsonCompletion({
       baseUrl: model.baseUrl,
       apiKey,
       model: model.modelName,
       prompt: exercisePrompt(request),
+      signal: limit.signal,
     });
     if (!response.ok) {
       const text = await response.text().catch(() => "");
-      console.warn(`${LOG} LLM 请求失败:`, response.status, text);
-      return undefined;
+      stop(completionStatusText(response.status), `${LOG} LLM 请求失败:`, response.status, text);
     }
-    const questions = await readQuestions(response);
-    if (!questions) return undefined;
+    const questions = await readQuestions(response, request);
     return {
-      id: newId(),
-      title: `${request.topic} 练习`,
-      subject: request.subject,
-      topic: request.topic,
-      difficulty: request.difficulty,
-      questionType: request.questionType,
-      questions,
-      createdAt: nowIso(),
+      exercise: {
+        id: newId(),
+        title: `${request.topic} 练习`,
+        subject: request.subject,
+        topic: request.topic,
+        difficulty: request.difficulty,
+        questionType: request.questionType,
+        questions,
+        createdAt: nowIso(),
+      },
     };
   } catch (error) {
+    if (error instanceof GenerationStopped) return { failure: error.message };
     // A runtime may quote a refused header value; the key never reaches the log.
     const message = error instanceof Error ? error.message : String(error);
     console.warn(`${LOG} 生成练习题失败:`, apiKey ? message.split(apiKey).join("***") : message);
-    return undefined;
+    return { failure: completionFailureText(error) };
+  } finally {
+    limit.clear();
   }
+}
+
+/** A new set from the active model, or nothing when there is none (the reason is logged). */
+export async function generateExercise(request: ExerciseRequest): Promise<Exercise | undefined> {
+  const outcome = await tryGenerateExercise(request);
+  return "exercise" in outcome ? outcome.exercise : undefined;
 }

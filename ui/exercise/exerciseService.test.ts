@@ -85,7 +85,7 @@ describe("exerciseService.gradeAndRecord", () => {
     ]);
   });
 
-  it("records a composite question's wrong sub-answers under the question's point with the first sub id", async () => {
+  it("records a composite question's wrong and unanswered parts under the question's point with the first sub id", async () => {
     const set = exercise([
       question({
         id: "c",
@@ -102,7 +102,7 @@ describe("exerciseService.gradeAndRecord", () => {
     ]);
     const graded = exerciseService.gradeAndRecord(set, { c1: "yes", c2: "maybe", c3: "nope", c5: "文章" });
     expect([graded.correctCount, graded.totalCount]).toEqual([1, 5]);
-    expect(await weakRows()).toEqual([{ knowledge_node_id: "阅读理解", sub_task_id: "c2", wrong_count: 2, correct_streak: 0 }]);
+    expect(await weakRows()).toEqual([{ knowledge_node_id: "阅读理解", sub_task_id: "c2", wrong_count: 3, correct_streak: 0 }]);
   });
 });
 

@@ -2,14 +2,12 @@
 // recording, storing a finished set, and generating a set.
 import { nowIso } from "../data/conventions";
 import type { ExerciseRecord } from "./exerciseRecord";
-import { generateExercise } from "./exerciseGenerator";
+import { generateExercise, tryGenerateExercise } from "./exerciseGenerator";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
 import { gradeExerciseSet, resultFor, scorePercent } from "./grading";
 import { answerInputKind, isComposite, MANUAL_TYPES, normalizeQuestionType } from "./questionTypes";
 import type { Answers, Exercise, GradedSet } from "./types";
 import { weakPointStore } from "./weakPointStore";
-
-const isAnswered = (answer: unknown) => answer !== undefined && answer !== "" && !(Array.isArray(answer) && answer.length === 0);
 
 /** One graded outcome that counts for a knowledge point's weak point. */
 export interface WeakPointOutcome {
@@ -21,16 +19,16 @@ export interface WeakPointOutcome {
 /**
  * The outcomes of a graded set that count for the weak points, in question
  * order. Manual types are not graded, so they count neither way; a question
- * the screen offers no input for was never attempted. A composite question's
- * sub-answers count only where one was given, as the card has no inputs for
- * them, and a right sub-answer counts for nothing.
+ * the screen offers no input for was never attempted. Every part of a
+ * composite question has an input: a part not answered rightly counts as
+ * wrong, and a right part counts for nothing.
  */
-export function weakPointOutcomes(exercise: Exercise, graded: GradedSet, answers: Answers): WeakPointOutcome[] {
+export function weakPointOutcomes(exercise: Exercise, graded: GradedSet): WeakPointOutcome[] {
   const outcomes: WeakPointOutcome[] = [];
   for (const question of exercise.questions) {
     if (isComposite(question)) {
       for (const sub of question.subQuestions ?? []) {
-        if (MANUAL_TYPES.includes(sub.type) || !isAnswered(answers[sub.id])) continue;
+        if (MANUAL_TYPES.includes(sub.type)) continue;
         if (!resultFor(graded.results, sub.id)?.correct) {
           outcomes.push({ knowledgePoint: question.knowledgePoint, correct: false, subId: sub.id });
         }
@@ -43,8 +41,8 @@ export function weakPointOutcomes(exercise: Exercise, graded: GradedSet, answers
 }
 
 /** The distinct knowledge points answered wrongly in a graded set, in question order. */
-export function wrongKnowledgePoints(exercise: Exercise, graded: GradedSet, answers: Answers): string[] {
-  const points = weakPointOutcomes(exercise, graded, answers)
+export function wrongKnowledgePoints(exercise: Exercise, graded: GradedSet): string[] {
+  const points = weakPointOutcomes(exercise, graded)
     .filter((outcome) => !outcome.correct)
     .map((outcome) => outcome.knowledgePoint);
   return [...new Set(points)];
@@ -54,7 +52,7 @@ export function wrongKnowledgePoints(exercise: Exercise, graded: GradedSet, answ
 function gradeAndRecord(exercise: Exercise, answers: Answers): GradedSet {
   const graded = gradeExerciseSet(exercise, answers);
   const { recordCorrect, recordWrong } = weakPointStore.getState();
-  for (const outcome of weakPointOutcomes(exercise, graded, answers)) {
+  for (const outcome of weakPointOutcomes(exercise, graded)) {
     if (outcome.correct) recordCorrect(outcome.knowledgePoint);
     else recordWrong(outcome.knowledgePoint, outcome.subId);
   }
@@ -77,4 +75,9 @@ function saveRecord(exercise: Exercise, correctCount: number, totalCount: number
   });
 }
 
-export const exerciseService = { gradeAndRecord, saveRecord, generateExercise };
+/** The stored records of finished sets, newest first. */
+function listRecords(): Promise<ExerciseRecord[]> {
+  return exerciseRecordRepository.findAll();
+}
+
+export const exerciseService = { gradeAndRecord, saveRecord, listRecords, generateExercise, tryGenerateExercise };

@@ -12,6 +12,16 @@ export interface ExerciseState {
   totalCount: number;
   /** Takes the set and starts it afresh; answers false (and changes nothing) for a set without questions or with repeated ids. */
   setExercise: (exercise: Exercise) => boolean;
+  /**
+   * Opens a set to be answered from the start, like `setExercise`, and marks
+   * it as waiting for its clock: the exercise screen, open now or opened
+   * later, starts the clock at zero when it shows it.
+   */
+  openExercise: (exercise: Exercise) => boolean;
+  /** True once for each set `openExercise` opened: the caller starts the clock. */
+  takeStart: () => boolean;
+  /** A set opened by `openExercise` waits for the screen to start its clock. */
+  startPending: boolean;
   setAnswer: (id: string, value: Answer) => void;
   /** Grades the stored answers without counting them in the weak points. */
   submitAndGrade: () => void;
@@ -34,11 +44,24 @@ export function isUsableSet(exercise: unknown): exercise is Exercise {
 
 export const useExerciseStore = create<ExerciseState>()((set, get) => ({
   exercise: null,
+  startPending: false,
   ...FRESH,
 
   setExercise(exercise) {
     if (!isUsableSet(exercise)) return false;
     set({ exercise, ...FRESH });
+    return true;
+  },
+
+  openExercise(exercise) {
+    if (!get().setExercise(exercise)) return false;
+    set({ startPending: true });
+    return true;
+  },
+
+  takeStart() {
+    if (!get().startPending) return false;
+    set({ startPending: false });
     return true;
   },
 
@@ -57,6 +80,6 @@ export const useExerciseStore = create<ExerciseState>()((set, get) => ({
   },
 
   reset() {
-    set({ exercise: null, ...FRESH });
+    set({ exercise: null, startPending: false, ...FRESH });
   },
 }));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { gradeAnswer, gradeExerciseSet, keyLetters, normalizeAnswer, scorePercent } from "./grading";
+import { compositeResult, gradeAnswer, gradeExerciseSet, keyLetters, normalizeAnswer, scorePercent } from "./grading";
 import { answerInputKind, normalizeQuestionType, questionTypeLabel } from "./questionTypes";
 import type { GradeOutcome, Question } from "./types";
 
@@ -141,9 +141,40 @@ describe("gradeExerciseSet", () => {
     expect([graded.correctCount, graded.totalCount]).toEqual([3, 4]);
   });
 
+  it("reads a choice part's option-text key as its letter", () => {
+    const set = {
+      questions: [
+        question({
+          id: "r",
+          type: "reading",
+          subQuestions: [
+            { id: "r1", type: "single", options: ["tree", "river"], correctAnswer: "river", explanation: "" },
+            { id: "r2", type: "multiple", options: ["a", "b", "c"], correctAnswer: ["a", "c"], explanation: "" },
+          ],
+        }),
+      ],
+    };
+    expect(gradeExerciseSet(set, { r1: "B", r2: ["C", "A"] }).correctCount).toBe(2);
+  });
+
   it("never counts a partial answer as correct", () => {
     const graded = gradeExerciseSet({ questions: [question({ id: "e", type: "essay", correctAnswer: "r" })] }, { e: "text" });
     expect([graded.correctCount, graded.totalCount]).toEqual([0, 1]);
+  });
+
+  const outcome = (result: GradeOutcome) => ({
+    correct: result === "correct",
+    partial: result === "partial",
+    result,
+    analysis: "",
+  });
+  it.each<[string, GradeOutcome[], GradeOutcome]>([
+    ["every part right", ["correct", "correct"], "correct"],
+    ["some parts right", ["correct", "incorrect"], "partial"],
+    ["a part partly right", ["incorrect", "partial"], "partial"],
+    ["no part right", ["incorrect", "incorrect"], "incorrect"],
+  ])("marks a composite question with %s as %s", (_name, parts, mark) => {
+    expect(compositeResult(parts.map(outcome)).result).toBe(mark);
   });
 
   it.each([

@@ -133,7 +133,7 @@ const optionsOf = (value: unknown): readonly unknown[] | undefined => (Array.isA
 export function gradeComposite(question: Question, answers: Readonly<Record<string, unknown>>): GradedSet {
   const results: GradeEntry[] = (question.subQuestions ?? []).map((sub) => ({
     subId: sub.id,
-    result: gradeAnswer(sub.type, answers[sub.id], sub.correctAnswer, sub.explanation),
+    result: gradeAnswer(sub.type, answers[sub.id], sub.correctAnswer, sub.explanation, optionsOf(sub.options)),
   }));
   return { results, correctCount: results.filter((entry) => entry.result.correct).length, totalCount: results.length };
 }
@@ -156,6 +156,15 @@ export function gradeExerciseSet(exercise: Pick<Exercise, "questions">, answers:
     if (result.correct) graded.correctCount += 1;
   }
   return graded;
+}
+
+/** A composite question's own mark: right when every part is, wrong when none is even partly right. */
+export function compositeResult(parts: readonly GradeResult[]): GradeResult {
+  const right = parts.filter((part) => part.correct).length;
+  const analysis = `${right}/${parts.length} parts correct.`;
+  if (right === parts.length) return { correct: true, partial: false, result: "correct", analysis };
+  if (right === 0 && !parts.some((part) => part.partial)) return { correct: false, partial: false, result: "incorrect", analysis };
+  return { correct: false, partial: true, result: "partial", analysis };
 }
 
 /** The result graded for a question or sub-question id. */

@@ -26,6 +26,6 @@ export { weakPointStore, type WeakPointState } from "./weakPointStore";
 export type { ExerciseRecord, NewExerciseRecord } from "./exerciseRecord";
 export { exerciseRecordRepository, ExerciseRecordRepository } from "./exerciseRecordRepository";
 export { exerciseService, wrongKnowledgePoints } from "./exerciseService";
-export { exercisePrompt, type ExerciseRequest } from "./exerciseGenerator";
+export { exercisePrompt, type ExerciseGeneration, type ExerciseRequest } from "./exerciseGenerator";
 export { useExerciseStore, type ExerciseState } from "./exerciseStore";
 export { DEMO_EXERCISE } from "./demoExercise";

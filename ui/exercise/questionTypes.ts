@@ -1,5 +1,5 @@
 // The question types, their labels, and which input a question card offers.
-import type { Question } from "./types";
+import type { Question, SubQuestion } from "./types";
 
 export const QUESTION_TYPE_LABELS: Readonly<Record<string, string>> = {
   single: "单选",
@@ -26,7 +26,7 @@ export function questionTypeLabel(type: string): string {
 }
 
 // The types that have a grading rule of their own; the label-only ones are not among them.
-const GRADED_TYPES = [
+export const GRADED_TYPES = [
   "single",
   "multiple",
   "fill",
@@ -53,6 +53,8 @@ export const MANUAL_TYPES: readonly string[] = ["essay", "calculation", "proof"]
 
 export const OPTION_LETTERS = ["A", "B", "C", "D", "E", "F"] as const;
 
+const hasOptions = (item: Pick<Question, "options">) => Array.isArray(item.options) && item.options.length > 0;
+
 export function isComposite(question: Question): boolean {
   return Array.isArray(question.subQuestions) && question.subQuestions.length > 0;
 }
@@ -64,8 +66,11 @@ export function isComposite(question: Question): boolean {
  */
 export function answerInputKind(question: Question): "choice" | "text" | null {
   if (isComposite(question)) return null;
-  if (CHOICE_TYPES.includes(question.type)) {
-    return Array.isArray(question.options) && question.options.length > 0 ? "choice" : null;
-  }
+  if (CHOICE_TYPES.includes(question.type)) return hasOptions(question) ? "choice" : null;
   return TEXT_TYPES.includes(question.type) ? "text" : null;
+}
+
+/** The input a part of a composite question offers: option buttons for a choice part with options, else a text box. */
+export function partInputKind(part: Pick<SubQuestion, "type" | "options">): "choice" | "text" {
+  return CHOICE_TYPES.includes(part.type) && hasOptions(part) ? "choice" : "text";
 }

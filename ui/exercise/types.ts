@@ -11,6 +11,10 @@ export type AnswerKey = string | string[];
 export interface SubQuestion {
   id: string;
   type: string;
+  /** The part's own stem, when the question's stem does not hold it. */
+  content?: string;
+  /** Choice texts of a choice part, shown with the letters A to F. */
+  options?: string[];
   correctAnswer: AnswerKey;
   explanation: string;
 }

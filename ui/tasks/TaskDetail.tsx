@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import { Archive, Calendar, Check, CheckCircle2, Circle, MessageSquare, Trash2 } from "lucide-react";
 import { Button } from "../kit";
 import { cx } from "../kit/cx";
+import { StudyPlanSection } from "./StudyPlanSection";
 import { PRIORITY_LOOK, STATUS_LOOK, shownProgress, statusLook, UNCATEGORISED } from "./taskList";
 import type { Task, TaskStatus } from "./types";
 
@@ -103,6 +104,8 @@ export function TaskDetail({ task, onStatus, onToggleSubtask, onComplete, onArch
           ))}
         </div>
       )}
+
+      <StudyPlanSection task={task} />
 
       <div className="flex flex-wrap gap-2">
         {task.status !== "done" && (

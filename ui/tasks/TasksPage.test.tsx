@@ -60,7 +60,7 @@ describe("the tasks screen", () => {
     expect(detail().getByText("子任务 (2/3)")).toBeTruthy();
     expect(document.querySelector("[data-progress]")!.textContent).toBe("67%");
     expect(detail().getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "完成练习题 1-10", "完成练习题 11-20", "复习错题", " 完成", " 归档", " 讨论此任务", " 删除",
+      "完成练习题 1-10", "完成练习题 11-20", "复习错题", "生成学习计划", " 完成", " 归档", " 讨论此任务", " 删除",
     ]);
 
     fireEvent.change(screen.getByPlaceholderText("搜索任务..."), { target: { value: "不存在的任务" } });

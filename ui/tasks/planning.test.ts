@@ -2,10 +2,13 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startAiServer, type AiServer, type Reply, type ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
+import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai";
 import { settingsStore, type ModelConfig } from "../settings";
+import { DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
-import { taskStore } from "./taskStore";
+import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
+import { choosePlanningModel } from "./testing/planningModel";
 import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
 import type { Task } from "./types";
 
@@ -13,28 +16,13 @@ let server: BridgeServer;
 let db: Database;
 let ai: AiServer;
 
-function useModel(fields: Partial<ModelConfig> = {}): void {
-  const model: ModelConfig = {
-    id: "m1",
-    name: "测试模型",
-    modelName: "plan-model",
-    baseUrl: ai.baseUrl,
-    // An older plain-Base64 key, which decodes without the secret store.
-    apiKeyEncoded: btoa("sk-plan"),
-    enabled: true,
-    connectionStatus: "connected",
-    contextWindow: 8000,
-    providerKind: "ollama",
-    ...fields,
-  };
-  settingsStore.setState({ models: [model], activeModelId: model.id });
-}
-
+const useModel = (fields: Partial<ModelConfig> = {}) => choosePlanningModel(ai.baseUrl, fields);
 function answer(content: string): Reply {
   return { json: { choices: [{ index: 0, message: { role: "assistant", content } }] } };
 }
 
 const status = (taskId: string) => taskStore.getState().tasks.find((t) => t.id === taskId)?.planningStatus;
+const planningError = (taskId: string) => taskStore.getState().tasks.find((t) => t.id === taskId)?.planningError;
 const phases = async (taskId: string) =>
   (await taskRepository.getPlans(taskId)).map((p) => [p.title, p.description, p.estimatedDuration, p.sortOrder, p.level, p.phaseType, p.status, p.subtaskId]);
 
@@ -153,18 +141,21 @@ describe("generating a study plan", () => {
     expect(await phases(task.id)).toEqual([["一", "", 30, 0, 1, "custom", "pending", null]]);
   });
 
-  it.each<[string, ScriptedReply, string]>([
-    ["an empty phase list", answer('{"phases": []}'), "[taskService] 返回数据缺少 phases 数组"],
-    ["phases that are not a list", answer('{"phases": {"name": "一"}}'), "[taskService] 返回数据缺少 phases 数组"],
-    ["a server error", { status: 500, body: "upstream down" }, "[taskService] LLM 请求失败:"],
-    ["a reply that is not JSON", answer("先复习，再做题"), "[taskService] JSON 解析失败:"],
-    ["an empty reply", answer(""), "[taskService] LLM 返回内容为空"],
-    ["a body that is not JSON", { status: 200, body: "<html>", headers: { "Content-Type": "text/html" } }, "[taskService] 规划生成失败:"],
-  ])("keeps the old phases and ends in error on %s", async (_, reply, logged) => {
+  it.each<[string, ScriptedReply, string, string]>([
+    ["an empty phase list", answer('{"phases": []}'), "[taskService] 返回数据缺少 phases 数组", "模型返回的学习计划没有任何阶段，请重试"],
+    ["phases that are not a list", answer('{"phases": {"name": "一"}}'), "[taskService] 返回数据缺少 phases 数组", "模型返回的学习计划没有任何阶段，请重试"],
+    ["a server error", { status: 500, body: "upstream down" }, "[taskService] LLM 请求失败:", "服务暂时不可用，请稍后重试"],
+    ["a refused key", { status: 401, body: "invalid key" }, "[taskService] LLM 请求失败:", "API Key 无效或已过期，请在设置中检查"],
+    ["a refused request", { status: 400, body: "bad" }, "[taskService] LLM 请求失败:", "模型服务拒绝了请求（HTTP 400）"],
+    ["a reply that is not JSON", answer("先复习，再做题"), "[taskService] JSON 解析失败:", "模型返回的学习计划不是有效的 JSON，请重试"],
+    ["an empty reply", answer(""), "[taskService] LLM 返回内容为空", "模型没有返回内容，请重试"],
+    ["a body that is not JSON", { status: 200, body: "<html>", headers: { "Content-Type": "text/html" } }, "[taskService] 规划生成失败:", "请求失败，请重试"],
+  ])("keeps the old phases and ends in error on %s, with the reason", async (_, reply, logged, reason) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     ai.chat(reply);
     await taskService.generatePlanning(task.id);
     expect(status(task.id)).toBe("error");
+    expect(planningError(task.id)).toBe(reason);
     expect(await phases(task.id)).toEqual([["旧阶段", "", 10, 0, 1, "custom", "done", null]]);
     expect(warn.mock.calls.map(([first]) => first)).toEqual([logged]);
   });
@@ -183,21 +174,45 @@ describe("generating a study plan", () => {
     await taskService.generatePlanning(task.id, { timeoutMs: 300 });
     expect(Date.now() - started).toBeLessThan(4000);
     expect(status(task.id)).toBe("error");
+    expect(planningError(task.id)).toBe("模型请求超时（1 秒内没有回答），请重试");
     expect(String(warn.mock.calls[0][1])).toMatch(/超时/);
   });
 
-  it.each<[string, () => void, string | null]>([
-    ["no active model", () => settingsStore.setState({ models: [], activeModelId: null }), "[taskService] 未配置可用模型或 API Key"],
-    ["a model without a key", () => useModel({ apiKeyEncoded: "" }), "[taskService] 未配置可用模型或 API Key"],
-    ["a key that cannot be decoded", () => useModel({ apiKeyEncoded: "%%%" }), "[taskService] 规划生成失败:"],
-    ["a base URL that would send the key in the clear", () => useModel({ baseUrl: "http://example.com/v1" }), "[taskService] 规划生成失败:"],
-  ])("sends nothing and ends in error with %s", async (_, setUp, logged) => {
+  it.each<[string, () => void, string, string]>([
+    ["no active model", () => settingsStore.setState({ models: [], activeModelId: null }), "[taskService] 未配置可用模型或 API Key", NO_USABLE_MODEL],
+    ["a model without a key", () => useModel({ apiKeyEncoded: "" }), "[taskService] 未配置可用模型或 API Key", NO_USABLE_MODEL],
+    ["a key that cannot be decoded", () => useModel({ apiKeyEncoded: "%%%" }), "[taskService] 规划生成失败:", KEY_UNREADABLE],
+    [
+      "a base URL that would send the key in the clear",
+      () => useModel({ baseUrl: "http://example.com/v1" }),
+      "[taskService] 规划生成失败:",
+      "API 地址必须以 https:// 开头（只有本机地址可以用 http://）",
+    ],
+  ])("sends nothing and ends in error with %s, saying why", async (_, setUp, logged, reason) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     setUp();
     await taskService.generatePlanning(task.id);
     expect(status(task.id)).toBe("error");
+    expect(planningError(task.id)).toBe(reason);
     expect(ai.requests).toEqual([]);
     expect(warn.mock.calls.map(([first]) => first)).toContain(logged);
+  });
+
+  it("asks nothing for an example task, which has no row for a plan", async () => {
+    taskStore.setState({ tasks: [...DEMO_TASKS] });
+    await taskService.generatePlanning("demo-2");
+    expect(status("demo-2")).toBe("error");
+    expect(planningError("demo-2")).toBe(DEMO_TASK_READ_ONLY);
+    expect(ai.requests).toEqual([]);
+  });
+
+  it("clears the reason of an earlier failure when a later generation succeeds", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    ai.chat({ status: 500, body: "down" }, answer(JSON.stringify({ phases: [{ name: "一" }] })));
+    await taskService.generatePlanning(task.id);
+    expect(planningError(task.id)).toBe("服务暂时不可用，请稍后重试");
+    await taskService.generatePlanning(task.id);
+    expect([status(task.id), planningError(task.id)]).toEqual(["ready", undefined]);
   });
 
   it("ends in error for a task that is not in the list", async () => {

@@ -1,11 +1,23 @@
 // Study-plan generation: the active model is asked once, without streaming,
 // for a plan of a task; the plan's phases replace the task's stored phases.
 // Progress and outcome show only in the task's planningStatus in the store
-// (the column is not written) and in the "[taskService]" log lines.
-import { completionContent, postJsonCompletion, unwrapJsonReply } from "../ai";
+// (the column is not written), the reason of a failure beside it, and in the
+// "[taskService]" log lines.
+import {
+  completionContent,
+  completionFailureText,
+  completionStatusText,
+  completionTimeLimit,
+  EMPTY_ANSWER,
+  KEY_UNREADABLE,
+  NO_USABLE_MODEL,
+  postJsonCompletion,
+  unwrapJsonReply,
+} from "../ai";
 import { decodeKey, settingsStore } from "../settings";
+import { isDemoTaskId } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
-import { taskStore } from "./taskStore";
+import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import type { NewTaskPlan, PlanningStatus, Task } from "./types";
 
 /** How long one planning request may take, answer included. */
@@ -13,9 +25,9 @@ export const PLANNING_TIMEOUT_MS = 120_000;
 
 const MINUTES_WITHOUT_ESTIMATE = 30;
 
-function setPlanningStatus(taskId: string, planningStatus: PlanningStatus): void {
+function setPlanningStatus(taskId: string, planningStatus: PlanningStatus, planningError?: string): void {
   taskStore.setState((state) => ({
-    tasks: state.tasks.map((task) => (task.id === taskId ? { ...task, planningStatus } : task)),
+    tasks: state.tasks.map((task) => (task.id === taskId ? { ...task, planningStatus, planningError } : task)),
   }));
 }
 
@@ -91,21 +103,25 @@ export function phasesToPlans(taskId: string, phases: readonly unknown[]): NewTa
   });
 }
 
-/** Why generation stopped, already logged; the caller sets the error status. */
+/** Why generation stopped, already logged; its message is what the student reads. */
 class PlanningStopped extends Error {}
 
-function stop(...logged: unknown[]): never {
+function stop(reason: string, ...logged: unknown[]): never {
   console.warn(...logged);
-  throw new PlanningStopped();
+  throw new PlanningStopped(reason);
 }
 
 async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
   const model = settingsStore.getState().getActiveModel();
-  if (!model || !model.apiKeyEncoded) stop("[taskService] 未配置可用模型或 API Key");
-  const key = await decodeKey(model.apiKeyEncoded);
+  if (!model || !model.apiKeyEncoded) stop(NO_USABLE_MODEL, "[taskService] 未配置可用模型或 API Key");
+  let key: string;
+  try {
+    key = await decodeKey(model.apiKeyEncoded);
+  } catch (error) {
+    stop(KEY_UNREADABLE, "[taskService] 规划生成失败:", error);
+  }
 
-  const limit = new AbortController();
-  const timer = setTimeout(() => limit.abort(new Error(`规划请求超时（${timeoutMs} ms）`)), timeoutMs);
+  const limit = completionTimeLimit(timeoutMs);
   try {
     const response = await postJsonCompletion({
       baseUrl: model.baseUrl,
@@ -116,36 +132,44 @@ async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
     });
     if (!response.ok) {
       const body = await response.text().catch(() => "");
-      stop("[taskService] LLM 请求失败:", response.status, body);
+      stop(completionStatusText(response.status), "[taskService] LLM 请求失败:", response.status, body);
     }
     const content = completionContent(await response.json());
-    if (typeof content !== "string" || content === "") stop("[taskService] LLM 返回内容为空");
+    if (typeof content !== "string" || content === "") stop(EMPTY_ANSWER, "[taskService] LLM 返回内容为空");
 
     const text = unwrapJsonReply(content);
     let plan: unknown;
     try {
       plan = JSON.parse(text);
     } catch {
-      stop("[taskService] JSON 解析失败:", text.slice(0, 200));
+      stop("模型返回的学习计划不是有效的 JSON，请重试", "[taskService] JSON 解析失败:", text.slice(0, 200));
     }
     const phases = asRecord(plan).phases;
-    if (!Array.isArray(phases) || phases.length === 0) stop("[taskService] 返回数据缺少 phases 数组");
+    if (!Array.isArray(phases) || phases.length === 0) {
+      stop("模型返回的学习计划没有任何阶段，请重试", "[taskService] 返回数据缺少 phases 数组");
+    }
     return phases;
   } finally {
-    clearTimeout(timer);
+    limit.clear();
   }
 }
 
 /**
  * Asks the active model for a study plan of the task and stores its phases in
  * place of the old ones, in one transaction: on any failure the old plan stays
- * and the status ends in "error", never left at "generating".
+ * and the status ends in "error" with the reason beside it, never left at
+ * "generating". An example task has no row to hang a plan on, so nothing is
+ * asked for it.
  */
 export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TIMEOUT_MS } = {}): Promise<void> {
   setPlanningStatus(taskId, "generating");
   const task = taskStore.getState().tasks.find((candidate) => candidate.id === taskId);
   if (!task) {
-    setPlanningStatus(taskId, "error");
+    setPlanningStatus(taskId, "error", "找不到这个任务");
+    return;
+  }
+  if (isDemoTaskId(taskId)) {
+    setPlanningStatus(taskId, "error", DEMO_TASK_READ_ONLY);
     return;
   }
   try {
@@ -153,7 +177,11 @@ export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TI
     await taskRepository.replacePlans(taskId, phasesToPlans(taskId, phases));
     setPlanningStatus(taskId, "ready");
   } catch (error) {
-    if (!(error instanceof PlanningStopped)) console.warn("[taskService] 规划生成失败:", error);
-    setPlanningStatus(taskId, "error");
+    if (error instanceof PlanningStopped) {
+      setPlanningStatus(taskId, "error", error.message);
+      return;
+    }
+    console.warn("[taskService] 规划生成失败:", error);
+    setPlanningStatus(taskId, "error", completionFailureText(error));
   }
 }

@@ -59,6 +59,8 @@ export interface Task {
   sortOrder: number;
   taskType: TaskType;
   planningStatus: PlanningStatus;
+  /** Held in memory only: why the last study-plan generation ended in "error". */
+  planningError?: string;
   /** ISO time stamp, or empty. */
   archivedAt: string;
   subtasks: Subtask[];

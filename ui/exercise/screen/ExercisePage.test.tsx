@@ -5,7 +5,8 @@ import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
-import { ToastProvider } from "../../kit/index";
+import { startAiServer, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
+import { localMinute, ToastProvider } from "../../kit/index";
 import { settingsStore, type ModelConfig } from "../../settings/index";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { useExerciseStore } from "../exerciseStore";
@@ -41,6 +42,18 @@ function open(state?: unknown) {
     </StrictMode>,
   );
 }
+
+const MODEL: ModelConfig = {
+  id: "m",
+  name: "m",
+  modelName: "gpt-4o",
+  baseUrl: "https://api.example.com/v1",
+  apiKeyEncoded: "qlsec1:AAAA",
+  enabled: true,
+  connectionStatus: "connected",
+  contextWindow: 0,
+  providerKind: "openai",
+};
 
 const clock = () => document.querySelector("[data-exercise-clock]")!.textContent;
 const card = (id: string) => document.querySelector(`[data-question-card="${id}"]`)!.parentElement!;
@@ -209,6 +222,165 @@ describe("a set handed over", () => {
   });
 });
 
+describe("generating a set", () => {
+  let ai: AiServer;
+  const GENERATED = [
+    { id: "g1", type: "single", content: "sin 30° = ?", options: ["1/2", "1"], correctAnswer: "1/2", explanation: "特殊角" },
+    { id: "g2", type: "fill", content: "cos 0° = ?", correctAnswer: "1", explanation: "", knowledgePoint: "余弦" },
+  ];
+  const reply = (content: string): ScriptedReply => ({ json: { choices: [{ message: { role: "assistant", content } }] } });
+
+  beforeAll(async () => {
+    ai = await startAiServer();
+  });
+  afterAll(() => ai.close());
+  beforeEach(async () => {
+    ai.reset();
+    settingsStore.setState({
+      models: [{ ...MODEL, baseUrl: ai.baseUrl, apiKeyEncoded: btoa("sk-exercise") }],
+      activeModelId: MODEL.id,
+    });
+  });
+
+  function fillForm(fields: Record<string, string>) {
+    fireEvent.click(screen.getByRole("button", { name: "AI 出题" }));
+    const form = within(screen.getByRole("form", { name: "AI 出题" }));
+    for (const [label, value] of Object.entries(fields)) fireEvent.change(form.getByLabelText(label), { target: { value } });
+    fireEvent.click(form.getByRole("button", { name: "生成练习" }));
+  }
+
+  it("asks the active model for the set described, shows the progress, and opens the set with the clock at zero", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    const body = JSON.stringify({ choices: [{ message: { role: "assistant", content: JSON.stringify({ questions: GENERATED }) } }] });
+    ai.chat({ raw: body, split: [10], gapMs: 1000, headers: { "Content-Type": "application/json" } });
+    open();
+    await tick(5_000);
+    fillForm({ 学科: "数学", 知识点: "三角函数", 难度: "hard", 题型: "fill", 题目数量: "2" });
+    expect(await screen.findByText("正在生成练习题，请稍候...")).toBeTruthy();
+    expect(await screen.findByText("三角函数 练习", {}, { timeout: 10_000 })).toBeTruthy();
+    expect(screen.queryByText("正在生成练习题，请稍候...")).toBeNull();
+    expect(clock()).toBe("00:00");
+    await tick(2_000);
+    expect(clock()).toBe("00:02");
+    expect(document.querySelectorAll("[data-question-card]")).toHaveLength(2);
+    expect(within(card("g2")).getByText("余弦")).toBeTruthy();
+    expect(within(card("g1")).getByText("三角函数")).toBeTruthy();
+
+    const [request] = ai.requests.filter((r) => r.method === "POST");
+    expect(request.headers.authorization).toBe("Bearer sk-exercise");
+    const prompt = (request.body as { messages: { content: string }[] }).messages[0].content;
+    expect(prompt.split("\n").slice(2, 7)).toEqual(["学科：数学", "知识点：三角函数", "难度：hard", "题型：fill", "题目数量：2"]);
+  });
+
+  it.each<[string, () => void, string]>([
+    ["no model", () => settingsStore.setState({ models: [], activeModelId: null }), "生成失败：未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key"],
+    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    ["an answer that is not a set", () => ai.chat(reply('{"items": []}')), "生成失败：模型返回的内容里没有题目，请重试"],
+  ])("says why for %s and keeps the demo set", async (_name, setUp, shown) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    setUp();
+    open();
+    fillForm({ 学科: "数学", 知识点: "三角函数" });
+    expect((await screen.findByRole("alert", {}, { timeout: 10_000 })).textContent).toBe(shown);
+    expect(screen.getByText("定语从句练习")).toBeTruthy();
+  });
+
+  it.each([
+    [{ 学科: "数学", 知识点: "  " }, "请填写学科和知识点"],
+    [{ 学科: "数学", 知识点: "函数", 题目数量: "0" }, "题目数量请填写 1 到 20 之间的整数"],
+  ])("refuses fields %o without asking the model", async (fields, shown) => {
+    open();
+    fillForm(fields);
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    expect(ai.requests).toEqual([]);
+  });
+
+  it("grades and records a generated set, lists the record, and 重试 starts the same set again", async () => {
+    ai.chat(reply(JSON.stringify({ questions: GENERATED })));
+    open();
+    expect(await screen.findByText("还没有练习记录，提交一套练习后会记在这里。")).toBeTruthy();
+    fillForm({ 学科: "数学", 知识点: "三角函数" });
+    await screen.findByText("三角函数 练习", {}, { timeout: 10_000 });
+    fireEvent.click(option("g1", "A"));
+    fireEvent.change(card("g2").querySelector("textarea")!, { target: { value: "0" } });
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+
+    const recordRow = await waitFor(() => {
+      const rows = document.querySelectorAll<HTMLElement>("[data-exercise-record]");
+      expect(rows).toHaveLength(1);
+      return rows[0];
+    }, { timeout: 10_000 });
+    const [stored] = await settledRows(db, "SELECT title, score, correct_count, total_count, completed_at FROM exercise_records");
+    expect(stored).toMatchObject({ title: "三角函数 练习", score: 50, correct_count: 1, total_count: 2 });
+    expect(recordRow.textContent).toBe(`${localMinute(String(stored.completed_at))}三角函数 练习50%(1/2)`);
+    expect(await settledRows(db, "SELECT knowledge_node_id, wrong_count, correct_streak FROM weak_points")).toEqual([
+      { knowledge_node_id: "余弦", wrong_count: 1, correct_streak: 0 },
+    ]);
+    expect([...document.querySelectorAll("[data-weak-point]")].map((chip) => chip.textContent)).toEqual(["余弦"]);
+
+    fireEvent.click(screen.getByRole("button", { name: "重试" }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("三角函数 练习");
+    expect(useExerciseStore.getState()).toMatchObject({ graded: false, answers: {} });
+    expect(clock()).toBe("00:00");
+  });
+});
+
+describe("a set opened from elsewhere", () => {
+  it("replaces the open set and starts its clock at zero, once", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    open();
+    await tick(3_000);
+    const other: Exercise = { ...DEMO_EXERCISE, id: "tool", title: "工具 练习", questions: [DEMO_EXERCISE.questions[3]] };
+    act(() => {
+      expect(useExerciseStore.getState().openExercise(other)).toBe(true);
+    });
+    expect(screen.getByText("工具 练习")).toBeTruthy();
+    expect(clock()).toBe("00:00");
+    await tick(1_000);
+    expect(clock()).toBe("00:01");
+    expect(useExerciseStore.getState().startPending).toBe(false);
+  });
+});
+
+describe("a composite question", () => {
+  const composite: Exercise = {
+    ...DEMO_EXERCISE,
+    id: "composite",
+    questions: [
+      {
+        ...DEMO_EXERCISE.questions[0],
+        id: "r",
+        type: "reading",
+        knowledgePoint: "阅读理解",
+        content: "Read the text.",
+        options: undefined,
+        subQuestions: [
+          { id: "r1", type: "single", content: "Where?", options: ["park", "school"], correctAnswer: "school", explanation: "" },
+          { id: "r2", type: "fill", content: "Who?", correctAnswer: "Tom", explanation: "named" },
+        ],
+      },
+    ],
+  };
+  const part = (id: string) => document.querySelector<HTMLElement>(`[data-question-part="${id}"]`)!;
+
+  it("gives each part an input and a result of its own, and the card a mark of its own", () => {
+    open({ exercise: composite });
+    fireEvent.click(part("r1").querySelector<HTMLButtonElement>("[data-option=B]")!);
+    fireEvent.change(part("r2").querySelector("textarea")!, { target: { value: "Jim" } });
+    expect(useExerciseStore.getState().answers).toEqual({ r1: "B", r2: "Jim" });
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+
+    expect(within(part("r1")).getByText("正确")).toBeTruthy();
+    expect(part("r1").querySelector("[data-key-option]")!.getAttribute("data-option")).toBe("B");
+    expect(within(part("r2")).getByText("错误")).toBeTruthy();
+    expect(within(part("r2")).getByText("Tom")).toBeTruthy();
+    const mark = card("r").querySelector<HTMLElement>("[data-composite-result]")!;
+    expect(mark.textContent).toBe("部分正确小题 1/2 正确");
+    expect(card("r").className).toContain("border-l-warning");
+    expect(document.querySelector("[data-result-count]")!.textContent).toBe("1/ 2");
+  });
+});
+
 describe("the assistant drawer", () => {
   it("comes and goes with AI 帮助", () => {
     open();
@@ -223,18 +395,7 @@ describe("the assistant drawer", () => {
 
   it("says so when the active model's key cannot be decoded, and the screen stays usable", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    const model: ModelConfig = {
-      id: "m",
-      name: "m",
-      modelName: "gpt-4o",
-      baseUrl: "https://api.example.com/v1",
-      apiKeyEncoded: "qlsec1:AAAA",
-      enabled: true,
-      connectionStatus: "connected",
-      contextWindow: 0,
-      providerKind: "openai",
-    };
-    settingsStore.setState({ models: [model], activeModelId: "m" });
+    settingsStore.setState({ models: [MODEL], activeModelId: MODEL.id });
     open();
     fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
     expect(await screen.findByText("无法读取当前模型的 API Key，请在设置中重新填写")).toBeTruthy();

@@ -1,5 +1,6 @@
-// The exercise screen at "/exercise": answer a set against the clock, grade
-// it, see what went wrong, and ask the assistant.
+// The exercise screen at "/exercise": have the model make a set, answer it
+// against the clock, grade it, see what went wrong and the records so far,
+// and ask the assistant.
 import { BookOpen, Clock, Pause, Play, RotateCcw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
@@ -8,13 +9,16 @@ import { Button, useToast } from "../../kit/index";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { exerciseService, wrongKnowledgePoints } from "../exerciseService";
 import { useExerciseStore } from "../exerciseStore";
-import { resultFor } from "../grading";
-import type { Exercise } from "../types";
+import type { Exercise, GradeEntry } from "../types";
 import { ExerciseAssistant } from "./ExerciseAssistant";
+import { ExerciseRecords } from "./ExerciseRecords";
 import { resolveExerciseWorkspace } from "./exerciseToolContext";
 import { QuestionCard } from "./QuestionCard";
 import { ResultSummary } from "./ResultSummary";
 import { formatClock, useExerciseClock } from "./useExerciseClock";
+import { GenerateSetForm } from "./GenerateSetForm";
+
+const NO_RESULTS: readonly GradeEntry[] = [];
 
 function handedSet(state: unknown): unknown {
   return state && typeof state === "object" && "exercise" in state ? state.exercise : undefined;
@@ -63,7 +67,9 @@ export function ExercisePage() {
   const clock = useExerciseClock(graded);
   const [assistantOn, setAssistantOn] = useState(false);
   const [workspace, setWorkspace] = useState("");
+  const [recordsVersion, setRecordsVersion] = useState(0);
   const openedFor = useRef<string | null>(null);
+  const startPending = useExerciseStore((state) => state.startPending);
   const { restart } = clock;
 
   useEffect(() => {
@@ -77,33 +83,38 @@ export function ExercisePage() {
     const store = useExerciseStore.getState();
     const handed = handedSet(location.state);
     if (handed !== undefined) {
-      if (store.setExercise(handed as Exercise)) {
-        restart();
-        return;
-      }
+      if (store.openExercise(handed as Exercise)) return;
       toast("error", "传入的练习题无效（没有题目或题号重复），未能打开");
     }
-    if (!store.exercise) {
-      store.setExercise(DEMO_EXERCISE);
-      restart();
-    }
-  }, [location.key, location.state, toast, restart]);
+    if (!store.exercise) store.openExercise(DEMO_EXERCISE);
+  }, [location.key, location.state, toast]);
+
+  // A set opened from the start, here or elsewhere, starts the clock at zero once.
+  useEffect(() => {
+    if (startPending && useExerciseStore.getState().takeStart()) restart();
+  }, [startPending, restart]);
 
   const submit = () => {
     const { exercise: set, answers: given, takeGrading } = useExerciseStore.getState();
     if (!set) return;
     const outcome = exerciseService.gradeAndRecord(set, given);
     takeGrading(outcome);
-    exerciseService.saveRecord(set, outcome.correctCount, outcome.totalCount).catch((error: unknown) => {
-      console.warn("[ExercisePage] Failed to save the exercise record:", error);
-      toast("error", "练习记录保存失败，成绩未能存档");
-    });
+    exerciseService.saveRecord(set, outcome.correctCount, outcome.totalCount).then(
+      () => setRecordsVersion((version) => version + 1),
+      (error: unknown) => {
+        console.warn("[ExercisePage] Failed to save the exercise record:", error);
+        toast("error", "练习记录保存失败，成绩未能存档");
+      },
+    );
   };
 
   const retry = () => {
-    if (!exercise) return;
-    useExerciseStore.getState().setExercise(exercise);
-    restart();
+    if (exercise) useExerciseStore.getState().openExercise(exercise);
+  };
+
+  const openGenerated = (generated: Exercise) => {
+    if (useExerciseStore.getState().openExercise(generated)) toast("success", `已生成「${generated.title}」，共 ${generated.questions.length} 题`);
+    else toast("error", "生成的练习题无法作答（没有题目或题号重复），请重试");
   };
 
   if (!exercise) {
@@ -116,15 +127,16 @@ export function ExercisePage() {
       {/* While the assistant is on, the column can scroll clear of its drawer. */}
       <div className={`mx-auto flex max-w-[42rem] flex-col gap-4 px-4 pt-6 ${assistantOn ? "pb-[26rem]" : "pb-6"}`}>
         <SetHeader exercise={exercise} clock={clock} graded={graded} />
+        <GenerateSetForm onGenerated={openGenerated} />
         {exercise.questions.map((question, index) => (
           <QuestionCard
             key={String(question.id)}
             question={question}
             number={index + 1}
-            answer={answers[question.id]}
+            answers={answers}
             graded={graded}
-            result={graded ? resultFor(results, question.id) : undefined}
-            onAnswer={(value) => setAnswer(question.id, value)}
+            results={graded ? results : NO_RESULTS}
+            onAnswer={setAnswer}
           />
         ))}
         {!graded ? (
@@ -142,7 +154,7 @@ export function ExercisePage() {
               <ResultSummary
                 correctCount={correctCount}
                 totalCount={totalCount}
-                weakPoints={wrongKnowledgePoints(exercise, { results, correctCount, totalCount }, answers)}
+                weakPoints={wrongKnowledgePoints(exercise, { results, correctCount, totalCount })}
               />
             )}
             <div className="flex gap-3">
@@ -156,6 +168,7 @@ export function ExercisePage() {
             </div>
           </>
         )}
+        <ExerciseRecords version={recordsVersion} />
       </div>
       {assistantOn && <ExerciseAssistant topic={exercise.topic} workspace={workspace} />}
     </div>

@@ -2,17 +2,28 @@
 import { Check, CircleCheck, ChevronDown, ChevronRight, CircleAlert, X, CircleX } from "lucide-react";
 import { useState } from "react";
 import { Card } from "../../kit/index";
-import { keyLetters, valueText } from "../grading";
-import { answerInputKind, OPTION_LETTERS, questionTypeLabel } from "../questionTypes";
-import type { Answer, GradeOutcome, GradeResult, Question } from "../types";
+import { compositeResult, keyLetters, resultFor, valueText } from "../grading";
+import { answerInputKind, isComposite, OPTION_LETTERS, partInputKind, questionTypeLabel } from "../questionTypes";
+import type { Answer, Answers, AnswerKey, GradeEntry, GradeOutcome, GradeResult, Question, SubQuestion } from "../types";
 
 interface QuestionCardProps {
   question: Question;
   number: number;
+  /** The whole answer map: a composite question's parts keep their answers under their own ids. */
+  answers: Answers;
+  graded: boolean;
+  /** The entries of the last grading (empty before it). */
+  results: readonly GradeEntry[];
+  onAnswer: (id: string, value: Answer) => void;
+}
+
+/** What a choice input needs of a question or of a part. */
+type ChoiceItem = Pick<Question, "type" | "options" | "correctAnswer">;
+
+interface InputProps {
+  item: ChoiceItem;
   answer: Answer | undefined;
   graded: boolean;
-  /** The card's own result, when grading gave it one. */
-  result: GradeResult | undefined;
   onAnswer: (value: Answer) => void;
 }
 
@@ -28,7 +39,7 @@ function placeholderOf(type: string): string {
   return "你的答案...";
 }
 
-function ChoiceOptions({ question, answer, graded, onAnswer }: Omit<QuestionCardProps, "number" | "result">) {
+function ChoiceOptions({ item: question, answer, graded, onAnswer }: InputProps) {
   const multiple = question.type === "multiple";
   const chosen = multiple ? (Array.isArray(answer) ? answer : []) : typeof answer === "string" ? [answer] : [];
   const keys = graded ? keyLetters(question) : [];
@@ -72,17 +83,38 @@ function ChoiceOptions({ question, answer, graded, onAnswer }: Omit<QuestionCard
   );
 }
 
-function GradeFooter({ question, result }: { question: Question; result: GradeResult }) {
-  const [showAnalysis, setShowAnalysis] = useState(false);
+function TextAnswer({ item, answer, graded, onAnswer }: InputProps) {
+  return (
+    <textarea
+      rows={item.type === "essay" ? 8 : 3}
+      placeholder={placeholderOf(item.type)}
+      disabled={graded}
+      value={typeof answer === "string" ? answer : ""}
+      className="w-full resize-y rounded-lg border border-border bg-bg-secondary px-3 py-2 text-sm text-text-primary outline-none focus:border-brand-500 disabled:opacity-70"
+      onChange={(event) => onAnswer(event.target.value)}
+    />
+  );
+}
+
+function GradeLine({ result }: { result: GradeResult }) {
   const { text, label, Icon } = OUTCOME_LOOK[result.result];
-  const key = Array.isArray(question.correctAnswer) ? question.correctAnswer.map(valueText).join("、") : valueText(question.correctAnswer);
+  return (
+    <>
+      <Icon className={`size-4 ${text}`} aria-hidden="true" />
+      <span className={`text-sm font-medium ${text}`} data-grade-label="">
+        {label}
+      </span>
+    </>
+  );
+}
+
+function GradeFooter({ correctAnswer, result }: { correctAnswer: AnswerKey; result: GradeResult }) {
+  const [showAnalysis, setShowAnalysis] = useState(false);
+  const key = Array.isArray(correctAnswer) ? correctAnswer.map(valueText).join("、") : valueText(correctAnswer);
   return (
     <div className="flex flex-col gap-2 border-t border-border-light pt-3">
       <div className="flex items-center gap-2">
-        <Icon className={`size-4 ${text}`} aria-hidden="true" />
-        <span className={`text-sm font-medium ${text}`} data-grade-label="">
-          {label}
-        </span>
+        <GradeLine result={result} />
         <button
           type="button"
           aria-label={showAnalysis ? "隐藏解析" : "查看解析"}
@@ -105,9 +137,43 @@ function GradeFooter({ question, result }: { question: Question; result: GradeRe
   );
 }
 
-export function QuestionCard({ question, number, answer, graded, result, onAnswer }: QuestionCardProps) {
+/** One part of a composite question: its number, its stem when it has one, its input and once graded its own mark. */
+function QuestionPart({ part, index, answer, graded, result, onAnswer }: {
+  part: SubQuestion;
+  index: number;
+  answer: Answer | undefined;
+  graded: boolean;
+  result: GradeResult | undefined;
+  onAnswer: (value: Answer) => void;
+}) {
+  const Input = partInputKind(part) === "choice" ? ChoiceOptions : TextAnswer;
+  const stem = valueText(part.content);
+  return (
+    <div className="flex flex-col gap-2 rounded-lg border border-border-light p-3" data-question-part={String(part.id)}>
+      <p className="text-sm whitespace-pre-wrap text-text-primary">
+        <span className="mr-1 font-semibold text-text-secondary">{`(${index + 1})`}</span>
+        {stem}
+      </p>
+      <Input item={part} answer={answer} graded={graded} onAnswer={onAnswer} />
+      {graded && result && <GradeFooter correctAnswer={part.correctAnswer} result={result} />}
+    </div>
+  );
+}
+
+function ownResult(question: Question, results: readonly GradeEntry[]): GradeResult | undefined {
+  if (!isComposite(question)) return resultFor(results, question.id);
+  const parts = (question.subQuestions ?? []).map((part) => resultFor(results, part.id));
+  return parts.every((part) => part !== undefined) ? compositeResult(parts as GradeResult[]) : undefined;
+}
+
+const partsRight = (question: Question, results: readonly GradeEntry[]) =>
+  (question.subQuestions ?? []).filter((part) => resultFor(results, part.id)?.correct).length;
+
+export function QuestionCard({ question, number, answers, graded, results, onAnswer }: QuestionCardProps) {
   const input = answerInputKind(question);
-  const marked = graded && result ? `border-l-4 ${OUTCOME_LOOK[result.result].border}` : "";
+  const result = graded ? ownResult(question, results) : undefined;
+  const marked = result ? `border-l-4 ${OUTCOME_LOOK[result.result].border}` : "";
+  const answerThis = (value: Answer) => onAnswer(question.id, value);
   return (
     <Card className={`flex flex-col gap-3 ${marked}`}>
       <div className="flex items-center gap-2" data-question-card={String(question.id)}>
@@ -119,18 +185,27 @@ export function QuestionCard({ question, number, answer, graded, result, onAnswe
         )}
       </div>
       <p className="text-sm whitespace-pre-wrap text-text-primary">{valueText(question.content)}</p>
-      {input === "choice" && <ChoiceOptions question={question} answer={answer} graded={graded} onAnswer={onAnswer} />}
-      {input === "text" && (
-        <textarea
-          rows={question.type === "essay" ? 8 : 3}
-          placeholder={placeholderOf(question.type)}
-          disabled={graded}
-          value={typeof answer === "string" ? answer : ""}
-          className="w-full resize-y rounded-lg border border-border bg-bg-secondary px-3 py-2 text-sm text-text-primary outline-none focus:border-brand-500 disabled:opacity-70"
-          onChange={(event) => onAnswer(event.target.value)}
-        />
+      {input === "choice" && <ChoiceOptions item={question} answer={answers[question.id]} graded={graded} onAnswer={answerThis} />}
+      {input === "text" && <TextAnswer item={question} answer={answers[question.id]} graded={graded} onAnswer={answerThis} />}
+      {isComposite(question) &&
+        (question.subQuestions ?? []).map((part, index) => (
+          <QuestionPart
+            key={String(part.id)}
+            part={part}
+            index={index}
+            answer={answers[part.id]}
+            graded={graded}
+            result={graded ? resultFor(results, part.id) : undefined}
+            onAnswer={(value) => onAnswer(part.id, value)}
+          />
+        ))}
+      {result && !isComposite(question) && <GradeFooter correctAnswer={question.correctAnswer} result={result} />}
+      {result && isComposite(question) && (
+        <div className="flex items-center gap-2 border-t border-border-light pt-3" data-composite-result="">
+          <GradeLine result={result} />
+          <span className="text-xs text-text-tertiary">{`小题 ${partsRight(question, results)}/${question.subQuestions?.length ?? 0} 正确`}</span>
+        </div>
       )}
-      {graded && result && <GradeFooter question={question} result={result} />}
     </Card>
   );
 }

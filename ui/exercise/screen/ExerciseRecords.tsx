@@ -1,0 +1,62 @@
+// The finished sets stored so far, newest first: when, which set, what score.
+import { History } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Card, localMinute } from "../../kit/index";
+import type { ExerciseRecord } from "../exerciseRecord";
+import { exerciseService } from "../exerciseService";
+
+type RecordsRead = { records: ExerciseRecord[] } | { failure: string };
+
+/** Reads the records again whenever `version` changes (after a set was stored). */
+export function ExerciseRecords({ version }: { version: number }) {
+  const [read, setRead] = useState<RecordsRead>();
+
+  useEffect(() => {
+    let current = true;
+    exerciseService.listRecords().then(
+      (records) => current && setRead({ records }),
+      (error: unknown) => {
+        console.warn("[ExercisePage] Failed to read the exercise records:", error);
+        if (current) setRead({ failure: error instanceof Error ? error.message : String(error) });
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [version]);
+
+  return (
+    <Card className="flex flex-col gap-3" data-exercise-records="">
+      <div className="flex items-center gap-2 text-sm font-medium text-text-primary">
+        <History className="size-4 text-brand-500" aria-hidden="true" />
+        练习记录
+      </div>
+      {read === undefined && <p className="text-sm text-text-tertiary">加载中...</p>}
+      {read && "failure" in read && <p className="text-sm text-error">{`练习记录读取失败：${read.failure}`}</p>}
+      {read && "records" in read && read.records.length === 0 && <p className="text-sm text-text-tertiary">还没有练习记录，提交一套练习后会记在这里。</p>}
+      {read && "records" in read && read.records.length > 0 && (
+        <table className="w-full text-sm">
+          <thead>
+            <tr className="text-left text-xs text-text-tertiary">
+              <th className="pb-1 font-normal">时间</th>
+              <th className="pb-1 font-normal">练习</th>
+              <th className="pb-1 text-right font-normal">得分</th>
+            </tr>
+          </thead>
+          <tbody>
+            {read.records.map((record) => (
+              <tr key={record.id} className="border-t border-border-light" data-exercise-record="">
+                <td className="py-1.5 pr-3 whitespace-nowrap text-text-secondary tabular-nums">{localMinute(record.completedAt ?? record.createdAt)}</td>
+                <td className="py-1.5 pr-3 text-text-primary">{record.title}</td>
+                <td className="py-1.5 text-right whitespace-nowrap text-text-primary tabular-nums">
+                  {`${record.score}%`}
+                  <span className="ml-1 text-xs text-text-tertiary">{`(${record.correctCount}/${record.totalCount})`}</span>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </Card>
+  );
+}

@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startAiServer, type AiServer, type Reply } from "../../tests/fixtures/ai-server/server.mjs";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data";
+import { ToastProvider } from "../kit";
+import { settingsStore } from "../settings";
+import { taskStore } from "./taskStore";
+import { TasksPage } from "./TasksPage";
+import { choosePlanningModel } from "./testing/planningModel";
+import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
+
+let server: BridgeServer;
+let db: Database;
+let ai: AiServer;
+
+const TITLE = "函数单调性复习";
+
+function open() {
+  return render(
+    <ToastProvider>
+      <MemoryRouter initialEntries={["/tasks"]}>
+        <TasksPage />
+      </MemoryRouter>
+    </ToastProvider>,
+  );
+}
+
+async function openTask() {
+  open();
+  fireEvent.click((await screen.findByText(TITLE, { selector: "[data-task-row] span" })).closest("button")!);
+  return within(document.querySelector<HTMLElement>("[data-study-plan]")!);
+}
+
+const answer = (content: string): Reply => ({ json: { choices: [{ message: { role: "assistant", content } }] } });
+const shownStatus = () => document.querySelector("[data-planning-status]")!;
+const shownPhases = () => [...document.querySelectorAll("[data-plan-phase]")].map((phase) => phase.textContent);
+
+beforeAll(async () => {
+  ({ server, db } = await openTaskDatabase());
+  ai = await startAiServer();
+});
+afterAll(async () => {
+  await ai.close();
+  await server.stop();
+});
+beforeEach(async () => {
+  ai.reset();
+  await emptyTasks(db);
+  await taskStore.getState().addTask({ title: TITLE, description: "", category: "数学", priority: "medium", status: "pending", dueDate: "", progress: 0 });
+  choosePlanningModel(ai.baseUrl);
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("the study plan in the task detail", () => {
+  it("generates a plan, shows the request running and then the stored phases, also on a fresh start", async () => {
+    const section = await openTask();
+    expect(await section.findByText("还没有学习计划，可以让 AI 根据任务生成。")).toBeTruthy();
+    // The answer comes in two pieces a while apart, so that the running request can be seen.
+    const plan = { phases: [{ name: "梳理概念", description: "定义与判定", tasks: [{ estimatedMinutes: 25 }] }, { name: "专项练习" }] };
+    const body = JSON.stringify({ choices: [{ message: { role: "assistant", content: JSON.stringify(plan) } }] });
+    ai.chat({ raw: body, split: [10], gapMs: 1500, headers: { "Content-Type": "application/json" } });
+    fireEvent.click(section.getByRole("button", { name: "生成学习计划" }));
+    await waitFor(() => expect(shownStatus().textContent).toBe("正在生成学习计划..."));
+    expect((section.getByRole("button", { name: "生成学习计划" }) as HTMLButtonElement).disabled).toBe(true);
+
+    await waitFor(() => expect(shownStatus().textContent).toBe("学习计划已生成"), { timeout: 10_000 });
+    await waitFor(() => expect(shownPhases()).toEqual(["1. 梳理概念约 25 分钟定义与判定", "2. 专项练习约 30 分钟"]));
+    expect(section.getByRole("button", { name: "重新生成计划" })).toBeTruthy();
+
+    // A fresh start reads the task and its plan from the file again.
+    cleanup();
+    taskStore.setState({ tasks: [], loaded: false });
+    await openTask();
+    await waitFor(() => expect(shownPhases()).toEqual(["1. 梳理概念约 25 分钟定义与判定", "2. 专项练习约 30 分钟"]));
+  });
+
+  it.each<[string, () => void, string]>([
+    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    ["an answer without phases", () => ai.chat(answer('{"goal": "x"}')), "生成失败：模型返回的学习计划没有任何阶段，请重试"],
+    ["no model", () => settingsStore.setState({ models: [], activeModelId: null }), "生成失败：未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key"],
+  ])("shows the error and its reason for %s, and the control can be used again", async (_name, setUp, shown) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    setUp();
+    const section = await openTask();
+    fireEvent.click(await section.findByRole("button", { name: "生成学习计划" }));
+    await waitFor(() => expect(shownStatus().textContent).toBe(shown), { timeout: 10_000 });
+    expect(shownPhases()).toEqual([]);
+    expect((section.getByRole("button", { name: "生成学习计划" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+});
