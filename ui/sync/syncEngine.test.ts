@@ -301,13 +301,19 @@ describe("a child without its parent", () => {
     }
   }
 
-  it("saved while a push reads the tables reaches the repository with its parent, and both computers keep them", async () => {
+  // Two computers that both hold task t1 through the repository.
+  async function twoInStep(): Promise<{ repo: string; a: Device; b: Device }> {
     const repo = newRepo();
     const a = await device(repo, "pc-a");
     const b = await device(repo, "pc-b");
     await addTask(a.db, "t1", "first");
     expect((await push(a)).success).toBe(true);
     expect((await pull(b)).success).toBe(true);
+    return { repo, a, b };
+  }
+
+  it("saved while a push reads the tables reaches the repository with its parent, and both computers keep them", async () => {
+    const { repo, a, b } = await twoInStep();
 
     // The page saves a task and its subtask just as the push reads the subtasks.
     const saved: Promise<unknown>[] = [];
@@ -337,12 +343,7 @@ describe("a child without its parent", () => {
   }, 240_000);
 
   it("from another computer's commit is taken once a later commit brings its parent", async () => {
-    const repo = newRepo();
-    const a = await device(repo, "pc-a");
-    const b = await device(repo, "pc-b");
-    await addTask(a.db, "t1", "first");
-    expect((await push(a)).success).toBe(true);
-    expect((await pull(b)).success).toBe(true);
+    const { repo, b } = await twoInStep();
 
     pushWithGit(repo, (dir) => {
       writeFileSync(join(dir, "data/subtasks.sql"), "INSERT OR REPLACE INTO subtasks (id, task_id, title) VALUES ('s9', 't9', 'early child');");
