@@ -274,6 +274,11 @@ describe("a row added under a parent that the other computer deleted", () => {
     expect((await push(a)).success).toBe(true);
 
     expect(await (first === "pull" ? pull : push)(b)).toMatchObject({ success: true });
+    // B's next push does not carry the child of a parent deleted on one side.
+    expect((await push(b)).success).toBe(true);
+    const pushed = clone(repo);
+    expect(readFileSync(join(pushed, "data/subtasks.sql"), "utf8")).not.toContain("'s1'");
+    rmSync(pushed, { recursive: true, force: true });
     for (const d of [b, a]) {
       expect((await push(d)).success).toBe(true);
       expect((await pull(d)).success).toBe(true);
@@ -350,6 +355,13 @@ describe("a child without its parent", () => {
     });
     expect((await pull(b)).success).toBe(true);
     expect(await column(b.db, "SELECT COUNT(*) FROM subtasks")).toEqual([0]);
+    // This computer's pushes carry the child on instead of deleting it.
+    for (let round = 0; round < 2; round++) {
+      expect((await push(b)).success).toBe(true);
+      const dir = clone(repo);
+      expect(readFileSync(join(dir, "data/subtasks.sql"), "utf8")).toContain("VALUES ('s9', 't9', 'early child'");
+      rmSync(dir, { recursive: true, force: true });
+    }
 
     pushWithGit(repo, (dir) => {
       const file = join(dir, "data/tasks.sql");

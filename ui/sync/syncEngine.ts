@@ -147,26 +147,45 @@ interface ForeignKey {
   to: string | null;
 }
 
+interface Orphans {
+  /** The keys of the records whose parent row is not in the database. */
+  keys: Set<string>;
+  /** Those of them whose missing parent was in the base: it was deleted on this computer. */
+  deletedHere: Set<string>;
+}
+
+// The keys of a table's rows in the base; none without a base.
+async function baseKeys(run: Run, base: Base | null, table: string, column: string): Promise<Set<string>> {
+  const synced = SYNC_TABLES.find((candidate) => candidate.name === table);
+  if (!base || !synced) return new Set();
+  const records = await baseRecords(run, base, synced, new Set(await tableColumns(run.site.db, table)));
+  return new Set([...records.values()].map((record) => String(record.fields[column])));
+}
+
 /**
- * The keys of the records whose parent rows are not in the database. The
- * parent tables merge first, so a parent missing now was deleted on this
- * computer (deletion wins), was left out as an orphan itself, or has not
+ * The records whose parent rows are not in the database. The parent tables
+ * merge first, so a parent missing now was deleted on this computer (deletion
+ * wins: the child goes too), was left out as an orphan itself, or has not
  * reached the repository yet; storing such a child would fail its foreign
  * key. It is left out and kept out of the base, so that every later pull
- * offers it again; a push of this computer removes it from the repository.
- * (A local row that the remote moved under such a parent keeps its local
- * value.)
+ * offers it again, and a push carries it on unless its parent was deleted
+ * here. (A local row that the remote moved under such a parent keeps its
+ * local value.)
  */
-async function orphans(db: Database, table: string, records: readonly SyncRecord[]): Promise<Set<string>> {
-  const found = new Set<string>();
+async function orphans(run: Run, base: Base | null, table: string, records: readonly SyncRecord[]): Promise<Orphans> {
+  const found: Orphans = { keys: new Set(), deletedHere: new Set() };
   if (records.length === 0) return found;
+  const { db } = run.site;
   const keys = await db.select<ForeignKey>(`PRAGMA foreign_key_list(${table})`);
   for (const { table: parent, from, to } of keys) {
     const parentKey = to ?? keyColumn(parent);
     const present = new Set((await db.select<Row>(`SELECT ${parentKey} AS k FROM ${parent}`)).map((row) => String(row.k)));
+    const known = await baseKeys(run, base, parent, parentKey);
     for (const record of records) {
       const value = record.fields[from];
-      if (value !== null && value !== undefined && !present.has(String(value))) found.add(record.id);
+      if (value === null || value === undefined || present.has(String(value))) continue;
+      found.keys.add(record.id);
+      if (known.has(String(value))) found.deletedHere.add(record.id);
     }
   }
   return found;
@@ -192,13 +211,20 @@ async function baseRecords(run: Run, base: Base, table: SyncTable, known: Readon
   return records;
 }
 
+/** What a merge left out: the keys of every orphan, and per table the records still waiting for their parent. */
+interface Merged {
+  leftOut: LeftOut;
+  waiting: Map<string, SyncRecord[]>;
+}
+
 /**
  * Merges the tables of commit `remote` into the database; `base` makes the
- * merge three-way. Answers the keys of the rows left out as orphans.
+ * merge three-way.
  */
-async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: Base | null): Promise<LeftOut> {
+async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: Base | null): Promise<Merged> {
   const { db, copy } = run.site;
   const leftOut: LeftOut = {};
+  const waiting = new Map<string, SyncRecord[]>();
   for (const table of SYNC_TABLES) {
     const { name, hasUpdatedAt } = table;
     const text = await readFileAt(copy, remote, `${DATA_DIR}/${name}.sql`);
@@ -208,12 +234,13 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
     const before = base === null ? undefined : await baseRecords(run, base, table, known);
     const localRows = await db.select<Row>(`SELECT * FROM ${name}`);
     const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
-    const orphaned = await orphans(db, name, merged.write);
-    if (orphaned.size > 0) {
-      console.warn(`[sync-engine] leaving out ${orphaned.size} rows of ${name} whose parent row is missing`);
-      leftOut[name] = [...orphaned];
+    const orphaned = await orphans(run, base, name, merged.write);
+    if (orphaned.keys.size > 0) {
+      console.warn(`[sync-engine] leaving out ${orphaned.keys.size} rows of ${name} whose parent row is missing`);
+      leftOut[name] = [...orphaned.keys];
+      waiting.set(name, merged.write.filter((record) => orphaned.keys.has(record.id) && !orphaned.deletedHere.has(record.id)));
     }
-    const write = merged.write.filter((record) => !orphaned.has(record.id));
+    const write = merged.write.filter((record) => !orphaned.keys.has(record.id));
     const { remove } = merged;
     if (write.length === 0 && remove.length === 0) continue;
     try {
@@ -225,21 +252,22 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
       throw error;
     }
   }
-  return leftOut;
+  return { leftOut, waiting };
 }
 
 /**
  * The text of every table's file, read in one transaction: the page's writes
  * wait until every table is read, so a parent and the child saved with it are
- * both in the files or neither is. A table that cannot be read is left out.
+ * both in the files or neither is. The rows still waiting for their parent
+ * follow a table's own. A table that cannot be read is left out.
  */
-async function readTables(db: Database): Promise<Map<string, string>> {
+async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<Map<string, string>> {
   return db.transaction(async (tx) => {
     const texts = new Map<string, string>();
     for (const { name, hasUpdatedAt } of SYNC_TABLES) {
       try {
         const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
-        texts.set(name, tableText(name, recordsFromRows(name, hasUpdatedAt, rows).values()));
+        texts.set(name, tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]));
       } catch (error) {
         console.error(`[sync-engine] failed to dump table ${name}:`, message(error));
       }
@@ -248,12 +276,13 @@ async function readTables(db: Database): Promise<Map<string, string>> {
   });
 }
 
-/** Writes every table's file and the metadata from the database. */
-async function writeTables(run: Run, deviceName: string, startedAt: string): Promise<void> {
+/** Writes every table's file and the metadata from the database and the rows waiting for their parent. */
+async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<void> {
   const { db, copy } = run.site;
+  const { deviceName } = run.target;
   await makeFolders(copy, filePath(run, DATA_DIR));
   const written: string[] = [];
-  for (const [name, text] of await readTables(db)) {
+  for (const [name, text] of await readTables(db, waiting)) {
     try {
       await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
       written.push(name);
@@ -273,17 +302,22 @@ async function writeTables(run: Run, deviceName: string, startedAt: string): Pro
 async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<string> {
   const head = await fetchBranch(run.target, run.site.copy);
   const base = await readBase(run);
-  if (head && head !== base?.commit) {
+  let waiting = new Map<string, SyncRecord[]>();
+  // Rows left out at the last sync are looked at again, even when the remote
+  // has not moved: they are carried on until their parent arrives.
+  const leftBehind = base !== null && Object.keys(base.leftOut).length > 0;
+  if (head && (head !== base?.commit || leftBehind)) {
     // Not even "local-overwrite" writes over the tables of a newer version.
     const version = await remoteSchemaVersion(run, head);
     if (version > SCHEMA_VERSION) throw new Error(newerSchemaText(version));
-    if (mergeFirst) await mergeIntoDatabase(run, head, base ? "merge" : "local-overwrite", base);
+    if (mergeFirst) ({ waiting } = await mergeIntoDatabase(run, head, base ? "merge" : "local-overwrite", base));
   }
   await resetTo(run.target, run.site.copy, head);
-  await writeTables(run, run.target.deviceName, startedAt);
+  await writeTables(run, startedAt, waiting);
   const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`);
-  // The commit holds this computer's rows, so nothing of it was left out.
-  await writeBase(run, { commit, leftOut: {} });
+  // The commit holds this computer's rows and the waiting ones, which are not here.
+  const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
+  await writeBase(run, { commit, leftOut });
   return commit;
 }
 
@@ -342,7 +376,7 @@ export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", s
       const version = await remoteSchemaVersion(run, head);
       if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
       const base = strategy === "merge" ? await readBase(run) : null;
-      const leftOut = await mergeIntoDatabase(run, head, strategy, base);
+      const { leftOut } = await mergeIntoDatabase(run, head, strategy, base);
       await resetTo(run.target, run.site.copy, head);
       await writeBase(run, { commit: head, leftOut });
     }
