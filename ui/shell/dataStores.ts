@@ -10,12 +10,12 @@ interface DataStore {
   reload: () => Promise<unknown>;
 }
 
-// A store that loads only once is marked unloaded before it reads again.
 interface LoadOnceStore {
   getState: () => { loaded: boolean; loadFromDB: () => Promise<void> };
   setState: (state: { loaded: boolean }) => void;
 }
 
+// A store that loads only once is marked unloaded before it reads again.
 function loadedOnce(store: LoadOnceStore): DataStore {
   return {
     loaded: () => store.getState().loaded,
