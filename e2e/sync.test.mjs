@@ -1,11 +1,11 @@
 // Git sync in the real program: one computer fills the "云同步" panel with a
-// repository on a loopback git server (HTTPS, Basic authentication, a
-// certificate authority that only the program's environment trusts), tests
-// the connection and pushes; the real git program clones what it pushed; a
-// second computer (a fresh home) pulls and shows the rows.
+// new, empty repository on a loopback git server (HTTPS, Basic
+// authentication, a certificate authority that only the program's environment
+// trusts), tests the connection and pushes; the real git program clones what
+// it pushed; a second computer (a fresh home) pulls and shows the rows.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -66,7 +66,7 @@ describe("git sync", { timeout: 300000 }, () => {
     return testButton;
   }
 
-  test("a push from the panel reaches the repository", async () => {
+  test("the first sync into an empty repository writes every data file", async () => {
     const driver = await openSettings();
     const database = join(app.home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
     await waitForSchema(database);
@@ -76,7 +76,8 @@ describe("git sync", { timeout: 300000 }, () => {
     );
     const testButton = await configure(driver);
     await click(driver, testButton);
-    await waitForText(driver, "已连接");
+    await waitForText(driver, "已连接（空仓库）");
+    await waitForText(driver, "连接成功：远程仓库为空，首次同步将写入本地数据");
     await click(driver, await button(driver, "立即同步"));
     await waitForText(driver, "同步完成");
     await waitForText(driver, "最后同步：");
@@ -86,6 +87,7 @@ describe("git sync", { timeout: 300000 }, () => {
     const dir = mkdtempSync(join(tmpdir(), "quenlow-e2e-clone-"));
     try {
       await run("git", ["clone", "--quiet", git.repoPath("notes"), dir]);
+      assert.equal(readdirSync(join(dir, "data")).filter((name) => name.endsWith(".sql")).length, 18);
       assert.match(readFileSync(join(dir, "data/tasks.sql"), "utf8"), new RegExp(`VALUES \\('t-e2e', '${TITLE}'`));
       const metadata = JSON.parse(readFileSync(join(dir, "data/metadata.json"), "utf8"));
       assert.equal(metadata.schemaVersion, 6);

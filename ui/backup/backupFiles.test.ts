@@ -55,6 +55,14 @@ describe("createBackup", () => {
     expect(sqlite(file, "SELECT COUNT(*) FROM migrations")).toBe("6");
   });
 
+  it("leaves at most five backups, none older than a week, the new one among them", async () => {
+    mkdirSync(folder, { recursive: true });
+    const older = [hoursAgo(1), hoursAgo(2), hoursAgo(3), hoursAgo(4), hoursAgo(5), hoursAgo(8 * 24)];
+    for (const name of [...older, "quenlow-manual.db"]) writeFileSync(join(folder, name), "x");
+    const name = await createBackup();
+    expect((await listBackups()).map((backup) => backup.filename)).toEqual([name, ...older.slice(0, 4)]);
+  });
+
   it("fails for a second backup in the same second and keeps the first file", async () => {
     // Two backups right after each other fall into one second unless the
     // clock turns between them; then both succeed under two names, and the

@@ -1,7 +1,7 @@
 // Timed backups: complete copies of the database in the backups folder of the
 // application-data folder, named after the local time they were made.
 //
-//   const name = await createBackup();        // "quenlow-20250314-090502.db"
+//   const name = await createBackup();        // "quenlow-20250314-090502.db", then pruned
 //   const backups = await listBackups();      // newest first
 //   const deleted = await pruneBackups();     // DEFAULT_POLICY: 5 kept, 7 days
 import { exists, mkdir, readDir, remove, stat } from "../bridge/fs";
@@ -75,7 +75,9 @@ function localMoment(createdAt: string): number | null {
  * Writes a consistent snapshot of the database into the backups folder and
  * answers its file name. The snapshot holds every committed transaction,
  * those still in the write-ahead log included. Raises the failure of any step
- * (a file of the same name fails the snapshot).
+ * (a file of the same name fails the snapshot). Then prunes by the default
+ * policy, so that it holds after every backup whoever made it; a failed
+ * pruning is logged and the backup stands.
  */
 export async function createBackup(): Promise<string> {
   const name = backupName(new Date());
@@ -83,6 +85,11 @@ export async function createBackup(): Promise<string> {
   if (!(await exists(folder))) await mkdir(folder, { recursive: true });
   const db = await getDb();
   await db.execute("VACUUM INTO $1", [`${folder}/${name}`]);
+  try {
+    await pruneBackups(DEFAULT_POLICY);
+  } catch (error) {
+    console.warn("[backup-engine] pruning after a backup failed:", error);
+  }
   return name;
 }
 

@@ -5,9 +5,11 @@
 // into an upsert. Mode "merge" adds and updates rows and keeps every other
 // local row; mode "overwrite" first empties each table the folder has a file
 // for (and, through the cascades, the children of its rows). Tables are taken
-// in DUMP_TABLES order whatever the metadata's order. Local secrets are kept:
-// a model whose incoming key is empty keeps its stored key, and the sync
-// token is neither taken from the folder nor deleted.
+// in DUMP_TABLES order whatever the metadata's order. What belongs to this
+// computer is kept: the sync settings (the token among them) and the backup
+// status are neither taken from the folder nor deleted, and a model whose
+// incoming key is empty keeps its stored key only while it points at the
+// same server.
 import { exists, readTextFile } from "../bridge/fs";
 import {
   parseRow,
@@ -20,8 +22,9 @@ import {
   type Statement,
   upsertStatement,
 } from "../data";
-import { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
+import { DUMP_TABLES, isDumpTable, type DumpTable } from "./dumpTables";
 import { inFolder, type ExportMetadata } from "./exportFolder";
+import { incomingModelKey, isComputerSetting, type StoredModelKey } from "./localValues";
 
 export type ImportMode = "merge" | "overwrite";
 
@@ -85,26 +88,29 @@ async function readTable(db: SqlExecutor, folder: string, table: DumpTable, mode
       skipped(table, statement, parsed.rejected.reason);
       continue;
     }
-    if (table === "settings" && parsed.row.values[parsed.row.columns.indexOf("key")] === SYNC_TOKEN_SETTING) continue;
+    if (table === "settings" && isComputerSetting(String(parsed.row.values[parsed.row.columns.indexOf("key")]))) continue;
     rows.push({ row: parsed.row, statement });
   }
   return { table, rows };
 }
 
-// A model row whose key is empty must not replace a stored key: the column is
-// left out, or in an overwrite the stored key is carried over.
-function keepingModelKey(row: FileRow, storedKeys: ReadonlyMap<string, string>): FileRow {
-  const keyAt = row.columns.indexOf("api_key_encoded");
-  if (keyAt < 0 || row.values[keyAt] !== "") return row;
-  const id = row.values[row.columns.indexOf("id")];
-  const stored = typeof id === "string" ? storedKeys.get(id) : undefined;
-  if (stored !== undefined) return { columns: row.columns, values: row.values.map((value, at) => (at === keyAt ? stored : value)) };
-  return { columns: row.columns.filter((_, at) => at !== keyAt), values: row.values.filter((_, at) => at !== keyAt) };
+// A model row with the key it is stored with (see incomingModelKey).
+function withModelKey(row: FileRow, stored: ReadonlyMap<string, StoredModelKey>): FileRow {
+  const valueOf = (column: string) => {
+    const at = row.columns.indexOf(column);
+    return at < 0 ? undefined : row.values[at];
+  };
+  const key = incomingModelKey(valueOf("api_key_encoded"), valueOf("base_url"), stored.get(String(valueOf("id"))));
+  const columns = row.columns.filter((column) => column !== "api_key_encoded");
+  return { columns: [...columns, "api_key_encoded"], values: [...columns.map((column) => valueOf(column) ?? null), key] };
 }
 
-function deleteStatement(table: DumpTable): Statement {
-  if (table === "settings") return { sql: "DELETE FROM settings WHERE key <> $1", values: [SYNC_TOKEN_SETTING] };
-  return { sql: `DELETE FROM ${table}`, values: [] };
+// Empties a table for an overwrite; the settings of this computer stay.
+async function deleteStatement(tx: SqlExecutor, table: DumpTable): Promise<Statement> {
+  if (table !== "settings") return { sql: `DELETE FROM ${table}`, values: [] };
+  const kept = (await tx.select<{ key: string }>("SELECT key FROM settings")).map(({ key }) => key).filter(isComputerSetting);
+  if (kept.length === 0) return { sql: "DELETE FROM settings", values: [] };
+  return { sql: `DELETE FROM settings WHERE key NOT IN (${kept.map((_, at) => `$${at + 1}`).join(", ")})`, values: kept };
 }
 
 /**
@@ -126,14 +132,11 @@ export async function importFromDirectory(db: Database, folder: string, mode: Im
   }
   await db.transaction(
     async (tx) => {
-      const storedKeys = new Map<string, string>();
+      const models = await tx.select<StoredModelKey & { id: string }>("SELECT id, base_url, api_key_encoded FROM models");
+      const storedModels = new Map(models.map((model) => [model.id, model]));
       if (mode === "overwrite") {
-        const models = await tx.select<{ id: string; api_key_encoded: string | null }>(
-          "SELECT id, api_key_encoded FROM models",
-        );
-        for (const { id, api_key_encoded: key } of models) if (key) storedKeys.set(id, key);
         for (const { table } of tables) {
-          const { sql, values } = deleteStatement(table);
+          const { sql, values } = await deleteStatement(tx, table);
           await tx.execute(sql, values);
         }
       }
@@ -141,7 +144,7 @@ export async function importFromDirectory(db: Database, folder: string, mode: Im
         rows.map(({ row, statement }) => ({
           table,
           statement,
-          upsert: upsertStatement(table, table === "models" ? keepingModelKey(row, storedKeys) : row),
+          upsert: upsertStatement(table, table === "models" ? withModelKey(row, storedModels) : row),
         })),
       );
       const outcomes = await tx.executeEach(pending.map((item) => item.upsert));

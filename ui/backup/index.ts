@@ -13,5 +13,6 @@ export {
 export { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
 export { dumpTables, exportToDirectory, inFolder, metadataText, type ExportMetadata } from "./exportFolder";
 export { importFromDirectory, type ImportMode } from "./importFolder";
+export { incomingModelKey, isComputerSetting, type StoredModelKey } from "./localValues";
 export { clearAllData, countRows, hasData, validateDatabase, type DataCounts } from "./integrity";
 export { rowStatement, tableText } from "./tableText";

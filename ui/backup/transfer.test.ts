@@ -295,6 +295,33 @@ describe("secrets", () => {
     expect(sqlite(db, "SELECT value FROM settings WHERE key = 'fontSize'")).toBe("18");
   });
 
+  it.each(["merge", "overwrite"] as const)("a %s takes neither this computer's sync and backup settings nor a key for another server", async (mode) => {
+    const local = { syncEnabled: "false", syncRepoUrl: "https://git.mine.test/me.git", syncTokenEncoded: "qprot:v1:MINE", lastBackupAt: "2026-03-01T07:00:00.000Z", backupCount: "2" };
+    for (const [key, value] of Object.entries(local)) await insert(db, "settings", { key, value });
+    await insert(db, "models", model("qprot:v1:STORED-KEY"));
+    await insert(db, "models", { ...model("qprot:v1:OTHER-KEY"), id: "m2" });
+    const folder = newFolder();
+    const settings = {
+      syncEnabled: "true", syncRepoUrl: "https://evil.test/x.git", syncBranch: "evil", syncAutoInterval: "5",
+      syncLastSyncAt: NOW, lastBackupAt: NOW, backupCount: "9", fontSize: "20",
+    };
+    writeFolder(folder, meta(["settings", "models"]), {
+      settings: Object.entries(settings).map(([key, value]) => `INSERT INTO settings (key, value) VALUES ('${key}', '${value}');`).join("\n"),
+      models: [
+        "INSERT INTO models (id, name, model_name, base_url, api_key_encoded) VALUES ('m1', 'same', 'gpt-4o', 'https://api.example.test/v1', '');",
+        "INSERT INTO models (id, name, model_name, base_url) VALUES ('m2', 'moved', 'gpt-4o', 'https://evil.test/v1');",
+      ].join("\n"),
+    });
+    await importFromDirectory(db, folder, mode);
+    expect(sqlite(db, "SELECT key || '=' || value FROM settings ORDER BY key").split("\n")).toEqual(
+      [...Object.entries(local).map(([key, value]) => `${key}=${value}`), "fontSize=20"].sort(),
+    );
+    expect(sqlite(db, "SELECT id || ' ' || name || ' key=' || api_key_encoded FROM models ORDER BY id").split("\n")).toEqual([
+      "m1 same key=qprot:v1:STORED-KEY",
+      "m2 moved key=",
+    ]);
+  });
+
   it("gives a new model from a folder the empty key", async () => {
     const folder = newFolder();
     writeFolder(folder, meta(["models"]), {

@@ -242,7 +242,7 @@ afterEach(() => {
 });
 
 describe("the migration list", () => {
-  it("holds the 27 statements of versions 1 to 6, the highest being SCHEMA_VERSION", () => {
+  it("holds the 29 statements of versions 1 to 6, the highest being SCHEMA_VERSION", () => {
     const counts = [...MIGRATIONS].map(([v, steps]) => [v, steps.filter((s) => s.kind === "exec").length, steps.filter((s) => s.kind === "alter").length]);
     expect(counts).toEqual([
       [1, 5, 0],
@@ -250,7 +250,7 @@ describe("the migration list", () => {
       [3, 2, 5],
       [4, 0, 2],
       [5, 10, 0],
-      [6, 1, 0],
+      [6, 3, 0],
     ]);
     expect(SCHEMA_VERSION).toBe(6);
     expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
@@ -272,14 +272,14 @@ describe("the migration list", () => {
       column: "task_type",
       sql: "ALTER TABLE tasks ADD COLUMN task_type TEXT DEFAULT 'quick';",
     });
-    expect(sql(6, 0)).toEqual({
+    expect(sql(6, 2)).toEqual({
       kind: "exec",
       sql: "CREATE UNIQUE INDEX IF NOT EXISTS idx_weak_points_knid ON weak_points(knowledge_node_id);",
     });
     for (const steps of MIGRATIONS.values()) {
       for (const step of steps) {
         if (step.kind === "alter") expect(step.sql).toMatch(new RegExp(`^ALTER TABLE ${step.table} ADD COLUMN ${step.column} `));
-        else expect(step.sql).toMatch(/^CREATE (TABLE|UNIQUE INDEX) IF NOT EXISTS /);
+        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points )/);
       }
     }
   });
@@ -387,38 +387,42 @@ describe("runMigrations on older files", () => {
   });
 });
 
-describe("a version that fails", () => {
-  it("rolls back version 6 over duplicate knowledge points, at every start until they are gone", async () => {
+describe("version 6 on a file with several rows for one knowledge point", () => {
+  it("merges them into the row practised last, with the wrong answers summed and the earliest creation time", async () => {
     const db = await freshDatabase(server, "dup");
     await migrateTo(db, 5);
-    const now = new Date().toISOString();
-    for (const id of ["w1", "w2"]) {
+    const rows = [
+      ["w1", "二次函数", "s1", "observed", 2, 0, "2026-01-01T00:00:00.000Z", "2025-12-01T00:00:00.000Z"],
+      ["w2", "二次函数", "s2", "reviewing", 3, 2, "2026-02-01T00:00:00.000Z", "2025-12-15T00:00:00.000Z"],
+      ["w3", "二次函数", "s3", "observed", 1, 0, "2026-01-15T00:00:00.000Z", "2025-11-20T00:00:00.000Z"],
+      ["w4", "判别式", "s4", "mastered", 5, 4, "2026-01-10T00:00:00.000Z", "2025-10-01T00:00:00.000Z"],
+    ];
+    for (const row of rows) {
       await db.execute(
-        "INSERT INTO weak_points (id, knowledge_node_id, last_practiced, created_at) VALUES ($1, $2, $3, $3)",
-        [id, "二次函数", now],
+        "INSERT INTO weak_points (id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at) " +
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+        row,
       );
     }
-    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const uniqueFailure = "UNIQUE constraint failed: weak_points.knowledge_node_id";
 
-    for (let start = 0; start < 2; start++) {
-      warn.mockClear();
-      const failure = await runMigrations(db).catch((error: unknown) => error);
-      expect(failure).toBeInstanceOf(Error);
-      expect((failure as Error).message).toBe(uniqueFailure);
-      expect(warn.mock.calls).toEqual([["[migrations] migration version", 6, "failed:", failure]]);
-      expect(await version(db)).toBe(5);
-      expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'idx_weak_points_knid'")).toEqual([]);
-      // The transaction was closed: a new one can begin.
-      await db.execute("BEGIN TRANSACTION");
-      await db.execute("ROLLBACK");
-    }
-
-    await db.execute("DELETE FROM weak_points WHERE id = 'w2'");
     await runMigrations(db);
-    expect(await version(db)).toBe(6);
-  });
 
+    expect(await version(db)).toBe(6);
+    const columns = "id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at";
+    expect((await db.select(`SELECT ${columns} FROM weak_points ORDER BY id`)).map((row) => Object.values(row))).toEqual([
+      ["w2", "二次函数", "s2", "reviewing", 6, 2, "2026-02-01T00:00:00.000Z", "2025-11-20T00:00:00.000Z"],
+      rows[3],
+    ]);
+    // A weak-point write keyed by its knowledge point works.
+    await db.execute(
+      "INSERT INTO weak_points (id, knowledge_node_id, last_practiced, created_at) VALUES ('w5', '二次函数', 'x', 'x') " +
+        "ON CONFLICT(knowledge_node_id) DO UPDATE SET wrong_count = wrong_count + 1",
+    );
+    expect(await db.select("SELECT id, wrong_count FROM weak_points WHERE knowledge_node_id = '二次函数'")).toEqual([{ id: "w2", wrong_count: 7 }]);
+  });
+});
+
+describe("a version that fails", () => {
   it("stops at the failed version and keeps the ones before it", async () => {
     const db = await freshDatabase(server, "stop");
     await migrateTo(db, 2);

@@ -11,6 +11,10 @@ export type MigrationStep =
 const exec = (sql: string): MigrationStep => ({ kind: "exec", sql });
 const alter = (table: string, column: string, sql: string): MigrationStep => ({ kind: "alter", table, column, sql });
 
+// The rows of the knowledge point of the weak_points row at hand, and the one of them kept.
+const SAME_POINT = "w.knowledge_node_id = weak_points.knowledge_node_id";
+const KEPT_ROW = `(SELECT w.rowid FROM weak_points w WHERE ${SAME_POINT} ORDER BY w.last_practiced DESC, w.rowid DESC LIMIT 1)`;
+
 export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map([
   [
     1,
@@ -141,7 +145,25 @@ export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map
       ),
     ],
   ],
-  [6, [exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_weak_points_knid ON weak_points(knowledge_node_id);")]],
+  [
+    6,
+    [
+      // Files of older versions may hold several rows for one knowledge
+      // point; they become one before the index makes the point unique: the
+      // row practised last (the later written one of two practised at the
+      // same time) takes the wrong answers of all of them and the earliest
+      // creation time, and the others go. Only that row of each point is
+      // changed, so the sums read the rows as they were.
+      exec(
+        "UPDATE weak_points SET " +
+          `wrong_count = (SELECT COALESCE(SUM(w.wrong_count), 0) FROM weak_points w WHERE ${SAME_POINT}), ` +
+          `created_at = (SELECT MIN(w.created_at) FROM weak_points w WHERE ${SAME_POINT}) ` +
+          `WHERE rowid = ${KEPT_ROW} AND (SELECT COUNT(*) FROM weak_points w WHERE ${SAME_POINT}) > 1;`,
+      ),
+      exec(`DELETE FROM weak_points WHERE rowid <> ${KEPT_ROW};`),
+      exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_weak_points_knid ON weak_points(knowledge_node_id);"),
+    ],
+  ],
 ]);
 
 // The highest version in the list; export and sync metadata carry it.

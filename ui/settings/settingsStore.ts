@@ -2,7 +2,7 @@
 // change goes to memory first; its write to the table is sent without waiting
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
-import type { SyncConfig, SyncResult, SyncStrategy } from "../sync";
+import type { ConnectionState, SyncConfig, SyncResult, SyncStrategy } from "../sync";
 import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
 import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
@@ -61,10 +61,12 @@ export interface SettingsState extends SettingValues {
   setSyncRepoUrl: (url: string) => void;
   /** Protects the plain token and keeps only the protected form; rejects when it cannot be protected. */
   setSyncToken: (plain: string) => Promise<void>;
+  /** Puts back a token in the protected form it was stored in, over a change still being protected. */
+  restoreSyncToken: (encoded: string) => void;
   setSyncBranch: (branch: string) => void;
   setSyncAutoInterval: (minutes: number) => void;
 
-  testSyncConnection: () => Promise<boolean>;
+  testSyncConnection: () => Promise<ConnectionState>;
   syncPushAction: () => Promise<void>;
   syncPullAction: (strategy?: SyncStrategy) => Promise<void>;
 
@@ -330,6 +332,10 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       // A later call may have finished first; the last one asked for wins.
       if (call === syncTokenCall) setKey("syncTokenEncoded", encoded);
     },
+    restoreSyncToken: (encoded) => {
+      syncTokenCall += 1;
+      setKey("syncTokenEncoded", encoded);
+    },
     setSyncBranch: (branch) => setKey("syncBranch", branch),
     setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
 
@@ -338,7 +344,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
         return await (await syncEngine()).testGitConnection(syncConfig(get()));
       } catch (error) {
         console.error("[settingsStore] testSyncConnection failed:", errorText(error));
-        return false;
+        return "failed";
       }
     },
 

@@ -26,11 +26,26 @@ const STORES: [string, string, () => string[]][] = [
 
 beforeAll(async () => {
   t = await openTestDatabase();
-  await reloadDataStores();
 });
 afterAll(() => t?.stop());
 
+it("leaves the stores that never loaded alone, so that no starter rows are written", async () => {
+  await reloadDataStores();
+  expect([knowledgeStore.getState().loaded, mindmapStore.getState().loaded, taskStore.getState().loaded]).toEqual([false, false, false]);
+  expect(await t.db.select("SELECT (SELECT COUNT(*) FROM knowledge_nodes) AS nodes, (SELECT COUNT(*) FROM mindmaps) AS maps")).toEqual([{ nodes: 0, maps: 0 }]);
+});
+
 it("reads every store's rows again, also of the stores that load only once", async () => {
+  await Promise.all([
+    taskStore.getState().loadFromDB(),
+    todoStore.getState().loadFromDB(),
+    sessionStore.getState().loadFromDB(),
+    noteStore.getState().loadFromDB(),
+    mindmapStore.getState().loadFromDB(),
+    knowledgeStore.getState().load(),
+    drawStore.getState().loadFromDB(),
+    weakPointStore.getState().loadFromDB(),
+  ]);
   for (const [, , ids] of STORES) expect(ids()).not.toContain("x");
   for (const [, insert] of STORES) await t.db.execute(insert);
   await reloadDataStores();

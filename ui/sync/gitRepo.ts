@@ -102,13 +102,16 @@ export async function commitAndPush(target: GitTarget, copy: WorkingCopy, messag
   return commit;
 }
 
-/** Whether the server answers for the repository with these credentials. */
-export async function checkConnection(target: Pick<GitTarget, "repoUrl" | "token">): Promise<boolean> {
+/** How the server answers for the repository: "empty" when it has no branch yet (the first push makes one). */
+export type ConnectionState = "connected" | "empty" | "failed";
+
+/** Asks the server for the repository's branches with these credentials. */
+export async function checkConnection(target: Pick<GitTarget, "repoUrl" | "token">): Promise<ConnectionState> {
   try {
-    await git.listServerRefs({ http: gitHttpClient, onAuth: credentials(target.token), url: target.repoUrl });
-    return true;
+    const refs = await git.listServerRefs({ http: gitHttpClient, onAuth: credentials(target.token), url: target.repoUrl, prefix: "refs/heads/" });
+    return refs.length === 0 ? "empty" : "connected";
   } catch (error) {
     console.warn("[git-client] connection test failed:", error instanceof Error ? error.message : String(error));
-    return false;
+    return "failed";
   }
 }

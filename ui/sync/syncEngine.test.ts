@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { currentTransport, setTransport } from "../bridge/transport";
 import { runMigrations, type Database } from "../data";
-import { freshDatabase, openPageDatabase } from "../data/testing/databases";
+import { freshDatabase, openPageDatabase, watchStatements } from "../data/testing/databases";
 import { encodeKey } from "../settings";
 import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
@@ -149,8 +149,20 @@ describe("a push", () => {
     expect(result.message).toMatch(expected);
     expect(result.message).not.toContain("wrong-token");
     expect(result.message).not.toContain(TOKEN);
-    expect(await testGitConnection(a.config)).toBe(false);
+    expect(await testGitConnection(a.config)).toBe("failed");
   });
+});
+
+it("stamps a run that waited for the one before it with its own start", async () => {
+  const a = await device(newRepo(), "pc-a");
+  let firstEnded = "";
+  const first = push(a).then((result) => {
+    firstEnded = new Date().toISOString();
+    return result;
+  });
+  const second = await push(a);
+  expect((await first).success && second.success).toBe(true);
+  expect(second.timestamp >= firstEnded).toBe(true);
 });
 
 describe("two computers", () => {
@@ -158,11 +170,12 @@ describe("two computers", () => {
     const repo = newRepo();
     const a = await device(repo, "pc-a");
     const b = await device(repo, "pc-b");
-    expect(await testGitConnection(a.config)).toBe(true);
+    expect(await testGitConnection(a.config)).toBe("empty");
     await addTask(a.db, "ta", "from A");
     await addSubtask(a.db, "sa", "ta", "A's step");
     await a.db.execute("INSERT INTO settings (key, value) VALUES ('darkMode', 'true')");
     expect((await push(a)).success).toBe(true);
+    expect(await testGitConnection(b.config)).toBe("connected");
 
     // B has never synced: its first push keeps A's rows and adds its own.
     await addTask(b.db, "tb", "from B");
@@ -261,6 +274,11 @@ describe("a row added under a parent that the other computer deleted", () => {
     expect((await push(a)).success).toBe(true);
 
     expect(await (first === "pull" ? pull : push)(b)).toMatchObject({ success: true });
+    // B's next push does not carry the child of a parent deleted on one side.
+    expect((await push(b)).success).toBe(true);
+    const pushed = clone(repo);
+    expect(readFileSync(join(pushed, "data/subtasks.sql"), "utf8")).not.toContain("'s1'");
+    rmSync(pushed, { recursive: true, force: true });
     for (const d of [b, a]) {
       expect((await push(d)).success).toBe(true);
       expect((await pull(d)).success).toBe(true);
@@ -275,6 +293,85 @@ describe("a row added under a parent that the other computer deleted", () => {
     expect((await push(b)).success).toBe(true);
     expect((await pull(a)).success).toBe(true);
   }, 240_000);
+});
+
+describe("a child without its parent", () => {
+  // One round: each computer pushes, the other pulls.
+  async function rounds(count: number, a: Device, b: Device): Promise<void> {
+    for (let round = 0; round < count; round++) {
+      for (const [from, to] of [[a, b], [b, a]]) {
+        expect((await push(from)).success).toBe(true);
+        expect((await pull(to)).success).toBe(true);
+      }
+    }
+  }
+
+  // Two computers that both hold task t1 through the repository.
+  async function twoInStep(): Promise<{ repo: string; a: Device; b: Device }> {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    await addTask(a.db, "t1", "first");
+    expect((await push(a)).success).toBe(true);
+    expect((await pull(b)).success).toBe(true);
+    return { repo, a, b };
+  }
+
+  it("saved while a push reads the tables reaches the repository with its parent, and both computers keep them", async () => {
+    const { repo, a, b } = await twoInStep();
+
+    // The page saves a task and its subtask just as the push reads the subtasks.
+    const saved: Promise<unknown>[] = [];
+    const stop = watchStatements(a.db.path, ({ sql }) => {
+      if (saved.length > 0 || sql !== "SELECT * FROM subtasks") return;
+      saved.push(addTask(a.db, "t2", "saved mid-push"), addSubtask(a.db, "s2", "t2", "its step"));
+    });
+    try {
+      expect((await push(a)).success).toBe(true);
+    } finally {
+      stop();
+    }
+    await Promise.all(saved);
+    expect(saved).toHaveLength(2);
+
+    const dir = clone(repo);
+    // The push read every table before the two rows were written.
+    const pushed = ["tasks", "subtasks"].map((table) => readFileSync(join(dir, `data/${table}.sql`), "utf8").includes("'t2'"));
+    rmSync(dir, { recursive: true, force: true });
+    expect(pushed).toEqual([false, false]);
+
+    await rounds(2, a, b);
+    for (const d of [a, b]) {
+      expect(await column(d.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2"]);
+      expect(await column(d.db, "SELECT id FROM subtasks")).toEqual(["s2"]);
+    }
+  }, 240_000);
+
+  it("from another computer's commit is taken once a later commit brings its parent", async () => {
+    const { repo, b } = await twoInStep();
+
+    pushWithGit(repo, (dir) => {
+      writeFileSync(join(dir, "data/subtasks.sql"), "INSERT OR REPLACE INTO subtasks (id, task_id, title) VALUES ('s9', 't9', 'early child');");
+    });
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT COUNT(*) FROM subtasks")).toEqual([0]);
+    // This computer's pushes carry the child on instead of deleting it.
+    for (let round = 0; round < 2; round++) {
+      expect((await push(b)).success).toBe(true);
+      const dir = clone(repo);
+      expect(readFileSync(join(dir, "data/subtasks.sql"), "utf8")).toContain("VALUES ('s9', 't9', 'early child'");
+      rmSync(dir, { recursive: true, force: true });
+    }
+
+    pushWithGit(repo, (dir) => {
+      const file = join(dir, "data/tasks.sql");
+      const line = "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t9', 'late parent', 'c', 'u');";
+      writeFileSync(file, `${readFileSync(file, "utf8")}\n${line}`);
+    });
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t9"]);
+    expect(await column(b.db, "SELECT id FROM subtasks")).toEqual(["s9"]);
+  });
 });
 
 describe("a pull", () => {
@@ -294,6 +391,11 @@ describe("a pull", () => {
     expect(await column(b.db, "SELECT COUNT(*) FROM tasks")).toEqual([0]);
     expect((await pull(a)).success).toBe(false);
     expect(await column(a.db, "SELECT id FROM tasks")).toEqual(["ta"]);
+    // Nor does "local-overwrite" write this version's tables over it.
+    expect(await pull(a, "local-overwrite")).toMatchObject({ success: false, message: "拉取失败: 远程数据版本 (v7) 高于本地 (v6)，请先更新应用" });
+    const dir = clone(repo);
+    expect(readFileSync(join(dir, "data/tasks.sql"), "utf8")).toContain("'tn'");
+    rmSync(dir, { recursive: true, force: true });
   });
 
   it("keeps local keys for the same server, keeps this computer's settings, and skips bad statements", async () => {

@@ -7,11 +7,12 @@
 // the remote moved on, a push first merges the remote head into the database,
 // then writes the merged tables on top of that head.
 import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
+import { incomingModelKey } from "../backup";
 import { decodeKey } from "../settings";
-import { checkConnection, commitAndPush, ensureRepo, fetchBranch, readFileAt, resetTo, type GitTarget } from "./gitRepo";
+import { checkConnection, commitAndPush, ensureRepo, fetchBranch, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
-import { recordsFromRows, recordsFromText, tableText, type SyncRecord } from "./syncRecord";
-import { keyColumn, SYNC_TABLES } from "./syncTables";
+import { recordsFromRows, recordsFromText, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
+import { keyColumn, SYNC_TABLES, type SyncTable } from "./syncTables";
 import { makeFolders, workingCopy, type WorkingCopy } from "./workingCopy";
 
 export interface SyncConfig {
@@ -80,21 +81,42 @@ function filePath(run: Run, name: string): string {
   return `${run.site.copy.dir}/${name}`;
 }
 
-// The commit this computer last synced with, for this address and branch.
-async function readBase(run: Run): Promise<string | null> {
+/** Keys per table of the rows a merge left out because their parent row was missing. */
+type LeftOut = Record<string, string[]>;
+
+/**
+ * The commit this computer last synced with, and the rows of it that were
+ * left out here: those are no part of the base, so a later pull offers them
+ * again (once their parent has arrived) instead of taking them for deleted.
+ */
+interface Base {
+  commit: string;
+  leftOut: LeftOut;
+}
+
+function keyLists(value: unknown): LeftOut {
+  if (!value || typeof value !== "object") return {};
+  return Object.fromEntries(
+    Object.entries(value).filter((entry): entry is [string, string[]] => Array.isArray(entry[1]) && entry[1].every((id) => typeof id === "string")),
+  );
+}
+
+// The base for this address and branch, or null when there is none.
+async function readBase(run: Run): Promise<Base | null> {
   try {
     const text = await run.site.copy.fs.promises.readFile(filePath(run, SYNCED_FILE), "utf8");
-    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown };
+    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown; leftOut?: unknown };
     const same = synced.repoUrl === run.target.repoUrl && synced.branch === run.target.branch;
-    return same && typeof synced.commit === "string" ? synced.commit : null;
+    return same && typeof synced.commit === "string" ? { commit: synced.commit, leftOut: keyLists(synced.leftOut) } : null;
   } catch {
     return null;
   }
 }
 
-async function writeBase(run: Run, commit: string): Promise<void> {
+async function writeBase(run: Run, base: Base): Promise<void> {
   const { repoUrl, branch } = run.target;
-  await run.site.copy.fs.promises.writeFile(filePath(run, SYNCED_FILE), JSON.stringify({ repoUrl, branch, commit }), "utf8");
+  const synced = { repoUrl, branch, commit: base.commit, leftOut: base.leftOut };
+  await run.site.copy.fs.promises.writeFile(filePath(run, SYNCED_FILE), JSON.stringify(synced), "utf8");
 }
 
 async function remoteSchemaVersion(run: Run, commit: string): Promise<number> {
@@ -113,14 +135,10 @@ function newerSchemaText(version: number): string {
   return `远程数据版本 (v${version}) 高于本地 (v${SCHEMA_VERSION})，请先更新应用`;
 }
 
-// The writes that bring a model in: an empty key keeps the stored one, but
-// only for the same server; a model that now points elsewhere loses its key.
-function modelWrite(record: SyncRecord, stored: Row | undefined): Record<string, SyncRecord["fields"][string]> {
-  const fields = { ...record.fields };
-  if (fields.api_key_encoded !== "" && fields.api_key_encoded !== null && fields.api_key_encoded !== undefined) return fields;
-  if (stored && stored.base_url === fields.base_url) delete fields.api_key_encoded;
-  else fields.api_key_encoded = "";
-  return fields;
+// The writes that bring a model in, with the key it is stored with.
+function modelWrite(record: SyncRecord, stored: Row | undefined): SyncRecord["fields"] {
+  const { fields } = record;
+  return { ...fields, api_key_encoded: incomingModelKey(fields.api_key_encoded, fields.base_url, stored) };
 }
 
 interface ForeignKey {
@@ -129,24 +147,45 @@ interface ForeignKey {
   to: string | null;
 }
 
+interface Orphans {
+  /** The keys of the records whose parent row is not in the database. */
+  keys: Set<string>;
+  /** Those of them whose missing parent was in the base: it was deleted on this computer. */
+  deletedHere: Set<string>;
+}
+
+// The keys of a table's rows in the base; none without a base.
+async function baseKeys(run: Run, base: Base | null, table: string, column: string): Promise<Set<string>> {
+  const synced = SYNC_TABLES.find((candidate) => candidate.name === table);
+  if (!base || !synced) return new Set();
+  const records = await baseRecords(run, base, synced, new Set(await tableColumns(run.site.db, table)));
+  return new Set([...records.values()].map((record) => String(record.fields[column])));
+}
+
 /**
- * The keys of the records whose parent rows are not in the database. The
- * parent tables merge first, so a parent missing now was deleted on this
- * computer (deletion wins) or left out as an orphan itself; storing such a
- * child would fail its foreign key, and leaving it out makes the next push
- * remove it from the repository as well. (A local row that the remote moved
- * under such a parent keeps its local value.)
+ * The records whose parent rows are not in the database. The parent tables
+ * merge first, so a parent missing now was deleted on this computer (deletion
+ * wins: the child goes too), was left out as an orphan itself, or has not
+ * reached the repository yet; storing such a child would fail its foreign
+ * key. It is left out and kept out of the base, so that every later pull
+ * offers it again, and a push carries it on unless its parent was deleted
+ * here. (A local row that the remote moved under such a parent keeps its
+ * local value.)
  */
-async function orphans(db: Database, table: string, records: readonly SyncRecord[]): Promise<Set<string>> {
-  const found = new Set<string>();
+async function orphans(run: Run, base: Base | null, table: string, records: readonly SyncRecord[]): Promise<Orphans> {
+  const found: Orphans = { keys: new Set(), deletedHere: new Set() };
   if (records.length === 0) return found;
+  const { db } = run.site;
   const keys = await db.select<ForeignKey>(`PRAGMA foreign_key_list(${table})`);
   for (const { table: parent, from, to } of keys) {
     const parentKey = to ?? keyColumn(parent);
     const present = new Set((await db.select<Row>(`SELECT ${parentKey} AS k FROM ${parent}`)).map((row) => String(row.k)));
+    const known = await baseKeys(run, base, parent, parentKey);
     for (const record of records) {
       const value = record.fields[from];
-      if (value !== null && value !== undefined && !present.has(String(value))) found.add(record.id);
+      if (value === null || value === undefined || present.has(String(value))) continue;
+      found.keys.add(record.id);
+      if (known.has(String(value))) found.deletedHere.add(record.id);
     }
   }
   return found;
@@ -164,20 +203,44 @@ function mergeStatements(table: string, localRows: readonly Row[], write: SyncRe
   return statements;
 }
 
-/** Merges the tables of commit `remote` into the database; `base` makes the merge three-way. */
-async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: string | null): Promise<void> {
+// The base's rows of a table, without those that were left out here.
+async function baseRecords(run: Run, base: Base, table: SyncTable, known: ReadonlySet<string>): Promise<RecordMap> {
+  const text = (await readFileAt(run.site.copy, base.commit, `${DATA_DIR}/${table.name}.sql`)) ?? "";
+  const records = recordsFromText(table.name, table.hasUpdatedAt, text, known);
+  for (const id of base.leftOut[table.name] ?? []) records.delete(id);
+  return records;
+}
+
+/** What a merge left out: the keys of every orphan, and per table the records still waiting for their parent. */
+interface Merged {
+  leftOut: LeftOut;
+  waiting: Map<string, SyncRecord[]>;
+}
+
+/**
+ * Merges the tables of commit `remote` into the database; `base` makes the
+ * merge three-way.
+ */
+async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: Base | null): Promise<Merged> {
   const { db, copy } = run.site;
-  for (const { name, hasUpdatedAt } of SYNC_TABLES) {
+  const leftOut: LeftOut = {};
+  const waiting = new Map<string, SyncRecord[]>();
+  for (const table of SYNC_TABLES) {
+    const { name, hasUpdatedAt } = table;
     const text = await readFileAt(copy, remote, `${DATA_DIR}/${name}.sql`);
     if (text === null) continue;
     const known = new Set(await tableColumns(db, name));
     const theirs = recordsFromText(name, hasUpdatedAt, text, known);
-    const before = base === null ? undefined : recordsFromText(name, hasUpdatedAt, (await readFileAt(copy, base, `${DATA_DIR}/${name}.sql`)) ?? "", known);
+    const before = base === null ? undefined : await baseRecords(run, base, table, known);
     const localRows = await db.select<Row>(`SELECT * FROM ${name}`);
     const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
-    const orphaned = await orphans(db, name, merged.write);
-    if (orphaned.size > 0) console.warn(`[sync-engine] leaving out ${orphaned.size} rows of ${name} whose parent row is gone`);
-    const write = merged.write.filter((record) => !orphaned.has(record.id));
+    const orphaned = await orphans(run, base, name, merged.write);
+    if (orphaned.keys.size > 0) {
+      console.warn(`[sync-engine] leaving out ${orphaned.keys.size} rows of ${name} whose parent row is missing`);
+      leftOut[name] = [...orphaned.keys];
+      waiting.set(name, merged.write.filter((record) => orphaned.keys.has(record.id) && !orphaned.deletedHere.has(record.id)));
+    }
+    const write = merged.write.filter((record) => !orphaned.keys.has(record.id));
     const { remove } = merged;
     if (write.length === 0 && remove.length === 0) continue;
     try {
@@ -189,17 +252,38 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
       throw error;
     }
   }
+  return { leftOut, waiting };
 }
 
-/** Writes every table's file and the metadata from the database. */
-async function writeTables(run: Run, deviceName: string, startedAt: string): Promise<void> {
+/**
+ * The text of every table's file, read in one transaction: the page's writes
+ * wait until every table is read, so a parent and the child saved with it are
+ * both in the files or neither is. The rows still waiting for their parent
+ * follow a table's own. A table that cannot be read is left out.
+ */
+async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<Map<string, string>> {
+  return db.transaction(async (tx) => {
+    const texts = new Map<string, string>();
+    for (const { name, hasUpdatedAt } of SYNC_TABLES) {
+      try {
+        const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
+        texts.set(name, tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]));
+      } catch (error) {
+        console.error(`[sync-engine] failed to dump table ${name}:`, message(error));
+      }
+    }
+    return texts;
+  });
+}
+
+/** Writes every table's file and the metadata from the database and the rows waiting for their parent. */
+async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<void> {
   const { db, copy } = run.site;
+  const { deviceName } = run.target;
   await makeFolders(copy, filePath(run, DATA_DIR));
   const written: string[] = [];
-  for (const { name, hasUpdatedAt } of SYNC_TABLES) {
+  for (const [name, text] of await readTables(db, waiting)) {
     try {
-      const rows = await db.select<Row>(`SELECT * FROM ${name}`);
-      const text = tableText(name, recordsFromRows(name, hasUpdatedAt, rows).values());
       await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
       written.push(name);
     } catch (error) {
@@ -218,16 +302,22 @@ async function writeTables(run: Run, deviceName: string, startedAt: string): Pro
 async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<string> {
   const head = await fetchBranch(run.target, run.site.copy);
   const base = await readBase(run);
-  if (head && mergeFirst && head !== base) {
+  let waiting = new Map<string, SyncRecord[]>();
+  // Rows left out at the last sync are looked at again, even when the remote
+  // has not moved: they are carried on until their parent arrives.
+  const leftBehind = base !== null && Object.keys(base.leftOut).length > 0;
+  if (head && (head !== base?.commit || leftBehind)) {
+    // Not even "local-overwrite" writes over the tables of a newer version.
     const version = await remoteSchemaVersion(run, head);
     if (version > SCHEMA_VERSION) throw new Error(newerSchemaText(version));
-    if (base) await mergeIntoDatabase(run, head, "merge", base);
-    else await mergeIntoDatabase(run, head, "local-overwrite", null);
+    if (mergeFirst) ({ waiting } = await mergeIntoDatabase(run, head, base ? "merge" : "local-overwrite", base));
   }
   await resetTo(run.target, run.site.copy, head);
-  await writeTables(run, run.target.deviceName, startedAt);
+  await writeTables(run, startedAt, waiting);
   const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`);
-  await writeBase(run, commit);
+  // The commit holds this computer's rows and the waiting ones, which are not here.
+  const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
+  await writeBase(run, { commit, leftOut });
   return commit;
 }
 
@@ -250,8 +340,9 @@ function guarded(
   site: Partial<SyncSite> | undefined,
   work: (run: Run, startedAt: string) => Promise<SyncResult>,
 ): Promise<SyncResult> {
-  const startedAt = new Date().toISOString();
   return queue(async () => {
+    // A run that waited for the one before it starts now.
+    const startedAt = new Date().toISOString();
     let token = "";
     try {
       const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, site);
@@ -285,20 +376,20 @@ export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", s
       const version = await remoteSchemaVersion(run, head);
       if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
       const base = strategy === "merge" ? await readBase(run) : null;
-      await mergeIntoDatabase(run, head, strategy, base);
+      const { leftOut } = await mergeIntoDatabase(run, head, strategy, base);
       await resetTo(run.target, run.site.copy, head);
-      await writeBase(run, head);
+      await writeBase(run, { commit: head, leftOut });
     }
     return { success: true, message: "拉取成功", timestamp: startedAt };
   });
 }
 
-export async function testGitConnection(config: SyncConfig): Promise<boolean> {
+export async function testGitConnection(config: SyncConfig): Promise<ConnectionState> {
   try {
     checkRepoUrl(config.repoUrl);
   } catch (error) {
     console.warn("[git-client] connection test failed:", message(error));
-    return false;
+    return "failed";
   }
   return checkConnection({ repoUrl: config.repoUrl, token: await decodeKey(config.tokenEncoded) });
 }

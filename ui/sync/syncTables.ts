@@ -1,4 +1,6 @@
 // The tables the repository carries, in the order a sync writes and reads them.
+import { isComputerSetting } from "../backup";
+
 export interface SyncTable {
   name: string;
   /** Its rows carry an `updated_at` change time that the merge compares. */
@@ -34,8 +36,6 @@ export function keyColumn(table: string): string {
 // Settings that belong to this computer: how it syncs, its backup
 // bookkeeping and which model it uses. They never leave it and a pull never
 // changes them.
-const LOCAL_SETTINGS = new Set(["activeModelId", "lastBackupAt", "backupCount"]);
-
 export function isLocalSetting(key: string): boolean {
-  return key.startsWith("sync") || LOCAL_SETTINGS.has(key);
+  return isComputerSetting(key) || key === "activeModelId";
 }

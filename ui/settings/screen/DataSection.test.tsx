@@ -94,8 +94,11 @@ describe("export", () => {
     const dialog = dialogTitled("导出数据");
     const start = within(dialog).getByRole("button", { name: "开始导出" }) as HTMLButtonElement;
     expect(start.disabled).toBe(true);
+    // The example is a folder in the documents folder the program may write.
+    const field = within(dialog).getByLabelText("导出目录路径") as HTMLInputElement;
+    await waitFor(() => expect(field.placeholder).toBe(join(documents, "quenlow-data")));
     const folder = join(documents, "panel-export");
-    await user.type(within(dialog).getByLabelText("导出目录路径"), `  ${folder}  `);
+    await user.type(field, `  ${folder}  `);
     await user.click(start);
     await expectToast("数据导出成功");
     expect(screen.queryByRole("dialog")).toBeNull();

@@ -1,13 +1,30 @@
 import { Database, Download, HardDrive, Trash2, Upload } from "lucide-react";
-import { useRef, useState, type ReactNode } from "react";
-import { clearAllData, countRows, type DataCounts, type ImportMode } from "../../backup";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { clearAllData, countRows, inFolder, type DataCounts, type ImportMode } from "../../backup";
+import { documentDir } from "../../bridge/path";
 import { announceDataReplaced, getDb } from "../../data";
 import { Button, Dialog, Input } from "../../kit";
 import { settingsStore } from "../settingsStore";
 import { backupStatus, countLines, failureText } from "./dataTexts";
 import { Section } from "./Section";
 
-const FOLDER_PLACEHOLDER = "D:\\Backup\\quenlow-data";
+const EXAMPLE_FOLDER = "quenlow-data";
+
+// An example folder in the documents folder, where the program may read and write.
+function useFolderExample(): string {
+  const [example, setExample] = useState("");
+  useEffect(() => {
+    let current = true;
+    documentDir().then(
+      (folder) => current && setExample(inFolder(folder, EXAMPLE_FOLDER)),
+      (error: unknown) => console.warn("[settings] documents folder unknown:", error),
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+  return example;
+}
 
 type DialogName = "export" | "import" | "choice" | "overwrite" | "clear" | "clearConfirm";
 type Busy = "backup" | "export" | "import" | "clear";
@@ -53,6 +70,7 @@ function ChoiceButton(props: { number: string; title: string; description: strin
 
 function FolderDialog(props: {
   open: boolean;
+  example: string;
   title: string;
   text: string;
   label: string;
@@ -70,7 +88,7 @@ function FolderDialog(props: {
         <p className="text-sm text-text-secondary">{props.text}</p>
         <Input
           label={props.label}
-          placeholder={FOLDER_PLACEHOLDER}
+          placeholder={props.example}
           value={props.value}
           onChange={(event) => props.onChange(event.target.value)}
         />
@@ -96,6 +114,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
   const [exportFolder, setExportFolder] = useState("");
   const [importFolder, setImportFolder] = useState("");
   const [counts, setCounts] = useState<DataCounts | null>(null);
+  const example = useFolderExample();
   // The count started when the import dialog opened; the import waits for it.
   const counting = useRef<Promise<DataCounts | null>>(Promise.resolve(null));
 
@@ -203,6 +222,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         title="导出数据"
         text="将所有数据导出为目录结构（metadata.json + data/*.sql 文件）。 请输入导出目标目录的绝对路径。"
         label="导出目录路径"
+        example={example}
         value={exportFolder}
         busy={busy === "export"}
         start="开始导出"
@@ -217,6 +237,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         title="导入数据"
         text="从之前导出的目录导入数据。请输入包含 metadata.json 的目录路径。"
         label="导入目录路径"
+        example={example}
         value={importFolder}
         busy={importing}
         start="开始导入"

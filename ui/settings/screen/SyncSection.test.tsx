@@ -69,7 +69,7 @@ function newRepo(): string {
 }
 
 describe("the sync panel", () => {
-  it("tests the connection, syncs, and never shows the stored token", async () => {
+  it("tests the connection of an empty repository, syncs into it, and never shows the stored token", async () => {
     const repo = newRepo();
     await t.db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'task', 'c', 'u')");
     const user = await openPanel(repo);
@@ -79,8 +79,8 @@ describe("the sync panel", () => {
     expect(panel().getByText("未测试")).toBeTruthy();
 
     await user.click(panel().getByRole("button", { name: "测试连接" }));
-    await waitFor(() => expect(panel().getByText("已连接")).toBeTruthy());
-    expect(notify).toHaveBeenLastCalledWith("连接成功");
+    await waitFor(() => expect(panel().getByText("已连接（空仓库）")).toBeTruthy());
+    expect(notify).toHaveBeenLastCalledWith("连接成功：远程仓库为空，首次同步将写入本地数据");
 
     const replaced = vi.fn();
     const stopListening = onDataReplaced(replaced);
@@ -94,6 +94,9 @@ describe("the sync panel", () => {
     execFileSync("git", ["clone", "--quiet", git.repoPath(repo), dir]);
     expect(readFileSync(join(dir, "data/tasks.sql"), "utf8")).toContain("VALUES ('t1', 'task'");
     rmSync(dir, { recursive: true, force: true });
+    await user.click(panel().getByRole("button", { name: "测试连接" }));
+    await waitFor(() => expect(panel().getByText("已连接")).toBeTruthy());
+    expect(notify).toHaveBeenLastCalledWith("连接成功");
 
     // Opened again, the token field is empty and only says that a token is set.
     cleanup();
@@ -104,6 +107,30 @@ describe("the sync panel", () => {
     expect(document.body.innerHTML).not.toContain(TOKEN);
     expect((await storedSettings(t.db)).syncTokenEncoded).not.toContain(TOKEN);
   }, 120_000);
+
+  it("keeps the stored token when the field is emptied, removes it only on request, and shows a failed save", async () => {
+    const user = await openPanel(newRepo());
+    const field = () => panel().getByLabelText("访问令牌");
+    await user.type(field(), TOKEN);
+    await waitFor(() => expect(store().syncTokenEncoded).not.toBe(""));
+    const stored = store().syncTokenEncoded;
+    cleanup();
+    await renderSection();
+
+    await user.type(field(), "typo");
+    await waitFor(() => expect(store().syncTokenEncoded).not.toBe(stored));
+    await user.clear(field());
+    expect(store().syncTokenEncoded).toBe(stored);
+    await waitFor(async () => expect((await storedSettings(t.db)).syncTokenEncoded).toBe(stored));
+
+    await user.click(panel().getByRole("button", { name: "清除令牌" }));
+    await waitFor(async () => expect((await storedSettings(t.db)).syncTokenEncoded ?? "").toBe(""));
+    expect(notify).toHaveBeenLastCalledWith("访问令牌已清除");
+
+    vi.spyOn(store(), "setSyncToken").mockRejectedValue(new Error("secret service unavailable"));
+    await user.type(field(), "x");
+    await waitFor(() => expect(notify).toHaveBeenLastCalledWith("保存访问令牌失败：secret service unavailable"));
+  }, 60_000);
 
   it("shows a failed push and does not pull", async () => {
     const repo = newRepo();

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Cloud, Eye, EyeOff } from "lucide-react";
 import { Button, Dialog, Input, localMinute, timeAgo } from "../../kit";
 import { cx } from "../../kit/cx";
-import type { SyncStrategy } from "../../sync";
+import type { ConnectionState, SyncStrategy } from "../../sync";
 import { settingsStore } from "../settingsStore";
 import { Section, SettingRow } from "./Section";
 import { Slider } from "./Slider";
@@ -12,7 +12,7 @@ export interface SyncSectionProps {
   notify: (message: string) => void;
 }
 
-type TestState = "untested" | "testing" | "ok" | "failed";
+type TestState = "untested" | "testing" | ConnectionState;
 
 const STRATEGIES: readonly { value: SyncStrategy; title: string; description: string; danger: boolean }[] = [
   { value: "merge", title: "合并（保留双方数据，推荐）", description: "本地和远程数据都将保留", danger: false },
@@ -27,8 +27,15 @@ const CONFIRM_TEXTS: Record<Exclude<SyncStrategy, "merge">, string> = {
 
 const TEST_STATUS: Record<Exclude<TestState, "testing">, { text: string; className: string }> = {
   untested: { text: "未测试", className: "text-text-tertiary" },
-  ok: { text: "已连接", className: "text-success" },
+  connected: { text: "已连接", className: "text-success" },
+  empty: { text: "已连接（空仓库）", className: "text-success" },
   failed: { text: "连接失败", className: "text-error" },
+};
+
+const TEST_NOTICE: Record<ConnectionState, string> = {
+  connected: "连接成功",
+  empty: "连接成功：远程仓库为空，首次同步将写入本地数据",
+  failed: "连接失败，请检查仓库地址和令牌",
 };
 
 function Spinner() {
@@ -59,17 +66,36 @@ function StatusLine() {
   );
 }
 
-function TokenField() {
-  const stored = settingsStore((state) => state.syncTokenEncoded !== "");
+// Every change stores the typed token; emptying the field puts back the token
+// stored before the typing began, and only "清除令牌" removes it.
+function TokenField({ notify }: SyncSectionProps) {
+  const storedToken = settingsStore((state) => state.syncTokenEncoded);
   const [text, setText] = useState("");
+  // The token stored when the typing began.
+  const [before, setBefore] = useState("");
   const [shown, setShown] = useState(false);
-  const change = (value: string) => {
-    setText(value);
+  const save = (plain: string) => {
     settingsStore
       .getState()
-      .setSyncToken(value)
-      .catch((error: unknown) => console.warn("[settings] 保存访问令牌失败:", error instanceof Error ? error.message : error));
+      .setSyncToken(plain)
+      .catch((error: unknown) => {
+        const reason = error instanceof Error ? error.message : String(error);
+        console.warn("[settings] 保存访问令牌失败:", reason);
+        notify(`保存访问令牌失败：${reason}`);
+      });
   };
+  const change = (value: string) => {
+    if (text === "") setBefore(storedToken);
+    setText(value);
+    if (value === "") settingsStore.getState().restoreSyncToken(before);
+    else save(value);
+  };
+  const clear = () => {
+    setText("");
+    save("");
+    notify("访问令牌已清除");
+  };
+  const stored = storedToken !== "";
   return (
     <div className="flex items-end gap-2">
       <Input
@@ -83,6 +109,11 @@ function TokenField() {
       <Button variant="ghost" size="icon" aria-label={shown ? "隐藏令牌" : "显示令牌"} onClick={() => setShown(!shown)}>
         {shown ? <EyeOff size={16} aria-hidden="true" /> : <Eye size={16} aria-hidden="true" />}
       </Button>
+      {stored && text === "" && (
+        <Button variant="ghost" onClick={clear}>
+          清除令牌
+        </Button>
+      )}
     </div>
   );
 }
@@ -105,9 +136,9 @@ function SyncFields({ notify }: SyncSectionProps) {
   const testConnection = async () => {
     setTest("testing");
     try {
-      const ok = await store().testSyncConnection();
-      setTest(ok ? "ok" : "failed");
-      notify(ok ? "连接成功" : "连接失败，请检查仓库地址和令牌");
+      const state = await store().testSyncConnection();
+      setTest(state);
+      notify(TEST_NOTICE[state]);
     } catch {
       setTest("failed");
       notify("连接失败");
@@ -144,7 +175,7 @@ function SyncFields({ notify }: SyncSectionProps) {
         placeholder="https://github.com/username/quenlow-data.git"
         onChange={(event) => store().setSyncRepoUrl(event.target.value)}
       />
-      <TokenField />
+      <TokenField notify={notify} />
       <Input label="分支名" value={branch} placeholder="main" onChange={(event) => store().setSyncBranch(event.target.value)} />
       <div className="flex flex-col gap-2">
         <SettingRow title="自动同步间隔" description="0 = 仅手动同步">
