@@ -8,7 +8,14 @@ import { decodeKey, settingsStore } from "../../settings/index";
 import { exerciseToolContext } from "./exerciseToolContext";
 
 const DEFAULT_CONTEXT_WINDOW = 128_000;
-const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set(["text", "tool_start", "tool_result", "tool_error", "error"]);
+const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set([
+  "text",
+  "tool_start",
+  "tool_result",
+  "tool_error",
+  "permission_ask",
+  "error",
+]);
 
 export function assistantPrompt(topic: string): string {
   return `你是一位耐心的辅导老师，正在帮助学生练习「${topic}」。请清晰地讲解概念，引导学生思考而非直接给出答案。`;
