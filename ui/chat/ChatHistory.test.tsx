@@ -10,28 +10,15 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { drawStore } from "../draw/index";
-import { settingsStore, type ModelConfig } from "../settings/index";
+import { settingsStore } from "../settings/index";
 import { ChatPage } from "./ChatPage";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
-import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 
 let server: BridgeServer;
 let db: Database;
-
-const MODEL: ModelConfig = {
-  id: "m1",
-  name: "测试模型",
-  modelName: "test-model",
-  baseUrl: "http://127.0.0.1:9/v1",
-  apiKeyEncoded: "",
-  enabled: true,
-  connectionStatus: "untested",
-  contextWindow: 0,
-  providerKind: "ollama",
-};
 
 function Go({ to }: { to: InitialEntry }) {
   const navigate = useNavigate();
