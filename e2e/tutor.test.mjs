@@ -231,6 +231,30 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     await screenshot(app.driver, "tutor-exercise");
   });
 
+  test("the exercise assistant asks before grading, and offers no drawing tool", async () => {
+    const helpButton = await app.driver.findElement(By.xpath("//button[normalize-space()='AI 帮助']"));
+    await q("arguments[0].scrollIntoView({ block: 'center' })", helpButton);
+    await helpButton.click();
+    await app.driver.findElement(By.css("button[aria-label='打开 AI 助手']")).click();
+    const input = await waitFor(async () => (await app.driver.findElements(By.css("[data-chat-panel] input")))[0], { message: "the drawer's input" });
+    ai.chat(
+      callsReply({ id: "ga", name: "grade_answer", args: { type: "truefalse", answer: "true", correctAnswer: "false" } }),
+      textReply("这道题答错了。"),
+    );
+    await input.sendKeys("帮我批改：答案 true", Key.ENTER);
+    await waitFor(() => q("return document.querySelector('[data-chat-panel] [data-permission-ask=grade_answer]')?.textContent.includes('truefalse')"), {
+      message: "the confirmation in the drawer",
+    });
+    await screenshot(app.driver, "tutor-assistant-ask");
+    await app.driver.findElement(By.xpath("//*[@data-chat-panel]//button[text()='允许']")).click();
+    await waitFor(() => q("return document.querySelector('[data-chat-panel]').textContent.includes('这道题答错了。')"), { message: "the assistant's answer" });
+    assert.equal(await q("return document.querySelector('[data-chat-panel] [data-tool-call=grade_answer] button').textContent"), "grade_answer ✓");
+    assert.equal(await q("return !!document.querySelector('[data-chat-panel] [data-permission-ask]')"), false);
+    const [asked, answered] = posts(ai).slice(-2);
+    assert.deepEqual(asked.body.tools.map((t) => t.function.name).sort(), TOOL_NAMES.filter((name) => !name.endsWith("_draw")).sort());
+    assert.match(toolMessages(answered).ga, /"correct":false/);
+  });
+
   test("lists the conversations after a restart, reopens the first with its rating and drawing, and deletes the other after a confirmation", async () => {
     await app.stop();
     app = await startSession({ home });
