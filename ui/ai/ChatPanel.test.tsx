@@ -1,7 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import { ChatPanel, type ChatPanelRunRequest, type ChatPanelRunner } from "./ChatPanel";
+import type { ToolContext, ToolDefinition } from "./tools";
+import type { ChatProvider, StreamChunk } from "./types";
 
 afterEach(cleanup);
 
@@ -94,5 +97,74 @@ describe("ChatPanel", () => {
     expect(signal?.aborted).toBe(false);
     unmount();
     expect(signal?.aborted).toBe(true);
+  });
+
+  describe("a tool that asks first", () => {
+    const noteTool: ToolDefinition = {
+      name: "summarize_notes",
+      description: "读笔记",
+      schema: { type: "object", properties: {} },
+      meta: { requiresApproval: true },
+      readOnly: true,
+      execute: async () => "笔记正文",
+    };
+    const context = { db: {}, settings: {}, fs: {}, fetch } as unknown as ToolContext;
+    // One step that calls the tool, then a closing reply.
+    function scriptedProvider(): ChatProvider {
+      let step = 0;
+      return {
+        kind: "openai",
+        async *stream(): AsyncIterable<StreamChunk> {
+          step += 1;
+          if (step === 1) {
+            yield { type: "tool_call", toolCall: { id: "n1", type: "function", function: { name: "summarize_notes", arguments: '{"query":"牛顿"}' } } };
+          } else {
+            yield { type: "text", content: "好的" };
+          }
+          yield { type: "done" };
+        },
+      };
+    }
+    const results: string[] = [];
+    const runner: ChatPanelRunner = async ({ messages, signal, onEvent, toolContext }) => {
+      const finished = await new AgentRunner(scriptedProvider(), { tools: [noteTool] }).run("m", messages, signal, onEvent, toolContext);
+      results.push(finished.find((m) => m.role === "tool")!.content);
+    };
+
+    afterEach(() => {
+      results.length = 0;
+      vi.useRealTimers();
+    });
+
+    it.each([
+      ["允许", "笔记正文"],
+      ["拒绝", 'Tool "summarize_notes" denied by user or timeout'],
+    ])("shows the tool and its arguments, and %s decides the call", async (choice, result) => {
+      render(<ChatPanel {...CONNECTION} agentRunner={runner} toolContext={context} />);
+      await act(async () => type("总结笔记"));
+      const ask = await screen.findByRole("group", { name: "工具调用确认" });
+      expect(ask.textContent).toContain("summarize_notes");
+      expect(ask.textContent).toContain('{"query":"牛顿"}');
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: choice })));
+      await screen.findByText("好的");
+      expect(screen.queryByRole("group", { name: "工具调用确认" })).toBeNull();
+      expect(results).toEqual([result]);
+    });
+
+    it("counts an ask left unanswered for the timeout as refused, and takes the confirmation away", async () => {
+      vi.useFakeTimers();
+      render(<ChatPanel {...CONNECTION} agentRunner={runner} toolContext={context} />);
+      await act(async () => type("总结笔记"));
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(0);
+      });
+      expect(screen.getByRole("group", { name: "工具调用确认" })).toBeTruthy();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(PERMISSION_TIMEOUT_MS);
+      });
+      expect(screen.queryByRole("group", { name: "工具调用确认" })).toBeNull();
+      expect(screen.getByText("好的")).toBeTruthy();
+      expect(results).toEqual(['Tool "summarize_notes" denied by user or timeout']);
+    });
   });
 });

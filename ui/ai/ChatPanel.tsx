@@ -1,21 +1,14 @@
 // A self-contained chat box for any screen: inline, as a drawer behind a
 // floating button, or as a popover. The conversation lives in memory only;
 // each turn is run by the embedding screen's runner.
-import { Bot, ChevronDown, ChevronRight, Loader2, Send, User, Wrench, X } from "lucide-react";
+import { Bot, Loader2, Send, User, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { AgentEvent, AgentEventHandler } from "./agentRunner";
 import { mapAiErrorMessage } from "./aiErrorMessage";
 import { MarkdownContent } from "./MarkdownContent";
-import type { ToolContext } from "./tools";
-
-export interface PanelToolCall {
-  id: string;
-  name: string;
-  args: Record<string, unknown>;
-  status: "running" | "done" | "error";
-  result?: string;
-  error?: string;
-}
+import { PermissionAsk, type PendingAsk } from "./PermissionAsk";
+import { ToolCallRow, type ShownToolCall } from "./ToolCallRow";
+import type { ToolArgs, ToolContext } from "./tools";
 
 export interface PanelMessage {
   id: string;
@@ -24,7 +17,7 @@ export interface PanelMessage {
   content: string;
   timestamp: number;
   isStreaming?: boolean;
-  toolCalls?: PanelToolCall[];
+  toolCalls?: ShownToolCall[];
 }
 
 export interface ChatPanelRunRequest {
@@ -67,7 +60,7 @@ function withLast(list: PanelMessage[], change: (last: PanelMessage) => PanelMes
   return last && last.role === "assistant" ? [...list.slice(0, -1), change(last)] : list;
 }
 
-function withCall(list: PanelMessage[], id: string, change: (call: PanelToolCall) => PanelToolCall): PanelMessage[] {
+function withCall(list: PanelMessage[], id: string, change: (call: ShownToolCall) => ShownToolCall): PanelMessage[] {
   return list.map((m) =>
     m.toolCalls?.some((c) => c.id === id) ? { ...m, toolCalls: m.toolCalls.map((c) => (c.id === id ? change(c) : c)) } : m,
   );
@@ -84,25 +77,6 @@ function TypingDots() {
         />
       ))}
     </span>
-  );
-}
-
-function ToolCallRow({ call }: { call: PanelToolCall }) {
-  const [open, setOpen] = useState(false);
-  const suffix = call.status === "running" ? "..." : call.status === "done" ? " ✓" : "";
-  return (
-    <div className="rounded-md border border-border-light text-xs">
-      <button type="button" className="flex w-full items-center gap-1.5 px-2 py-1 text-text-secondary" onClick={() => setOpen(!open)}>
-        <Wrench className="size-3" aria-hidden="true" />
-        <span className="flex-1 text-left">{call.name + suffix}</span>
-        {open ? <ChevronDown className="size-3" aria-hidden="true" /> : <ChevronRight className="size-3" aria-hidden="true" />}
-      </button>
-      {open && (
-        <pre className="max-h-32 overflow-auto px-2 pb-1 whitespace-pre-wrap text-text-tertiary">
-          {(call.error ?? call.result ?? "").slice(0, 300)}
-        </pre>
-      )}
-    </div>
   );
 }
 
@@ -148,9 +122,13 @@ export function ChatPanel(props: ChatPanelProps) {
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState(mode !== "drawer");
   const [input, setInput] = useState("");
+  const [ask, setAsk] = useState<PendingAsk | null>(null);
   const controller = useRef<AbortController | null>(null);
   const listEnd = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
+  // The arguments of the turn's tool calls, for the confirmation that may
+  // follow a call's start before the list has been rendered again.
+  const callArgs = useRef(new Map<string, ToolArgs>());
   useEffect(() => {
     latest.current = props;
   });
@@ -158,7 +136,10 @@ export function ChatPanel(props: ChatPanelProps) {
   useEffect(() => () => controller.current?.abort(), []);
   useEffect(() => {
     listEnd.current?.scrollIntoView?.({ behavior: "smooth" });
-  }, [messages]);
+  }, [messages, ask]);
+
+  // A call that has ended (answered, refused or timed out) asks nothing any more.
+  const dropAsk = (toolCallId?: string) => setAsk((current) => (!current || (toolCallId && current.toolCallId !== toolCallId) ? current : null));
 
   const onEvent = (event: AgentEvent) => {
     switch (event.type) {
@@ -166,6 +147,7 @@ export function ChatPanel(props: ChatPanelProps) {
         setMessages((list) => withLast(list, (last) => ({ ...last, content: last.content + event.content })));
         break;
       case "tool_start":
+        callArgs.current.set(event.toolCallId, event.args);
         setMessages((list) =>
           withLast(list, (last) => ({
             ...last,
@@ -173,7 +155,11 @@ export function ChatPanel(props: ChatPanelProps) {
           })),
         );
         break;
+      case "permission_ask":
+        setAsk({ toolCallId: event.toolCallId, toolName: event.toolName, args: callArgs.current.get(event.toolCallId) ?? {}, resolve: event.resolve });
+        break;
       case "tool_result": {
+        dropAsk(event.toolCallId);
         setMessages((list) => withCall(list, event.toolCallId, (call) => ({ ...call, result: event.result, status: "done" })));
         const handler =
           event.toolName === "math_draw"
@@ -186,6 +172,7 @@ export function ChatPanel(props: ChatPanelProps) {
         break;
       }
       case "tool_error":
+        dropAsk(event.toolCallId);
         setMessages((list) => withCall(list, event.toolCallId, (call) => ({ ...call, error: event.error, status: "error" })));
         break;
       case "error":
@@ -233,6 +220,8 @@ export function ChatPanel(props: ChatPanelProps) {
     } finally {
       if (controller.current === turn) controller.current = null;
       setBusy(false);
+      dropAsk();
+      callArgs.current.clear();
       setMessages((list) => withLast(list, (last) => ({ ...last, isStreaming: false })));
     }
   };
@@ -283,6 +272,15 @@ export function ChatPanel(props: ChatPanelProps) {
           </div>
         ) : (
           messages.map((message) => <PanelBubble key={message.id} message={message} />)
+        )}
+        {ask && (
+          <PermissionAsk
+            ask={ask}
+            onAnswer={(allowed) => {
+              ask.resolve(allowed);
+              dropAsk(ask.toolCallId);
+            }}
+          />
         )}
         {error && <div className="rounded-md bg-error-50 px-2 py-1 text-xs text-error">{error}</div>}
         <div ref={listEnd} />

@@ -36,14 +36,20 @@ export interface ToolDefinition {
 export interface ToolRegistry {
   getTool(name: string): ToolDefinition | undefined;
   listTools(): ToolDefinition[];
+  /** Adds a tool, or replaces the one registered under its name. */
+  register(tool: ToolDefinition): void;
 }
 
-// The tools of the page. None is registered yet, so no request offers tools.
-const REGISTERED_TOOLS: readonly ToolDefinition[] = [];
+// The tools of the page, by name, in the order they were first registered.
+// The shell registers them at start-up.
+const registered = new Map<string, ToolDefinition>();
 
 export const toolRegistry: ToolRegistry = {
-  getTool: (name) => REGISTERED_TOOLS.find((tool) => tool.name === name),
-  listTools: () => [...REGISTERED_TOOLS],
+  getTool: (name) => registered.get(name),
+  listTools: () => [...registered.values()],
+  register: (tool) => {
+    registered.set(tool.name, tool);
+  },
 };
 
 /** The tool specifications as the model receives them. */

@@ -6,28 +6,16 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { BASE_URL_NOT_HTTPS, STREAM_CUT_SHORT } from "../ai/index";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
-import { settingsStore, type ModelConfig } from "../settings/index";
+import { settingsStore } from "../settings/index";
 import { ChatPage } from "./ChatPage";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 
 let server: BridgeServer;
 let db: Database;
-
-const MODEL: ModelConfig = {
-  id: "m1",
-  name: "测试模型",
-  modelName: "test-model",
-  baseUrl: "http://127.0.0.1:9/v1",
-  apiKeyEncoded: "",
-  enabled: true,
-  connectionStatus: "untested",
-  contextWindow: 0,
-  providerKind: "ollama",
-};
 
 function Address() {
   const location = useLocation();
@@ -85,17 +73,21 @@ describe("opening the chat", () => {
   });
 
   it("closing the banner clears the address and keeps the conversation", async () => {
-    const session = (await sessionStore.getState().createSession("旧", "test-model"))!;
-    chatStore.setState({ sessionId: session.id });
-    chatStore.getState().addMessage({ sessionId: session.id, role: "user", content: "一二三四五六七八九十" });
-    chatStore.getState().addMessage({ sessionId: session.id, role: "assistant", content: "a".repeat(20) });
-    chatStore.getState().addMessage({ sessionId: session.id, role: "user", content: "12345" });
     open("/chat?taskId=9&taskTitle=T");
-    expect(screen.getByText("11 / 4096 tokens")).toBeTruthy();
+    await waitFor(() => expect(chatStore.getState().sessionId).not.toBeNull());
+    const sessionId = chatStore.getState().sessionId!;
+    await act(() => chatStore.getState().loadMessages(sessionId));
+    act(() => {
+      chatStore.getState().addMessage({ sessionId, role: "user", content: "一二三四五六七八九十" });
+      chatStore.getState().addMessage({ sessionId, role: "assistant", content: "a".repeat(20) });
+      chatStore.getState().addMessage({ sessionId, role: "user", content: "12345" });
+    });
+    expect(await screen.findByText("11 / 4096 tokens")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "关闭任务上下文" }));
     expect(screen.getByTestId("address").textContent).toBe("/chat");
     expect(screen.queryByText(/正在讨论任务/)).toBeNull();
     expect(screen.getByText("12345")).toBeTruthy();
+    expect(chatStore.getState().sessionId).toBe(sessionId);
     expect(await sessionRepository.findAll()).toHaveLength(1);
   });
 });

@@ -1,8 +1,9 @@
 // The chat screen at "/chat": talk with the AI tutor, usually about one task.
 import { Bot, Sparkles, X } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { useSearchParams } from "react-router";
+import { useLocation, useNavigate, useSearchParams } from "react-router";
 import { MarkdownWarmUp } from "../ai/MarkdownWarmUp";
+import { PermissionAsk, type PendingAsk } from "../ai/PermissionAsk";
 import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
 import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
@@ -11,6 +12,8 @@ import { estimateTokens } from "./chatService";
 import { errorLine } from "./errorLine";
 import { chatStore } from "./chatStore";
 import { MessageBubble } from "./MessageBubble";
+import { answerPermission, startNewChat } from "./sendFlow";
+import { SessionHistory } from "./SessionHistory";
 import { sessionStore } from "./sessionStore";
 import { openTaskSession, taskSystemPrompt } from "./taskSession";
 import type { Feedback, Message } from "./types";
@@ -37,17 +40,21 @@ function EmptyState() {
   );
 }
 
+/** What the tutor's tools let it do; web search has no service here and is not offered. */
+const TUTOR_ABILITIES = "生成练习 · 批改答案 · 规划任务 · 绘制图形 · 查找知识点 · 总结笔记";
+
 // Within this distance of the end, the view counts as being at the end.
 const END_SLACK_PX = 24;
 
 interface MessageListProps {
   messages: Message[];
+  ask: PendingAsk | null;
   error: string | null;
   onCloseError: () => void;
   onOpenDrawing: (tabId: string) => void;
 }
 
-function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageListProps) {
+function MessageList({ messages, ask, error, onCloseError, onOpenDrawing }: MessageListProps) {
   const view = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const count = useRef(messages.length);
@@ -126,6 +133,7 @@ function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageLi
               }
             />
           ))}
+          {ask && <PermissionAsk ask={ask} onAnswer={answerPermission} />}
           {error && (
             <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
               <span className="flex-1 whitespace-pre-wrap">{errorLine(error)}</span>
@@ -140,11 +148,19 @@ function MessageList({ messages, error, onCloseError, onOpenDrawing }: MessageLi
   );
 }
 
+// "临时对话" opens the screen with this in the history entry's state.
+function asksForNewChat(state: unknown): boolean {
+  return typeof state === "object" && state !== null && (state as { newChat?: unknown }).newChat === true;
+}
+
 export function ChatPage() {
   const [searchParams, setSearchParams] = useSearchParams();
+  const location = useLocation();
+  const navigate = useNavigate();
   const taskTitle = searchParams.get("taskTitle") || null;
   const systemPrompt = taskTitle ? taskSystemPrompt(taskTitle) : undefined;
-  const { messages, isStreaming, error, send, cancel, clearError } = useChat(chatDrawApi, { systemPrompt });
+  const { sessionId, messages, isStreaming, error, send, cancel, switchSession, clearError } = useChat(chatDrawApi, { systemPrompt });
+  const ask = chatStore((s) => s.permissionAsk);
   const [fullscreenTabId, setFullscreenTabId] = useState<string | null>(null);
   const activeModelId = settingsStore((s) => s.activeModelId);
 
@@ -154,21 +170,52 @@ export function ChatPage() {
 
   useEffect(() => {
     if (taskTitle) void openTaskSession(taskTitle);
-  }, [taskTitle, activeModelId]);
+  }, [taskTitle, activeModelId, isStreaming]);
+
+  useEffect(() => {
+    if (!asksForNewChat(location.state) || chatStore.getState().isStreaming) return;
+    startNewChat();
+    void navigate(location.pathname + location.search, { replace: true, state: null });
+  }, [location.state, location.pathname, location.search, navigate]);
+
+  // A conversation chosen from the history is no task discussion.
+  const leaveTask = () => {
+    if (taskTitle) setSearchParams({}, { replace: true });
+  };
+  const openSession = (id: string) => {
+    leaveTask();
+    if (id !== sessionId) void switchSession(id);
+  };
+  const newChat = () => {
+    leaveTask();
+    startNewChat();
+  };
+  const deleteSession = async (id: string) => {
+    try {
+      await sessionStore.getState().deleteSession(id);
+      if (chatStore.getState().sessionId === id) startNewChat();
+    } catch (failure) {
+      console.warn("[ChatPage] Delete session failed:", failure);
+      chatStore.getState().setError(`删除对话失败：${failure instanceof Error ? failure.message : String(failure)}`);
+    }
+  };
 
   const tokens = useMemo(() => estimateTokens(messages.map((m) => m.content).join(" ")), [messages]);
 
   return (
-    <div className="flex h-full min-h-0 flex-col" data-screen="chat">
-      <ChatHeader tokens={tokens} />
-      {taskTitle && <TaskBanner title={taskTitle} onClose={() => setSearchParams({}, { replace: true })} />}
-      <p className="flex items-center gap-1.5 px-4 pt-2 text-xs text-text-muted">
-        <Sparkles className="size-3.5 text-brand-500" aria-hidden="true" />
-        <span>AI 可以：</span>
-        <span>生成练习 · 批改答案 · 规划任务 · 联网搜索</span>
-      </p>
-      <MessageList messages={messages} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
-      <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+    <div className="flex h-full min-h-0" data-screen="chat">
+      <SessionHistory openId={sessionId} busy={isStreaming} onOpen={openSession} onNew={newChat} onDelete={deleteSession} />
+      <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+        <ChatHeader tokens={tokens} />
+        {taskTitle && <TaskBanner title={taskTitle} onClose={() => setSearchParams({}, { replace: true })} />}
+        <p className="flex items-center gap-1.5 px-4 pt-2 text-xs text-text-muted">
+          <Sparkles className="size-3.5 text-brand-500" aria-hidden="true" />
+          <span>AI 可以：</span>
+          <span>{TUTOR_ABILITIES}</span>
+        </p>
+        <MessageList messages={messages} ask={ask} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
+        <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+      </div>
       {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
       <MarkdownWarmUp />
     </div>

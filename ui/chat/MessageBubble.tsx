@@ -3,6 +3,7 @@
 import { Bot, Check, Copy, ThumbsDown, ThumbsUp, User } from "lucide-react";
 import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { MarkdownContent } from "../ai/MarkdownContent";
+import { ToolCallRow } from "../ai/ToolCallRow";
 import type { Feedback, Message } from "./types";
 
 const COPIED_MS = 2000;
@@ -101,6 +102,7 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate, foot
         >
           {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}
         </div>
+        {message.toolCalls?.map((call) => <ToolCallRow key={call.id} call={call} />)}
         {!mine && <AnswerActions message={message} onRate={onRate} />}
         {footer}
       </div>

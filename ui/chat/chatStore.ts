@@ -1,6 +1,7 @@
 // The open conversation: its messages, the streaming flag and the error line.
 // Messages live in memory first; the send flow decides when they are stored.
 import { create } from "zustand";
+import type { PendingAsk } from "../ai/PermissionAsk";
 import { newId } from "../data/conventions";
 import { messageRepository } from "./messageRepository";
 import type { Feedback, Message } from "./types";
@@ -12,14 +13,19 @@ export interface ChatState {
   messages: Message[];
   isStreaming: boolean;
   error: string | null;
+  /** The tool call of the running turn that waits for the user's yes or no, in memory only. */
+  permissionAsk: PendingAsk | null;
   loadMessages: (sessionId: string) => Promise<void>;
   /** Opens a session that has no messages yet (one just created), without a read. */
   openEmptySession: (sessionId: string) => void;
+  /** Leaves the open session: the next question starts a new one. */
+  closeSession: () => void;
   addMessage: (input: NewMessage) => Message | undefined;
   /** Changes one message in memory, found by id; nothing when it is not open. */
   patchMessage: (id: string, patch: Partial<Message>) => void;
   setStreaming: (flag: boolean) => void;
   setError: (text: string | null) => void;
+  setPermissionAsk: (ask: PendingAsk | null) => void;
   clearMessages: () => void;
   saveMessage: (message: Message) => Promise<void>;
   /** Settles when every save issued so far has ended. */
@@ -43,6 +49,7 @@ export const chatStore = create<ChatState>()((set, get) => ({
   messages: [],
   isStreaming: false,
   error: null,
+  permissionAsk: null,
 
   async loadMessages(sessionId) {
     set({ sessionId });
@@ -58,6 +65,10 @@ export const chatStore = create<ChatState>()((set, get) => ({
 
   openEmptySession(sessionId) {
     set({ sessionId, messages: [], error: null });
+  },
+
+  closeSession() {
+    set({ sessionId: null, messages: [], error: null });
   },
 
   addMessage(input) {
@@ -80,6 +91,10 @@ export const chatStore = create<ChatState>()((set, get) => ({
 
   setError(text) {
     set({ error: text });
+  },
+
+  setPermissionAsk(ask) {
+    set({ permissionAsk: ask });
   },
 
   clearMessages() {

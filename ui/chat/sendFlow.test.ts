@@ -1,13 +1,13 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { finishChunk, startAiServer, textChunk, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { finishChunk, startAiServer, textChunk, toolCallChunk, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { settingsStore, type ModelConfig } from "../settings/index";
 import { chatService, estimateTokens } from "./chatService";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
-import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai/index";
-import { cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
+import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type ToolDefinition } from "../ai/index";
+import { answerPermission, cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
 import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
@@ -264,6 +264,59 @@ describe("stopping a reply", () => {
     await turn;
     expect(chatStore.getState().messages[1]).toMatchObject({ content: "", cancelled: true });
     expect(ai.requests.filter((r) => r.method === "POST")).toEqual([]);
+  });
+});
+
+describe("a tool that asks first", () => {
+  const askedTool: ToolDefinition = {
+    name: "generate_exercise",
+    description: "出题",
+    schema: { type: "object", properties: {} },
+    meta: { requiresApproval: true },
+    readOnly: false,
+    execute: async () => "出好了",
+  };
+  const toolTurn = () =>
+    ai.chat(
+      { events: [toolCallChunk({ index: 0, id: "ask-1", name: "generate_exercise", arguments: '{"topic":"导数"}' }), finishChunk("tool_calls")] },
+      { events: [textChunk("好的"), finishChunk("stop")] },
+    );
+  const toolMessage = () => (sentMessages(1) as { role: string; content: string }[]).find((m) => m.role === "tool")?.content;
+
+  beforeEach(() => {
+    chatService.tools = [askedTool];
+  });
+  afterEach(() => {
+    chatService.tools = [];
+    vi.useRealTimers();
+  });
+
+  it.each([
+    [true, "出好了"],
+    [false, 'Tool "generate_exercise" denied by user or timeout'],
+  ])("waits on screen with the call's arguments; the answer %s decides it", async (allowed, told) => {
+    await openNewSession();
+    toolTurn();
+    const turn = sendMessage("出一道导数题");
+    await vi.waitFor(() => expect(chatStore.getState().permissionAsk).not.toBeNull(), { timeout: 10000 });
+    expect(chatStore.getState().permissionAsk).toMatchObject({ toolName: "generate_exercise", args: { topic: "导数" } });
+    answerPermission(allowed);
+    expect(chatStore.getState().permissionAsk).toBeNull();
+    await turn;
+    expect(toolMessage()).toBe(told);
+    expect(chatStore.getState().messages.at(-1)?.content).toBe("好的");
+  });
+
+  it("is refused, and taken off the screen, when nobody answers within the timeout", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"], shouldAdvanceTime: true });
+    await openNewSession();
+    toolTurn();
+    const turn = sendMessage("出一道导数题");
+    await vi.waitFor(() => expect(chatStore.getState().permissionAsk).not.toBeNull(), { timeout: 10000 });
+    await vi.advanceTimersByTimeAsync(PERMISSION_TIMEOUT_MS);
+    expect(chatStore.getState().permissionAsk).toBeNull();
+    await turn;
+    expect(toolMessage()).toBe('Tool "generate_exercise" denied by user or timeout');
   });
 });
 

@@ -66,8 +66,35 @@ async function applyDrawing(turn: Turn, toolName: string, result: string, option
   }
 }
 
+// The confirmation on screen is dropped once its call has ended: answered,
+// refused, timed out or cut short by a stop.
+function dropAsk(toolCallId?: string): void {
+  const { permissionAsk, setPermissionAsk } = chatStore.getState();
+  if (permissionAsk && (toolCallId === undefined || permissionAsk.toolCallId === toolCallId)) setPermissionAsk(null);
+}
+
+function askUser(turn: Turn, event: Extract<AgentEvent, { type: "permission_ask" }>): void {
+  if (current !== turn) {
+    event.resolve(false);
+    return;
+  }
+  const call = replyOf(turn).toolCalls?.find((c) => c.id === event.toolCallId);
+  chatStore.getState().setPermissionAsk({ toolCallId: event.toolCallId, toolName: event.toolName, args: call?.args ?? {}, resolve: event.resolve });
+}
+
+/** The user's answer to the confirmation on screen. */
+export function answerPermission(allowed: boolean): void {
+  const ask = chatStore.getState().permissionAsk;
+  if (!ask) return;
+  dropAsk(ask.toolCallId);
+  ask.resolve(allowed);
+}
+
 function handleEvent(turn: Turn, event: AgentEvent, options: SendOptions): void {
   switch (event.type) {
+    case "permission_ask":
+      askUser(turn, event);
+      break;
     case "text":
       changeReply(turn, (reply) => ({ content: reply.content + event.content }));
       break;
@@ -77,10 +104,12 @@ function handleEvent(turn: Turn, event: AgentEvent, options: SendOptions): void 
       }));
       break;
     case "tool_result":
+      dropAsk(event.toolCallId);
       changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, event.result) }));
       void applyDrawing(turn, event.toolName, event.result, options);
       break;
     case "tool_error":
+      dropAsk(event.toolCallId);
       changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, "", event.error) }));
       break;
     case "error":
@@ -162,6 +191,7 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
     if (current === turn) chatStore.getState().setError(errorText(error) || SEND_FAILED);
   } finally {
     if (current === turn) {
+      dropAsk();
       chatStore.getState().setStreaming(false);
       current = null;
     }
@@ -172,6 +202,7 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
 
 /** Stops the turn in progress at once; its reply so far is kept and marked as cut short. */
 export function cancelTurn(): void {
+  dropAsk();
   chatService.cancel();
   const turn = current;
   current = null;
@@ -191,6 +222,13 @@ export async function storeRepliesBeforeQuit(): Promise<void> {
   cancelTurn();
   if (turn?.reply) await chatStore.getState().saveMessage({ ...replyOf(turn), isStreaming: false });
   await chatStore.getState().savesInFlight();
+}
+
+/** Leaves the open conversation; the next question opens a new session. */
+export function startNewChat(): void {
+  if (chatStore.getState().isStreaming) return;
+  sessionStore.getState().setActive(null);
+  chatStore.getState().closeSession();
 }
 
 export async function switchSession(id: string): Promise<void> {

@@ -1,30 +1,41 @@
-// Opening the chat for a task: one new session per task discussion. Effects
-// may run twice and the screen may be opened again before anything is said;
-// neither makes a second session.
+// Opening the chat for a task: each task discussion has a session of its own.
+// The first opening for a task makes it; opening the chat for that task again
+// (while the page lives) reopens it, and opening it for another task opens
+// that task's session instead of going on with this one. Effects may run
+// twice and the screen may be opened again before anything is said; neither
+// makes a second session.
 import { settingsStore } from "../settings/index";
 import { chatStore } from "./chatStore";
 import { switchSession } from "./sendFlow";
 import { sessionStore } from "./sessionStore";
 
 let opening: string | null = null;
-let opened: { taskTitle: string; sessionId: string } | null = null;
+const sessionOfTask = new Map<string, string>();
 
 export function taskSystemPrompt(taskTitle: string): string {
   return `用户正在讨论任务：${taskTitle}。请围绕这个任务提供帮助。`;
 }
 
-/** Creates and opens the task's session when the chat holds no messages and a model is active. */
+function storedSessionOf(taskTitle: string): string | undefined {
+  const id = sessionOfTask.get(taskTitle);
+  return id !== undefined && sessionStore.getState().sessions.some((session) => session.id === id) ? id : undefined;
+}
+
+/** Opens the task's session, making it first when there is none and a model is active. */
 export async function openTaskSession(taskTitle: string): Promise<void> {
-  const chat = chatStore.getState();
-  if (chat.messages.length > 0 || opening === taskTitle) return;
-  if (opened?.taskTitle === taskTitle && opened.sessionId === chat.sessionId) return;
+  if (opening === taskTitle || chatStore.getState().isStreaming) return;
+  const known = storedSessionOf(taskTitle);
+  if (known !== undefined) {
+    if (chatStore.getState().sessionId !== known) await switchSession(known);
+    return;
+  }
   const model = settingsStore.getState().getActiveModel();
   if (!model) return;
   opening = taskTitle;
   try {
     const session = await sessionStore.getState().createSession(taskTitle, model.modelName);
     if (!session) return;
-    opened = { taskTitle, sessionId: session.id };
+    sessionOfTask.set(taskTitle, session.id);
     await switchSession(session.id);
   } catch (error) {
     console.warn("[ChatPage] Create task session failed:", error);

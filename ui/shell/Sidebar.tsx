@@ -148,7 +148,7 @@ export function Sidebar() {
           icon={MessageSquare}
           label="临时对话"
           active={pathname === "/chat" && selectedTaskId === null}
-          onClick={() => navigate("/chat")}
+          onClick={() => navigate("/chat", { state: { newChat: true } })}
         />
         <NavEntry icon={Sparkles} label="学习工具" active={pathname === "/tools"} onClick={() => navigate("/tools")} />
       </nav>

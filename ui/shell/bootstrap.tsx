@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { message } from "../bridge/dialog";
 import { getDb, onDataReplaced, runMigrations } from "../data";
 import { installAppearanceBindings } from "../settings";
+import { registerTutorTools } from "../tutor";
 import { App } from "./App";
 import { reloadDataStores } from "./dataStores";
 import { STARTUP_STORES } from "./startupStores";
@@ -32,6 +33,7 @@ export async function loadStores(stores: readonly StartupStore[] = STARTUP_STORE
 
 /** The start-up routine: database, then stores, then the application view. */
 export async function bootstrap(): Promise<void> {
+  registerTutorTools();
   await initDatabase();
   await loadStores();
   onDataReplaced(reloadDataStores);

@@ -1,6 +1,7 @@
 // The task operations that reach beyond the task store: study-plan generation
-// and the subtask tick that credits a linked weak point.
+// and its stored phases, and the subtask tick that credits a linked weak point.
 import { generatePlanning } from "./planning";
+import { taskRepository } from "./taskRepository";
 import { taskStore } from "./taskStore";
 import { weakPointCredit } from "./weakPointCredit";
 
@@ -15,4 +16,7 @@ async function toggleSubtask(taskId: string, subtaskId: string): Promise<void> {
   if (!wasDone && typeof nodeId === "string" && nodeId.trim() !== "") await weakPointCredit.recordCorrect(nodeId);
 }
 
-export const taskService = { generatePlanning, toggleSubtask };
+/** The stored plan phases of a task, by level and position. */
+const getPlans = (taskId: string) => taskRepository.getPlans(taskId);
+
+export const taskService = { generatePlanning, getPlans, toggleSubtask };

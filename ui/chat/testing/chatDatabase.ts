@@ -4,6 +4,7 @@ import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridg
 import type { Database } from "../../data/database";
 import { getDb } from "../../data/getDb";
 import { runMigrations } from "../../data/migrations";
+import type { ModelConfig } from "../../settings/index";
 import { chatStore } from "../chatStore";
 import { sessionStore } from "../sessionStore";
 
@@ -20,3 +21,16 @@ export async function emptyChat(db: Database, { loaded }: { loaded: boolean }): 
   sessionStore.setState({ sessions: [], activeId: null, loaded });
   chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
 }
+
+/** An active model for the chat screen's tests; nothing listens at its address. */
+export const TEST_MODEL: ModelConfig = {
+  id: "m1",
+  name: "测试模型",
+  modelName: "test-model",
+  baseUrl: "http://127.0.0.1:9/v1",
+  apiKeyEncoded: "",
+  enabled: true,
+  connectionStatus: "untested",
+  contextWindow: 0,
+  providerKind: "ollama",
+};

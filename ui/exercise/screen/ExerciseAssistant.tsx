@@ -2,13 +2,27 @@
 // the exercise tools.
 import { useEffect, useMemo, useState } from "react";
 import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
-import { AgentRunner, createProvider, type AgentEvent } from "../../ai/index";
+import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai/index";
 import { useToast } from "../../kit/index";
 import { decodeKey, settingsStore } from "../../settings/index";
 import { exerciseToolContext } from "./exerciseToolContext";
 
 const DEFAULT_CONTEXT_WINDOW = 128_000;
-const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set(["text", "tool_start", "tool_result", "tool_error", "error"]);
+const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set([
+  "text",
+  "tool_start",
+  "tool_result",
+  "tool_error",
+  "permission_ask",
+  "error",
+]);
+
+// The drawing tools are not offered here: this screen has nowhere to show a drawing.
+const DRAWING_TOOLS: ReadonlySet<string> = new Set(["math_draw", "omnidraw_draw"]);
+
+export function assistantTools(): ToolDefinition[] {
+  return toolRegistry.listTools().filter((tool) => !DRAWING_TOOLS.has(tool.name));
+}
 
 export function assistantPrompt(topic: string): string {
   return `你是一位耐心的辅导老师，正在帮助学生练习「${topic}」。请清晰地讲解概念，引导学生思考而非直接给出答案。`;
@@ -44,7 +58,7 @@ export function ExerciseAssistant({ topic, workspace }: { topic: string; workspa
       model: request.modelName,
       contextWindow: model?.contextWindow || DEFAULT_CONTEXT_WINDOW,
     });
-    const runner = new AgentRunner(provider, { systemPrompt: request.systemPrompt });
+    const runner = new AgentRunner(provider, { systemPrompt: request.systemPrompt, tools: assistantTools() });
     const context = request.toolContext && { ...request.toolContext };
     await runner.run(
       request.modelName,

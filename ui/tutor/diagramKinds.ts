@@ -1,0 +1,57 @@
+// The diagram kinds the drawing tool offers the model: what each draws and
+// the config fields its renderer reads, with the shape of each value. A
+// value like "a|b|c" lists the choices; "数" is a number, "布尔" a flag,
+// "文本" a text; "[{x, y}]" is a list of objects with those members.
+import { BIO_KINDS, CHEM_KINDS, DIAGRAM_KINDS, IMAGE_KINDS, PHYSICS_KINDS } from "../draw/engine/index";
+
+type DiagramKind =
+  | (typeof PHYSICS_KINDS)[number]
+  | (typeof CHEM_KINDS)[number]
+  | (typeof BIO_KINDS)[number]
+  | (typeof DIAGRAM_KINDS)[number]
+  | (typeof IMAGE_KINDS)[number];
+
+export interface DiagramKindGuide {
+  description: string;
+  fields: Record<string, string>;
+}
+
+export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
+  "physics:force": { description: "受力分析图：斜面、水平面、滑轮、连接体、弹簧、单摆上的物体与力的箭头", fields: { scene: "inclined_plane|horizontal|pulley|connected|spring|pendulum", angle: "数", showComponents: "布尔", objects: "[{id, type, position, mass}]", forces: "[{type, magnitude, direction, targetId, label}]" } },
+  "physics:motion": { description: "运动图像：由直线段组成的 v-t、s-t、a-t 图", fields: { graphType: "vt|st|at", showArea: "布尔", showIntersections: "布尔", xLabel: "文本", yLabel: "文本", segments: "[{tRange, vRange, sRange, label, lineStyle}]" } },
+  "physics:circuit": { description: "电路图：串联、并联、混联", fields: { topology: "series|parallel|mixed", components: "[{id, type, value, grid}]", showDirection: "布尔", wires: "[{from, to, path}]" } },
+  "physics:optics": { description: "光路图：反射、折射、凸/凹透镜、凸/凹面镜成像", fields: { scene: "reflection|refraction|convex_lens|concave_lens|convex_mirror|concave_mirror", lensFocalLength: "数", objectPosition: "数", objectHeight: "数", showImage: "布尔", showRays: "数" } },
+  "physics:wave": { description: "波动图：行波、驻波、波的干涉", fields: { scene: "traveling|standing|interference", amplitude: "数", wavelength: "数", periods: "数", labels: "布尔", showNodes: "布尔", showAntinodes: "布尔", showSuperposition: "布尔" } },
+  "physics:thermo": { description: "热学图：P-V 过程、物态变化曲线、热传递", fields: { scene: "pv_diagram|phase_change|heat_transfer", processes: "[{type, points, lineStyle, label}]", phases: "[{name, tempRange, style}]", xLabel: "文本", yLabel: "文本", title: "文本" } },
+  "physics:em": { description: "电磁图：磁感线、通电螺线管、右手定则、洛伦兹力、电磁感应", fields: { scene: "magnetic_field|solenoid|right_hand_rule|lorentz_force|electromagnetic_induction", fieldLines: "[{center, radius, density, direction, shape}]", solenoid: "{position, length, radius, turns, currentDirection, showPoles}", conductor: "{type, length, currentDirection}", magneticField: "{direction, strength}", labels: "布尔" } },
+  "physics:kinematics": { description: "运动学：平抛/斜抛（默认）、圆周运动 circular、简谐运动 shm", fields: { initialVelocity: "数", angle: "数", height: "数", showTrajectory: "布尔", showVectors: "布尔", labels: "布尔", scene: "projectile|circular|shm", radius: "数", angularVelocity: "数", amplitude: "数", period: "数" } },
+  "physics:field": { description: "场：电场线、等势面、匀强场", fields: { scene: "electric|equipotential|magnetic", charges: "[{position, magnitude, sign}]", density: "数", showDirection: "布尔", labels: "布尔", fieldStrength: "数" } },
+  "physics:atom": { description: "原子物理：玻尔模型、衰变", fields: { scene: "bohr|decay", element: "文本", atomicNumber: "数", massNumber: "数", orbits: "数", decayType: "文本", showLabels: "布尔" } },
+  "physics:experiment": { description: "物理实验：打点计时器、牛顿第二定律、自由落体装置", fields: { scene: "timer|newton|gravity", labels: "布尔", measurements: "[{name, value, unit}]" } },
+  "chem:molecule": { description: "分子结构：路易斯式、球棍模型、比例模型", fields: { style: "lewis|ballstick|spacefill", atoms: "[{element, position}]", bonds: "[{from, to, order}]", showLonePairs: "布尔", labels: "布尔" } },
+  "chem:formula": { description: "化学方程式（含配平检查）", fields: { reactants: "[{formula, label}]", products: "[{formula}]", conditions: "文本", catalyst: "文本", balanced: "布尔" } },
+  "chem:structure": { description: "碳骨架、苯环、同分异构体", fields: { type: "skeleton|isomer", carbonChain: "数", branches: "[{position, group}]", showHydrogens: "布尔", formula: "文本" } },
+  "chem:crystal": { description: "晶胞（等轴测）", fields: { type: "nacl|cscl|diamond", unitCellOnly: "布尔", showBonds: "布尔", showLabels: "布尔" } },
+  "chem:apparatus": { description: "实验仪器与液体分层", fields: { type: "tube|distillation|filtration|titration", substances: "[{name, color, level}]", labels: "[文本...]", showFlow: "布尔" } },
+  "chem:periodic": { description: "元素周期表主族片段", fields: { highlight: "[文本...]", showCategories: "布尔", showNumbers: "布尔", title: "文本" } },
+  "chem:reaction": { description: "反应能量图：放热 exothermic 或吸热 endothermic", fields: { type: "exothermic|endothermic", reactants: "[文本...]", products: "[文本...]", showCatalyst: "布尔", catalyst: "文本", energyValues: "{reactant, product, activation}" } },
+  "bio:cell": { description: "动物细胞、植物细胞、有丝分裂、减数分裂", fields: { type: "animal|plant|mitosis|meiosis", labels: "布尔", showOrganelles: "布尔", stage: "文本" } },
+  "bio:genetics": { description: "遗传：棋盘格（Punnett）、系谱图", fields: { type: "punnett|pedigree", squareSize: "数", parentGenotypes: "[文本...]", showLabels: "布尔", generations: "[{id, genotype, parents}]" } },
+  "bio:molecular": { description: "DNA、转录、翻译", fields: { type: "dna|transcription|translation", sequence: "文本", highlightRegion: "[数, 数]", showLabels: "布尔" } },
+  "bio:ecology": { description: "食物链、食物网、能量金字塔、物质循环", fields: { type: "foodchain|foodweb|pyramid|cycle", cycle: "文本", organisms: "[{name, role, level}]", flows: "[{from, to, label}]", labels: "布尔" } },
+  "bio:anatomy": { description: "人体系统：循环、呼吸、消化", fields: { system: "circulatory|respiratory|digestive", showLabels: "布尔", highlight: "[文本...]" } },
+  "bio:experiment": { description: "生物实验：显微镜视野、生化检测试管", fields: { type: "microscopy|tubes", specimen: "文本", magnification: "数", reagents: "[文本...]", observations: "[文本...]", labels: "布尔" } },
+  "diagram:flowchart": { description: "流程图（节点 type 可为 start、process、decision 等）", fields: { orientation: "vertical|horizontal", nodes: "[{id, text, type}]", edges: "[{from, to, label}]" } },
+  "diagram:mindmap": { description: "思维导图", fields: { center: "文本", color: "文本", orientation: "radial|left|right", branches: "[{text, children}]" } },
+  "diagram:concept": { description: "概念图", fields: { layout: "hierarchical|radial|circle", nodes: "[{id, text}]", relations: "[{from, to, label}]" } },
+  "diagram:table": { description: "表格", fields: { title: "文本", showBorders: "布尔", header: "[文本...]", rows: "[{cells}]" } },
+  "diagram:timeline": { description: "时间轴", fields: { title: "文本", orientation: "horizontal|vertical", events: "[{date, label, description}]" } },
+  "diagram:orgchart": { description: "组织结构图", fields: { title: "文本", nodes: "[{id, title, parent}]" } },
+  "diagram:compare": { description: "左右对比图", fields: { title: "文本", leftHeader: "文本", rightHeader: "文本", left: "[文本...]", right: "[文本...]" } },
+  "diagram:venn": { description: "韦恩图", fields: { title: "文本", showIntersection: "布尔", sets: "[{label, values, color}]" } },
+  "diagram:numberline": { description: "数轴（点与区间）", fields: { range: "[数, 数]", ticks: "数", tickLabels: "[{value, label}]", intervals: "[{start, end, inclusive, color, label}]", points: "[{value, label, color}]" } },
+  "image:illustration": { description: "示意插画：人物、场景、物体", fields: { type: "person|scene|object", style: "文本", subject: "文本", color: "文本", labels: "布尔" } },
+  "image:diagram": { description: "带标注的示意图", fields: { title: "文本", background: "文本", annotations: "[{position, text, color, marker}]" } },
+  "image:chart": { description: "统计图：柱状、折线、饼图、雷达图", fields: { type: "bar|line|pie|radar", title: "文本", xLabel: "文本", yLabel: "文本", categories: "[文本...]", series: "[{name, values, color}]" } },
+  "image:icon": { description: "图标", fields: { type: "文本", size: "数", color: "文本", count: "数" } },
+};
