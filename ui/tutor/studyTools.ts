@@ -24,8 +24,10 @@ async function generateTaskPlanning(args: ToolArgs): Promise<string> {
   const task = taskNamed(requiredText(args, "taskTitle"));
   if (DEMO_TASKS.some((demo) => demo.id === task.id)) throw new Error(DEMO_TASK_READ_ONLY);
   await taskService.generatePlanning(task.id);
-  const status = taskStore.getState().tasks.find((candidate) => candidate.id === task.id)?.planningStatus;
-  if (status !== "ready") throw new Error(`任务「${task.title}」的学习计划生成失败，请检查模型设置后重试`);
+  const planned = taskStore.getState().tasks.find((candidate) => candidate.id === task.id);
+  if (planned?.planningStatus !== "ready") {
+    throw new Error(`任务「${task.title}」的学习计划生成失败：${planned?.planningError ?? "请检查模型设置后重试"}`);
+  }
   const phases = (await taskService.getPlans(task.id)).map(({ phaseType, title, description, estimatedDuration }) => ({
     phaseType,
     title,
@@ -51,9 +53,10 @@ async function generateExercise(args: ToolArgs): Promise<string> {
     questionType: oneOf(args, "questionType", QUESTION_TYPES, "single"),
     count: questionCount(args),
   };
-  const exercise = await exerciseService.generateExercise(request);
-  if (!exercise) throw new Error("练习题生成失败：模型没有返回可用的题目，或未配置可用的模型");
-  if (!useExerciseStore.getState().setExercise(exercise)) throw new Error("练习题生成失败：返回的题目无效（没有题目或题号重复）");
+  const outcome = await exerciseService.tryGenerateExercise(request);
+  if ("failure" in outcome) throw new Error(`练习题生成失败：${outcome.failure}`);
+  const { exercise } = outcome;
+  if (!useExerciseStore.getState().openExercise(exercise)) throw new Error("练习题生成失败：返回的题目无效（没有题目或题号重复）");
   return JSON.stringify({
     opened: "已在“练习”页面打开，学生可以去作答",
     title: exercise.title,

@@ -149,7 +149,7 @@ describe("the tools that read and make study records", () => {
     const made = JSON.parse(await run("generate_exercise", { subject: "数学", topic: "导数", count: 1 }));
     expect(made.title).toBe("导数 练习");
     expect(useExerciseStore.getState().exercise?.questions.map((q) => q.content)).toEqual(["x^2 的导数？"]);
-    await expect(run("generate_exercise", { subject: "数学", topic: "导数" })).rejects.toThrow(/练习题生成失败/);
+    await expect(run("generate_exercise", { subject: "数学", topic: "导数" })).rejects.toThrow("练习题生成失败：模型返回的内容里没有题目，请重试");
     expect(useExerciseStore.getState().exercise?.topic).toBe("导数");
     await expect(run("generate_exercise", { subject: "数学", topic: "导数", count: 500 })).rejects.toThrow(/count/);
     expect(ai.requests.filter((r) => r.method === "POST")).toHaveLength(2);
