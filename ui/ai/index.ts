@@ -11,7 +11,7 @@ export {
   modelsUrl,
   validateBaseUrl,
 } from "./endpoint";
-export { mapAiErrorMessage } from "./aiErrorMessage";
+export { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
 export { completionContent, postJsonCompletion, unwrapJsonReply, type JsonCompletionRequest } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";

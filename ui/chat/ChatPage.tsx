@@ -168,7 +168,7 @@ export function ChatPage() {
         <span>生成练习 · 批改答案 · 规划任务 · 联网搜索</span>
       </p>
       <MessageList messages={messages} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
-      <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+      <ChatInput isStreaming={isStreaming} onSend={send} onStop={cancel} />
       {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
       <MarkdownWarmUp />
     </div>
