@@ -175,6 +175,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     // single jump would land on the button without ever leaving the pill.
     async function pressByHand(label, buttonName) {
       const pill = await pillOf(label);
+      await q("arguments[0].scrollIntoView({ block: 'center', inline: 'center' })", pill);
       const from = await centre(pill);
       await app.driver.actions().move({ ...from, origin: "viewport" }).perform();
       const target = await find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']/following-sibling::div/button[@aria-label='${buttonName}']`));
@@ -187,7 +188,12 @@ describe("knowledge screen", { timeout: 240000 }, () => {
         moves = moves.move({ x, y, origin: "viewport" });
       }
       await moves.perform();
-      assert.equal(await target.isDisplayed(), true, `the ${buttonName} button of ${label} after the pointer's way`);
+      const under = await q(
+        "const b = document.elementFromPoint(arguments[0], arguments[1])?.closest('button'); return b ? [b.getAttribute('aria-label'), b.parentElement.previousElementSibling?.textContent] : null",
+        to.x,
+        to.y,
+      );
+      assert.deepEqual(under, [buttonName, label], `the ${buttonName} button of ${label} under the pointer at the end of its way`);
       await app.driver.actions().press().release().perform();
     }
 

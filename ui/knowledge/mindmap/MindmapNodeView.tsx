@@ -15,7 +15,11 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
     onClose();
   }
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
-    if (event.key === "Enter") add();
+    // The focus goes back to the pill, which must not take this Enter as a press of its own.
+    if (event.key === "Enter") {
+      event.preventDefault();
+      add();
+    }
     if (event.key === "Escape") onClose();
   }
   return (
@@ -38,7 +42,7 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
 /**
  * A node of the tree, drawn top-down with its children below it. Its two
  * buttons show while the pointer is over the pill or them, or while either has
- * the focus; the strip that holds them starts at the pill's edge, so the
+ * the keyboard's focus; the strip that holds them starts at the pill's edge, so the
  * pointer never leaves the node on its way across the gap. Delete on the
  * focused pill removes the node.
  */
@@ -47,6 +51,9 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
   const [focused, setFocused] = useState(false);
   const [adding, setAdding] = useState(false);
   const pillRef = useRef<HTMLButtonElement>(null);
+  // The focus a pointer press brings is no reason to keep the buttons once the
+  // pointer has gone: the pointer shows them itself.
+  const pressing = useRef(false);
   const color = mindmapNodeColor(node, depth);
   const hasChildren = node.children.length > 0;
   function onBlur(event: FocusEvent<HTMLDivElement>) {
@@ -64,8 +71,13 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
       <div
         className="relative"
         onMouseEnter={() => setHover(true)}
-        onMouseLeave={() => setHover(false)}
-        onFocus={() => setFocused(true)}
+        onMouseLeave={() => {
+          setHover(false);
+          pressing.current = false;
+        }}
+        onMouseDown={() => (pressing.current = true)}
+        onMouseUp={() => (pressing.current = false)}
+        onFocus={() => setFocused(!pressing.current)}
         onBlur={onBlur}
       >
         <button

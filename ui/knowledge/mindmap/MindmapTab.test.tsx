@@ -100,6 +100,17 @@ describe("the mind-map tab", () => {
     expect(within(pill("c2")!.parentElement!).getByRole("button", { name: "删除节点" })).toBeTruthy();
     act(() => pill("c2")!.blur());
     expect(within(pill("c2")!.parentElement!).queryByRole("button", { name: "删除节点" })).toBeNull();
+
+    // A press of the pointer focuses the button too, but the buttons go with the pointer.
+    const rootNode = pill("root")!.parentElement!;
+    fireEvent.mouseEnter(rootNode);
+    const remove = within(rootNode).getByRole("button", { name: "删除节点" });
+    fireEvent.mouseDown(remove);
+    act(() => remove.focus());
+    fireEvent.mouseUp(remove);
+    fireEvent.click(remove);
+    fireEvent.mouseLeave(rootNode);
+    expect(within(rootNode).queryByRole("button", { name: "删除节点" })).toBeNull();
   });
 
   it("keeps every character of a title typed quickly, and never stores a blank one", async () => {
