@@ -41,10 +41,10 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
 
 /**
  * A node of the tree, drawn top-down with its children below it. Its two
- * buttons show while the pointer is over the pill or them, or while either has
- * the keyboard's focus; the strip that holds them starts at the pill's edge, so the
- * pointer never leaves the node on its way across the gap. Delete on the
- * focused pill removes the node.
+ * buttons show while the pointer is over the pill or them, or while either
+ * has the keyboard's focus; the strip that holds them starts at the pill's
+ * edge, so the pointer never leaves the node on its way across the gap.
+ * Delete on the focused pill removes the node.
  */
 export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; depth: number; actions: MindmapActions }) {
   const [hover, setHover] = useState(false);
@@ -92,7 +92,7 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
           {node.label}
         </button>
         {(hover || focused) && (
-          <div data-mindmap-node-actions={node.id} className="absolute inset-y-0 left-full z-10 flex items-center gap-1 pl-16">
+          <div className="absolute inset-y-0 left-full z-10 flex items-center gap-1 pl-16">
             <button type="button" aria-label="添加子节点" onClick={() => setAdding(true)} className="flex size-5 cursor-pointer items-center justify-center rounded-full border border-border bg-bg-primary">
               <Plus size={12} />
             </button>
