@@ -123,6 +123,9 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     assert.equal((await bubbles())[3][1], stopped, "the stopped reply must not grow");
     assert.ok(stopped.length < pieces.join("").length);
     assert.equal(await q("return !!document.querySelector('button[aria-label=发送]')"), true);
+    assert.deepEqual(await q("return [...document.querySelectorAll('[data-stopped]')].map(e => [e.closest('[data-role]').dataset.role, e.textContent])"), [
+      ["assistant", "已停止生成"],
+    ]);
 
     const last = await app.driver.findElement({ css: "[data-role=assistant]:last-of-type" });
     await app.driver.actions().move({ origin: last }).perform();

@@ -2,7 +2,8 @@
 // mastery borders and sizes, the toolbar's zoom, a node added from the dialog
 // and a node deleted with its relations, both kept across a restart; and the
 // mind maps' colours, deletions, collapsing and quick edits kept across a
-// restart.
+// restart, and a node's buttons reached by a hand-moved pointer and by the
+// keyboard.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -164,6 +165,53 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     assert.deepEqual(await q("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.dataset.mindmapNode)"), [
       "root", "c2", "c2a", "c2b", "c2c", "c3", "c3a", "c3b",
     ]);
+  });
+
+  test("a pointer moved by hand from a pill reaches its buttons, and the keyboard adds and deletes", async () => {
+    const pillOf = (label) => find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']`));
+    const centre = (element) => q("const r = arguments[0].getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }", element);
+    const childLabels = async (id) => findNode(await storedRoot(), id).children.map((child) => child.label);
+    // A hand crosses the gap in small moves, each one seen by the page; a
+    // single jump would land on the button without ever leaving the pill.
+    async function pressByHand(label, buttonName) {
+      const pill = await pillOf(label);
+      await q("arguments[0].scrollIntoView({ block: 'center', inline: 'center' })", pill);
+      const from = await centre(pill);
+      await app.driver.actions().move({ ...from, origin: "viewport" }).perform();
+      const target = await find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']/following-sibling::div/button[@aria-label='${buttonName}']`));
+      const to = await centre(target);
+      const steps = Math.ceil(Math.hypot(to.x - from.x, to.y - from.y) / 4);
+      let moves = app.driver.actions();
+      for (let step = 1; step <= steps; step++) {
+        const x = Math.round(from.x + ((to.x - from.x) * step) / steps);
+        const y = Math.round(from.y + ((to.y - from.y) * step) / steps);
+        moves = moves.move({ x, y, origin: "viewport" });
+      }
+      await moves.perform();
+      const under = await q(
+        "const b = document.elementFromPoint(arguments[0], arguments[1])?.closest('button'); return b ? [b.getAttribute('aria-label'), b.parentElement.previousElementSibling?.textContent] : null",
+        to.x,
+        to.y,
+      );
+      assert.deepEqual(under, [buttonName, label], `the ${buttonName} button of ${label} under the pointer at the end of its way`);
+      await app.driver.actions().press().release().perform();
+    }
+
+    await pressByHand("逗号分隔", "添加子节点");
+    await (await find(By.css("input[placeholder='节点名称']"))).sendKeys("指人", Key.ENTER);
+    await waitFor(async () => (await childLabels("c3a")).join() === "指人", { message: "the child added by the pointer" });
+    await pressByHand("指人", "删除节点");
+    await waitFor(async () => (await childLabels("c3a")).length === 0, { message: "the child deleted by the pointer" });
+
+    await q("arguments[0].focus()", await pillOf("逗号分隔"));
+    await app.driver.actions().sendKeys(Key.TAB).perform();
+    assert.equal(await q("return document.activeElement.getAttribute('aria-label')"), "添加子节点");
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await (await find(By.css("input[placeholder='节点名称']:focus"))).sendKeys("键盘", Key.ENTER);
+    await waitFor(async () => (await childLabels("c3a")).join() === "键盘", { message: "the child added from the keyboard" });
+    await q("arguments[0].focus()", await pillOf("键盘"));
+    await app.driver.actions().sendKeys(Key.DELETE).perform();
+    await waitFor(async () => (await childLabels("c3a")).length === 0, { message: "the child deleted from the keyboard" });
   });
 
   test("a collapsed node, five quick children and a quickly typed title stay after a restart", async () => {

@@ -5,6 +5,8 @@ import { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import { ChatPanel, type ChatPanelRunRequest, type ChatPanelRunner } from "./ChatPanel";
 import type { ToolContext, ToolDefinition } from "./tools";
 import type { ChatProvider, StreamChunk } from "./types";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "./endpoint";
+import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 
 afterEach(cleanup);
 
@@ -67,10 +69,17 @@ describe("ChatPanel", () => {
     expect(onMathDrawResult.mock.calls).toEqual([[{ action: "draw" }]]);
   });
 
+  const eventOf = (error: string): ChatPanelRunner => async ({ onEvent }) => onEvent({ type: "error", error });
+  const raising = (message: string): ChatPanelRunner => async () => Promise.reject(new Error(message));
   it.each<[string, ChatPanelRunner, string]>([
-    ["an error event", async ({ onEvent }) => onEvent({ type: "error", error: "API Key 无效" }), "API Key 无效或已过期，请在设置中检查"],
-    ["a runner that raises", async () => Promise.reject(new Error("Failed to fetch")), "网络连接失败，请检查网络"],
-  ])("shows the mapped text of %s and keeps both messages", async (_name, runner, text) => {
+    ["the client's status text", eventOf("API Key 无效"), "API Key 无效"],
+    ["a reply cut short", eventOf(STREAM_CUT_SHORT), STREAM_CUT_SHORT],
+    ["the service's own message", eventOf(`${STREAM_SERVICE_ERROR}quota exceeded`), `${STREAM_SERVICE_ERROR}quota exceeded`],
+    ["a key that cannot be sent", raising(API_KEY_UNUSABLE), API_KEY_UNUSABLE],
+    ["a refused plain-http address", raising("Production requires HTTPS, got: http:"), BASE_URL_NOT_HTTPS],
+    ["a refused unparsable address", raising("Invalid baseUrl: api"), BASE_URL_UNPARSABLE],
+    ["a transport's raw failure", raising("Failed to fetch"), "网络连接失败，请检查网络"],
+  ])("shows %s as the client says it and keeps both messages", async (_name, runner, text) => {
     render(<ChatPanel {...CONNECTION} agentRunner={runner} />);
     await act(async () => type("问题"));
     expect(screen.getByText(text)).toBeTruthy();

@@ -4,7 +4,7 @@
 import { Bot, Loader2, Send, User, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { AgentEvent, AgentEventHandler } from "./agentRunner";
-import { mapAiErrorMessage } from "./aiErrorMessage";
+import { aiErrorText } from "./aiErrorMessage";
 import { MarkdownContent } from "./MarkdownContent";
 import { PermissionAsk, type PendingAsk } from "./PermissionAsk";
 import { ToolCallRow, type ShownToolCall } from "./ToolCallRow";
@@ -176,7 +176,7 @@ export function ChatPanel(props: ChatPanelProps) {
         setMessages((list) => withCall(list, event.toolCallId, (call) => ({ ...call, error: event.error, status: "error" })));
         break;
       case "error":
-        setError(mapAiErrorMessage(event.error));
+        setError(aiErrorText(event.error));
         break;
       default:
         break;
@@ -216,7 +216,7 @@ export function ChatPanel(props: ChatPanelProps) {
         signal: turn.signal,
       });
     } catch (failure) {
-      setError(mapAiErrorMessage(failure));
+      setError(aiErrorText(failure));
     } finally {
       if (controller.current === turn) controller.current = null;
       setBusy(false);

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { mapAiErrorMessage } from "./aiErrorMessage";
+import { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "./endpoint";
+import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 
 describe("mapAiErrorMessage", () => {
   it.each<[string, unknown, string]>([
@@ -23,5 +25,24 @@ describe("mapAiErrorMessage", () => {
     ["nothing", undefined, "请求失败，请重试"],
   ])("%s", (_name, error, text) => {
     expect(mapAiErrorMessage(error)).toBe(text);
+  });
+});
+
+describe("aiErrorText", () => {
+  it.each<[string, unknown, string]>([
+    ["the client's 401 text", "API Key 无效", "API Key 无效"],
+    ["the client's 403 text", new Error("无访问权限"), "无访问权限"],
+    ["the client's generic status text", "请求失败", "请求失败"],
+    ["a reply cut short", STREAM_CUT_SHORT, STREAM_CUT_SHORT],
+    ["the service's own message", `${STREAM_SERVICE_ERROR}model overloaded`, `${STREAM_SERVICE_ERROR}model overloaded`],
+    ["a key that cannot be sent", new Error(API_KEY_UNUSABLE), API_KEY_UNUSABLE],
+    ["a refused plain-http address", new Error("Production requires HTTPS, got: http:"), BASE_URL_NOT_HTTPS],
+    ["a refused unparsable address", "Invalid baseUrl: api.example.com", BASE_URL_UNPARSABLE],
+    ["a transport's raw text", "Load failed", "网络连接失败，请检查网络"],
+    ["a status number in a raw text", "HTTP 401 Unauthorized", "API Key 无效或已过期，请在设置中检查"],
+    ["a text that only holds a client text", "错误：API Key 无效", "API Key 无效或已过期，请在设置中检查"],
+    ["something else", new Error("boom"), "请求失败，请重试"],
+  ])("%s", (_name, error, text) => {
+    expect(aiErrorText(error)).toBe(text);
   });
 });

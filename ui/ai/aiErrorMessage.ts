@@ -1,4 +1,8 @@
-// One short Chinese sentence for a failed AI request.
+// One short Chinese sentence for a failed AI request, and the text a screen
+// shows for one.
+import { API_KEY_UNUSABLE, baseUrlRefusalText } from "./endpoint";
+import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
+import { statusErrorText } from "./openaiProvider";
 
 const NETWORK_MARKERS = ["failed to fetch", "networkerror", "err_internet", "err_connection", "err_name_not_resolved", "load failed"];
 
@@ -31,4 +35,20 @@ export function mapAiErrorMessage(error: unknown): string {
   if (byStatus) return byStatus;
   for (const [text, sentence] of CLIENT_TEXTS) if (message.includes(text)) return sentence;
   return GENERIC_FAILURE;
+}
+
+// The client's own texts for a status, one for each kind it tells apart.
+const CLIENT_STATUS_TEXTS: readonly string[] = [401, 403, 404, 429, 500].map(statusErrorText);
+
+/**
+ * What a screen shows for a failed AI request: the client's own Chinese texts
+ * as they are (a status text, a reply cut short, the service's own message,
+ * a key that cannot be sent, a refused base URL in the screens' words), and
+ * anything else, such as a transport's raw message, as one short sentence.
+ */
+export function aiErrorText(error: unknown): string {
+  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  if (CLIENT_STATUS_TEXTS.includes(message) || message === STREAM_CUT_SHORT || message === API_KEY_UNUSABLE) return message;
+  if (message.startsWith(STREAM_SERVICE_ERROR)) return message;
+  return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);
 }

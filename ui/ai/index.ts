@@ -11,7 +11,7 @@ export {
   modelsUrl,
   validateBaseUrl,
 } from "./endpoint";
-export { mapAiErrorMessage } from "./aiErrorMessage";
+export { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
 export {
   completionContent,
   completionFailureText,

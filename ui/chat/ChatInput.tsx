@@ -8,7 +8,8 @@ const MAX_HEIGHT_REM = 8;
 
 export interface ChatInputProps {
   isStreaming: boolean;
-  onSend: (text: string) => void;
+  /** Resolves with whether the question was taken; one that was not comes back into the box. */
+  onSend: (text: string) => Promise<boolean>;
   onStop: () => void;
 }
 
@@ -35,7 +36,10 @@ export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
   const send = () => {
     const trimmed = text.trim();
     if (trimmed === "" || isStreaming) return;
-    onSend(trimmed);
+    const typed = text;
+    void onSend(trimmed).then((taken) => {
+      if (!taken) setText((shown) => (shown === "" ? typed : shown));
+    });
     setText("");
     requestAnimationFrame(() => box.current?.focus());
   };

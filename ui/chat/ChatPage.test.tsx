@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
+import { startAiServer, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
 import { BASE_URL_NOT_HTTPS, STREAM_CUT_SHORT } from "../ai/index";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
@@ -13,6 +14,11 @@ import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
 import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
+import { pacedReply } from "./testing/scriptedReplies";
+
+// Writes through the real bridge can take more than the default second on a
+// busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;
@@ -172,5 +178,71 @@ describe("the error strip", () => {
     fireEvent.click(screen.getByRole("button", { name: "关闭" }));
     expect(chatStore.getState().error).toBeNull();
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+  });
+});
+
+describe("a question not taken, a stopped reply and another task", () => {
+  let ai: AiServer;
+  beforeAll(async () => {
+    ai = await startAiServer();
+  });
+  afterAll(() => ai.close());
+
+  const box = () => screen.getByPlaceholderText("输入消息... (Enter 发送, Shift+Enter 换行)") as HTMLTextAreaElement;
+  function ask(text: string) {
+    fireEvent.change(box(), { target: { value: text } });
+    fireEvent.keyDown(box(), { key: "Enter" });
+  }
+
+  it.each([
+    ["no model is active", () => settingsStore.setState({ models: [], activeModelId: null }), /^请先在设置中配置 AI 模型关闭$/],
+    [
+      "the session cannot be stored",
+      () => db.execute("CREATE TRIGGER refuse_session BEFORE INSERT ON sessions BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+      /^无法创建对话：.*disk full.*关闭$/,
+    ],
+  ])("keeps the question in the box when %s, and says why", async (_case, arrange, shown) => {
+    onTestFinished(async () => {
+      await db.execute("DROP TRIGGER IF EXISTS refuse_session");
+    });
+    await arrange();
+    open("/chat");
+    ask(" 什么是导数？ ");
+    expect((await screen.findByRole("alert")).textContent).toMatch(shown);
+    await waitFor(() => expect(box().value).toBe(" 什么是导数？ "));
+    expect(chatStore.getState().messages).toEqual([]);
+  });
+
+  it("marks a reply the student stopped as stopped", async () => {
+    settingsStore.setState({ models: [{ ...MODEL, baseUrl: ai.baseUrl, apiKeyEncoded: btoa("sk-test") }], activeModelId: MODEL.id });
+    ai.chat(pacedReply(Array.from({ length: 40 }, (_, i) => `第${i}段，`), 20));
+    open("/chat");
+    ask("写一篇长文");
+    await waitFor(() => expect(chatStore.getState().messages[1]?.content.length).toBeGreaterThan(10));
+    expect(document.querySelector("[data-stopped]")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "停止生成" }));
+    const reply = await waitFor(() => document.querySelector<HTMLElement>('[data-role="assistant"]')!);
+    await waitFor(() => expect(reply.querySelector("[data-stopped]")?.textContent).toBe("已停止生成"));
+    expect(document.querySelector('[data-role="user"] [data-stopped]')).toBeNull();
+  });
+
+  // The chat for a second task goes on in the open conversation, so only the error line tells the two apart.
+  it("keeps a task's error line when its chat opens again, and drops it for another task", async () => {
+    open("/chat?taskTitle=%E5%87%BD%E6%95%B0");
+    await waitFor(() => expect(chatStore.getState().sessionId).not.toBeNull());
+    act(() => {
+      chatStore.getState().addMessage({ sessionId: chatStore.getState().sessionId!, role: "user", content: "函数是什么？" });
+      chatStore.setState({ error: "Load failed" });
+    });
+    await screen.findByRole("alert");
+    cleanup();
+    open("/chat?taskTitle=%E5%87%BD%E6%95%B0");
+    expect((await screen.findByRole("alert")).textContent).toBe("网络连接失败，请检查网络关闭");
+    cleanup();
+    open("/chat?taskTitle=%E6%95%B0%E5%88%97");
+    expect(screen.getByText("正在讨论任务：数列")).toBeTruthy();
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(chatStore.getState().error).toBeNull();
+    expect(screen.getByText("函数是什么？")).toBeTruthy();
   });
 });

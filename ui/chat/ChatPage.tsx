@@ -214,7 +214,7 @@ export function ChatPage() {
           <span>{TUTOR_ABILITIES}</span>
         </p>
         <MessageList messages={messages} ask={ask} error={error} onCloseError={clearError} onOpenDrawing={setFullscreenTabId} />
-        <ChatInput isStreaming={isStreaming} onSend={(text) => void send(text)} onStop={cancel} />
+        <ChatInput isStreaming={isStreaming} onSend={send} onStop={cancel} />
       </div>
       {fullscreenTabId && <DrawFullscreenPanel tabId={fullscreenTabId} onClose={() => setFullscreenTabId(null)} />}
       <MarkdownWarmUp />

@@ -103,6 +103,11 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate, foot
           {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}
         </div>
         {message.toolCalls?.map((call) => <ToolCallRow key={call.id} call={call} />)}
+        {message.cancelled && (
+          <p className="text-xs text-text-tertiary" data-stopped="">
+            已停止生成
+          </p>
+        )}
         {!mine && <AnswerActions message={message} onRate={onRate} />}
         {footer}
       </div>

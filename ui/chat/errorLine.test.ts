@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai/index";
 import { errorLine } from "./errorLine";
-import { DATA_UNREADABLE, NO_MODEL_ERROR, SEND_FAILED } from "./sendFlow";
+import { DATA_UNREADABLE, NO_MODEL_ERROR, SEND_FAILED, SESSION_NOT_CREATED } from "./sendFlow";
 
 describe("errorLine", () => {
   it.each([
     ["WebKit's refused connection", "Load failed", "网络连接失败，请检查网络"],
-    ["a status text of the client", "API Key 无效", "API Key 无效或已过期，请在设置中检查"],
+    ["a status text of the client", "API Key 无效", "API Key 无效"],
+    ["another status text of the client", "无访问权限", "无访问权限"],
     ["a database message", "database is locked", "请求失败，请重试"],
     ["an unparsable base URL", "Invalid baseUrl: api.example.com", BASE_URL_UNPARSABLE],
     ["a plain-http base URL", "Production requires HTTPS, got: http:", BASE_URL_NOT_HTTPS],
@@ -15,6 +16,7 @@ describe("errorLine", () => {
     ["a reply cut short", STREAM_CUT_SHORT, STREAM_CUT_SHORT],
     ["a key that cannot be sent", API_KEY_UNUSABLE, API_KEY_UNUSABLE],
     ["the service's own error", `${STREAM_SERVICE_ERROR}quota exceeded`, `${STREAM_SERVICE_ERROR}quota exceeded`],
+    ["a session that could not be stored", `${SESSION_NOT_CREATED}：database is locked`, `${SESSION_NOT_CREATED}：database is locked`],
     ["unreadable data", `${DATA_UNREADABLE}：数据库连接失败，请重试`, `${DATA_UNREADABLE}：数据库连接失败，请重试`],
   ])("%s", (_name, error, shown) => {
     expect(errorLine(error)).toBe(shown);

@@ -14,6 +14,8 @@ export const NO_MODEL_ERROR = "请先在设置中配置 AI 模型";
 /** Said instead of NO_MODEL_ERROR when the models could not be read at all. */
 export const DATA_UNREADABLE = "本地数据读取失败，无法加载 AI 模型配置";
 export const SEND_FAILED = "发送失败";
+/** Begins the error line when the session for a first question could not be stored. */
+export const SESSION_NOT_CREATED = "无法创建对话";
 const TITLE_LENGTH = 30;
 
 export interface SendOptions {
@@ -123,7 +125,12 @@ function handleEvent(turn: Turn, event: AgentEvent, options: SendOptions): void 
 // Opens a session for a question typed while none is open, so that the
 // question is not lost.
 async function startSession(firstText: string, modelName: string): Promise<string> {
-  const session = await sessionStore.getState().createSession(sessionTitle(firstText), modelName);
+  let session;
+  try {
+    session = await sessionStore.getState().createSession(sessionTitle(firstText), modelName);
+  } catch (error) {
+    throw new Error(`${SESSION_NOT_CREATED}：${errorText(error) || SEND_FAILED}`, { cause: error });
+  }
   if (!session) throw new Error(SEND_FAILED);
   chatStore.getState().openEmptySession(session.id);
   return session.id;
@@ -137,16 +144,20 @@ function historyFor(messages: readonly Message[], placeholderId: string, systemP
   return history;
 }
 
-/** Sends a question; resolves when the turn has ended and its reply is stored. */
-export async function sendMessage(text: string, options: SendOptions = {}): Promise<void> {
+/**
+ * Sends a question; resolves when the turn has ended and its reply is stored,
+ * with whether the question went into the conversation (a question refused
+ * before that is the caller's to keep).
+ */
+export async function sendMessage(text: string, options: SendOptions = {}): Promise<boolean> {
   const trimmed = text.trim();
   const chat = chatStore.getState();
-  if (trimmed === "" || chat.isStreaming) return;
+  if (trimmed === "" || chat.isStreaming) return false;
   const settings = settingsStore.getState();
   const model = settings.getActiveModel();
   if (!model) {
     chat.setError(settings.loadError ? `${DATA_UNREADABLE}：${settings.loadError}` : NO_MODEL_ERROR);
-    return;
+    return false;
   }
   chat.setError(null);
   chat.setStreaming(true);
@@ -163,9 +174,9 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
         chatStore.getState().setStreaming(false);
         current = null;
       }
-      return;
+      return false;
     }
-    if (turn.cancelled) return;
+    if (turn.cancelled) return false;
   }
 
   const store = chatStore.getState();
@@ -198,6 +209,7 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
     changeReply(turn, () => ({ isStreaming: false }));
   }
   await saving;
+  return true;
 }
 
 /** Stops the turn in progress at once; its reply so far is kept and marked as cut short. */

@@ -11,6 +11,8 @@ import { sessionStore } from "./sessionStore";
 
 let opening: string | null = null;
 const sessionOfTask = new Map<string, string>();
+// The task the chat was last opened for: an error line belongs to it.
+let shownTask: string | null = null;
 
 export function taskSystemPrompt(taskTitle: string): string {
   return `用户正在讨论任务：${taskTitle}。请围绕这个任务提供帮助。`;
@@ -21,8 +23,13 @@ function storedSessionOf(taskTitle: string): string | undefined {
   return id !== undefined && sessionStore.getState().sessions.some((session) => session.id === id) ? id : undefined;
 }
 
-/** Opens the task's session, making it first when there is none and a model is active. */
+/**
+ * Opens the task's session, making it first when there is none and a model is
+ * active. Another task's error line goes when the chat is opened for a new task.
+ */
 export async function openTaskSession(taskTitle: string): Promise<void> {
+  if (shownTask !== null && shownTask !== taskTitle) chatStore.getState().setError(null);
+  shownTask = taskTitle;
   if (opening === taskTitle || chatStore.getState().isStreaming) return;
   const known = storedSessionOf(taskTitle);
   if (known !== undefined) {

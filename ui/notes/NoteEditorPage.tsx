@@ -1,5 +1,5 @@
 import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
 import { Button, PageTransition, useToast } from "../kit";
 import { noteStore } from "./noteStore";
@@ -31,11 +31,25 @@ function BarButton({ label, onClick, children }: { label: string; onClick: () =>
   );
 }
 
+const SAVE_FAILED = "保存失败，请重试";
+
 function NoteEditor({ id }: { id: string }) {
   const { loaded, update: updateNote, remove, togglePin } = useNotes();
   const { note, update: updateContent, saveVersion, restoreVersion } = useNote(id);
   const navigate = useNavigate();
   const { toast } = useToast();
+  // Every edit is written as it is made; a failing write says so once, not at
+  // every key, until a write goes through again.
+  const writeFailing = useRef(false);
+  const reportWrite = useCallback(
+    (written: Promise<boolean>) => {
+      void written.then((ok) => {
+        if (!ok && !writeFailing.current) toast("error", SAVE_FAILED);
+        writeFailing.current = !ok;
+      });
+    },
+    [toast],
+  );
   // The page's own copies, filled once from the note when it is first there.
   const [draft, setDraft] = useState<Draft | null>(() => (note ? { title: note.title, content: note.content } : null));
   const [previewing, setPreviewing] = useState(false);
@@ -48,16 +62,16 @@ function NoteEditor({ id }: { id: string }) {
   const changeContent = useCallback(
     (content: string) => {
       setDraft((current) => (current ? { ...current, content } : current));
-      void updateContent(content);
+      reportWrite(updateContent(content));
     },
-    [updateContent],
+    [updateContent, reportWrite],
   );
 
   if (!note || !draft) return <Centred>{loaded ? "笔记未找到" : "加载中..."}</Centred>;
 
   function changeTitle(title: string) {
     setDraft((current) => (current ? { ...current, title } : current));
-    void updateNote(id, { title });
+    reportWrite(updateNote(id, { title }));
   }
 
   // The version holds the text shown in the editor, which is stored with the
@@ -65,7 +79,7 @@ function NoteEditor({ id }: { id: string }) {
   async function save() {
     const saved = (await updateNote(id, { title: draft!.title, content: draft!.content })) && (await saveVersion());
     if (saved) toast("success", "已保存");
-    else toast("error", "保存失败，请重试");
+    else toast("error", SAVE_FAILED);
   }
 
   async function restore(versionId: string) {

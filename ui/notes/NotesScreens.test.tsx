@@ -184,6 +184,28 @@ describe("the note page", () => {
     expect(screen.queryByText("已保存")).toBeNull();
   });
 
+  it("says once that typed changes are not stored, until a write goes through again", async () => {
+    const note = await addNote("t");
+    open(`/notes/${note.id}`);
+    await settle();
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("CREATE TRIGGER refuse_note BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    try {
+      const title = screen.getByLabelText("笔记标题");
+      fireEvent.change(title, { target: { value: "t1" } });
+      fireEvent.change(title, { target: { value: "t12" } });
+      await settle();
+      expect(await screen.findByText("保存失败，请重试")).toBeTruthy();
+      expect(screen.getAllByText("保存失败，请重试")).toHaveLength(1);
+    } finally {
+      await db.execute("DROP TRIGGER refuse_note");
+    }
+    fireEvent.change(screen.getByLabelText("笔记标题"), { target: { value: "t123" } });
+    await settle();
+    expect((await noteRepository.findById(note.id))!.title).toBe("t123");
+    expect(screen.getAllByText("保存失败，请重试")).toHaveLength(1);
+  });
+
   it("pins and unpins the note and hides the toolbar while previewing", async () => {
     const note = await addNote("t");
     open(`/notes/${note.id}`);

@@ -16,6 +16,9 @@ export interface ModelConfig {
   providerKind: string;
 }
 
+/** The column's default: what a row without a context window stands for, and "not set" when a model is added. */
+export const DEFAULT_CONTEXT_WINDOW = 8000;
+
 /** A model to add: everything but the id; a missing, 0 or 8000 context window is estimated. */
 export type NewModelConfig = Omit<ModelConfig, "id" | "contextWindow"> & { contextWindow?: number | null };
 

@@ -1,6 +1,6 @@
 // Table `models`, and the key/value access to table `settings`.
 import { BaseRepository, buildPartialUpdate, enumOrDefault, newId, type Row, type UpdateField } from "../data";
-import { CONNECTION_STATUSES, type ModelConfig, type ModelPatch } from "./modelConfig";
+import { CONNECTION_STATUSES, DEFAULT_CONTEXT_WINDOW, type ModelConfig, type ModelPatch } from "./modelConfig";
 
 export interface ModelRow {
   id: string;
@@ -42,7 +42,8 @@ export class ModelRepository extends BaseRepository {
       apiKeyEncoded: (row.api_key_encoded as string | null) ?? "",
       enabled: row.enabled === 1,
       connectionStatus: enumOrDefault(row.connection_status, CONNECTION_STATUSES, "untested"),
-      contextWindow: row.context_window as number,
+      // An imported or synced row may hold no number here.
+      contextWindow: typeof row.context_window === "number" ? row.context_window : DEFAULT_CONTEXT_WINDOW,
       providerKind: row.provider_kind as string,
     };
   }

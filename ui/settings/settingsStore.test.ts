@@ -430,20 +430,19 @@ describe("detectModelContextWindow", () => {
     expect(store().models[0].contextWindow).toBe(32000);
   });
 
-  it("reports and stores the table value of a known name when the server cannot be reached", async () => {
+  it.each([
+    ["a known name the server refuses", "gpt-4o", "refused"],
+    ["a known name whose server cannot be reached", "deepseek-chat", "closed"],
+    ["an unknown name the server refuses", "acme-large", "refused"],
+  ])("gives null and keeps the stored window for %s", async (_case, modelName, server) => {
     const closed = await startModelListServer();
     await closed.close();
-    const id = await addDetectable("deepseek-chat", closed.origin);
-    await expect(store().detectModelContextWindow(id)).resolves.toBe(128000);
-    expect(await storedContextWindow(id)).toBe(128000);
-  });
-
-  it("gives null and stores nothing when an unknown name is refused", async () => {
     models.respondWith(json(401, {}, "Unauthorized"));
-    const id = await addDetectable("acme-large", models.origin);
+    const id = await addDetectable(modelName, server === "closed" ? closed.origin : models.origin);
     await expect(store().detectModelContextWindow(id)).resolves.toBeNull();
     await settle();
     expect((await modelRepository.getModel(id))?.contextWindow).toBe(1234);
+    expect(store().models.find((model) => model.id === id)?.contextWindow).toBe(1234);
   });
 
   it("raises when the key cannot be decoded, sending nothing", async () => {

@@ -8,7 +8,7 @@ import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
 import { clampFontSize } from "./fontSize";
 import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
-import type { ModelConfig, ModelPatch, NewModelConfig } from "./modelConfig";
+import { DEFAULT_CONTEXT_WINDOW, type ModelConfig, type ModelPatch, type NewModelConfig } from "./modelConfig";
 import { MODEL_PATCH_FIELDS, modelRepository } from "./modelRepository";
 import { probeModel } from "./probe";
 import {
@@ -171,9 +171,6 @@ function isFilled(text: unknown): boolean {
   return typeof text === "string" && text.trim() !== "";
 }
 
-// The column default; a model added with it has not been given a real size.
-const UNSET_CONTEXT_WINDOW = 8000;
-
 let syncTokenCall = 0;
 
 function syncConfig(state: SettingValues): SyncConfig {
@@ -255,7 +252,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       if (!isFilled(input.name) || !isFilled(input.baseUrl) || !isFilled(input.apiKeyEncoded)) return undefined;
       const given = input.contextWindow;
       const contextWindow =
-        given === undefined || given === null || given === 0 || given === UNSET_CONTEXT_WINDOW
+        given === undefined || given === null || given === 0 || given === DEFAULT_CONTEXT_WINDOW
           ? estimateInitialContextWindow(input.modelName)
           : given;
       const stored = await modelRepository.createModel({ ...input, contextWindow });
@@ -295,7 +292,9 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       const model = get().models.find((candidate) => candidate.id === id);
       if (!model || !model.baseUrl || !model.apiKeyEncoded) return null;
       const key = await decodeKey(model.apiKeyEncoded);
-      const { contextWindow } = await probeModel(model.baseUrl, key, model.modelName);
+      const { ok, contextWindow } = await probeModel(model.baseUrl, key, model.modelName);
+      // A server that refused or could not be reached told nothing about this model: the table's guess is no detection.
+      if (!ok) return null;
       if (typeof contextWindow === "number" && contextWindow > 0) {
         get()
           .updateModel(id, { contextWindow })

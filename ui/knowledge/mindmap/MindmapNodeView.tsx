@@ -1,5 +1,5 @@
 import { ChevronRight, Plus, Trash2 } from "lucide-react";
-import { useState, type KeyboardEvent } from "react";
+import { useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { mindmapNodeColor, type MindmapNode } from "./types";
 
 export interface MindmapActions {
@@ -15,7 +15,11 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
     onClose();
   }
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
-    if (event.key === "Enter") add();
+    // The focus goes back to the pill, which must not take this Enter as a press of its own.
+    if (event.key === "Enter") {
+      event.preventDefault();
+      add();
+    }
     if (event.key === "Escape") onClose();
   }
   return (
@@ -35,26 +39,60 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
   );
 }
 
-/** A node of the tree, drawn top-down with its children below it. */
+/**
+ * A node of the tree, drawn top-down with its children below it. Its two
+ * buttons show while the pointer is over the pill or them, or while either
+ * has the keyboard's focus; the strip that holds them starts at the pill's
+ * edge, so the pointer never leaves the node on its way across the gap.
+ * Delete on the focused pill removes the node.
+ */
 export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; depth: number; actions: MindmapActions }) {
   const [hover, setHover] = useState(false);
+  const [focused, setFocused] = useState(false);
   const [adding, setAdding] = useState(false);
+  const pillRef = useRef<HTMLButtonElement>(null);
+  // The focus a pointer press brings is no reason to keep the buttons once the
+  // pointer has gone: the pointer shows them itself.
+  const pressing = useRef(false);
   const color = mindmapNodeColor(node, depth);
   const hasChildren = node.children.length > 0;
+  function onBlur(event: FocusEvent<HTMLDivElement>) {
+    if (!event.currentTarget.contains(event.relatedTarget)) setFocused(false);
+  }
+  function onPillKeyDown(event: KeyboardEvent<HTMLButtonElement>) {
+    if (event.key === "Delete") actions.remove(node.id);
+  }
+  function closeAddField() {
+    setAdding(false);
+    pillRef.current?.focus();
+  }
   return (
     <div className="flex flex-col items-center">
-      <div className="relative" onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)}>
+      <div
+        className="relative"
+        onMouseEnter={() => setHover(true)}
+        onMouseLeave={() => {
+          setHover(false);
+          pressing.current = false;
+        }}
+        onMouseDown={() => (pressing.current = true)}
+        onMouseUp={() => (pressing.current = false)}
+        onFocus={() => setFocused(!pressing.current)}
+        onBlur={onBlur}
+      >
         <button
+          ref={pillRef}
           type="button"
           data-mindmap-node={node.id}
           onClick={() => hasChildren && actions.toggle(node.id)}
+          onKeyDown={onPillKeyDown}
           className="cursor-pointer rounded-full px-4 py-2 text-sm font-medium whitespace-nowrap text-white shadow"
           style={{ backgroundColor: color }}
         >
           {node.label}
         </button>
-        {hover && (
-          <div className="absolute top-1/2 left-full ml-16 flex -translate-y-1/2 gap-1">
+        {(hover || focused) && (
+          <div className="absolute inset-y-0 left-full z-10 flex items-center gap-1 pl-16">
             <button type="button" aria-label="添加子节点" onClick={() => setAdding(true)} className="flex size-5 cursor-pointer items-center justify-center rounded-full border border-border bg-bg-primary">
               <Plus size={12} />
             </button>
@@ -64,7 +102,7 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
           </div>
         )}
       </div>
-      {adding && <AddField onAdd={(label) => actions.addChild(node.id, label)} onClose={() => setAdding(false)} />}
+      {adding && <AddField onAdd={(label) => actions.addChild(node.id, label)} onClose={closeAddField} />}
       {hasChildren && !node.collapsed && (
         <>
           <div style={{ width: 2, height: 24, backgroundColor: color }} />

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
@@ -76,6 +77,42 @@ describe("the mind-map tab", () => {
     expect(root.children[1].children.map((c) => c.label)).toEqual(["逗号分隔", "不能用that", "引导词"]);
   });
 
+  it("shows a node's buttons while it has the focus, and adds and deletes from the keyboard", async () => {
+    await openSeed();
+    const node = () => within(pill("c3")!.parentElement!);
+    expect(node().queryByRole("button", { name: "添加子节点" })).toBeNull();
+    act(() => pill("c3")!.focus());
+    const add = node().getByRole("button", { name: "添加子节点" });
+    act(() => add.focus());
+    expect(node().getByRole("button", { name: "删除节点" })).toBeTruthy();
+    fireEvent.click(add);
+    const field = screen.getByPlaceholderText("节点名称");
+    fireEvent.change(field, { target: { value: "引导词" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await screen.findByText("引导词");
+    expect(document.activeElement).toBe(pill("c3"));
+    fireEvent.keyDown(pill("c1")!, { key: "Delete" });
+    await waitFor(() => expect(pill("c1")).toBeNull());
+    const root = await storedRoot();
+    expect(root.children.map((c) => c.id)).toEqual(["c2", "c3"]);
+    expect(root.children[1].children.map((c) => c.label)).toEqual(["逗号分隔", "不能用that", "引导词"]);
+    act(() => pill("c2")!.focus());
+    expect(within(pill("c2")!.parentElement!).getByRole("button", { name: "删除节点" })).toBeTruthy();
+    act(() => pill("c2")!.blur());
+    expect(within(pill("c2")!.parentElement!).queryByRole("button", { name: "删除节点" })).toBeNull();
+
+    // A press of the pointer focuses the button too, but the buttons go with the pointer.
+    const rootNode = pill("root")!.parentElement!;
+    fireEvent.mouseEnter(rootNode);
+    const remove = within(rootNode).getByRole("button", { name: "删除节点" });
+    fireEvent.mouseDown(remove);
+    act(() => remove.focus());
+    fireEvent.mouseUp(remove);
+    fireEvent.click(remove);
+    fireEvent.mouseLeave(rootNode);
+    expect(within(rootNode).queryByRole("button", { name: "删除节点" })).toBeNull();
+  });
+
   it("keeps every character of a title typed quickly, and never stores a blank one", async () => {
     await openSeed();
     const field = screen.getByLabelText("标题") as HTMLInputElement;
@@ -86,6 +123,19 @@ describe("the mind-map tab", () => {
     fireEvent.blur(field);
     expect(field.value).toBe("定语从句2");
     expect((await mindmapRepository.findById("mm1"))!.title).toBe("定语从句2");
+  });
+
+  it("creates a map with Enter in the dialog's title, and not for a blank one", async () => {
+    const user = userEvent.setup({ delay: null });
+    await openSeed();
+    fireEvent.click(screen.getByRole("button", { name: /新建导图/ }));
+    const title = within(screen.getByRole("dialog")).getByLabelText("标题");
+    await user.type(title, "  {Enter}");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    await user.type(title, "数列{Enter}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(pill("root")!.textContent).toBe("数列");
+    expect((await mindmapRepository.findAll()).map((map) => map.title)).toContain("数列");
   });
 
   it("creates a map from the dialog and shows it; removing it shows the first map again", async () => {

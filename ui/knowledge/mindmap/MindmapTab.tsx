@@ -14,15 +14,21 @@ function CreateDialog({ open, onClose, onCreate }: { open: boolean; onClose: () 
   }
   return (
     <Dialog open={open} onClose={onClose} title="新建思维导图" size="sm">
-      <div className="flex flex-col gap-3">
+      <form
+        className="flex flex-col gap-3"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void create();
+        }}
+      >
         <Input label="标题" placeholder="e.g. 定语从句" autoFocus value={title} onChange={(e) => setTitle(e.target.value)} />
         <div className="flex justify-end gap-2">
-          <Button variant="outlined" onClick={onClose}>
+          <Button type="button" variant="outlined" onClick={onClose}>
             取消
           </Button>
-          <Button onClick={() => void create()}>创建</Button>
+          <Button type="submit">创建</Button>
         </div>
-      </div>
+      </form>
     </Dialog>
   );
 }

@@ -1,4 +1,4 @@
-import { useId, useState } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { Button, Dialog, Input } from "../../kit";
 import type { KnowledgeNode } from "../types";
 
@@ -14,6 +14,14 @@ export interface EdgeDraft {
   label: string;
 }
 
+/** A form's submit, by its button or Enter in a field, handled on the page. */
+function onSubmit(action: () => void) {
+  return (event: FormEvent) => {
+    event.preventDefault();
+    action();
+  };
+}
+
 /** "添加" does nothing while the label is blank; after it the inputs start empty again. */
 export function AddNodeDialog({ open, onClose, onAdd }: { open: boolean; onClose: () => void; onAdd: (draft: NodeDraft) => void }) {
   const [label, setLabel] = useState("");
@@ -26,16 +34,16 @@ export function AddNodeDialog({ open, onClose, onAdd }: { open: boolean; onClose
   }
   return (
     <Dialog open={open} onClose={onClose} title="添加知识节点" size="sm">
-      <div className="flex flex-col gap-3">
+      <form className="flex flex-col gap-3" onSubmit={onSubmit(add)}>
         <Input label="标签" placeholder="e.g. 三角函数" autoFocus value={label} onChange={(e) => setLabel(e.target.value)} />
         <Input label="科目" placeholder="e.g. 数学" value={subject} onChange={(e) => setSubject(e.target.value)} />
         <div className="flex justify-end gap-2">
-          <Button variant="outlined" onClick={onClose}>
+          <Button type="button" variant="outlined" onClick={onClose}>
             取消
           </Button>
-          <Button onClick={add}>添加</Button>
+          <Button type="submit">添加</Button>
         </div>
-      </div>
+      </form>
     </Dialog>
   );
 }
@@ -88,17 +96,17 @@ export function AddEdgeDialog({
   }
   return (
     <Dialog open={open} onClose={onClose} title="添加关联" size="sm">
-      <div className="flex flex-col gap-3">
+      <form className="flex flex-col gap-3" onSubmit={onSubmit(connect)}>
         <NodeSelect label="来源" value={source} nodes={nodes} onChange={setSource} />
         <NodeSelect label="目标" value={target} nodes={nodes} onChange={setTarget} />
         <Input label="关系" placeholder="e.g. 包含" value={label} onChange={(e) => setLabel(e.target.value)} />
         <div className="flex justify-end gap-2">
-          <Button variant="outlined" onClick={onClose}>
+          <Button type="button" variant="outlined" onClick={onClose}>
             取消
           </Button>
-          <Button onClick={connect}>连接</Button>
+          <Button type="submit">连接</Button>
         </div>
-      </div>
+      </form>
     </Dialog>
   );
 }

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import type { Core } from "cytoscape";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
@@ -149,6 +150,19 @@ describe("the knowledge graph", () => {
     expect(knowledgeStore.getState().selectedNode).toBeNull();
   });
 
+  it("draws the selection border over the mastery border, on the node the store has selected", async () => {
+    knowledgeStore.setState({ selectedNode: "n4" });
+    open();
+    const g = await shown();
+    const borders = () => ["n4", "n5", "n3"].map((id) => g.$id(id).style("border-color"));
+    const selection = "rgb(99,102,241)";
+    expect(borders()).toEqual([selection, "rgb(16,185,129)", "rgb(239,68,68)"]);
+    tap(g.$id("n5"));
+    expect(borders()).toEqual(["rgb(16,185,129)", selection, "rgb(239,68,68)"]);
+    tap(g);
+    expect(borders()).toEqual(["rgb(16,185,129)", "rgb(16,185,129)", "rgb(239,68,68)"]);
+  });
+
   it("deletes the selected node with its edges, on the graph and in the file", async () => {
     open();
     const g = await shown();
@@ -229,6 +243,29 @@ describe("the knowledge graph", () => {
 });
 
 describe("the knowledge screen", () => {
+  it("confirms either dialog with Enter in a field, as its button does", async () => {
+    const user = userEvent.setup({ delay: null });
+    open();
+    const g = await shown();
+    fireEvent.click(button("添加知识节点"));
+    await user.type(within(screen.getByRole("dialog")).getByLabelText("标签"), "  ");
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    await user.type(within(screen.getByRole("dialog")).getByLabelText("科目"), "数学{Enter}");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    await user.type(within(screen.getByRole("dialog")).getByLabelText("标签"), "三角函数{Enter}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(async () => expect((await storedNodes()).map((n) => n.label)).toContain("三角函数"));
+
+    fireEvent.click(button("添加关联"));
+    const dialog = within(screen.getByRole("dialog"));
+    fireEvent.change(dialog.getByLabelText("来源"), { target: { value: "n1" } });
+    fireEvent.change(dialog.getByLabelText("目标"), { target: { value: "n2" } });
+    await user.type(dialog.getByLabelText("关系"), "包含{Enter}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(g.edges().map((e) => e.data("label"))).toContain("包含"));
+  });
+
   it("opens on the graph tab and switches to the mind maps", async () => {
     render(
       <ToastProvider>

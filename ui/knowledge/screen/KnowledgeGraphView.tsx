@@ -79,6 +79,14 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     };
   }, [loaded, renderer]);
 
+  // The graph shows the store's selection, whichever way it was made or cleared.
+  useEffect(() => {
+    const graph = graphRef.current;
+    if (!graph) return;
+    graph.nodes().unselect();
+    if (selectedNode) graph.$id(selectedNode).select();
+  }, [loaded, selectedNode]);
+
   const selected = nodes.find((node) => node.id === selectedNode) ?? null;
 
   // The graph takes each change only once the database has it.

@@ -24,15 +24,14 @@ export function masteryBorderColor(mastery: number): string {
   return "#ef4444";
 }
 
-/** The style a node gets when the graph is built: 30 px at mastery 0, 50 px at 100. */
+/**
+ * The fill and size a node gets when the graph is built: 30 px at mastery 0,
+ * 50 px at 100. Its mastery border travels in the node's data instead, so that
+ * the style sheet's selection border can still win over it.
+ */
 export function nodeLook(node: Pick<KnowledgeNode, "subject" | "mastery">) {
   const size = 30 + node.mastery / 5;
-  return {
-    "background-color": subjectColor(node.subject),
-    width: size,
-    height: size,
-    "border-color": masteryBorderColor(node.mastery),
-  };
+  return { "background-color": subjectColor(node.subject), width: size, height: size };
 }
 
 export const GRAPH_STYLE: StylesheetJson = [
@@ -51,6 +50,7 @@ export const GRAPH_STYLE: StylesheetJson = [
       "border-color": "#e2e8f0",
     },
   },
+  { selector: "node[border]", style: { "border-color": "data(border)" } },
   { selector: "node:selected", style: { "border-color": "#6366f1", "border-width": 3 } },
   {
     selector: "edge",
@@ -68,10 +68,11 @@ export const GRAPH_STYLE: StylesheetJson = [
   },
 ];
 
+/** A stored node as the graph is built with it, its border set by its mastery. */
 export function nodeElement(node: KnowledgeNode): ElementDefinition {
   const element: ElementDefinition = {
     group: "nodes",
-    data: { id: node.id, label: node.label, subject: node.subject, mastery: node.mastery },
+    data: { id: node.id, label: node.label, subject: node.subject, mastery: node.mastery, border: masteryBorderColor(node.mastery) },
   };
   if (node.x !== undefined && node.y !== undefined) element.position = { x: node.x, y: node.y };
   return element;

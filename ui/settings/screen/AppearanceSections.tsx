@@ -1,7 +1,7 @@
 import { Check, Globe, Monitor, Moon, Palette, Sun, Type, type LucideIcon } from "lucide-react";
 import { cx } from "../../kit/cx";
 import { settingsStore, type BoardDensity } from "../settingsStore";
-import { FONT_SIZE_MAX, FONT_SIZE_MIN } from "../fontSize";
+import { clampFontSize, FONT_SIZE_MAX, FONT_SIZE_MIN } from "../fontSize";
 import { THEME_COLORS, shownThemeMode, themeStore, type ThemeMode } from "../themeStore";
 import { Section, SettingRow } from "./Section";
 import { Slider } from "./Slider";
@@ -74,7 +74,8 @@ export function ThemeColorSection() {
 }
 
 export function FontSection() {
-  const fontSize = settingsStore((state) => state.fontSize);
+  // The page applies a stored size only within the limits; the readout says what it applied.
+  const fontSize = clampFontSize(settingsStore((state) => state.fontSize));
   return (
     <Section icon={Type} title="字体大小">
       <SettingRow title="字号缩放" description="调整界面文字大小（12px - 24px）">

@@ -31,10 +31,15 @@ function draftOf(model: ModelConfig): ModelForm {
   return { name: model.name, modelName: model.modelName, baseUrl: model.baseUrl, apiKey: "" };
 }
 
-/** The card's changes; an empty key field keeps the stored key. */
+/**
+ * The card's changes, trimmed as the add dialog trims them: a pasted space
+ * would otherwise end up inside every request's address. An empty key field
+ * keeps the stored key.
+ */
 async function patchOf(draft: ModelForm): Promise<ModelPatch> {
-  const patch: ModelPatch = { name: draft.name, modelName: draft.modelName, baseUrl: draft.baseUrl };
-  if (draft.apiKey !== "") patch.apiKeyEncoded = await encodeKey(draft.apiKey);
+  const patch: ModelPatch = { name: draft.name.trim(), modelName: draft.modelName.trim(), baseUrl: draft.baseUrl.trim() };
+  const key = draft.apiKey.trim();
+  if (key !== "") patch.apiKeyEncoded = await encodeKey(key);
   return patch;
 }
 
@@ -70,6 +75,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
   const [keyShown, setKeyShown] = useState(false);
   const [detecting, setDetecting] = useState(false);
   const [saving, setSaving] = useState(false);
+  const [testing, setTesting] = useState(false);
   // The body stays in the page while it closes, so that the height animation can run.
   const [bodyShown, setBodyShown] = useState(open);
 
@@ -127,7 +133,16 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
     }
   };
 
-  const test = async () => notify(await testConnection(model));
+  // The test may wait up to the probe's time-out; the button says so and takes no second press meanwhile.
+  const test = async () => {
+    if (testing) return;
+    setTesting(true);
+    try {
+      notify(await testConnection(model));
+    } finally {
+      setTesting(false);
+    }
+  };
 
   const badge = STATUS_BADGES[model.connectionStatus] ?? STATUS_BADGES.untested;
   const fieldId = (field: string) => `model-${model.id}-${field}`;
@@ -135,30 +150,32 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
 
   return (
     <div data-model-id={model.id} className="rounded-xl border border-border bg-bg-primary">
-      <div
-        role="button"
-        tabIndex={0}
-        aria-expanded={open}
-        onClick={onHeadClick}
-        onKeyDown={(event) => {
-          if (event.target === event.currentTarget && (event.key === "Enter" || event.key === " ")) {
-            event.preventDefault();
-            onToggle();
-          }
-        }}
-        className="flex cursor-pointer items-center gap-3 p-3"
-      >
-        <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-brand-500 text-white">
-          <Bot size={18} aria-hidden="true" />
-        </span>
-        <div className="min-w-0 flex-1">
-          <p className="truncate text-sm font-medium text-text-primary">{model.name}</p>
-          <p className="truncate text-xs text-text-tertiary">{model.baseUrl}</p>
+      {/* The whole row opens the card to the pointer; the delete button beside the toggle stays a control of its own. */}
+      <div onClick={onHeadClick} className="flex cursor-pointer items-center gap-3 p-3">
+        <div
+          role="button"
+          tabIndex={0}
+          aria-expanded={open}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" || event.key === " ") {
+              event.preventDefault();
+              onToggle();
+            }
+          }}
+          className="flex min-w-0 flex-1 items-center gap-3"
+        >
+          <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-brand-500 text-white">
+            <Bot size={18} aria-hidden="true" />
+          </span>
+          <div className="min-w-0 flex-1">
+            <p className="truncate text-sm font-medium text-text-primary">{model.name}</p>
+            <p className="truncate text-xs text-text-tertiary">{model.baseUrl}</p>
+          </div>
+          <span data-status={model.connectionStatus} className={cx("flex items-center gap-1.5 text-xs", badge.className)}>
+            <span className={cx("size-1.5 rounded-full", badge.dot)} aria-hidden="true" />
+            {badge.label}
+          </span>
         </div>
-        <span data-status={model.connectionStatus} className={cx("flex items-center gap-1.5 text-xs", badge.className)}>
-          <span className={cx("size-1.5 rounded-full", badge.dot)} aria-hidden="true" />
-          {badge.label}
-        </span>
         <button
           type="button"
           title="删除模型"
@@ -238,8 +255,8 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
               <Button variant="outlined" onClick={onClose}>
                 取消
               </Button>
-              <Button variant="outlined" onClick={test}>
-                测试连接
+              <Button variant="outlined" onClick={test} loading={testing}>
+                {testing ? "测试中..." : "测试连接"}
               </Button>
             </div>
           </div>

@@ -254,29 +254,56 @@ describe("model card", () => {
     expect(document.body.innerHTML).not.toContain("sk-never-shown-1");
   });
 
-  it("saves the draft untrimmed, keeps the stored key when its field is empty and replaces it when typed", async () => {
+  it("saves the draft trimmed, keeps the stored key when its field is empty and replaces it when typed", async () => {
     const model = await storedModel("sk-original");
+    server.respondWith(json(200, { data: [{ id: "gpt-4o", context_window: 128000 }] }));
     const user = await renderPage();
     let body = await openCard(user);
     const nameField = body.getByLabelText("显示名称") as HTMLInputElement;
     await user.clear(nameField);
     await user.type(nameField, " 改名 ");
+    await user.type(body.getByLabelText("API 地址"), " ");
+    await user.type(body.getByLabelText("模型名称"), " ");
     await user.click(body.getByRole("button", { name: "保存" }));
     await expectToast("配置已保存");
     let [row] = await modelRows();
-    expect(row.name).toBe(" 改名 ");
+    expect([row.name, row.base_url, row.model_name]).toEqual(["改名", model.baseUrl, "gpt-4o"]);
     expect(row.api_key_encoded).toBe(model.apiKeyEncoded);
     await waitFor(() => expect(within(section("AI 模型配置")).queryByLabelText("API 密钥")).toBeNull());
 
-    await user.click(within(section("AI 模型配置")).getByText(" 改名 ", { normalizer: (text) => text }));
+    await user.click(within(section("AI 模型配置")).getByText("改名"));
     body = within(section("AI 模型配置"));
-    await user.type(await body.findByLabelText("API 密钥"), "sk-replaced");
+    await user.type(await body.findByLabelText("API 密钥"), " sk-replaced ");
     await user.click(body.getByRole("button", { name: "保存" }));
     await waitFor(async () => {
       [row] = await modelRows();
       expect(await decodeKey(String(row.api_key_encoded))).toBe("sk-replaced");
     });
     expect(isProtectedKey(String(row.api_key_encoded))).toBe(true);
+    await user.click(within(section("AI 模型配置")).getByText("改名"));
+    await user.click(await within(section("AI 模型配置")).findByRole("button", { name: "测试连接" }));
+    await expectToast("✅ 连接成功！上下文：128K");
+    expect(server.requests.at(-1)).toMatchObject({ path: "/v1/models", authorization: "Bearer sk-replaced" });
+  });
+
+  it("opens a model stored without a context window, showing the column's default", async () => {
+    const model = await storedModel("sk-1");
+    await t.db.execute("UPDATE models SET context_window = NULL WHERE id = $1", [model.id]);
+    const user = await renderPage();
+    const body = await openCard(user);
+    expect(body.getByText(/— 自动检测: 8,000/)).toBeTruthy();
+  });
+
+  it("keeps the toggle and the delete button apart, and opens the card from the keyboard", async () => {
+    await storedModel("sk-1");
+    await renderPage();
+    const toggle = within(section("AI 模型配置")).getByRole("button", { expanded: false });
+    expect(within(toggle).queryByRole("button")).toBeNull();
+    expect(toggle.contains(within(section("AI 模型配置")).getByRole("button", { name: "删除模型" }))).toBe(false);
+    act(() => toggle.focus());
+    fireEvent.keyDown(toggle, { key: "Enter" });
+    expect(toggle.getAttribute("aria-expanded")).toBe("true");
+    expect(await within(section("AI 模型配置")).findByLabelText("API 密钥")).toBeTruthy();
   });
 
   it.each([
@@ -349,6 +376,38 @@ describe("model card", () => {
     expect((body.getByRole("button", { name: "检测" }) as HTMLButtonElement).disabled).toBe(false);
     await waitFor(async () => expect((await modelRows())[0].context_window).toBe(64000));
     expect(model.id).toBe(store().models[0].id);
+  });
+
+  it("says that detection failed when the server refuses, and keeps the stored window", async () => {
+    const model = await storedModel("sk-1");
+    await t.db.execute("UPDATE models SET context_window = 5000 WHERE id = $1", [model.id]);
+    server.respondWith(json(401, { error: "no" }, "Unauthorized"));
+    const user = await renderPage();
+    const body = await openCard(user);
+    await user.click(body.getByRole("button", { name: "检测" }));
+    await expectToast(DETECTION_FAILED);
+    expect(server.requests).toHaveLength(1);
+    expect(body.getByText(/— 自动检测: 5,000/)).toBeTruthy();
+    expect((await modelRows())[0].context_window).toBe(5000);
+  });
+
+  it("shows a connection test as running and takes no second press until it ends", async () => {
+    await storedModel("sk-1");
+    let answer: () => void = () => {};
+    server.respondWith((request, response) => {
+      answer = () => json(200, { data: [{ id: "gpt-4o", context_window: 128000 }] })(request, response);
+    });
+    const user = await renderPage();
+    const body = await openCard(user);
+    await user.click(body.getByRole("button", { name: "测试连接" }));
+    const busy = await body.findByRole("button", { name: "测试中..." });
+    expect((busy as HTMLButtonElement).disabled).toBe(true);
+    await user.click(busy);
+    await waitFor(() => expect(server.requests).toHaveLength(1));
+    answer();
+    await expectToast("✅ 连接成功！上下文：128K");
+    expect((body.getByRole("button", { name: "测试连接" }) as HTMLButtonElement).disabled).toBe(false);
+    expect(server.requests).toHaveLength(1);
   });
 
   it("stops the test and the detection when the stored key cannot be decoded, sending nothing", async () => {
@@ -446,6 +505,16 @@ describe("settings rows", () => {
       expect(within(section("主题模式")).getByRole("button", { name: "暗色" }).getAttribute("aria-pressed")).toBe("true"),
     );
     expect(screen.getByTestId("font-size-readout").textContent).toBe("20px");
+  });
+
+  it.each([
+    ["above the limits", "30", "24px"],
+    ["below the limits", "8", "12px"],
+  ])("shows the font size really applied for a stored size %s", async (_case, stored, shown) => {
+    await t.db.execute("INSERT INTO settings (key, value) VALUES ('fontSize', $1)", [stored]);
+    await renderPage();
+    await waitFor(() => expect(screen.getByTestId("font-size-readout").textContent).toBe(shown));
+    expect((screen.getByRole("slider", { name: "字号缩放" }) as HTMLInputElement).value).toBe(shown.replace("px", ""));
   });
 
   it("follows the system's colour scheme live while 跟随系统 is chosen, and only then", async () => {
