@@ -4,7 +4,6 @@ import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
 import { buildLattice } from "./crystal";
-import { withoutMarkup } from "./chemShared";
 
 const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
 
@@ -151,14 +150,33 @@ describe("chem:formula", () => {
     expect(texts(ctx)).not.toContain("离子方程式拆分：");
   });
 
-  it("centres the equation with a 140 px arrow gap measured on the text without markup", () => {
+  it("centres the equation with a 140 px arrow gap", () => {
     const ctx = render("chem:formula", { reactants: ["A"], products: ["B"] });
     // The recording context measures 0.6 × 16 px per character.
     const a = 0.6 * 16;
     const start = (800 - (a + 140 + a)) / 2;
     expect(findText(ctx, "A")?.x).toBeCloseTo(start);
     expect(findText(ctx, "B")?.x).toBeCloseTo(start + a + 140);
-    expect(withoutMarkup("SO_4^{2-} + H_2O")).toBe("SO42- + H2O");
+  });
+
+  it.each([
+    ["state labels", { reactants: [{ formula: "H_2", label: "g" }, { formula: "Cl_2", label: "g" }], products: [{ formula: "2HCl", label: "g" }] }],
+    ["coefficients and subscripts", { reactants: [{ formula: "2KMnO_4" }], products: [{ formula: "K_2MnO_4" }, { formula: "MnO_2" }, { formula: "O_2", label: "g" }] }],
+    ["charges", { reactants: [{ formula: "Fe^{3+}", label: "aq" }, { formula: "3OH^{-}", label: "aq" }], products: [{ formula: "Fe(OH)_3", label: "s" }] }],
+  ])("keeps the terms with %s clear of the arrow, each term clear of the next", (_label, config) => {
+    const ctx = render("chem:formula", config);
+    const shaft = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 2);
+    // The shaft stops short of the 10 px head, whose tip is the arrow's end.
+    const [from, to] = [shaft?.path?.[0].args[0] ?? NaN, (shaft?.path?.[1].args[0] ?? NaN) + 10];
+    const line = ctx.texts().filter((t) => t.y === 300 || Math.abs(t.y - 300) <= 4);
+    const before = line.filter((t) => t.x < from);
+    const after = line.filter((t) => t.x > to);
+    expect(before.length + after.length).toBe(line.length);
+    expect(Math.max(...before.map((t) => placed(t).rightX))).toBeCloseTo(from - 20, 6);
+    expect(Math.min(...after.map((t) => t.x))).toBeCloseTo(to + 20, 6);
+    for (const side of [before, after]) {
+      side.slice(1).forEach((t, i) => expect(t.x, t.text).toBeGreaterThanOrEqual(placed(side[i]).rightX - 1e-6));
+    }
   });
 
   it("lists only symbols directly followed by a braced charge on the ion line", () => {

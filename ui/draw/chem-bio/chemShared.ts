@@ -31,11 +31,6 @@ export function chemRenderer(draw: (config: Record<string, unknown>, context: Re
   };
 }
 
-/** The text without script markup: "_{...}" and "^{...}" give their content, "_x" and "^x" give x. */
-export function withoutMarkup(text: string): string {
-  return text.replace(/[_^]\{([^}]*)\}/g, "$1").replace(/[_^](.)/gsu, "$1");
-}
-
 /** The width of a text in the given font, as the canvas measures it. */
 export function measure(ctx: DrawingContext, text: string, font: string): number {
   return withState(ctx, () => {
