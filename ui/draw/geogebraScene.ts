@@ -34,10 +34,35 @@ const STYLE_CALLS: Record<string, { method: GeoGebraMethod; argCount: number }> 
 
 const ignore = () => undefined;
 
+/** The applet call of a style operation, or undefined for an entry that is no operation this view knows. */
+function styleCallOf(op: unknown): { method: GeoGebraMethod; argCount: number } | undefined {
+  if (typeof op !== "object" || op === null) return undefined;
+  const { type, name } = op as Partial<Record<keyof StyleOp, unknown>>;
+  if (typeof type !== "string" || typeof name !== "string" || !Object.hasOwn(STYLE_CALLS, type)) return undefined;
+  return STYLE_CALLS[type];
+}
+
+/** A malformed entry as the warning shows it; JSON that cannot be written (a cycle, a big integer) shows as text. */
+function describeEntry(op: unknown): string {
+  try {
+    return JSON.stringify(op) ?? String(op);
+  } catch {
+    return String(op);
+  }
+}
+
+/**
+ * Applies the operations in order. The list comes from the stored tab, so an
+ * entry that is no known operation (null, a number, an unknown type, a name
+ * that is no text) is skipped with a warning and the rest still apply.
+ */
 export async function applyStyleOps(api: GeoGebraApi, ops: readonly StyleOp[]): Promise<void> {
   for (const op of ops) {
-    const call = Object.hasOwn(STYLE_CALLS, op.type) ? STYLE_CALLS[op.type] : undefined;
-    if (!call) continue;
+    const call = styleCallOf(op);
+    if (!call) {
+      console.warn(`[GeoGebraCanvas] Style op skipped: ${describeEntry(op)}`);
+      continue;
+    }
     const args = Array.isArray(op.args) ? op.args : [];
     try {
       await api.call(call.method, op.name, ...args.slice(0, call.argCount));
