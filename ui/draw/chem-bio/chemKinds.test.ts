@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileSweep, hostileVariants, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
 import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
@@ -463,17 +463,31 @@ const SAMPLES: [string, unknown][] = [
   ["chem:reaction", { type: "endothermic", reactants: ["A"], products: ["B"], showCatalyst: true, catalyst: "Pt", energyValues: { reactant: 1, product: 2, activation: 3 } }],
 ];
 
+/** The notices the chemistry kinds draw: the one for a failure they caught, then those for configs with nothing to show. */
+const FAILED = "（图形绘制出错）";
+const NOTICES = [FAILED, "（未提供原子数据）", "（未提供反应物或产物）", "（未识别晶体类型）"];
+/** The variants that draw a kind's notice for a config with nothing to show; no variant may draw the failure notice. */
+const NOTICED: Record<string, Record<string, string[]>> = {
+  "chem:molecule": {
+    "（未提供原子数据）": [
+      ...WHOLE_CONFIG_LABELS,
+      ...variantLabels("atoms", ["null", "false", "zero", "negative", "NaN", "Infinity", "huge number", "tiny number", "text", "empty text", "object", "empty list"]),
+    ],
+  },
+  "chem:formula": { "（未提供反应物或产物）": [...WHOLE_CONFIG_LABELS] },
+  "chem:crystal": { "（未识别晶体类型）": variantLabels("type", ["zero", "negative", "huge number", "tiny number", "text", "empty text"]) },
+};
+
 describe("chemistry kinds under hostile configs", () => {
-  it.each(SAMPLES)("%s survives every hostile variant", (kind, sample) => {
-    for (const [label, config] of hostileVariants(sample)) {
-      expect(renderProblem({ kind, config }), label).toBeUndefined();
-    }
+  it.each(SAMPLES)("%s draws its sample without a notice, and says which hostile variants draw which notice", (kind, sample) => {
+    expect(noticeDrawn(render(kind, sample), NOTICES)).toBeUndefined();
+    expect(hostileSweep(kind, sample, NOTICES)).toEqual({ problems: [], notices: NOTICED[kind] ?? {} });
     expect(renderProblem({ kind, config: sample }, { width: 0, height: 0 })).toBeUndefined();
   });
 
   it("keeps a failure inside the canvas", () => {
     const hostile = { atoms: [{ element: "O" }], get bonds() { throw new Error("boom"); } };
     const ctx = render("chem:molecule", hostile);
-    expect(texts(ctx)).toContain("（图形绘制出错）");
+    expect(texts(ctx)).toContain(FAILED);
   });
 });

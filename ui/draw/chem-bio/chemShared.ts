@@ -1,6 +1,6 @@
 // What the chemistry kinds share: the ink colours, the red notice for a
 // drawing that has nothing to show, the guard that keeps a failure inside the
-// canvas, and measuring text with its script markup removed.
+// canvas, and measuring plain text.
 import { asRecord, drawText, withState } from "../engine/core";
 import type { DiagramRenderer, DrawingContext, RenderContext } from "../engine/core";
 

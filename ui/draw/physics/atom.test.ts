@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn, renderProblem } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { shellCountFor } from "./atom";
 import { arcsOf, findText, paintsIn, pathPoints, placed, render, texts } from "./physicsTestKit";
 
 const [CX, CY] = [400, 300];
 const atom = (config: object) => render("physics:atom", config);
+const ERROR = "原子物理渲染出错";
 
 /** Filled dots of a radius and colour, as centres. */
 const dots = (ctx: RecordingContext, r: number, colour: string) =>
@@ -163,14 +164,18 @@ describe("physics:atom with untrusted configs", () => {
     expect(atom(failing).texts().find((t) => t.text === "原子物理渲染出错")).toMatchObject({ x: 340, y: 300 });
   });
 
-  it("survives hostile fields in both scenes, huge shell counts included", () => {
-    const sample = { element: "Na", atomicNumber: 11, massNumber: 23, orbits: 3, decayType: "beta", showLabels: true };
-    for (const scene of ["bohr", "decay"]) {
-      for (const [label, config] of hostileVariants({ ...sample, scene })) {
-        expect(renderProblem({ kind: "physics:atom", config }), `${scene}: ${label}`).toBeUndefined();
-      }
-    }
-    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 1e12, orbits: 1e12 } })).toBeUndefined();
-    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 2.5, massNumber: 7.5 } })).toBeUndefined();
+  // The renderer catches its own failures and draws its error text, so the sweep looks for that text: no variant may need it.
+  it.each(["bohr", "decay"])("draws the %s scene and every hostile variant of it without its error text", (scene) => {
+    const sample = { scene, element: "Na", atomicNumber: 11, massNumber: 23, orbits: 3, decayType: "beta", showLabels: true };
+    expect(noticeDrawn(atom(sample), [ERROR])).toBeUndefined();
+    expect(hostileSweep("physics:atom", sample, [ERROR])).toEqual({ problems: [], notices: {} });
+  });
+
+  it.each([
+    ["huge shell counts", { atomicNumber: 1e12, orbits: 1e12 }],
+    ["fractional numbers", { atomicNumber: 2.5, massNumber: 7.5 }],
+  ])("draws %s safely, without its error text", (_label, config) => {
+    expect(renderProblem({ kind: "physics:atom", config })).toBeUndefined();
+    expect(noticeDrawn(atom(config), [ERROR])).toBeUndefined();
   });
 });
