@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, hostileVariants, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
 import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
-import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
 import { buildLattice } from "./crystal";
 
 const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
@@ -42,12 +41,6 @@ const rects = (ctx: RecordingContext) =>
   );
 
 const close = (a: number, b: number) => Math.abs(a - b) < 1e-6;
-
-describe("chemistry registration", () => {
-  it("registers all seven kinds in their fixed order", () => {
-    expect(registerChemRenderers()).toEqual([...CHEM_KINDS]);
-  });
-});
 
 const WATER = {
   atoms: [

@@ -16,7 +16,14 @@ const warnings = vi.hoisted(() => {
   return seen;
 });
 
-import { BIO_KINDS, CHEM_KINDS, DIAGRAM_KINDS, IMAGE_KINDS, PHYSICS_KINDS, registeredKinds } from "./index";
+import {
+  registerBioRenderers,
+  registerChemRenderers,
+  registerDiagramRenderers,
+  registerImageRenderers,
+  registerPhysicsRenderers,
+  registeredKinds,
+} from "./index";
 import { HOSTILE_CONFIGS, renderProblem } from "./testing/renderRecorded";
 
 const HYDROGEN_CHLORIDE = {
@@ -224,16 +231,58 @@ function brokenConfigs(sample: unknown): [string, unknown][] {
   ];
 }
 
+/** The engine's kinds, group by group, in the order each group registers them. */
+const GROUPS = {
+  physics: [
+    "physics:force",
+    "physics:motion",
+    "physics:circuit",
+    "physics:optics",
+    "physics:wave",
+    "physics:thermo",
+    "physics:em",
+    "physics:kinematics",
+    "physics:field",
+    "physics:atom",
+    "physics:experiment",
+  ],
+  chemistry: ["chem:molecule", "chem:formula", "chem:structure", "chem:crystal", "chem:apparatus", "chem:periodic", "chem:reaction"],
+  biology: ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"],
+  general: [
+    "diagram:flowchart",
+    "diagram:mindmap",
+    "diagram:concept",
+    "diagram:table",
+    "diagram:timeline",
+    "diagram:orgchart",
+    "diagram:compare",
+    "diagram:venn",
+    "diagram:numberline",
+  ],
+  image: ["image:illustration", "image:diagram", "image:chart", "image:icon"],
+};
+const REGISTER: Record<keyof typeof GROUPS, () => string[]> = {
+  physics: registerPhysicsRenderers,
+  chemistry: registerChemRenderers,
+  biology: registerBioRenderers,
+  general: registerDiagramRenderers,
+  image: registerImageRenderers,
+};
+
 const WHOLE_CONFIGS: [string, unknown][] = [["empty object", {}], ["x", "x"], ...HOSTILE_CONFIGS];
 
 describe("every registered diagram kind", () => {
   const kinds = registeredKinds();
 
-  it("registers all 37 kinds in the five groups' order, with no kind registered twice", () => {
-    const all: string[] = [...PHYSICS_KINDS, ...CHEM_KINDS, ...BIO_KINDS, ...DIAGRAM_KINDS, ...IMAGE_KINDS];
-    expect(all).toHaveLength(37);
-    expect(kinds).toEqual(all);
+  it("registers all 37 kinds, group by group and each group in its order, with no kind registered twice", () => {
+    expect(kinds).toEqual(Object.values(GROUPS).flat());
+    expect(kinds).toHaveLength(37);
     expect(warnings.filter((args) => String(args[0]).includes("already registered"))).toEqual([]);
+  });
+
+  it.each(Object.entries(GROUPS))("the %s group's registration answers its kinds in its order", (group, expected) => {
+    const answered = REGISTER[group as keyof typeof GROUPS]();
+    expect(answered).toEqual(expected);
   });
 
   it.each(kinds)("%s has sample configs for this sweep", (kind) => {

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { PHYSICS_KINDS, registerPhysicsRenderers } from "./physicsKinds";
 import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
@@ -138,8 +137,3 @@ describe("physics:experiment with untrusted configs", () => {
   });
 });
 
-describe("registerPhysicsRenderers", () => {
-  it("registers all eleven kinds in their order", () => {
-    expect(registerPhysicsRenderers()).toEqual([...PHYSICS_KINDS]);
-  });
-});
