@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hostileSweep, hostileVariants, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
 import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { buildLattice } from "./crystal";

@@ -218,14 +218,13 @@ describe("bio:molecular long sequences", () => {
   });
 
   it.each([
-    ["as many bases as fit", 68, 1, { slots: 68, elided: false }],
-    ["one base more", 69, 1, { slots: 68, elided: true, shown: 67 }],
-    ["as many codons as fit, with two bases left over", 3 * 11 + 2, 3, { slots: 11, elided: false }],
-    ["one codon more", 3 * 12, 3, { slots: 11, elided: true, shown: 30 }],
-  ])("fits %s", (_label, length, unit, expected) => {
-    const fitted = fitSequence(long(length), unit === 3 ? 11 : 68, unit);
-    expect({ slots: fitted.slots, elided: fitted.elided }).toEqual({ slots: expected.slots, elided: expected.elided });
-    expect(fitted.bases).toHaveLength(expected.shown ?? length);
+    ["as many bases as fit", 68, 1, 68, { slots: 68, elided: false, shown: 68 }],
+    ["one base more", 69, 1, 68, { slots: 68, elided: true, shown: 67 }],
+    ["as many codons as fit, with two bases left over", 3 * 11 + 2, 3, 11, { slots: 11, elided: false, shown: 35 }],
+    ["one codon more", 3 * 12, 3, 11, { slots: 11, elided: true, shown: 30 }],
+  ])("fits %s", (_label, length, unit, capacity, { slots, elided, shown }) => {
+    const fitted = fitSequence(long(length), capacity, unit);
+    expect({ slots: fitted.slots, elided: fitted.elided, shown: fitted.bases.length }).toEqual({ slots, elided, shown });
   });
 });
 
