@@ -204,8 +204,8 @@ describe("bio:molecular long sequences", () => {
     expect(rows.length).toBeGreaterThan(0);
     for (const row of rows) {
       const sorted = [...row].sort((x, y) => x - y);
-      // Translation writes a codon's letters 18 px apart; every other row gives each letter at least 10 px.
-      sorted.slice(1).forEach((x, i) => expect(x - sorted[i]).toBeGreaterThanOrEqual(type === "translation" ? 18 - 1e-6 : 10 - 1e-6));
+      // Translation writes a codon's letters 18 px apart; every other row gives each letter at least 14 px.
+      sorted.slice(1).forEach((x, i) => expect(x - sorted[i]).toBeGreaterThanOrEqual(type === "translation" ? 18 - 1e-6 : 14 - 1e-6));
       expect(Math.max(...sorted)).toBeLessThanOrEqual(740);
     }
     // The helix's two strands share one marker on the centre line; transcription marks its DNA and mRNA rows.

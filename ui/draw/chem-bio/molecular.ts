@@ -14,7 +14,7 @@ const complementOf = (base: string) => COMPLEMENTS[base] ?? "?";
 
 const BASES = new Set(["A", "T", "G", "C", "U"]);
 /** The narrowest step at which a row of 11 to 13 px bold base letters stays legible. */
-const BASE_STEP = 10;
+const BASE_STEP = 14;
 /** The narrowest step of a translated codon: its letters 18 px apart under a 52 px bracket. */
 const CODON_STEP = 60;
 const ELISION = "…";
