@@ -1,5 +1,6 @@
 // Replaying a GeoGebra tab's commands and style operations into an applet.
 // The applet runs in a frame of its own, so every call is asynchronous.
+import { tableEntry } from "./engine/core";
 import type { StyleOp } from "./types";
 
 /** The applet calls the page makes, answered by the applet frame. */
@@ -38,8 +39,7 @@ const ignore = () => undefined;
 function styleCallOf(op: unknown): { method: GeoGebraMethod; argCount: number } | undefined {
   if (typeof op !== "object" || op === null) return undefined;
   const { type, name } = op as Partial<Record<keyof StyleOp, unknown>>;
-  if (typeof type !== "string" || typeof name !== "string" || !Object.hasOwn(STYLE_CALLS, type)) return undefined;
-  return STYLE_CALLS[type];
+  return typeof type === "string" && typeof name === "string" ? tableEntry(STYLE_CALLS, type) : undefined;
 }
 
 /** A malformed entry as the warning shows it; JSON that cannot be written (a cycle, a big integer) shows as text. */

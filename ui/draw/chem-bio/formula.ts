@@ -22,7 +22,6 @@ function readEntries(value: unknown): Entry[] {
   }));
 }
 
-
 /** The leading digits of a trimmed formula are its coefficient. */
 export function splitCoefficient(formula: string): { coefficient: string; body: string } {
   const match = /^(\d+)([\s\S]*)$/.exec(formula.trim());
