@@ -18,13 +18,14 @@ export default defineConfig({
     // One style sheet for the whole page, also for styles of screens loaded later.
     cssCodeSplit: false,
     rollupOptions: {
-      // The other pages are test pages of the diagram canvas and the GeoGebra
-      // canvas, opened by the end-to-end tests and the engine benchmark in the
-      // real web view.
+      // The other pages are test pages of the diagram canvas, the GeoGebra
+      // canvas and the full-screen drawing panel, opened by the end-to-end
+      // tests and the engine benchmark in the real web view.
       input: {
         main: page("ui/index.html"),
         diagramCanvas: page("ui/draw/engine/testing/canvas.html"),
         geogebraCanvas: page("ui/draw/testing/geogebra.html"),
+        drawPanel: page("ui/draw/testing/panel.html"),
       },
     },
   },

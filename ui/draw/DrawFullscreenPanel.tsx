@@ -84,7 +84,8 @@ export function DrawFullscreenPanel({ tabId, onClose }: DrawFullscreenPanelProps
       <div className="fixed inset-x-0 bottom-0 z-40 overflow-hidden bg-bg-primary" style={{ top: STRIP_HEIGHT }}>
         {body}
       </div>
-      <div className="fixed inset-x-0 top-0 z-50 flex h-12 items-center gap-2 border-b border-border bg-bg-secondary px-2 shadow-sm">
+      {/* Pixels, not rem: the body starts 48 px down whatever the root font size, and the strip must cover exactly that. */}
+      <div className="fixed inset-x-0 top-0 z-50 flex items-center gap-2 border-b border-border bg-bg-secondary px-2 shadow-sm" style={{ height: STRIP_HEIGHT }}>
         <div className="flex min-w-0 flex-1 items-center gap-3 overflow-x-auto">
           {groups.map((group) => (
             <div key={group.key} id={`draw-group-${group.key}`} className="flex shrink-0 items-center gap-1">

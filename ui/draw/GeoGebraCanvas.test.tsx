@@ -137,6 +137,31 @@ describe("GeoGebraCanvas", () => {
     expect(screen.queryByText(/正在加载/)).toBeNull();
   });
 
+  it.each([
+    ["the applet frame's refusal", new Error("applet call refused: setColor")],
+    ["an engine error", new TypeError("null is not an object (evaluating 'n.type')")],
+    ["a failure without a message", new Error("")],
+  ])("shows a Chinese text, not %s, when the start fails", async (_label, failure) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    frameFailure = failure;
+    render(<GeoGebraCanvas commands={[]} styleOps={[]} />);
+    expect(await screen.findByRole("alert")).toHaveProperty("textContent", "GeoGebra 初始化失败");
+  });
+
+  it("loads a tab whose style operations hold malformed entries, and keeps applying later updates", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const broken = [null, 5, { type: "wobble", name: "A" }, op("A")] as StyleOp[];
+    const { rerender } = render(<GeoGebraCanvas commands={["A=(0,0)"]} styleOps={broken} />);
+    const applet = await ready();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(applet.calls).toContainEqual(["setFixed", "A", true]);
+    expect(warn).toHaveBeenCalledTimes(3);
+    rerender(<GeoGebraCanvas commands={["A=(0,0)", "B=(1,1)"]} styleOps={[...broken, null as unknown as StyleOp]} />);
+    await waitFor(() => expect(applet.evaluated()).toContain("B=(1,1)"));
+    rerender(<GeoGebraCanvas commands={["A=(0,0)", "B=(1,1)", "C=(2,2)"]} styleOps={[op("C")]} />);
+    await waitFor(() => expect(applet.calls).toContainEqual(["setFixed", "C", true]));
+  });
+
   it("keeps only one applet in the page", async () => {
     render(<GeoGebraCanvas commands={[]} styleOps={[]} />);
     await ready();

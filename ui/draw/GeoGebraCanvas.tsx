@@ -44,6 +44,19 @@ export function waitForContainer(id: string, maxTries = 50, isAbandoned: () => b
   });
 }
 
+const INIT_FAILED = "GeoGebra 初始化失败";
+const CJK = /[\u3400-\u9fff]/;
+
+/**
+ * The text a student sees for a failed start: the view's own messages are
+ * Chinese and shown as they are; anything else (an applet's or the engine's
+ * own English wording) is only logged, and the view says the start failed.
+ */
+export function failureText(failure: unknown): string {
+  const message = failure instanceof Error ? failure.message : "";
+  return CJK.test(message) ? message : INIT_FAILED;
+}
+
 export function GeoGebraCanvas({
   commands,
   styleOps,
@@ -100,7 +113,7 @@ export function GeoGebraCanvas({
     })().catch((failure: unknown) => {
       if (abandoned) return;
       console.error("[GeoGebraCanvas] Init error:", failure);
-      setError((failure instanceof Error && failure.message) || "GeoGebra 初始化失败");
+      setError(failureText(failure));
       setLoading(false);
     });
     return () => {
@@ -132,10 +145,13 @@ export function GeoGebraCanvas({
     if (loading || !target || !last || (last.commands === commands && last.styleOps === styleOps)) return;
     applied.current = { commands, styleOps };
     const plan = replayPlan(last.commands, commands);
-    queue.current = queue.current.then(async () => {
-      if (plan.clear) await clearApplet(target);
-      await applyGeoGebraScene(target, plan.commands, styleOps);
-    });
+    // Each update is caught on its own, so one that fails never blocks the ones queued after it.
+    queue.current = queue.current
+      .then(async () => {
+        if (plan.clear) await clearApplet(target);
+        await applyGeoGebraScene(target, plan.commands, styleOps);
+      })
+      .catch((failure: unknown) => console.error("[GeoGebraCanvas] Update error:", failure));
   }, [commands, styleOps, loading]);
 
   // A container that had no size starts the applet once it gets one.

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { applyGeoGebraScene, applyStyleOps, clearApplet, replayPlan } from "./geogebraScene";
 import { fakeApplet } from "./testing/fakeApplet";
+import type { StyleOp } from "./types";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -56,6 +57,27 @@ describe("the scene step", () => {
       ["setFixed", "c", true],
     ]);
     expect(warn).toHaveBeenCalledWith("[GeoGebraCanvas] Style op failed: setFilling(c, 0.3)", expect.any(Error));
+    expect(warn).toHaveBeenCalledWith('[GeoGebraCanvas] Style op skipped: {"type":"blink","name":"c","args":[]}');
+  });
+
+  it("skips every malformed entry with a warning and applies the rest", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const api = fakeApplet();
+    const cyclic: Record<string, unknown> = { type: "setFixed" };
+    cyclic.name = cyclic;
+    const malformed: unknown[] = [null, 7, "setFixed", [], { type: "toString", name: "c" }, { type: "setFixed", name: 3, args: [true] }, { name: "c" }, cyclic];
+    await applyStyleOps(api, [...malformed, { type: "setFixed", name: "c", args: [true] }] as StyleOp[]);
+    expect(api.calls).toEqual([["setFixed", "c", true]]);
+    expect(warn.mock.calls.map(([text]) => text)).toEqual([
+      "[GeoGebraCanvas] Style op skipped: null",
+      "[GeoGebraCanvas] Style op skipped: 7",
+      '[GeoGebraCanvas] Style op skipped: "setFixed"',
+      "[GeoGebraCanvas] Style op skipped: []",
+      '[GeoGebraCanvas] Style op skipped: {"type":"toString","name":"c"}',
+      '[GeoGebraCanvas] Style op skipped: {"type":"setFixed","name":3,"args":[true]}',
+      '[GeoGebraCanvas] Style op skipped: {"name":"c"}',
+      "[GeoGebraCanvas] Style op skipped: [object Object]",
+    ]);
   });
 
   it("clears by deleting every object, or resets when the objects cannot be listed", async () => {

@@ -1,5 +1,6 @@
 // Replaying a GeoGebra tab's commands and style operations into an applet.
 // The applet runs in a frame of its own, so every call is asynchronous.
+import { tableEntry } from "./engine/core";
 import type { StyleOp } from "./types";
 
 /** The applet calls the page makes, answered by the applet frame. */
@@ -34,10 +35,34 @@ const STYLE_CALLS: Record<string, { method: GeoGebraMethod; argCount: number }> 
 
 const ignore = () => undefined;
 
+/** The applet call of a style operation, or undefined for an entry that is no operation this view knows. */
+function styleCallOf(op: unknown): { method: GeoGebraMethod; argCount: number } | undefined {
+  if (typeof op !== "object" || op === null) return undefined;
+  const { type, name } = op as Partial<Record<keyof StyleOp, unknown>>;
+  return typeof type === "string" && typeof name === "string" ? tableEntry(STYLE_CALLS, type) : undefined;
+}
+
+/** A malformed entry as the warning shows it; JSON that cannot be written (a cycle, a big integer) shows as text. */
+function describeEntry(op: unknown): string {
+  try {
+    return JSON.stringify(op) ?? String(op);
+  } catch {
+    return String(op);
+  }
+}
+
+/**
+ * Applies the operations in order. The list comes from the stored tab, so an
+ * entry that is no known operation (null, a number, an unknown type, a name
+ * that is no text) is skipped with a warning and the rest still apply.
+ */
 export async function applyStyleOps(api: GeoGebraApi, ops: readonly StyleOp[]): Promise<void> {
   for (const op of ops) {
-    const call = Object.hasOwn(STYLE_CALLS, op.type) ? STYLE_CALLS[op.type] : undefined;
-    if (!call) continue;
+    const call = styleCallOf(op);
+    if (!call) {
+      console.warn(`[GeoGebraCanvas] Style op skipped: ${describeEntry(op)}`);
+      continue;
+    }
     const args = Array.isArray(op.args) ? op.args : [];
     try {
       await api.call(call.method, op.name, ...args.slice(0, call.argCount));

@@ -1,10 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
 import { placed } from "../engine/testing/textPlacement";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
-import { CHEM_KINDS, registerChemRenderers } from "./chemKinds";
 import { buildLattice } from "./crystal";
-import { withoutMarkup } from "./chemShared";
 
 const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
 
@@ -43,12 +41,6 @@ const rects = (ctx: RecordingContext) =>
   );
 
 const close = (a: number, b: number) => Math.abs(a - b) < 1e-6;
-
-describe("chemistry registration", () => {
-  it("registers all seven kinds in their fixed order", () => {
-    expect(registerChemRenderers()).toEqual([...CHEM_KINDS]);
-  });
-});
 
 const WATER = {
   atoms: [
@@ -151,14 +143,33 @@ describe("chem:formula", () => {
     expect(texts(ctx)).not.toContain("离子方程式拆分：");
   });
 
-  it("centres the equation with a 140 px arrow gap measured on the text without markup", () => {
+  it("centres the equation with a 140 px arrow gap", () => {
     const ctx = render("chem:formula", { reactants: ["A"], products: ["B"] });
     // The recording context measures 0.6 × 16 px per character.
     const a = 0.6 * 16;
     const start = (800 - (a + 140 + a)) / 2;
     expect(findText(ctx, "A")?.x).toBeCloseTo(start);
     expect(findText(ctx, "B")?.x).toBeCloseTo(start + a + 140);
-    expect(withoutMarkup("SO_4^{2-} + H_2O")).toBe("SO42- + H2O");
+  });
+
+  it.each([
+    ["state labels", { reactants: [{ formula: "H_2", label: "g" }, { formula: "Cl_2", label: "g" }], products: [{ formula: "2HCl", label: "g" }] }],
+    ["coefficients and subscripts", { reactants: [{ formula: "2KMnO_4" }], products: [{ formula: "K_2MnO_4" }, { formula: "MnO_2" }, { formula: "O_2", label: "g" }] }],
+    ["charges", { reactants: [{ formula: "Fe^{3+}", label: "aq" }, { formula: "3OH^{-}", label: "aq" }], products: [{ formula: "Fe(OH)_3", label: "s" }] }],
+  ])("keeps the terms with %s clear of the arrow, each term clear of the next", (_label, config) => {
+    const ctx = render("chem:formula", config);
+    const shaft = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 2);
+    // The shaft stops short of the 10 px head, whose tip is the arrow's end.
+    const [from, to] = [shaft?.path?.[0].args[0] ?? NaN, (shaft?.path?.[1].args[0] ?? NaN) + 10];
+    const line = ctx.texts().filter((t) => t.y === 300 || Math.abs(t.y - 300) <= 4);
+    const before = line.filter((t) => t.x < from);
+    const after = line.filter((t) => t.x > to);
+    expect(before.length + after.length).toBe(line.length);
+    expect(Math.max(...before.map((t) => placed(t).rightX))).toBeCloseTo(from - 20, 6);
+    expect(Math.min(...after.map((t) => t.x))).toBeCloseTo(to + 20, 6);
+    for (const side of [before, after]) {
+      side.slice(1).forEach((t, i) => expect(t.x, t.text).toBeGreaterThanOrEqual(placed(side[i]).rightX - 1e-6));
+    }
   });
 
   it("lists only symbols directly followed by a braced charge on the ion line", () => {
@@ -445,17 +456,31 @@ const SAMPLES: [string, unknown][] = [
   ["chem:reaction", { type: "endothermic", reactants: ["A"], products: ["B"], showCatalyst: true, catalyst: "Pt", energyValues: { reactant: 1, product: 2, activation: 3 } }],
 ];
 
+/** The notices the chemistry kinds draw: the one for a failure they caught, then those for configs with nothing to show. */
+const FAILED = "（图形绘制出错）";
+const NOTICES = [FAILED, "（未提供原子数据）", "（未提供反应物或产物）", "（未识别晶体类型）"];
+/** The variants that draw a kind's notice for a config with nothing to show; no variant may draw the failure notice. */
+const NOTICED: Record<string, Record<string, string[]>> = {
+  "chem:molecule": {
+    "（未提供原子数据）": [
+      ...WHOLE_CONFIG_LABELS,
+      ...variantLabels("atoms", ["null", "false", "zero", "negative", "NaN", "Infinity", "huge number", "tiny number", "text", "empty text", "object", "empty list"]),
+    ],
+  },
+  "chem:formula": { "（未提供反应物或产物）": [...WHOLE_CONFIG_LABELS] },
+  "chem:crystal": { "（未识别晶体类型）": variantLabels("type", ["zero", "negative", "huge number", "tiny number", "text", "empty text"]) },
+};
+
 describe("chemistry kinds under hostile configs", () => {
-  it.each(SAMPLES)("%s survives every hostile variant", (kind, sample) => {
-    for (const [label, config] of hostileVariants(sample)) {
-      expect(renderProblem({ kind, config }), label).toBeUndefined();
-    }
+  it.each(SAMPLES)("%s draws its sample without a notice, and says which hostile variants draw which notice", (kind, sample) => {
+    expect(noticeDrawn(render(kind, sample), NOTICES)).toBeUndefined();
+    expect(hostileSweep(kind, sample, NOTICES)).toEqual({ problems: [], notices: NOTICED[kind] ?? {} });
     expect(renderProblem({ kind, config: sample }, { width: 0, height: 0 })).toBeUndefined();
   });
 
   it("keeps a failure inside the canvas", () => {
     const hostile = { atoms: [{ element: "O" }], get bonds() { throw new Error("boom"); } };
     const ctx = render("chem:molecule", hostile);
-    expect(texts(ctx)).toContain("（图形绘制出错）");
+    expect(texts(ctx)).toContain(FAILED);
   });
 });

@@ -1,6 +1,6 @@
 // What the chemistry kinds share: the ink colours, the red notice for a
 // drawing that has nothing to show, the guard that keeps a failure inside the
-// canvas, and measuring text with its script markup removed.
+// canvas, and measuring plain text.
 import { asRecord, drawText, withState } from "../engine/core";
 import type { DiagramRenderer, DrawingContext, RenderContext } from "../engine/core";
 
@@ -29,11 +29,6 @@ export function chemRenderer(draw: (config: Record<string, unknown>, context: Re
       drawNotice(context, "（图形绘制出错）");
     }
   };
-}
-
-/** The text without script markup: "_{...}" and "^{...}" give their content, "_x" and "^x" give x. */
-export function withoutMarkup(text: string): string {
-  return text.replace(/[_^]\{([^}]*)\}/g, "$1").replace(/[_^](.)/gsu, "$1");
 }
 
 /** The width of a text in the given font, as the canvas measures it. */

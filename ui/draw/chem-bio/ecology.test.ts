@@ -224,3 +224,12 @@ describe("bio:ecology missing and untrusted data", () => {
     }
   });
 });
+
+describe("bio:ecology roles named like object members", () => {
+  it.each(["toString", "constructor", "valueOf"])("fills an organism of role %s in the colour of an unknown role", (role) => {
+    const ctx = renderRecorded({ kind: "bio:ecology", config: { type: "foodchain", organisms: [{ name: "草", role }] } });
+    const fills = ctx.paints("fill").map((p) => p.state.fillStyle);
+    expect(fills).toContain("#dc2626");
+    expect(fills.some((fill) => typeof fill !== "string")).toBe(false);
+  });
+});

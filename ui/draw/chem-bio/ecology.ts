@@ -14,6 +14,7 @@ import {
   drawText,
   field,
   fontString,
+  tableEntry,
   withState,
 } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
@@ -61,7 +62,7 @@ function readOrganisms(value: unknown, defaults: readonly Organism[]): Organisms
 function drawOrganismBox(ctx: DrawingContext, [x, y]: Point, w: number, h: number, { name, role }: Organism): void {
   withState(ctx, () => {
     traceRoundedRect(ctx, x - w / 2, y - h / 2, w, h, 8);
-    ctx.fillStyle = ROLE_COLOURS[role] ?? "#dc2626";
+    ctx.fillStyle = tableEntry(ROLE_COLOURS, role) ?? "#dc2626";
     ctx.fill();
     ctx.strokeStyle = "#1f2937";
     ctx.lineWidth = 2;

@@ -1,16 +1,15 @@
 // A chemical equation on one line: coefficients on pale boxes, the reaction
 // arrow with its conditions and catalyst, the balance badge, and a line
 // listing the ions the formulas contain.
-import { asList, asText, drawArrow, drawDoubleArrow, drawLine, drawRect, drawText, field, fontString } from "../engine/core";
-import type { DrawingContext, RenderContext } from "../engine/core";
-import { BLUE, chemRenderer, drawNotice, GREEN, GREY, INK, measure, PURPLE, RED, withoutMarkup } from "./chemShared";
+import { asList, asText, drawArrow, drawDoubleArrow, drawLine, drawRect, drawText, field, measureText } from "../engine/core";
+import type { DrawingContext, RenderContext, TextOptions } from "../engine/core";
+import { BLUE, chemRenderer, drawNotice, GREEN, GREY, INK, PURPLE, RED } from "./chemShared";
 
 interface Entry {
   formula: string;
   label: string;
 }
 
-const LAYOUT_FONT = "16px sans-serif";
 const ARROW_GAP = 140;
 const CHARGE = /\^\{[^}]*[+-]\}/;
 const ION = /[A-Z][a-z]?\d*\^\{[^}]*[+-][^}]*\}/g;
@@ -21,10 +20,6 @@ function readEntries(value: unknown): Entry[] {
     formula: typeof item === "string" ? asText(item) : asText(field(item, "formula")),
     label: asText(field(item, "label")),
   }));
-}
-
-function sideWidth(ctx: DrawingContext, entries: Entry[]): number {
-  return measure(ctx, withoutMarkup(entries.map((e) => e.formula).join(" + ")), LAYOUT_FONT);
 }
 
 /** The leading digits of a trimmed formula are its coefficient. */
@@ -38,19 +33,38 @@ export function collectIons(formulas: string[]): string[] {
   return formulas.flatMap((formula) => formula.match(ION) ?? []);
 }
 
-function drawSide(ctx: DrawingContext, entries: Entry[], startX: number, y: number): void {
-  let x = startX;
-  entries.forEach((entry, i) => {
-    if (i > 0) x += drawText(ctx, " + ", x, y, { fontSize: 16, color: INK });
+/** One drawn piece of a side: its text and style, the room left after it, and whether it sits on a coefficient box. */
+interface Piece {
+  text: string;
+  options: TextOptions;
+  after: number;
+  boxed: boolean;
+}
+
+/** The pieces of one side in drawing order: terms joined by " + ", each a coefficient, a body and a label. */
+function sidePieces(entries: Entry[]): Piece[] {
+  return entries.flatMap((entry, i) => {
     const { coefficient, body } = splitCoefficient(entry.formula);
-    if (coefficient !== "") {
-      const digits = measure(ctx, coefficient, fontString(16, false, true));
-      drawRect(ctx, x - 2, y - 11, digits + 4, 18, { fill: "#fef3c7" });
-      x += drawText(ctx, coefficient, x, y, { fontSize: 16, bold: true, color: RED }) + 2;
-    }
-    x += drawText(ctx, body, x, y, { fontSize: 16, color: INK });
-    if (entry.label !== "") x += drawText(ctx, `(${entry.label})`, x, y, { fontSize: 13, color: GREY });
+    const pieces: Piece[] = [];
+    if (i > 0) pieces.push({ text: " + ", options: { fontSize: 16, color: INK }, after: 0, boxed: false });
+    if (coefficient !== "") pieces.push({ text: coefficient, options: { fontSize: 16, bold: true, color: RED }, after: 2, boxed: true });
+    pieces.push({ text: body, options: { fontSize: 16, color: INK }, after: 0, boxed: false });
+    if (entry.label !== "") pieces.push({ text: `(${entry.label})`, options: { fontSize: 13, color: GREY }, after: 0, boxed: false });
+    return pieces;
   });
+}
+
+/** The width a side takes as drawn, scripts, coefficients and labels included. */
+function sideWidth(ctx: DrawingContext, pieces: Piece[]): number {
+  return pieces.reduce((sum, piece) => sum + measureText(ctx, piece.text, piece.options) + piece.after, 0);
+}
+
+function drawSide(ctx: DrawingContext, pieces: Piece[], startX: number, y: number): void {
+  let x = startX;
+  for (const piece of pieces) {
+    if (piece.boxed) drawRect(ctx, x - 2, y - 11, measureText(ctx, piece.text, piece.options) + 4, 18, { fill: "#fef3c7" });
+    x += drawText(ctx, piece.text, x, y, piece.options) + piece.after;
+  }
 }
 
 function drawIonLine(context: RenderContext, formulas: string[]): void {
@@ -76,12 +90,14 @@ export const renderFormula = chemRenderer((config, context) => {
     return;
   }
   const y = height / 2;
-  const a = sideWidth(ctx, reactants);
-  const b = sideWidth(ctx, products);
+  const left = sidePieces(reactants);
+  const right = sidePieces(products);
+  const a = sideWidth(ctx, left);
+  const b = sideWidth(ctx, right);
   const start = Math.max(20, (width - (a + ARROW_GAP + b)) / 2);
   const productStart = start + a + ARROW_GAP;
-  drawSide(ctx, reactants, start, y);
-  drawSide(ctx, products, productStart, y);
+  drawSide(ctx, left, start, y);
+  drawSide(ctx, right, productStart, y);
   const arrowFrom = start + a + 20;
   const arrowTo = productStart - 20;
   drawArrow(ctx, [arrowFrom, y], [arrowTo, y], { color: INK, width: 2, headSize: 10 });

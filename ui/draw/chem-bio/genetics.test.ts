@@ -28,13 +28,20 @@ describe("bio:genetics Punnett square", () => {
     expect(texts(ctx)).toContain("庞氏表 (杂交概率方格)");
   });
 
-  it("crosses two genes in a 4 × 4 table, capitals first in each offspring", () => {
+  it("crosses two genes in a 4 × 4 table, writing each genotype gene by gene with the dominant allele first", () => {
     const ctx = render({ squareSize: 4 });
     const body = bodyTexts(ctx);
-    expect(body).toHaveLength(16);
-    expect(body.slice(0, 4)).toEqual(["AABB", "AABb", "ABBa", "ABab"]);
-    const ratio = texts(ctx).find((t) => t.startsWith("比例"));
-    expect(ratio).toMatch(/^比例 {2}ABab:4 {2}.*\(共 16\)$/);
+    expect(body).toEqual(
+      ["AABB", "AABb", "AaBB", "AaBb", "AABb", "AAbb", "AaBb", "Aabb", "AaBB", "AaBb", "aaBB", "aaBb", "AaBb", "Aabb", "aaBb", "aabb"],
+    );
+    expect(texts(ctx)).toContain("比例  AaBb:4  AABb:2  AaBB:2  Aabb:2  aaBb:2  AABB:1  AAbb:1  aaBB:1  aabb:1  (共 16)");
+  });
+
+  it.each([
+    ["the genes in the order the parents name them", ["BbAa", "BbAa"], ["BBAA", "BBAa", "BbAA", "BbAa"]],
+    ["the first parent's gene order when the second names them otherwise", ["AaBb", "bBaA"], ["AaBb", "AABb", "AaBB", "AABB"]],
+  ])("a dihybrid cross keeps %s", (_label, parentGenotypes, firstRow) => {
+    expect(bodyTexts(render({ squareSize: 4, parentGenotypes })).slice(0, 4)).toEqual(firstRow);
   });
 
   it.each([
@@ -51,7 +58,8 @@ describe("bio:genetics Punnett square", () => {
   it.each([
     ["one genotype serves both parents", { parentGenotypes: ["Bb"] }, ["亲本₁: Bb", "亲本₂: Bb"], ["BB", "Bb", "Bb", "bb"]],
     ["M, a colon and a space are dropped", { parentGenotypes: ["M: Aa", "aa"] }, ["亲本₁: M: Aa", "亲本₂: aa"], ["Aa", "Aa", "aa", "aa"]],
-    ["capital F and M are no gene letters", { parentGenotypes: ["FMAa", "AA"] }, ["亲本₁: FMAa"], ["AA", "AA", "Aa", "Aa"]],
+    ["a sex prefix is dropped, however it is spaced", { parentGenotypes: ["  女 Aa", "F :aa "] }, [], ["Aa", "Aa", "aa", "aa"]],
+    ["genes written Ff or Mm keep their letters", { parentGenotypes: ["Ff", "Mm"] }, [], ["FM", "Fm", "fM", "fm"]],
     ["a one-letter genotype is used twice", { parentGenotypes: ["a", "A"] }, [], ["Aa", "Aa", "Aa", "Aa"]],
     ["small letters come after capitals", { parentGenotypes: ["aA", "aA"] }, [], ["aa", "Aa", "Aa", "AA"]],
   ])("%s", (_label, config, parents, body) => {
@@ -71,7 +79,11 @@ describe("bio:genetics pedigree", () => {
     ["Aa", { affected: false, carrier: true }],
     ["AA", { affected: false, carrier: false }],
     ["F:aA", { male: false, affected: false, carrier: true }],
-    ["女 aa", { male: false, affected: false }],
+    ["女 aa", { male: false, affected: true }],
+    ["男 aa", { male: true, affected: true }],
+    ["M: aa", { male: true, affected: true }],
+    ["aa ", { affected: true, carrier: false }],
+    [" F:Aa", { affected: false, carrier: true }],
     ["男患病", { male: true, affected: true }],
     ["XY Affected", { male: true, affected: true }],
     ["f", { male: false, affected: false, carrier: false }],

@@ -3,9 +3,14 @@ import { asBoolean, asList, asRecord, asText, drawCircle, drawLine, drawMessageL
 import type { DrawingContext, RenderContext } from "../engine/core";
 import { drawBioTitle, drawEmptyState } from "./bioText";
 
+/** A genotype text without its optional sex prefix ("男", "女", "M:", "F:") and the spaces around it. */
+export function genotypeLetters(text: string): string {
+  return text.trim().replace(/^(?:[MmFf]\s*:|[男女])\s*/, "").trim();
+}
+
 /** The gametes a parent genotype gives: two for one gene, four for two. */
 export function gametesOf(genotype: string, size: 2 | 4): string[] {
-  const letters = Array.from(genotype.replace(/[\s:MF]/g, ""));
+  const letters = Array.from(genotypeLetters(genotype).replace(/[\s:]/g, ""));
   if (size === 2) {
     const first = letters[0] ?? "?";
     return [first, letters[1] ?? first];
@@ -18,11 +23,26 @@ export function gametesOf(genotype: string, size: 2 | 4): string[] {
 
 const isCapital = (ch: string) => ch !== ch.toLowerCase();
 
-/** An offspring genotype: capital letters first, then the rest, each group in alphabetical order. */
-export function offspringOf(rowGamete: string, columnGamete: string): string {
-  const letters = Array.from(rowGamete + columnGamete);
-  const order = (group: string[]) => group.sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  return [...order(letters.filter(isCapital)), ...order(letters.filter((ch) => !isCapital(ch)))].join("");
+/** The genes the parents name, as lower-case letters in the order they first appear. */
+export function geneOrderOf(genotypes: readonly string[]): string[] {
+  return [...new Set(genotypes.flatMap((g) => Array.from(genotypeLetters(g).toLowerCase())))];
+}
+
+/**
+ * An offspring genotype written as textbooks do: gene by gene in the
+ * parents' order, the dominant (capital) allele first within each gene,
+ * so A, b, a, B become AaBb. Letters of no named gene keep their place at the end.
+ */
+export function offspringOf(rowGamete: string, columnGamete: string, geneOrder: readonly string[]): string {
+  const rank = (ch: string) => {
+    const gene = geneOrder.indexOf(ch.toLowerCase());
+    return 2 * (gene === -1 ? geneOrder.length : gene) + (isCapital(ch) ? 0 : 1);
+  };
+  return Array.from(rowGamete + columnGamete)
+    .map((ch, arrival) => ({ ch, arrival, rank: rank(ch) }))
+    .sort((a, b) => a.rank - b.rank || a.arrival - b.arrival)
+    .map(({ ch }) => ch)
+    .join("");
 }
 
 /** "比例  Aa:2  AA:1  aa:1  (共 4)": genotypes by falling count, ties in order of first appearance. */
@@ -57,12 +77,13 @@ function drawPunnett(ctx: DrawingContext, width: number, height: number, config:
   dark(p, top, "");
   columns.forEach((gamete, j) => dark(p + (j + 1) * f, top, gamete));
   rows.forEach((gamete, i) => dark(p, top + (i + 1) * f, gamete));
+  const geneOrder = geneOrderOf([parent1, parent2]);
   const offspring: string[] = [];
   rows.forEach((rowGamete, i) => {
     columns.forEach((columnGamete, j) => {
       const x = p + (j + 1) * f;
       const y = top + (i + 1) * f;
-      const child = offspringOf(rowGamete, columnGamete);
+      const child = offspringOf(rowGamete, columnGamete, geneOrder);
       offspring.push(child);
       drawRect(ctx, x, y, f, f, { stroke: "#6b7280", fill: "#fef3c7", width: 1 });
       drawCellText(ctx, child, x + f / 2, y + f / 2, 14, "#15803d");
@@ -87,8 +108,8 @@ export interface PedigreeMember {
 /** A member's sex and phenotype as read from its genotype text. */
 export function readGenotype(text: string): Pick<PedigreeMember, "male" | "affected" | "carrier"> {
   const male = /^[Mm]/.test(text) || text.includes("男") || !(/^[Ff]/.test(text) || text.includes("女"));
-  const stripped = text.replace(/^[MmFf]:?/, "").replace(/[男女]/g, "");
-  const cleaned = stripped === "" ? text : stripped;
+  const stripped = genotypeLetters(text).replace(/[男女]/g, "").trim();
+  const cleaned = stripped === "" ? text.trim() : stripped;
   const affected = text.includes("患病") || text.toLowerCase().includes("affected") || /^[a-z]{2}$/.test(cleaned);
   const carrier = !affected && /[A-Z][a-z]|[a-z][A-Z]/.test(cleaned);
   return { male, affected, carrier };

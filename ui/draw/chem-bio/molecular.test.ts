@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { findText, placed } from "../engine/testing/textPlacement";
-import { aminoAcidOf, cleanSequence } from "./molecular";
+import { aminoAcidOf, fitSequence } from "./molecular";
 
 const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:molecular", config }, { width, height });
 const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
@@ -177,7 +177,54 @@ describe("bio:molecular translation", () => {
   });
 
   it("keeps only the letters of bases, upper-cased", () => {
-    expect(cleanSequence(" 5'-atg cXu-3'\n")).toBe("ATGCU");
+    expect(fitSequence(" 5'-atg cXu-3'\n", 10)).toEqual({ bases: "ATGCU", slots: 5, elided: false });
+  });
+});
+
+describe("bio:molecular long sequences", () => {
+  const long = (length: number) => "ATGC".repeat(Math.ceil(length / 4)).slice(0, length);
+  /** The letters of every row of bases, grouped by row (y) and font, each row left to right. */
+  const baseRows = (ctx: RecordingContext) => {
+    const rows = new Map<string, number[]>();
+    for (const t of ctx.texts()) {
+      if (t.text.length !== 1 || !BASES.includes(t.color as string) || t.fontSize < 11) continue;
+      const key = `${t.y}/${t.fontSize}`;
+      rows.set(key, [...(rows.get(key) ?? []), placed(t).centreX]);
+    }
+    return [...rows.values()];
+  };
+
+  it.each([
+    ["dna", 1],
+    ["transcription", 2],
+    ["translation", 1],
+  ])("a %s of 2,000 letters draws legible rows of letters, the rest elided with one marker per row", (type, markers) => {
+    const ctx = render({ type, sequence: long(2000) });
+    const rows = baseRows(ctx);
+    expect(rows.length).toBeGreaterThan(0);
+    for (const row of rows) {
+      const sorted = [...row].sort((x, y) => x - y);
+      // Translation writes a codon's letters 18 px apart; every other row gives each letter at least 14 px.
+      sorted.slice(1).forEach((x, i) => expect(x - sorted[i]).toBeGreaterThanOrEqual(type === "translation" ? 18 - 1e-6 : 14 - 1e-6));
+      expect(Math.max(...sorted)).toBeLessThanOrEqual(740);
+    }
+    // The helix's two strands share one marker on the centre line; transcription marks its DNA and mRNA rows.
+    expect(texts(ctx).filter((t) => t === "…")).toHaveLength(markers);
+  });
+
+  it.each(["dna", "transcription", "translation"])("a %s draws the same for 2,000 and 200,000 letters, so its work does not grow with the length", (type) => {
+    const calls = (length: number) => render({ type, sequence: long(length) }).log.length;
+    expect(calls(200_000)).toBe(calls(2000));
+  });
+
+  it.each([
+    ["as many bases as fit", 68, 1, 68, { slots: 68, elided: false, shown: 68 }],
+    ["one base more", 69, 1, 68, { slots: 68, elided: true, shown: 67 }],
+    ["as many codons as fit, with two bases left over", 3 * 11 + 2, 3, 11, { slots: 11, elided: false, shown: 35 }],
+    ["one codon more", 3 * 12, 3, 11, { slots: 11, elided: true, shown: 30 }],
+  ])("fits %s", (_label, length, unit, capacity, { slots, elided, shown }) => {
+    const fitted = fitSequence(long(length), capacity, unit);
+    expect({ slots: fitted.slots, elided: fitted.elided, shown: fitted.bases.length }).toEqual({ slots, elided, shown });
   });
 });
 

@@ -12,9 +12,45 @@ const PROTEIN = "#7c3aed";
 const baseColour = (base: string) => BASE_COLOURS[base] ?? "#1f2937";
 const complementOf = (base: string) => COMPLEMENTS[base] ?? "?";
 
-/** The bases of a sequence text: upper-cased, keeping only A, T, G, C and U. */
-export function cleanSequence(text: string): string {
-  return text.toUpperCase().replace(/[^ATGCU]/g, "");
+const BASES = new Set(["A", "T", "G", "C", "U"]);
+/** The narrowest step at which a row of 11 to 13 px bold base letters stays legible. */
+const BASE_STEP = 14;
+/** The narrowest step of a translated codon: its letters 18 px apart under a 52 px bracket. */
+const CODON_STEP = 60;
+const ELISION = "…";
+
+/** The bases a row shows, the slots (bases or codons) it lays them out in, and whether the last slot holds the elision marker. */
+export interface ShownSequence {
+  bases: string;
+  slots: number;
+  elided: boolean;
+}
+
+/**
+ * The bases of a sequence text (upper-cased, keeping only A, T, G, C and U)
+ * that fit `capacity` slots of `unit` bases each (1 for a base, 3 for a
+ * codon). A sequence with more slots than that shows its first capacity − 1
+ * and the marker in the last slot; the text is read only as far as that, so
+ * the work stays bounded by the room on the canvas, whatever the length.
+ */
+export function fitSequence(text: string, capacity: number, unit = 1): ShownSequence {
+  const room = Math.max(1, Math.floor(capacity));
+  const overflow = unit * (room + 1);
+  let bases = "";
+  for (const char of text) {
+    const base = char.toUpperCase();
+    if (!BASES.has(base)) continue;
+    bases += base;
+    if (bases.length === overflow) return { bases: bases.slice(0, unit * (room - 1)), slots: room, elided: true };
+  }
+  return { bases, slots: Math.floor(bases.length / unit), elided: false };
+}
+
+/** How many slots of `step` pixels the row from x = 60 to width − 60 holds. */
+const slotsAcross = (width: number, step: number) => Math.floor((width - 120) / step);
+
+function drawElision(ctx: DrawingContext, shown: ShownSequence, left: number, step: number, y: number): void {
+  if (shown.elided) drawText(ctx, ELISION, left + (shown.slots - 0.5) * step, y, { fontSize: 14, bold: true, color: "#6b7280", align: "center", baseline: "middle" });
 }
 
 // The standard genetic code: the amino acid of every codon, the bases of
@@ -43,6 +79,13 @@ export function codonsOf(sequence: string): string[] {
 
 function drawBase(ctx: DrawingContext, base: string, x: number, y: number, fontSize: number): void {
   drawText(ctx, base, x, y, { fontSize, bold: true, color: baseColour(base), align: "center", baseline: "middle" });
+}
+
+/** The part of a highlighted [from, to] range that lies on the shown items. */
+function clampRegion(region: Point | undefined, shown: number): Point | undefined {
+  if (region === undefined) return undefined;
+  const [from, to] = region.map((end) => Math.max(0, Math.min(shown, end)));
+  return [from, to];
 }
 
 function drawHighlight(ctx: DrawingContext, region: Point | undefined, left: number, step: number, top: number, height: number): void {
@@ -76,17 +119,18 @@ function drawProteinRow(ctx: DrawingContext, sequence: string, x0: number, y: nu
   });
 }
 
-function drawHelix(ctx: DrawingContext, width: number, height: number, sequence: string, region: Point | undefined, labels: boolean): void {
-  const n = sequence.length;
+function drawHelix(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, region: Point | undefined, labels: boolean): void {
+  const { bases: sequence, slots: n } = shown;
   const yc = 40 + (height - 90) / 2;
   const a = Math.max(0, Math.min(40, 0.18 * (height - 90)));
   if (n > 0) {
     const v = (width - 120) / n;
     const strandY = (i: number, sign: 1 | -1) => yc + sign * a * Math.sin((4 * Math.PI * i) / n);
-    drawHighlight(ctx, region, 60, v, yc - a - 20, 2 * a + 40);
+    drawHighlight(ctx, clampRegion(region, sequence.length), 60, v, yc - a - 20, 2 * a + 40);
     for (const [sign, colour] of [[1, "#2563eb"], [-1, "#dc2626"]] as const) {
-      strokePath(ctx, Array.from({ length: n + 1 }, (_, i): Point => [60 + i * v, strandY(i, sign)]), colour, 2.5);
+      strokePath(ctx, Array.from({ length: sequence.length + 1 }, (_, i): Point => [60 + i * v, strandY(i, sign)]), colour, 2.5);
     }
+    drawElision(ctx, shown, 60, v, yc);
     Array.from(sequence).forEach((base, i) => {
       const x = 60 + (i + 0.5) * v;
       const [plus, minus] = [strandY(i + 0.5, 1), strandY(i + 0.5, -1)];
@@ -108,8 +152,8 @@ function drawStepArrow(ctx: DrawingContext, x: number, from: number, to: number,
   drawText(ctx, text, textX, textY, { fontSize: 12, bold: true, color: "#ea580c" });
 }
 
-function drawTranscription(ctx: DrawingContext, width: number, height: number, sequence: string, labels: boolean): void {
-  const n = sequence.length;
+function drawTranscription(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, labels: boolean): void {
+  const { bases: sequence, slots: n } = shown;
   const f = (height - 90) / 3;
   const [y1, y2, y3] = [50 + 0.5 * f, 50 + 1.5 * f + 30, 50 + 2.5 * f + 60];
   const s = n > 0 ? (width - 120) / n : 0;
@@ -121,19 +165,23 @@ function drawTranscription(ctx: DrawingContext, width: number, height: number, s
     drawBase(ctx, complementOf(base), x, y1 + 10, 12);
     drawLine(ctx, [x, y1 - 4], [x, y1 + 4], { color: "#6b7280", width: 1, style: "dotted" });
   });
+  drawElision(ctx, shown, 60, s, y1);
   const middle = width / 2;
   drawStepArrow(ctx, middle, y1 + 22, y2 - 22, "转录", middle + 30, (y1 + y2) / 2);
   rowLabel("mRNA", y2, "#16a34a");
   Array.from(sequence.replace(/T/g, "U")).forEach((base, i) => drawBase(ctx, base, 60 + (i + 0.5) * s, y2, 13));
+  drawElision(ctx, shown, 60, s, y2);
   drawStepArrow(ctx, middle, y2 + 22, y3 - 22, "翻译", middle + 30, (y2 + y3) / 2);
   drawProteinRow(ctx, sequence, 60, y3, 3 * s, labels);
   drawBioTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
 }
 
-function drawTranslation(ctx: DrawingContext, width: number, height: number, sequence: string, region: Point | undefined, labels: boolean): void {
+function drawTranslation(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, region: Point | undefined, labels: boolean): void {
+  const sequence = shown.bases;
   const codons = codonsOf(sequence);
-  const m = codons.length > 0 ? (width - 120) / codons.length : 0;
-  if (codons.length > 0) drawHighlight(ctx, region, 60, m, 74, 32);
+  const m = shown.slots > 0 ? (width - 120) / shown.slots : 0;
+  if (codons.length > 0) drawHighlight(ctx, clampRegion(region, codons.length), 60, m, 74, 32);
+  drawElision(ctx, shown, 60, m, 90);
   drawText(ctx, "mRNA (密码子)", 24, 66, { fontSize: 13, bold: true, color: "#16a34a" });
   codons.forEach((codon, k) => {
     const x = 60 + (k + 0.5) * m;
@@ -154,7 +202,8 @@ export function renderMolecular(config: unknown, { ctx, width, height }: RenderC
     return;
   }
   const translation = type !== "dna" && type !== "transcription";
-  const sequence = cleanSequence(asText(given, translation ? "AUGGGCUUUAAG" : "ATGCGATTAAGC"));
+  const text = typeof given === "string" ? given : translation ? "AUGGGCUUUAAG" : "ATGCGATTAAGC";
+  const sequence = translation ? fitSequence(text, slotsAcross(width, CODON_STEP), 3) : fitSequence(text, slotsAcross(width, BASE_STEP));
   const region = asPoint(field(config, "highlightRegion"));
   const labels = asBoolean(field(config, "showLabels"), true);
   if (type === "dna") drawHelix(ctx, width, height, sequence, region, labels);

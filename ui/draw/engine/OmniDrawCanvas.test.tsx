@@ -3,7 +3,7 @@
 // context. The real web view runs the same component in e2e/diagram-canvas.
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { OmniDrawCanvas } from "./OmniDrawCanvas";
+import { DIAGRAM_PAPER, OmniDrawCanvas } from "./OmniDrawCanvas";
 import { registerRenderer } from "./index";
 import type { OmniDiagram, RenderContext, Viewport } from "./index";
 import { RecordingContext } from "./testing/recordingContext";
@@ -45,6 +45,18 @@ describe("drawing", () => {
     expect([canvas.width, canvas.height]).toEqual([1800, 1200]);
     expect([canvas.style.width, canvas.style.height]).toEqual(["600px", "400px"]);
     expect(drawnSizes).toEqual([{ width: 600, height: 400 }]);
+  });
+
+  it.each([
+    ["a diagram", probe],
+    ["a renderer's failure", { kind: "test:canvas-throws" }],
+  ])("paints its own paper under %s before drawing on it", (_label, json) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { container } = render(<OmniDrawCanvas json={json} width={600} height={400} />);
+    const ctx = contexts.get(canvasOf(container))!;
+    const lastPaper = ctx.calls.findLastIndex((call) => call.op === "fillRect");
+    expect(ctx.calls[lastPaper]).toMatchObject({ rect: [0, 0, 600, 400], state: { fillStyle: DIAGRAM_PAPER } });
+    expect(ctx.calls.slice(0, lastPaper).every((call) => call.op === "fillRect" || call.op === "clearRect")).toBe(true);
   });
 
   it("shows a renderer's failure in place of the diagram instead of throwing", () => {

@@ -24,6 +24,13 @@ export interface OmniDrawCanvasProps {
   onViewportChange?: (viewport: Viewport) => void;
 }
 
+/**
+ * The sheet every diagram is drawn on, in the light and the dark theme alike:
+ * the kinds draw dark ink and pale fills chosen for paper, so the canvas
+ * brings its own paper instead of showing the panel's colour through.
+ */
+export const DIAGRAM_PAPER = "#fbfaf7";
+
 export const DEFAULT_VIEWPORT: Viewport = {
   xRange: [-8, 8],
   yRange: [-6, 6],
@@ -91,7 +98,8 @@ export function OmniDrawCanvas({
     ctx.imageSmoothingQuality = "high";
     ctx.lineCap = "round";
     ctx.lineJoin = "round";
-    const renderOptions: RenderOptions = { ...options, dpr: factor };
+    const paper = options?.background ?? DIAGRAM_PAPER;
+    const renderOptions: RenderOptions = { ...options, dpr: factor, background: paper };
     if (interactive === "viewport") {
       renderOptions.viewport = viewport;
       renderOptions.showGrid = options?.showGrid ?? true;
@@ -106,6 +114,8 @@ export function OmniDrawCanvas({
       console.error(`[OmniDrawCanvas] Failed to render "${kindOf(json)}":`, error);
       canvas.width = Math.round(width * factor);
       ctx.setTransform(factor, 0, 0, factor, 0, 0);
+      ctx.fillStyle = paper;
+      ctx.fillRect(0, 0, width, height);
       drawMessageLines(ctx, width, height, ["⚠ 渲染失败", `图类型：${kindOf(json)}`, message.slice(0, 80)]);
     }
   }, [json, width, height, options, interactive, superSample, viewport]);

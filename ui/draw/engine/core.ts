@@ -4,7 +4,7 @@
 // from the engine's index, which registers the kinds and so imports them.
 export * from "./types";
 export { Coord2D, rotate3D, project3D } from "./coords";
-export { ENGINE_FONT_STACK, fontString, substituteSymbols, parseScriptRuns, drawText } from "./text";
+export { ENGINE_FONT_STACK, fontString, substituteSymbols, parseScriptRuns, drawText, measureText } from "./text";
 export type { ScriptLevel, ScriptRun } from "./text";
 export {
   drawLine,

@@ -21,6 +21,11 @@ export function field(record: unknown, name: string): unknown {
   return object !== undefined && Object.prototype.hasOwnProperty.call(object, name) ? object[name] : undefined;
 }
 
+/** The entry of a fixed table under a key from a config; names such as "toString" find nothing. */
+export function tableEntry<T>(table: Readonly<Record<string, T>>, key: string): T | undefined {
+  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
 /** A finite number, or the fallback. Numeric text such as "12" is not accepted. */
 export function finiteNumber(value: unknown, fallback: number): number {
   return typeof value === "number" && Number.isFinite(value) ? value : fallback;

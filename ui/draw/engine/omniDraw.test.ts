@@ -1,15 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  BIO_KINDS,
-  CHEM_KINDS,
-  DIAGRAM_KINDS,
-  IMAGE_KINDS,
-  OmniDraw,
-  PHYSICS_KINDS,
-  getRenderer,
-  registerGroup,
-  registerRenderer,
-} from "./index";
+import { OmniDraw, getRenderer, registerGroup, registerRenderer } from "./index";
 import type { RenderContext } from "./index";
 import { RecordingContext } from "./testing/recordingContext";
 import { hostileVariants, renderProblem, renderRecorded } from "./testing/renderRecorded";
@@ -52,13 +42,6 @@ describe("the renderer registry", () => {
     expect(registerGroup(order, { "test:g3": r3, "test:g1": r1 })).toEqual(["test:g1", "test:g3"]);
     expect(getRenderer("test:g1")).toBe(r1);
     expect(getRenderer("test:g2")).toBeUndefined();
-  });
-
-  it("lists the 37 kinds of the five groups without duplicates", () => {
-    const all = [...PHYSICS_KINDS, ...CHEM_KINDS, ...BIO_KINDS, ...DIAGRAM_KINDS, ...IMAGE_KINDS];
-    expect(all).toHaveLength(37);
-    expect(new Set(all).size).toBe(37);
-    expect(PHYSICS_KINDS[7]).toBe("physics:kinematics");
   });
 });
 

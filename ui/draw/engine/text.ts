@@ -96,29 +96,44 @@ function baselineY(y: number, baseline: TextOptions["baseline"], fontSize: numbe
   }
 }
 
+interface SizedRun extends ScriptRun {
+  font: string;
+  width: number;
+}
+
+function sizeOf(options: TextOptions): number {
+  return typeof options.fontSize === "number" && Number.isFinite(options.fontSize) && options.fontSize > 0 ? options.fontSize : 14;
+}
+
+/** The runs of a marked-up text, each measured in its own font; call inside withState. */
+function measuredRuns(ctx: DrawingContext, text: string, options: TextOptions): SizedRun[] {
+  const fontSize = sizeOf(options);
+  const scriptSize = Math.round(0.7 * fontSize);
+  return parseScriptRuns(substituteSymbols(String(text ?? ""))).map((run) => {
+    const font = fontString(run.level === "normal" ? fontSize : scriptSize, options.italic === true, options.bold === true);
+    ctx.font = font;
+    return { ...run, font, width: ctx.measureText(run.text).width };
+  });
+}
+
+const totalWidth = (runs: readonly SizedRun[]) => runs.reduce((sum, run) => sum + run.width, 0);
+
+/** The width `drawText` would draw the text at, scripts and symbols included. */
+export function measureText(ctx: DrawingContext, text: string, options: TextOptions = {}): number {
+  return withState(ctx, () => totalWidth(measuredRuns(ctx, text, options)));
+}
+
 /**
  * Draws one line of marked-up text and answers the width it drew. Defaults:
  * #000000, 14 px, left-aligned, alphabetic baseline, upright, regular.
  */
 export function drawText(ctx: DrawingContext, text: string, x: number, y: number, options: TextOptions = {}): number {
-  const fontSize = typeof options.fontSize === "number" && Number.isFinite(options.fontSize) && options.fontSize > 0 ? options.fontSize : 14;
-  const italic = options.italic === true;
-  const bold = options.bold === true;
-  const scriptSize = Math.round(0.7 * fontSize);
+  const fontSize = sizeOf(options);
   const raise = Math.round(0.4 * fontSize);
   const lower = Math.round(0.25 * fontSize);
-  const runs = parseScriptRuns(substituteSymbols(String(text ?? ""))).map((run) => ({
-    ...run,
-    font: fontString(run.level === "normal" ? fontSize : scriptSize, italic, bold),
-    width: 0,
-  }));
   return withState(ctx, () => {
-    let total = 0;
-    for (const run of runs) {
-      ctx.font = run.font;
-      run.width = ctx.measureText(run.text).width;
-      total += run.width;
-    }
+    const runs = measuredRuns(ctx, text, options);
+    const total = totalWidth(runs);
     let cursor = options.align === "center" ? x - total / 2 : options.align === "right" ? x - total : x;
     const base = baselineY(y, options.baseline, fontSize);
     ctx.fillStyle = options.color ?? "#000000";

@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn, renderProblem } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { shellCountFor } from "./atom";
 import { arcsOf, findText, paintsIn, pathPoints, placed, render, texts } from "./physicsTestKit";
 
 const [CX, CY] = [400, 300];
 const atom = (config: object) => render("physics:atom", config);
+const ERROR = "原子物理渲染出错";
 
 /** Filled dots of a radius and colour, as centres. */
 const dots = (ctx: RecordingContext, r: number, colour: string) =>
@@ -45,7 +46,7 @@ describe("physics:atom Bohr model", () => {
     expect(second[2][0]).toBeCloseTo(CX + r2, 6);
     expect(second[2][1]).toBeCloseTo(CY, 6);
     expect(findText(ctx, "n=3")).toMatchObject({ x: CX + nucleus + 94 + 8, y: CY - 6, fontSize: 10 });
-    expect(findText(ctx, "Z=11, A=22")).toMatchObject({ x: 24, y: 48, fontSize: 12 });
+    expect(findText(ctx, "Z=11, A=23")).toMatchObject({ x: 24, y: 48, fontSize: 12 });
   });
 
   it("draws the transition arrow at 45° from shell 1 to shell 2, and none with one shell", () => {
@@ -72,7 +73,7 @@ describe("physics:atom Bohr model", () => {
     expect(Math.hypot(x1 - CX, y1 - CY)).toBeCloseTo(Math.sqrt(1 / 16) * (radius - 5), 6);
     expect(Math.atan2(y1 - CY, x1 - CX)).toBeCloseTo(Math.PI * (3 - Math.sqrt(5)), 6);
     for (const [x, y] of [...protons, ...neutrons]) expect(Math.hypot(x - CX, y - CY)).toBeLessThanOrEqual(radius - 5);
-    expect(texts(ctx)).toEqual(expect.arrayContaining(["79p", "79n", "Z=79, A=158"]));
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["79p", "118n", "Z=79, A=197"]));
     const helium = atom({ element: "He", massNumber: 3 });
     expect([dots(helium, 2.5, "#dc2626").length, dots(helium, 2.5, "#2563eb").length]).toEqual([2, 1]);
     expect(texts(helium)).toContain("1n");
@@ -80,6 +81,20 @@ describe("physics:atom Bohr model", () => {
 
   it("leaves every label out without showLabels", () => {
     expect(texts(atom({ element: "Na", showLabels: false }))).toEqual(["玻尔模型: 钠 (Na)"]);
+  });
+});
+
+describe("physics:atom mass numbers", () => {
+  it.each([
+    ["the default Bohr model is hydrogen-1, without neutrons", {}, ["Z=1, A=1", "1p", "0n"]],
+    ["carbon-12", { element: "C" }, ["Z=6, A=12", "6n"]],
+    ["a configured mass number is drawn as given", { element: "C", massNumber: 14 }, ["Z=6, A=14", "8n"]],
+    ["an atomic number the table holds takes its isotope", { element: "Xx", atomicNumber: 26 }, ["Z=26, A=56"]],
+    ["an atomic number the table lacks takes 2·Z", { atomicNumber: 50 }, ["Z=50, A=100"]],
+    ["the default decay is uranium-238 into thorium-234", { scene: "decay" }, ["Z=92, A=238", "Z=90, A=234"]],
+    ["a configured parent isotope decays as given", { scene: "decay", massNumber: 235 }, ["Z=92, A=235", "Z=90, A=231"]],
+  ])("%s", (_label, config, shown) => {
+    expect(texts(atom(config))).toEqual(expect.arrayContaining(shown));
   });
 });
 
@@ -102,11 +117,11 @@ describe("physics:atom shell count", () => {
 describe("physics:atom decays", () => {
   const W = 800;
   it.each([
-    ["U alpha", { element: "U" }, "Z=90", "Z=90, A=186", "α衰变", "α (He-4)", "#dc2626", "铀(U) 衰变"],
-    ["Na beta", { element: "Na", decayType: "beta" }, "Mg", "Z=12, A=28", "β衰变", "β (e⁻)", "#2563eb", "钠(Na) 衰变"],
-    ["C gamma", { element: "C", decayType: "gamma" }, "C", "Z=6, A=18", "γ衰变", "γ", "#9333ea", "碳(C) 衰变"],
-    ["another type", { element: "Pb", decayType: "fission" }, "Pb", "Z=82, A=170", "衰变", "γ", "#9333ea", "铅(Pb) 衰变"],
-    ["an element missing from the table", { element: "Xx" }, "Z=90", "Z=90, A=186", "α衰变", "α (He-4)", "#dc2626", "Xx(Xx) 衰变"],
+    ["U alpha", { element: "U" }, "Z=90", "Z=90, A=234", "α衰变", "α (He-4)", "#dc2626", "铀(U) 衰变"],
+    ["Na beta", { element: "Na", decayType: "beta" }, "Mg", "Z=12, A=23", "β衰变", "β (e⁻)", "#2563eb", "钠(Na) 衰变"],
+    ["C gamma", { element: "C", decayType: "gamma" }, "C", "Z=6, A=12", "γ衰变", "γ", "#9333ea", "碳(C) 衰变"],
+    ["another type", { element: "Pb", decayType: "fission" }, "Pb", "Z=82, A=208", "衰变", "γ", "#9333ea", "铅(Pb) 衰变"],
+    ["an element missing from the table", { element: "Xx" }, "Z=90", "Z=90, A=234", "α衰变", "α (He-4)", "#dc2626", "Xx(Xx) 衰变"],
   ])("%s: daughter, particle, name and colour", (_label, extra, daughter, counts, name, particle, colour, title) => {
     const ctx = atom({ scene: "decay", ...extra });
     // The parent's texts come first; for gamma the daughter's are the same texts.
@@ -149,14 +164,18 @@ describe("physics:atom with untrusted configs", () => {
     expect(atom(failing).texts().find((t) => t.text === "原子物理渲染出错")).toMatchObject({ x: 340, y: 300 });
   });
 
-  it("survives hostile fields in both scenes, huge shell counts included", () => {
-    const sample = { element: "Na", atomicNumber: 11, massNumber: 23, orbits: 3, decayType: "beta", showLabels: true };
-    for (const scene of ["bohr", "decay"]) {
-      for (const [label, config] of hostileVariants({ ...sample, scene })) {
-        expect(renderProblem({ kind: "physics:atom", config }), `${scene}: ${label}`).toBeUndefined();
-      }
-    }
-    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 1e12, orbits: 1e12 } })).toBeUndefined();
-    expect(renderProblem({ kind: "physics:atom", config: { atomicNumber: 2.5, massNumber: 7.5 } })).toBeUndefined();
+  // The renderer catches its own failures and draws its error text, so the sweep looks for that text: no variant may need it.
+  it.each(["bohr", "decay"])("draws the %s scene and every hostile variant of it without its error text", (scene) => {
+    const sample = { scene, element: "Na", atomicNumber: 11, massNumber: 23, orbits: 3, decayType: "beta", showLabels: true };
+    expect(noticeDrawn(atom(sample), [ERROR])).toBeUndefined();
+    expect(hostileSweep("physics:atom", sample, [ERROR])).toEqual({ problems: [], notices: {} });
+  });
+
+  it.each([
+    ["huge shell counts", { atomicNumber: 1e12, orbits: 1e12 }],
+    ["fractional numbers", { atomicNumber: 2.5, massNumber: 7.5 }],
+  ])("draws %s safely, without its error text", (_label, config) => {
+    expect(renderProblem({ kind: "physics:atom", config })).toBeUndefined();
+    expect(noticeDrawn(atom(config), [ERROR])).toBeUndefined();
   });
 });

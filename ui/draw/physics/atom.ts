@@ -8,37 +8,39 @@ import { AUX, BLUE, GREEN, INK, PURPLE, RED, drawErrorText, drawPolyline, drawTi
 
 interface Element {
   z: number;
+  /** The mass number of the element's most common isotope. */
+  a: number;
   /** The Chinese name used in titles; the symbol stands in for it when absent. */
   name?: string;
 }
 
 const ELEMENTS = new Map<string, Element>([
-  ["H", { z: 1, name: "氢" }],
-  ["He", { z: 2, name: "氦" }],
-  ["Li", { z: 3, name: "锂" }],
-  ["Be", { z: 4 }],
-  ["B", { z: 5 }],
-  ["C", { z: 6, name: "碳" }],
-  ["N", { z: 7, name: "氮" }],
-  ["O", { z: 8, name: "氧" }],
-  ["F", { z: 9 }],
-  ["Ne", { z: 10 }],
-  ["Na", { z: 11, name: "钠" }],
-  ["Mg", { z: 12 }],
-  ["Al", { z: 13 }],
-  ["Si", { z: 14 }],
-  ["P", { z: 15 }],
-  ["S", { z: 16 }],
-  ["Cl", { z: 17 }],
-  ["Ar", { z: 18 }],
-  ["K", { z: 19 }],
-  ["Ca", { z: 20 }],
-  ["Fe", { z: 26, name: "铁" }],
-  ["Cu", { z: 29, name: "铜" }],
-  ["Ag", { z: 47, name: "银" }],
-  ["Au", { z: 79, name: "金" }],
-  ["Pb", { z: 82, name: "铅" }],
-  ["U", { z: 92, name: "铀" }],
+  ["H", { z: 1, a: 1, name: "氢" }],
+  ["He", { z: 2, a: 4, name: "氦" }],
+  ["Li", { z: 3, a: 7, name: "锂" }],
+  ["Be", { z: 4, a: 9 }],
+  ["B", { z: 5, a: 11 }],
+  ["C", { z: 6, a: 12, name: "碳" }],
+  ["N", { z: 7, a: 14, name: "氮" }],
+  ["O", { z: 8, a: 16, name: "氧" }],
+  ["F", { z: 9, a: 19 }],
+  ["Ne", { z: 10, a: 20 }],
+  ["Na", { z: 11, a: 23, name: "钠" }],
+  ["Mg", { z: 12, a: 24 }],
+  ["Al", { z: 13, a: 27 }],
+  ["Si", { z: 14, a: 28 }],
+  ["P", { z: 15, a: 31 }],
+  ["S", { z: 16, a: 32 }],
+  ["Cl", { z: 17, a: 35 }],
+  ["Ar", { z: 18, a: 40 }],
+  ["K", { z: 19, a: 39 }],
+  ["Ca", { z: 20, a: 40 }],
+  ["Fe", { z: 26, a: 56, name: "铁" }],
+  ["Cu", { z: 29, a: 63, name: "铜" }],
+  ["Ag", { z: 47, a: 107, name: "银" }],
+  ["Au", { z: 79, a: 197, name: "金" }],
+  ["Pb", { z: 82, a: 208, name: "铅" }],
+  ["U", { z: 92, a: 238, name: "铀" }],
 ]);
 
 /** The most shells a model draws: past seven they only grow off the canvas, and each holds 2·n² dots. */
@@ -79,11 +81,22 @@ interface Atom {
   a: number;
 }
 
+const elementWith = (z: number): [string, Element] | undefined => [...ELEMENTS].find(([, element]) => element.z === z);
+
+/**
+ * The mass number drawn when none is configured: the most common isotope of
+ * the element with that atomic number, or the rough 2·Z + massOver2Z for one
+ * the table does not hold.
+ */
+export function defaultMassNumber(z: number, massOver2Z: number): number {
+  return elementWith(z)?.[1].a ?? 2 * z + massOver2Z;
+}
+
 function readAtom(config: unknown, fallbackSymbol: string, fallbackZ: number, massOver2Z: number): Atom {
   const symbol = asText(field(config, "element")).trim() || fallbackSymbol;
   const known = ELEMENTS.get(symbol);
   const z = finiteNumber(field(config, "atomicNumber"), known?.z ?? fallbackZ);
-  const a = finiteNumber(field(config, "massNumber"), 2 * z + massOver2Z);
+  const a = finiteNumber(field(config, "massNumber"), defaultMassNumber(z, massOver2Z));
   return { symbol, name: known?.name ?? symbol, z, a };
 }
 
@@ -150,8 +163,7 @@ const OTHER_DECAY: Decay = { particleShape: "gamma", name: "衰变", particle: "
 
 /** The table's symbol for z, or "Z={z}" when the table has none. */
 export function symbolFor(z: number): string {
-  for (const [symbol, element] of ELEMENTS) if (element.z === z) return symbol;
-  return `Z=${z}`;
+  return elementWith(z)?.[0] ?? `Z=${z}`;
 }
 
 function drawParticle(ctx: DrawingContext, [ex, ey]: Point, decay: Decay): void {

@@ -96,3 +96,10 @@ describe("physics:em with untrusted configs", () => {
     }
   });
 });
+
+describe("physics:em label colours", () => {
+  it("writes the in-plane field's label in the default black 14 px", () => {
+    const ctx = render("physics:em", { scene: "lorentz_force", magneticField: { direction: [1, 0] }, labels: true });
+    expect(findText(ctx, "B 方向 (in plane)")).toMatchObject({ color: "#000000", fontSize: 14, x: 24, y: 600 - 30 });
+  });
+});

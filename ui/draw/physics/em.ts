@@ -133,7 +133,7 @@ function drawFieldSymbols(ctx: DrawingContext, direction: FieldDirection, streng
     const [x, y] = [80 + 120 * i, height / 2 + 100];
     drawArrow(ctx, [x - 30 * dx, y - 30 * dy], [x + 30 * dx, y + 30 * dy], { color: BLUE, width: 1.5 });
   }
-  if (labels) drawText(ctx, "B 方向 (in plane)", 24, height - 30, { fontSize: 12, color: BLUE });
+  if (labels) drawText(ctx, "B 方向 (in plane)", 24, height - 30);
 }
 
 function drawConductorScene(ctx: DrawingContext, config: unknown, scene: string, width: number, height: number): void {

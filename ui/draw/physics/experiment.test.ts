@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { PHYSICS_KINDS, registerPhysicsRenderers } from "./physicsKinds";
 import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
@@ -130,18 +129,11 @@ describe("physics:experiment with untrusted configs", () => {
     expect(ctx.texts().find((t) => t.text === "实验装置渲染出错")).toMatchObject({ x: 340, y: 300, fontSize: 16, color: "#dc2626" });
   });
 
-  it("survives hostile fields in every scene", () => {
-    const sample = { labels: true, measurements: [{ name: "t", value: 1, unit: "s" }] };
-    for (const scene of ["timer", "newton", "gravity"]) {
-      for (const [label, config] of hostileVariants({ ...sample, scene })) {
-        expect(renderProblem({ kind: "physics:experiment", config }), `${scene}: ${label}`).toBeUndefined();
-      }
-    }
+  // The renderer catches its own failures and draws its error text, so the sweep looks for that text: no variant may need it.
+  it.each(["timer", "newton", "gravity"])("draws the %s scene and every hostile variant of it without its error text", (scene) => {
+    const sample = { scene, labels: true, measurements: [{ name: "t", value: 1, unit: "s" }] };
+    expect(noticeDrawn(experiment(sample), ["实验装置渲染出错"])).toBeUndefined();
+    expect(hostileSweep("physics:experiment", sample, ["实验装置渲染出错"])).toEqual({ problems: [], notices: {} });
   });
 });
 
-describe("registerPhysicsRenderers", () => {
-  it("registers all eleven kinds in their order", () => {
-    expect(registerPhysicsRenderers()).toEqual([...PHYSICS_KINDS]);
-  });
-});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn, renderProblem } from "../engine/testing/renderRecorded";
 import { traceFieldLine } from "./field";
 import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
 
@@ -72,12 +72,10 @@ describe("physics:field with untrusted configs", () => {
     expect(renderProblem({ kind: "physics:field", config: { charges: [failing] } })).toBeUndefined();
   });
 
-  it("survives hostile fields in every scene", () => {
-    const sample = { charges: [{ position: [-2, 0], magnitude: 1, sign: "positive" }, { position: [2, 0], magnitude: 1 }], density: 8, showDirection: true, labels: true, fieldStrength: 1 };
-    for (const scene of ["electric", "equipotential", "magnetic"]) {
-      for (const [label, config] of hostileVariants({ ...sample, scene })) {
-        expect(renderProblem({ kind: "physics:field", config }), `${scene}: ${label}`).toBeUndefined();
-      }
-    }
+  // The renderer catches its own failures and draws its error text, so the sweep looks for that text: no variant may need it.
+  it.each(["electric", "equipotential", "magnetic"])("draws the %s scene and every hostile variant of it without its error text", (scene) => {
+    const sample = { scene, charges: [{ position: [-2, 0], magnitude: 1, sign: "positive" }, { position: [2, 0], magnitude: 1 }], density: 8, showDirection: true, labels: true, fieldStrength: 1 };
+    expect(noticeDrawn(fieldOf(sample), ["场分布渲染出错"])).toBeUndefined();
+    expect(hostileSweep("physics:field", sample, ["场分布渲染出错"])).toEqual({ problems: [], notices: {} });
   });
 });

@@ -133,3 +133,15 @@ describe("physics:force with untrusted configs", () => {
     }
   });
 });
+
+describe("physics:force types named like object members", () => {
+  it.each(["toString", "constructor", "__proto__"])("draws a force of type %s in the colour of a custom force", (type) => {
+    const ctx = render("physics:force", {
+      scene: "horizontal",
+      objects: [{ id: "a", type: "block", position: [400, 300] }],
+      forces: [{ type, magnitude: 3, direction: [1, 0], targetId: "a" }],
+    });
+    expect(paintsIn(ctx, "stroke", "#6b7280").length).toBeGreaterThan(0);
+    expect(findText(ctx, "F")?.color).toBe("#6b7280");
+  });
+});

@@ -1,6 +1,6 @@
 // Free-body pictures: a scene (incline, ground, pulley, spring, pendulum),
 // the objects on it and the force arrows acting on them.
-import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, finiteNumber, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, finiteNumber, tableEntry, withState } from "../engine/core";
 import type { Coord2D, DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawHatching, drawPolyline, zigzagPoints } from "./physicsDrawing";
 
@@ -133,7 +133,7 @@ function drawObject(ctx: DrawingContext, object: ForceObject, slope: number | un
 
 function drawForce(ctx: DrawingContext, force: unknown, objects: ForceObject[], slope: number | undefined, showComponents: boolean): void {
   const type = asText(field(force, "type"));
-  const style = FORCE_STYLES[type] ?? FORCE_STYLES.custom;
+  const style = tableEntry(FORCE_STYLES, type) ?? FORCE_STYLES.custom;
   const target = objects.find((o) => o.id === asText(field(force, "targetId")));
   const anchor: Point = !target ? [0, 0] : target.type === "block" && slope !== undefined ? restingCentre(target.point, slope) : target.point;
   const [dx, dy] = asPoint(field(force, "direction"), [0, 0]) as Point;

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import { projectileNumbers } from "./kinematics";
 import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
 
 const scene = (config: object) => render("physics:kinematics", config);
+const ERROR = "运动学渲染出错";
 
 describe("physics:kinematics projectile", () => {
   it("collapses a flat launch from the ground to its launch point", () => {
@@ -62,16 +63,13 @@ describe("physics:kinematics circular and harmonic", () => {
     expect(findText(ctx, "运动学渲染出错")).toMatchObject({ x: 350, y: 300, fontSize: 16, color: "#dc2626" });
   });
 
-  it("survives hostile configs in every scene", () => {
-    const samples = [
-      { initialVelocity: 20, angle: 45, height: 3, showTrajectory: true, showVectors: true, labels: true },
-      { scene: "circular", radius: 4, angularVelocity: 2, showVectors: true, labels: true },
-      { scene: "shm", amplitude: 3, period: 2, labels: true },
-    ];
-    for (const sample of samples) {
-      for (const [label, config] of hostileVariants(sample)) {
-        expect(renderProblem({ kind: "physics:kinematics", config }), `${sample.scene ?? "projectile"}: ${label}`).toBeUndefined();
-      }
-    }
+  // The renderer catches its own failures and draws its error text, so the sweep looks for that text: no variant may need it.
+  it.each([
+    ["projectile", { initialVelocity: 20, angle: 45, height: 3, showTrajectory: true, showVectors: true, labels: true }],
+    ["circular", { scene: "circular", radius: 4, angularVelocity: 2, showVectors: true, labels: true }],
+    ["shm", { scene: "shm", amplitude: 3, period: 2, labels: true }],
+  ])("draws the %s scene and every hostile variant of it without its error text", (_scene, sample) => {
+    expect(noticeDrawn(scene(sample), [ERROR])).toBeUndefined();
+    expect(hostileSweep("physics:kinematics", sample, [ERROR])).toEqual({ problems: [], notices: {} });
   });
 });

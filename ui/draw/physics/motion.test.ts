@@ -84,3 +84,12 @@ describe("physics:motion segments", () => {
     }
   });
 });
+
+describe("physics:motion tick numbers", () => {
+  it("writes them in the plain 11px sans-serif font, centred with their top under the axis", () => {
+    const ctx = render("physics:motion", { graphType: "vt", segments: [{ tRange: [0, 3], vRange: [0, 6] }] });
+    const ticks = ctx.texts().filter((t) => ["1", "2", "3"].includes(t.text));
+    expect(ticks).toHaveLength(3);
+    for (const tick of ticks) expect(tick).toMatchObject({ font: "11px sans-serif", color: "#6b7280", align: "center", baseline: "top" });
+  });
+});

@@ -1,10 +1,21 @@
 // Motion graphs (v-t, s-t, a-t) made of straight segments, coloured by
 // whether the plotted value rises, stays or falls.
-import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawLine, drawPolygon, drawText, field, oneOf } from "../engine/core";
+import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawLine, drawPolygon, drawText, field, oneOf, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawErrorText } from "./physicsDrawing";
 
 type GraphType = "vt" | "st" | "at";
+
+/** A time tick's number, in the plain canvas font the graph's ticks use rather than the engine's stack. */
+function drawTickNumber(ctx: DrawingContext, text: string, x: number, top: number): void {
+  withState(ctx, () => {
+    ctx.font = "11px sans-serif";
+    ctx.fillStyle = "#6b7280";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "top";
+    ctx.fillText(text, x, top);
+  });
+}
 type SlopeClass = "accelerating" | "uniform" | "decelerating";
 
 const GRAPH_TYPES: readonly GraphType[] = ["vt", "st", "at"];
@@ -91,7 +102,7 @@ function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number
   for (let i = 1; i <= last; i++) {
     const x = left + i * spacing * tScale;
     drawLine(ctx, [x, zeroY - 3], [x, zeroY + 3], { color: "#6b7280", width: 1 });
-    drawText(ctx, String(i * spacing), x, zeroY + 5, { fontSize: 11, color: "#6b7280", align: "center", baseline: "top" });
+    drawTickNumber(ctx, String(i * spacing), x, zeroY + 5);
   }
   for (let i = 0; i <= last; i++) {
     const x = left + i * spacing * tScale;

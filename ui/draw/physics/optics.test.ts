@@ -142,3 +142,21 @@ describe("physics:optics with untrusted configs", () => {
     }
   });
 });
+
+describe("physics:optics line widths and label colours", () => {
+  const dashedIn = (ctx: RecordingContext, colour: string) => paintsIn(ctx, "stroke", colour).filter((p) => p.state.lineDash.length > 0);
+  it.each([
+    ["reflection's normal", { scene: "reflection" }, "#9ca3af"],
+    ["refraction's normal", { scene: "refraction" }, "#9ca3af"],
+    ["lens's principal axis", { scene: "convex_lens" }, "#6b7280"],
+    ["mirror's principal axis", { scene: "concave_mirror" }, "#6b7280"],
+  ])("draws the %s at the default width of 1.5", (_label, config, colour) => {
+    const [line] = dashedIn(render("physics:optics", config), colour);
+    expect(line?.state.lineWidth).toBe(1.5);
+  });
+
+  it("writes refraction's 法线 in black, reflection's in the normal's grey", () => {
+    expect(findText(render("physics:optics", { scene: "refraction" }), "法线")?.color).toBe("#000000");
+    expect(findText(render("physics:optics", { scene: "reflection" }), "法线")?.color).toBe("#9ca3af");
+  });
+});

@@ -17,7 +17,7 @@ function drawReflection(ctx: DrawingContext, width: number, height: number): voi
   const [top, bottom] = [Math.max(40, cy - 140), Math.min(height - 40, cy + 140)];
   drawLine(ctx, [cx, top], [cx, bottom], { color: INK, width: 2 });
   drawHatching(ctx, "y", cx, top, bottom, 12, [10, 10], { color: INK, width: 1 });
-  drawLine(ctx, [cx - 130, cy], [cx + 60, cy], { color: NORMAL, width: 1, style: "dashed" });
+  drawLine(ctx, [cx - 130, cy], [cx + 60, cy], { color: NORMAL, style: "dashed" });
   label(ctx, "法线", cx + 65, cy, NORMAL);
   const incident: Point = [cx - 150 * Math.cos(deg(35)), cy - 150 * Math.sin(deg(35))];
   drawArrow(ctx, incident, [cx, cy], { color: RAY_1, width: 2 });
@@ -38,8 +38,8 @@ function drawRefraction(ctx: DrawingContext, width: number, height: number): voi
   drawLine(ctx, [40, cy], [width - 40, cy], { color: INK, width: 2 });
   label(ctx, "介质 1 (空气)", 50, cy - 12, AUX);
   label(ctx, "介质 2 (水/玻璃)", 50, cy + 18, AUX);
-  drawLine(ctx, [cx, cy - 130], [cx, cy + 130], { color: NORMAL, width: 1, style: "dashed" });
-  label(ctx, "法线", cx + 6, cy - 130, NORMAL);
+  drawLine(ctx, [cx, cy - 130], [cx, cy + 130], { color: NORMAL, style: "dashed" });
+  drawText(ctx, "法线", cx + 6, cy - 130, { fontSize: 12 });
   const incident: Point = [cx - 150 * Math.sin(deg(50)), cy - 150 * Math.cos(deg(50))];
   const refracted: Point = [cx + 150 * Math.sin(deg(31)), cy + 150 * Math.cos(deg(31))];
   drawArrow(ctx, incident, [cx, cy], { color: RAY_1, width: 2 });
@@ -171,7 +171,7 @@ function drawImaging(ctx: DrawingContext, config: unknown, scene: string, width:
   const setup: ImagingSetup = { cx, cy, width, focal, u, h, tip: [cx - u, cy - h] };
   const rays = clampCount(field(config, "showRays"), 0, 3, 3);
   const isLens = scene.endsWith("_lens");
-  drawLine(ctx, [40, cy], [width - 40, cy], { color: AUX, width: 1, style: "dashed" });
+  drawLine(ctx, [40, cy], [width - 40, cy], { color: AUX, style: "dashed" });
   if (isLens) {
     drawLine(ctx, [cx, cy - 100], [cx, cy + 100], { color: LENS, width: 2 });
     const reach = scene === "convex_lens" ? 88 : 112;

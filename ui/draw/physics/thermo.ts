@@ -1,7 +1,7 @@
 // Thermodynamics pictures: P-V processes (isothermal and adiabatic ones drawn
 // as PV = c and PV^γ = c through their first point), a heating curve with
 // its plateaus, and heat flowing from a hot body to a cold one.
-import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawLine, drawRect, drawText, field } from "../engine/core";
+import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawLine, drawRect, drawText, field, tableEntry } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { AUX, INK, drawPolyline, drawSubtitle, drawTitle } from "./physicsDrawing";
 
@@ -10,7 +10,6 @@ const PROCESS_COLOURS: Record<string, string> = { isothermal: "#2563eb", adiabat
 const PHASE_COLOURS: Record<string, string> = { 固: "#1f2937", 液: "#2563eb", 气: "#dc2626" };
 const PLATEAU_TEXTS: Record<string, string> = { 固: "熔化", 液: "沸腾" };
 const DASHES: Record<string, number[]> = { dashed: [8, 4], dotted: [2, 4] };
-const own = (table: Record<string, string>, key: string) => (Object.hasOwn(table, key) ? table[key] : undefined);
 
 interface Box {
   xo: number;
@@ -87,7 +86,7 @@ function drawPvDiagram(ctx: DrawingContext, config: unknown, width: number, heig
   const toPixel = ([p, v]: Point): Point => [xo + ((v - vMin) / (vMax - vMin)) * (xe - xo - 30), yo - ((p - pMin) / (pMax - pMin)) * (yo - yt - 20)];
   const legend: string[] = [];
   for (const process of processes) {
-    const colour = own(PROCESS_COLOURS, process.type) ?? "#000000";
+    const colour = tableEntry(PROCESS_COLOURS, process.type) ?? "#000000";
     const drawn = process.points.map(toPixel);
     drawPolyline(ctx, drawn, { color: colour, width: 2, dash: process.dash, roundCaps: true });
     const middle = drawn[Math.floor(drawn.length / 2)];
@@ -96,7 +95,7 @@ function drawPvDiagram(ctx: DrawingContext, config: unknown, width: number, heig
   }
   const xl = xe - 110;
   legend.forEach((type, i) => {
-    const colour = own(PROCESS_COLOURS, type) ?? "#000000";
+    const colour = tableEntry(PROCESS_COLOURS, type) ?? "#000000";
     const y = yt + 10 + 16 * i;
     drawLine(ctx, [xl, y], [xl + 22, y], { color: colour, width: 2 });
     drawText(ctx, type, xl + 28, y, { fontSize: 11, color: colour });
@@ -122,13 +121,13 @@ function drawHeatingCurve(ctx: DrawingContext, config: unknown, width: number, h
   const g = (xe - xo - 20) / (2 * phases.length - 1);
   phases.forEach(({ name, range, dashed }, i) => {
     const x = xo + 2 * g * i;
-    const colour = own(PHASE_COLOURS, name) ?? INK;
+    const colour = tableEntry(PHASE_COLOURS, name) ?? INK;
     const end = yOf(range[1]);
     drawLine(ctx, [x, yOf(range[0])], [x + g, end], { color: colour, width: 2, style: dashed ? "dashed" : "solid" });
     drawText(ctx, name, x + g / 2, end - 12, { fontSize: 13, bold: true, color: colour, align: "center" });
     if (i === phases.length - 1) return;
     drawLine(ctx, [x + g, end], [x + 2 * g, end], { color: AUX, width: 2 });
-    drawText(ctx, own(PLATEAU_TEXTS, name) ?? "相变", x + 1.5 * g, end + 16, { fontSize: 12, color: AUX, align: "center" });
+    drawText(ctx, tableEntry(PLATEAU_TEXTS, name) ?? "相变", x + 1.5 * g, end + 16, { fontSize: 12, color: AUX, align: "center" });
   });
   drawTitle(ctx, titleOf(config, "相变图（加热曲线）"));
 }

@@ -72,3 +72,11 @@ describe("physics:wave with untrusted configs", () => {
     }
   });
 });
+
+describe("physics:wave label colours", () => {
+  it("writes the wavelength's λ in black, the amplitude's A in grey", () => {
+    const ctx = render("physics:wave", { scene: "traveling", amplitude: 1, wavelength: 2, labels: true });
+    expect(findText(ctx, "λ")).toMatchObject({ color: "#000000", fontSize: 13 });
+    expect(findText(ctx, "A")?.color).toBe("#6b7280");
+  });
+});

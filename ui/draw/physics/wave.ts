@@ -50,7 +50,7 @@ function drawTravelling(axes: WaveAxes, labels: boolean): void {
     drawLine(ctx, [x0 + l, y0 + 6], [x0 + l, yl + 6], dotted);
     drawArrow(ctx, [x0 + l / 2, yl], [x0, yl], { color: AUX, width: 1, headSize: 7 });
     drawArrow(ctx, [x0 + l / 2, yl], [x0 + l, yl], { color: AUX, width: 1, headSize: 7 });
-    drawText(ctx, "λ", x0 + l / 2, yl + 8, { fontSize: 13, color: AUX, align: "center" });
+    drawText(ctx, "λ", x0 + l / 2, yl + 8, { fontSize: 13, align: "center" });
     drawLine(ctx, [x0 + l / 4, y0], [x0 + l / 4, y0 - a], dotted);
     drawText(ctx, "A", x0 + l / 4 - 12, y0 - a / 2, { fontSize: 13, color: AUX });
   }

@@ -125,10 +125,13 @@ describe("diagram:numberline", () => {
 
   it("draws closed ends filled and open ends hollow", () => {
     const ctx = render("diagram:numberline", { range: [0, 10], intervals: [{ start: 7, end: 2, inclusive: [true, false], label: "解集" }] });
-    const ends = ctx.paints("fill").filter((p) => p.path?.some((c) => c.op === "arc" && c.args[2] === 7));
-    expect(ends.map((p) => [p.path?.[0].args[0], p.state.fillStyle])).toEqual([
-      [60 + 2 * 68, "#2563eb"],
-      [60 + 7 * 68, "#ffffff"],
+    const endsPainted = (op: "fill" | "stroke") =>
+      ctx.paints(op).filter((p) => p.path?.some((c) => c.op === "arc" && c.args[2] === 7)).map((p) => [p.path?.[0].args[0], op === "fill" ? p.state.fillStyle : p.state.strokeStyle]);
+    // The open end is a ring only: nothing fills it, so the bar and the paper behind show through.
+    expect(endsPainted("fill")).toEqual([[60 + 2 * 68, "#2563eb"]]);
+    expect(endsPainted("stroke")).toEqual([
+      [60 + 2 * 68, "#1f2937"],
+      [60 + 7 * 68, "#2563eb"],
     ]);
     expect(texts(ctx)).toContain("解集");
   });

@@ -36,7 +36,7 @@ interface TickLabel {
 
 function endCircle(ctx: DrawingContext, x: number, y: number, included: boolean, colour: string): void {
   if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: "#1f2937", width: 1.5 });
-  else drawCircle(ctx, [x, y], 7, { fill: "#ffffff", stroke: colour, width: 2.5 });
+  else drawCircle(ctx, [x, y], 7, { stroke: colour, width: 2.5 });
 }
 
 export function renderNumberLine(config: unknown, context: RenderContext): void {

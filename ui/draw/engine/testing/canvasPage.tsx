@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 import { OmniDrawCanvas } from "../OmniDrawCanvas";
 import type { OmniDrawCanvasProps } from "../OmniDrawCanvas";
 import { OmniDraw, drawAxes, drawGrid, drawText, fontString, parseScriptRuns, registerRenderer, substituteSymbols } from "../index";
-import type { Viewport } from "../index";
+import type { OmniDiagram, Viewport } from "../index";
 
 interface ListenerRecord {
   target: "canvas" | "window" | "other";
@@ -97,15 +97,33 @@ function benchFrames(frames: number, floor: boolean): number[] {
   return times;
 }
 
+/** Milliseconds of each of `frames` draws of one diagram at 1200 × 752 CSS pixels and dpr 2, as the full-screen panel draws it. */
+function benchDiagram(diagram: OmniDiagram, frames: number): number[] {
+  const canvas = document.createElement("canvas");
+  canvas.width = 2400;
+  canvas.height = 1504;
+  const ctx = canvas.getContext("2d") as CanvasRenderingContext2D;
+  const times: number[] = [];
+  for (let frame = 0; frame < frames; frame++) {
+    const start = performance.now();
+    ctx.setTransform(2, 0, 0, 2, 0, 0);
+    OmniDraw.render(diagram, canvas, { dpr: 2 });
+    ctx.getImageData(0, 0, 1, 1);
+    times.push(performance.now() - start);
+  }
+  return times;
+}
+
 declare global {
   interface Window {
     diagramCanvasTest: {
       mount: typeof mount;
       report: typeof report;
       benchFrames: typeof benchFrames;
+      benchDiagram: typeof benchDiagram;
     };
   }
 }
 
-window.diagramCanvasTest = { mount, report, benchFrames };
+window.diagramCanvasTest = { mount, report, benchFrames, benchDiagram };
 mount({});

@@ -52,15 +52,20 @@ export function renderWith(
  * must leave save() and restore() balanced.
  */
 export function renderProblem(diagram: OmniDiagram, settings: RecordedRenderOptions = {}): string | undefined {
+  const drawn = drawSafely(diagram, settings);
+  return "problem" in drawn ? drawn.problem : undefined;
+}
+
+function drawSafely(diagram: OmniDiagram, settings: RecordedRenderOptions = {}): { ctx: RecordingContext } | { problem: string } {
   let ctx: RecordingContext;
   try {
     ctx = renderRecorded(diagram, settings);
   } catch (error) {
-    if (error instanceof DrawingBudgetExceeded) return error.message;
-    return `threw ${error instanceof Error ? `${error.name}: ${error.message}` : String(error)}`;
+    if (error instanceof DrawingBudgetExceeded) return { problem: error.message };
+    return { problem: `threw ${error instanceof Error ? `${error.name}: ${error.message}` : String(error)}` };
   }
-  if (ctx.depth !== 0) return `left ${ctx.depth} save() call(s) without restore()`;
-  return undefined;
+  if (ctx.depth !== 0) return { problem: `left ${ctx.depth} save() call(s) without restore()` };
+  return { ctx };
 }
 
 /** Values of the wrong type or out of range that an untrusted config may hold anywhere. */
@@ -119,3 +124,44 @@ export function hostileVariants(sample: unknown, maxDepth = 4): [string, unknown
   walk(sample, "", (next) => next, 0);
   return variants;
 }
+
+/** What the hostile variants of a sample drew: each notice with the variants that showed it, and the problems. */
+export interface HostileSweep {
+  /** Variants that threw, ran away or left save() open, with what went wrong. */
+  problems: string[];
+  /** For each notice some variant drew, the labels of those variants in sweep order; variants that drew none are left out. */
+  notices: Record<string, string[]>;
+}
+
+/**
+ * Draws every hostile variant of a sample and sorts them by the first of the
+ * kind's `notices` they drew. A kind that catches its own failures draws its
+ * error text then, so listing that text among the notices is what lets a
+ * sweep see a failure at all.
+ */
+export function hostileSweep(kind: string, sample: unknown, notices: readonly string[]): HostileSweep {
+  const sweep: HostileSweep = { problems: [], notices: {} };
+  for (const [label, config] of hostileVariants(sample)) {
+    const drawn = drawSafely({ kind, config });
+    if ("problem" in drawn) {
+      sweep.problems.push(`${label}: ${drawn.problem}`);
+      continue;
+    }
+    const notice = noticeDrawn(drawn.ctx, notices);
+    if (notice !== undefined) (sweep.notices[notice] ??= []).push(label);
+  }
+  return sweep;
+}
+
+/** The first of the notices among the texts drawn, if any. */
+export function noticeDrawn(ctx: RecordingContext, notices: readonly string[]): string | undefined {
+  return ctx.texts().find((t) => notices.includes(t.text))?.text;
+}
+
+/** The sweep labels of a field replaced by each of the named hostile values. */
+export function variantLabels(path: string, values: readonly string[]): string[] {
+  return values.map((value) => `${path} = ${value}`);
+}
+
+/** The sweep labels of a whole config replaced by each hostile config. */
+export const WHOLE_CONFIG_LABELS: readonly string[] = HOSTILE_CONFIGS.map(([label]) => `config = ${label}`);
