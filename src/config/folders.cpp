@@ -1,8 +1,10 @@
 #include "config/folders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bridge/path_scope.h"
 #include "config/app_info.h"
 
 namespace quenlow::config {
@@ -28,15 +31,6 @@ std::filesystem::path env_or(const char* name, const std::filesystem::path& fall
 std::filesystem::path home()
 {
     return env_or("HOME", g_get_home_dir());
-}
-
-std::filesystem::path documents_folder()
-{
-    // GLib reads user-dirs.dirs from XDG_CONFIG_HOME; it answers null when no
-    // documents folder is configured.
-    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS))
-        return dir;
-    return home() / "Documents";
 }
 
 bridge::Result<std::filesystem::path> resolved_folder(const std::filesystem::path& folder)
@@ -73,6 +67,47 @@ bridge::Result<std::filesystem::path> make(const std::filesystem::path& folder)
     return resolved_folder(folder);
 }
 
+// The folder the user's documents setting names, when it may be handed to
+// the page: a real folder strictly below the home folder that holds neither
+// our configuration (the key file) nor our data. A documents folder that
+// xdg-user-dirs switched off names the home folder itself.
+std::optional<std::filesystem::path> configured_documents(const std::filesystem::path& home_folder,
+                                                          const Folders& folders)
+{
+    // GLib reads user-dirs.dirs from XDG_CONFIG_HOME; it answers null when no
+    // documents folder is configured.
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (!dir)
+        return std::nullopt;
+    std::error_code error;
+    auto real = std::filesystem::canonical(dir, error);
+    if (error || !std::filesystem::is_directory(real, error))
+        return std::nullopt;
+    if (real == home_folder || !bridge::is_within(home_folder, real) || bridge::is_within(real, folders.app_config) ||
+        bridge::is_within(real, folders.app_data))
+        return std::nullopt;
+    return real;
+}
+
+// Otherwise ~/Documents, made private when missing. A documents folder that
+// cannot be made does not stop the program: exports there then fail with
+// their own reason.
+std::filesystem::path documents_folder(const Folders& folders)
+{
+    std::error_code error;
+    auto home_folder = std::filesystem::weakly_canonical(home(), error);
+    if (error)
+        home_folder = home();
+    if (auto configured = configured_documents(home_folder, folders))
+        return *configured;
+    auto fallback = home_folder / "Documents";
+    auto made = make(fallback);
+    if (made)
+        return std::move(made).value();
+    std::fprintf(stderr, "[lib] %s\n", made.error().c_str());
+    return fallback;
+}
+
 }  // namespace
 
 bridge::Result<void> make_private_folders(const std::filesystem::path& folder)
@@ -105,7 +140,7 @@ bridge::Result<Folders> resolve_folders()
             return bridge::Error{made.error()};
         *folder = std::move(made).value();
     }
-    folders.documents = documents_folder();
+    folders.documents = documents_folder(folders);
     auto temp = private_temp_folder();
     if (!temp)
         return bridge::Error{temp.error()};

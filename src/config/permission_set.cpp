@@ -147,6 +147,11 @@ bridge::PathScope fs_scope(std::string_view key, const Folders& folders)
         if (folder)
             scope.allow.push_back(*folder);
     }
+    // The configuration folder holds the key file of the secret store and
+    // lies beside the autostart entries; whatever a folder setting makes of
+    // the other scopes, the page never reaches it.
+    if (auto config = bridge::real_path(folders.app_config.string()))
+        scope.deny.push_back(*config);
     return scope;
 }
 
