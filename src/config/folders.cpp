@@ -11,7 +11,6 @@
 
 #include <glib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "bridge/path_scope.h"
 #include "config/app_info.h"
@@ -40,24 +39,6 @@ bridge::Result<std::filesystem::path> resolved_folder(const std::filesystem::pat
     if (error)
         return bridge::Error{"cannot resolve folder " + folder.string() + ": " + error.message()};
     return resolved;
-}
-
-// The temporary folder is ours alone: made 0700, and refused when something
-// else (another user's folder, a link) already stands at that name.
-bridge::Result<std::filesystem::path> private_temp_folder()
-{
-    std::filesystem::path base = env_or("XDG_RUNTIME_DIR", {});
-    if (base.empty())
-        base = std::filesystem::path(g_get_tmp_dir());
-    auto folder = base / (std::string(k_identifier) + "-" + std::to_string(getuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return bridge::Error{"cannot create temporary folder " + folder.string()};
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        return bridge::Error{"temporary folder is not a private folder: " + folder.string()};
-    if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0)
-        return bridge::Error{"cannot make temporary folder private: " + folder.string()};
-    return resolved_folder(folder);
 }
 
 bridge::Result<std::filesystem::path> make(const std::filesystem::path& folder)
@@ -141,10 +122,8 @@ bridge::Result<Folders> resolve_folders()
         *folder = std::move(made).value();
     }
     folders.documents = documents_folder(folders);
-    auto temp = private_temp_folder();
-    if (!temp)
-        return bridge::Error{temp.error()};
-    folders.temp = std::move(temp).value();
+    std::filesystem::path runtime = env_or("XDG_RUNTIME_DIR", {});
+    folders.temp = TempFolder::under(runtime.empty() ? std::filesystem::path(g_get_tmp_dir()) : runtime);
     return folders;
 }
 

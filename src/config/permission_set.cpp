@@ -85,8 +85,11 @@ std::filesystem::path pattern_folder(std::string_view pattern, const Folders& fo
         return folders.app_data;
     if (pattern == k_document)
         return folders.documents;
-    if (pattern == k_temp)
-        return folders.temp;
+    if (pattern == k_temp) {
+        // Asked for only by a write into it: the folder is made then.
+        auto temp = folders.temp.get();
+        return temp ? *temp : std::filesystem::path();
+    }
     return {};
 }
 

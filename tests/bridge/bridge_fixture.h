@@ -87,11 +87,12 @@ protected:
     BridgeTest()
         : m_root(make_root()),
           folders{m_root / "data/com.quenlow.app", m_root / "config/com.quenlow.app",
-                  m_root / "cache/com.quenlow.app", m_root / "home/Documents", m_root / "runtime/quenlow"},
+                  m_root / "cache/com.quenlow.app", m_root / "home/Documents",
+                  config::TempFolder::existing(m_root / "runtime/quenlow")},
           router(config::make_permission_gate(folders), workers)
     {
         for (const auto& folder : {folders.app_data, folders.app_config, folders.app_cache, folders.documents,
-                                   folders.temp})
+                                   temp()})
             std::filesystem::create_directories(folder);
         std::filesystem::create_directories(outside());
         if (auto registered = plugins::register_all_plugins(router, {folders, workers, desktop, window}); !registered)
@@ -102,6 +103,8 @@ protected:
     // A folder beside the scopes, standing for the rest of the disk.
     std::filesystem::path outside() const { return m_root / "outside"; }
     const std::filesystem::path& root() const { return m_root; }
+    // The private temporary folder, which the fixture made.
+    std::filesystem::path temp() const { return folders.temp.get().value(); }
 
     bridge::Outcome call(bridge::Request request)
     {

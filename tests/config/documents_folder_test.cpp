@@ -103,7 +103,7 @@ TEST_F(ConfigurationFolder, is_denied_to_every_file_command_even_inside_an_allow
     auto key_file = folders.app_config / "master-key";
     put(key_file, "secret key");
     folders.documents = root();
-    folders.temp = folders.app_config.parent_path();
+    folders.temp = config::TempFolder::existing(folders.app_config.parent_path());
 
     auto forbidden = [](const fs::path& path) { return bridge::forbidden_path(path.string()); };
     for (const auto& path : {key_file, folders.app_config / "sub/../master-key"}) {

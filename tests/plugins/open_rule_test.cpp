@@ -56,7 +56,7 @@ TEST_F(LongValues, a_very_long_link_is_answered_and_the_host_lives_on)
     EXPECT_EQ(desktop.opened, std::vector<std::string>{link});
     auto refused = call("plugin:shell|open", {{"path", "https://example.com/" + std::string(100'000, 'a') + "\nx"}});
     EXPECT_FALSE(refused.ok);
-    auto installer = call("plugin:shell|open", {{"path", folders.temp.string() + "/Quenlow_" +
+    auto installer = call("plugin:shell|open", {{"path", temp().string() + "/Quenlow_" +
                                                              std::string(100'000, '1') + "_setup.exe"}});
     EXPECT_FALSE(installer.ok);
 }
