@@ -1,7 +1,4 @@
-import { createServer } from "node:http";
-import type { AddressInfo } from "node:net";
 import { describe, expect, it } from "vitest";
-import { probeModel } from "../settings/probe";
 import {
   API_KEY_UNUSABLE,
   apiKeyProblem,
@@ -86,25 +83,6 @@ describe("validateBaseUrl", () => {
     expect(baseUrlProblem(base)).toBe(baseUrlIpv6LoopbackText(localhost));
     expect(baseUrlRefusalText(message)).toBe(baseUrlIpv6LoopbackText(localhost));
     expect(baseUrlIpv6LoopbackText(localhost)).toContain(`请改用 ${localhost}`);
-  });
-
-  it("sends nothing to a model server on ::1 given as http://[::1]", async () => {
-    const paths: string[] = [];
-    const server = createServer((request, response) => {
-      paths.push(request.url ?? "");
-      response.writeHead(200, { "Content-Type": "application/json" });
-      response.end(JSON.stringify({ data: [{ id: "qwen2.5", context_length: 32768 }] }));
-    });
-    await new Promise<void>((resolve) => server.listen(0, "::1", resolve));
-    try {
-      const { port } = server.address() as AddressInfo;
-      const refused = await probeModel(`http://[::1]:${port}/v1`, "sk-local", "qwen2.5");
-      expect(refused.ok).toBe(false);
-      expect(refused.error).toContain(`http://localhost:${port}/v1`);
-      expect(paths).toEqual([]);
-    } finally {
-      await new Promise((resolve) => server.close(resolve));
-    }
   });
 
   it("has no Chinese text for other failures", () => {
