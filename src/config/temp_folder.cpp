@@ -1,11 +1,10 @@
 #include "config/temp_folder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-
-#include <stdlib.h>
 
 #include "config/app_info.h"
 

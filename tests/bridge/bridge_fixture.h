@@ -67,6 +67,14 @@ public:
     std::vector<std::string> actions;
 };
 
+// The permission bits of a file or folder.
+inline unsigned mode_of(const std::filesystem::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777U;
+}
+
 // The usual file mode mask (022) while it lives, so that a test of the modes
 // the program sets does not pass only because its caller's mask is strict.
 class UsualUmask {

@@ -3,12 +3,12 @@
 #include <string>
 
 #include <glib.h>
-#include <sys/stat.h>
 
 #include "../bridge/bridge_fixture.h"
 #include "config/folders.h"
 
 using namespace quenlow;
+using quenlow::testing::mode_of;
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,13 +49,6 @@ protected:
 private:
     fs::path m_root;
 };
-
-unsigned mode_of(const fs::path& path)
-{
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777U;
-}
 
 }  // namespace
 

@@ -8,18 +8,8 @@
 #include "config/folders.h"
 
 using namespace quenlow;
+using quenlow::testing::mode_of;
 namespace fs = std::filesystem;
-
-namespace {
-
-unsigned mode_of(const fs::path& path)
-{
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777U;
-}
-
-}  // namespace
 
 TEST(PrivateModes, the_application_folders_of_a_fresh_home_are_private_and_existing_ones_keep_their_mode)
 {
