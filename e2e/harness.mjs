@@ -9,6 +9,8 @@
 //   const win = await findWindow(pid);       // X window id of the visible "Quenlow" window
 //   await geometry(win); await isMapped(win); await closeWindow(win);
 //   const tray = await trayMenu(pid); await tray.click("显示窗口");
+//   const host = await startTrayHost();      // a desktop tray on the session bus, until host.stop()
+//   startProgram({trayHost: true})           // the same, for the life of the program (also startSession)
 //   await screenshot(driver, "name");        // e2e/screenshots/name.png
 //   ownLines(run.stderr());                  // the program's own lines, without engine warnings
 import { spawn, execFile } from "node:child_process";
@@ -130,11 +132,33 @@ async function stopChild(child, exited, timeout = 5000) {
   return exited;
 }
 
+// A stand-in for the desktop's tray: a StatusNotifier watcher with one host
+// registered, on the session bus of the tests. Without one, closing the
+// program's window quits it, since nothing could bring the window back.
+export async function startTrayHost() {
+  const child = spawn(join(repo, "build", "quenlow-tray-host"), [], { stdio: ["ignore", "pipe", "pipe"] });
+  const stdout = collect(child.stdout);
+  const stderr = collect(child.stderr);
+  const exited = exitOf(child);
+  const ready = await Promise.race([
+    waitFor(() => stdout().includes("ready"), { timeout: 10000, message: "the tray host to own its name" }),
+    exited.then(() => {
+      throw new Error(`the tray host ended: ${stderr()}`);
+    }),
+  ]).catch(async (error) => {
+    await stopChild(child, exited);
+    throw error;
+  });
+  return { ready, stop: () => stopChild(child, exited) };
+}
+
 // Starts the program itself (not through the driver), so that its exit code
-// and standard error can be read.
-export async function startProgram({ args = [], env = {} } = {}) {
+// and standard error can be read. A given `home` (from privateHome) is kept
+// when the program stops; `trayHost` runs a tray host as long as the program.
+export async function startProgram({ args = [], env = {}, home: givenHome, trayHost = false } = {}) {
   requireDisplay();
-  const home = privateHome();
+  const home = givenHome ?? privateHome();
+  const tray = trayHost ? await startTrayHost() : null;
   const child = spawn(program, args, { env: { ...process.env, ...home.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   const stdout = collect(child.stdout);
   const stderr = collect(child.stderr);
@@ -148,7 +172,8 @@ export async function startProgram({ args = [], env = {} } = {}) {
     exited,
     async stop() {
       const result = await stopChild(child, exited);
-      home.remove();
+      await tray?.stop();
+      if (!givenHome) home.remove();
       return result;
     },
   };
@@ -160,9 +185,17 @@ export async function startProgram({ args = [], env = {} } = {}) {
 // test can start the program again on the same data.
 // `binary` runs another build of the program (a benchmark compares two), or
 // another program that opts in to automation the same way (a benchmark's floor).
-export async function startSession({ env = {}, args = ["--automation"], sessionTimeout = 30000, home: givenHome, binary = program } = {}) {
+export async function startSession({
+  env = {},
+  args = ["--automation"],
+  sessionTimeout = 30000,
+  home: givenHome,
+  binary = program,
+  trayHost = false,
+} = {}) {
   requireDisplay();
   const home = givenHome ?? privateHome();
+  const tray = trayHost ? await startTrayHost() : null;
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: { ...process.env, ...home.env, ...env },
@@ -190,6 +223,7 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
       }
     }
     await stopChild(driverProcess, driverExited);
+    await tray?.stop();
     home.remove();
   };
   // The driver accepts a browser name equal to the program's application name.
@@ -224,6 +258,7 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
         process.kill(pid, "SIGKILL");
       });
       await stopChild(driverProcess, driverExited);
+      await tray?.stop();
       if (!givenHome) home.remove();
     },
   };
@@ -233,9 +268,10 @@ export async function startSession({ env = {}, args = ["--automation"], sessionT
 // WebKitWebDriver session to its page through the inspector server, so that a
 // test can run scripts in the page and still read the program's exit code and
 // standard error.
-export async function startDrivenProgram({ env = {}, sessionTimeout = 30000 } = {}) {
+export async function startDrivenProgram({ env = {}, sessionTimeout = 30000, trayHost = false } = {}) {
   const inspectorPort = await freePort();
   const app = await startProgram({
+    trayHost,
     args: ["--automation"],
     env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` },
   });

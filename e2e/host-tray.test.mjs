@@ -4,6 +4,8 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, realpathSync } from "node:fs";
 import { describe, test } from "node:test";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import {
   closeWindow,
   findTrayMenu,
@@ -11,11 +13,17 @@ import {
   findWindow,
   isMapped,
   sleep,
+  sqlite,
   startDrivenProgram,
   startProgram,
+  startTrayHost,
   trayMenu,
   waitFor,
+  waitForPage,
+  waitForSchema,
 } from "./harness.mjs";
+
+const run = promisify(execFile);
 
 // Registers quit work in the page the way its own listeners do: "marker"
 // writes the file `arguments[1]` through the bridge two seconds after the quit
@@ -42,7 +50,7 @@ function exitOfProgram(app, start, marker) {
 
 describe("tray", { timeout: 120000 }, () => {
   test("退出 ends the program with exit code 0, also while the window is hidden", async () => {
-    const app = await startProgram();
+    const app = await startProgram({ trayHost: true });
     try {
       const windowId = await findWindow(app.pid);
       await closeWindow(windowId);
@@ -60,7 +68,7 @@ describe("tray", { timeout: 120000 }, () => {
   });
 
   test("退出 waits for the page's quit work, also while the window is hidden, and ignores a second click", async () => {
-    const app = await startDrivenProgram();
+    const app = await startDrivenProgram({ trayHost: true });
     try {
       const marker = `${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/quit-marker.txt`;
       await app.driver.executeScript(registerQuitWork, "marker", marker);
@@ -117,6 +125,87 @@ describe("tray", { timeout: 120000 }, () => {
       await sleep(500);
       assert.equal(await findTrayMenu(app.pid), null);
       assert.equal(app.child.exitCode, null);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+// The page's own close button, as the title bar sends it.
+const pressCloseButton = `
+  window.webkit.messageHandlers.bridge.postMessage({ cmd: "plugin:window|hide", args: {}, headers: {} });
+`;
+
+// The items the stand-in tray host has been given.
+async function registeredItems() {
+  const { stdout } = await run("busctl", ["--user", "--json=short", "get-property", "org.kde.StatusNotifierWatcher",
+    "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"]);
+  return JSON.parse(stdout).data;
+}
+
+describe("closing the window", { timeout: 180000 }, () => {
+  for (const [closer, close] of [
+    ["the window manager's close", async (app, windowId) => closeWindow(windowId)],
+    ["the title bar's close button", async (app) => app.driver.executeScript(pressCloseButton)],
+  ]) {
+    test(`without a tray, ${closer} quits, after the page's quit work`, async () => {
+      const app = await startDrivenProgram();
+      try {
+        const marker = `${realpathSync(app.home.env.XDG_DATA_HOME)}/com.quenlow.app/quit-marker.txt`;
+        await app.driver.executeScript(registerQuitWork, "marker", marker);
+        const windowId = await findWindow(app.pid);
+        const exit = exitOfProgram(app, Date.now(), marker);
+        await close(app, windowId);
+        const result = await Promise.race([exit, sleep(10000).then(() => "still running")]);
+        assert.equal(typeof result, "object", "the program did not exit within 10 s");
+        assert.deepEqual({ code: result.code, signal: result.signal, marker: result.marker }, { code: 0, signal: null, marker: true });
+        assert.deepEqual(ownLines(app.stderr()), []);
+      } finally {
+        await app.stop();
+      }
+    });
+  }
+
+  test("a tray host that comes or goes while the program runs decides what a close does", async () => {
+    const app = await startDrivenProgram();
+    let host;
+    try {
+      const windowId = await findWindow(app.pid);
+      host = await startTrayHost();
+      await waitFor(async () => (await registeredItems()).length > 0, { timeout: 10000, message: "the tray icon to register" });
+
+      await closeWindow(windowId);
+      await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
+      await sleep(1000);
+      assert.equal(app.child.exitCode, null, "with a tray, closing must not end the program");
+      await (await trayMenu(app.pid)).click("显示窗口");
+      await waitFor(() => isMapped(windowId), { timeout: 5000, message: "the window to show again" });
+
+      await host.stop();
+      host = null;
+      const exit = exitOfProgram(app, Date.now(), "");
+      await closeWindow(windowId);
+      const result = await Promise.race([exit, sleep(10000).then(() => "still running")]);
+      assert.deepEqual(result === "still running" ? result : { code: result.code, signal: result.signal }, { code: 0, signal: null });
+    } finally {
+      await host?.stop();
+      await app.stop();
+    }
+  });
+
+  test("with a tray, 关闭时最小化到托盘 switched off makes a close quit", async () => {
+    const app = await startDrivenProgram({ trayHost: true });
+    try {
+      const database = `${app.home.env.XDG_DATA_HOME}/com.quenlow.app/quenlow.db`;
+      await waitForSchema(database);
+      await sqlite(database, "INSERT OR REPLACE INTO settings (key, value) VALUES ('minimizeToTray', 'false')");
+      await app.driver.navigate().refresh();
+      await waitForPage(app.driver);
+      const windowId = await findWindow(app.pid);
+      const exit = exitOfProgram(app, Date.now(), "");
+      await closeWindow(windowId);
+      const result = await Promise.race([exit, sleep(10000).then(() => "still running")]);
+      assert.deepEqual(result === "still running" ? result : { code: result.code, signal: result.signal }, { code: 0, signal: null });
     } finally {
       await app.stop();
     }

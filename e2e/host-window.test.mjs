@@ -16,7 +16,7 @@ describe("window main", { timeout: 90000 }, () => {
   let app;
   let windowId;
   before(async () => {
-    app = await startSession();
+    app = await startSession({ trayHost: true });
     windowId = await findWindow(app.pid);
   });
   after(async () => app?.stop());

@@ -92,7 +92,7 @@ describe("window chrome", { timeout: 240000 }, () => {
   let app;
   let windowId;
   before(async () => {
-    app = await startSession();
+    app = await startSession({ trayHost: true });
     windowId = await findWindow(app.pid);
     // A first start without an AI model opens the onboarding, which has no
     // window chrome; the chrome is tested on the home screen.

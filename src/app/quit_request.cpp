@@ -26,7 +26,7 @@ void QuitRequest::start(shell::Application& app)
         exit_once(*state, app);
     });
     app.call_page_function(std::string(k_quit_request_script),
-                           [state = m_state, &app](const bridge::Result<void>& ended) {
+                           [state = m_state, &app](const bridge::Result<bool>& ended) {
                                if (state->exited)
                                    return;
                                if (!ended)

@@ -1,6 +1,7 @@
 #include "app/tray_handlers.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quenlow::app {
 
@@ -12,7 +13,7 @@ shell::Menu tray_menu()
     }};
 }
 
-bridge::Result<void> setup_tray(shell::Application& app)
+bridge::Result<void> setup_tray(shell::Application& app, QuitRequest quit)
 {
     shell::Menu menu = tray_menu();
     auto icon = app.default_window_icon();
@@ -20,8 +21,8 @@ bridge::Result<void> setup_tray(shell::Application& app)
         std::fputs("[lib] No default window icon available; skipping tray setup\n", stderr);
         return {};
     }
-    return app.add_tray(*icon, menu, [quit = QuitRequest()](shell::Application& tray_app,
-                                                             const shell::MenuEvent& event) mutable {
+    return app.add_tray(*icon, menu, [quit = std::move(quit)](shell::Application& tray_app,
+                                                               const shell::MenuEvent& event) mutable {
         on_tray_menu_event(tray_app, event, quit);
     });
 }
@@ -40,12 +41,37 @@ void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event, 
     }
 }
 
-void on_window_event(shell::Window& window, shell::WindowEvent& event)
+void on_second_start(shell::Application& app)
+{
+    if (shell::Window* window = app.get_window("main"))
+        window->present();
+}
+
+const std::string_view k_close_request_script = R"js(
+let minimize = true;
+window.dispatchEvent(new CustomEvent("quenlow:close-requested", {
+  detail: { minimizeToTray: (on) => { minimize = on !== false; } },
+}));
+return minimize;
+)js";
+
+void on_window_event(shell::Application& app, shell::Window& window, shell::WindowEvent& event, QuitRequest& quit)
 {
     if (event.kind != shell::WindowEventKind::close_requested)
         return;
     window.hide();
     event.close_prevented = true;
+    if (!app.tray_shown()) {
+        quit.start(app);
+        return;
+    }
+    // A page that cannot answer leaves the window in the tray, where it can
+    // be brought back.
+    app.call_page_function(std::string(k_close_request_script),
+                           [quit, &app](const bridge::Result<bool>& minimize) mutable {
+                               if (minimize.ok() && !*minimize)
+                                   quit.start(app);
+                           });
 }
 
 }  // namespace quenlow::app

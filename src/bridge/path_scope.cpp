@@ -94,15 +94,11 @@ std::optional<fs::path> real_path(std::string_view path)
     return resolved.empty() ? fs::path("/") : fs::path(resolved);
 }
 
-namespace {
-
 bool is_within(const fs::path& folder, const fs::path& path)
 {
     auto [folder_end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     return folder_end == folder.end();
 }
-
-}  // namespace
 
 bool scope_admits(const PathScope& scope, const fs::path& real)
 {

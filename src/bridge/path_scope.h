@@ -14,6 +14,10 @@ namespace quenlow::bridge {
 // NUL byte, a link loop, or ".." below a missing folder.
 std::optional<std::filesystem::path> real_path(std::string_view path);
 
+// Whether `path` is `folder` or lies below it, component by component; both
+// are real paths.
+bool is_within(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // A path scope over real folders: each folder admits itself and everything
 // below it. Deny wins over allow.
 struct PathScope {

@@ -1,16 +1,18 @@
 #include "config/folders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
 
 #include <glib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "bridge/path_scope.h"
 #include "config/app_info.h"
 
 namespace quenlow::config {
@@ -30,15 +32,6 @@ std::filesystem::path home()
     return env_or("HOME", g_get_home_dir());
 }
 
-std::filesystem::path documents_folder()
-{
-    // GLib reads user-dirs.dirs from XDG_CONFIG_HOME; it answers null when no
-    // documents folder is configured.
-    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS))
-        return dir;
-    return home() / "Documents";
-}
-
 bridge::Result<std::filesystem::path> resolved_folder(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -48,29 +41,52 @@ bridge::Result<std::filesystem::path> resolved_folder(const std::filesystem::pat
     return resolved;
 }
 
-// The temporary folder is ours alone: made 0700, and refused when something
-// else (another user's folder, a link) already stands at that name.
-bridge::Result<std::filesystem::path> private_temp_folder()
-{
-    std::filesystem::path base = env_or("XDG_RUNTIME_DIR", {});
-    if (base.empty())
-        base = std::filesystem::path(g_get_tmp_dir());
-    auto folder = base / (std::string(k_identifier) + "-" + std::to_string(getuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return bridge::Error{"cannot create temporary folder " + folder.string()};
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        return bridge::Error{"temporary folder is not a private folder: " + folder.string()};
-    if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0)
-        return bridge::Error{"cannot make temporary folder private: " + folder.string()};
-    return resolved_folder(folder);
-}
-
 bridge::Result<std::filesystem::path> make(const std::filesystem::path& folder)
 {
     if (auto made = make_private_folders(folder); !made)
         return bridge::Error{"cannot create folder " + folder.string() + ": " + made.error()};
     return resolved_folder(folder);
+}
+
+// The folder the user's documents setting names, when it may be handed to
+// the page: a real folder strictly below the home folder that holds neither
+// our configuration (the key file) nor our data. A documents folder that
+// xdg-user-dirs switched off names the home folder itself.
+std::optional<std::filesystem::path> configured_documents(const std::filesystem::path& home_folder,
+                                                          const Folders& folders)
+{
+    // GLib reads user-dirs.dirs from XDG_CONFIG_HOME; it answers null when no
+    // documents folder is configured.
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (!dir)
+        return std::nullopt;
+    std::error_code error;
+    auto real = std::filesystem::canonical(dir, error);
+    if (error || !std::filesystem::is_directory(real, error))
+        return std::nullopt;
+    if (real == home_folder || !bridge::is_within(home_folder, real) || bridge::is_within(real, folders.app_config) ||
+        bridge::is_within(real, folders.app_data))
+        return std::nullopt;
+    return real;
+}
+
+// Otherwise ~/Documents, made private when missing. A documents folder that
+// cannot be made does not stop the program: exports there then fail with
+// their own reason.
+std::filesystem::path documents_folder(const Folders& folders)
+{
+    std::error_code error;
+    auto home_folder = std::filesystem::weakly_canonical(home(), error);
+    if (error)
+        home_folder = home();
+    if (auto configured = configured_documents(home_folder, folders))
+        return *configured;
+    auto fallback = home_folder / "Documents";
+    auto made = make(fallback);
+    if (made)
+        return std::move(made).value();
+    std::fprintf(stderr, "[lib] %s\n", made.error().c_str());
+    return fallback;
 }
 
 }  // namespace
@@ -105,11 +121,9 @@ bridge::Result<Folders> resolve_folders()
             return bridge::Error{made.error()};
         *folder = std::move(made).value();
     }
-    folders.documents = documents_folder();
-    auto temp = private_temp_folder();
-    if (!temp)
-        return bridge::Error{temp.error()};
-    folders.temp = std::move(temp).value();
+    folders.documents = documents_folder(folders);
+    std::filesystem::path runtime = env_or("XDG_RUNTIME_DIR", {});
+    folders.temp = TempFolder::under(runtime.empty() ? std::filesystem::path(g_get_tmp_dir()) : runtime);
     return folders;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridge/result.h"
+#include "config/temp_folder.h"
 
 namespace quenlow::config {
 
@@ -14,7 +15,7 @@ struct Folders {
     std::filesystem::path app_config; // $XDG_CONFIG_HOME/com.quenlow.app (outside every bridge scope)
     std::filesystem::path app_cache;  // $XDG_CACHE_HOME/com.quenlow.app
     std::filesystem::path documents;  // the XDG documents folder, else ~/Documents
-    std::filesystem::path temp;       // a private 0700 folder of this user
+    TempFolder temp;                  // a private 0700 folder of this user, made when first needed
 };
 
 // Creates `folder` and every missing folder above it, private to the user
@@ -22,8 +23,8 @@ struct Folders {
 // reason.
 bridge::Result<void> make_private_folders(const std::filesystem::path& folder);
 
-// Resolves the folders and creates app_data, app_config, app_cache and temp
-// when missing. Fails when a folder cannot be made safely.
+// Resolves the folders and creates app_data, app_config, app_cache and the
+// documents folder when missing. Fails when a folder cannot be made safely.
 bridge::Result<Folders> resolve_folders();
 
 }  // namespace quenlow::config

@@ -85,8 +85,11 @@ std::filesystem::path pattern_folder(std::string_view pattern, const Folders& fo
         return folders.app_data;
     if (pattern == k_document)
         return folders.documents;
-    if (pattern == k_temp)
-        return folders.temp;
+    if (pattern == k_temp) {
+        // Asked for only by a write into it: the folder is made then.
+        auto temp = folders.temp.get();
+        return temp ? *temp : std::filesystem::path();
+    }
     return {};
 }
 
@@ -147,6 +150,11 @@ bridge::PathScope fs_scope(std::string_view key, const Folders& folders)
         if (folder)
             scope.allow.push_back(*folder);
     }
+    // The configuration folder holds the key file of the secret store and
+    // lies beside the autostart entries; whatever a folder setting makes of
+    // the other scopes, the page never reaches it.
+    if (auto config = bridge::real_path(folders.app_config.string()))
+        scope.deny.push_back(*config);
     return scope;
 }
 

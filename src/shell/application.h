@@ -54,6 +54,8 @@ public:
     virtual bool show() = 0;
     virtual bool set_focus() = 0;
     virtual bool hide() = 0;
+    // Shows the window, restored if it was minimised, in front with the focus.
+    virtual bool present() = 0;
 };
 
 class Application;
@@ -61,8 +63,9 @@ class Application;
 using TrayMenuHandler = std::function<void(Application&, const MenuEvent&)>;
 using SetupHook = std::function<bridge::Result<void>(Application&)>;
 using WindowEventHook = std::function<void(Window&, WindowEvent&)>;
-// Gets whether the call into the page ended or why it failed.
-using PageCallDone = std::function<void(const bridge::Result<void>& ended)>;
+// Gets what the page's function answered (true only for the boolean true) or
+// why the call failed.
+using PageCallDone = std::function<void(const bridge::Result<bool>& answer)>;
 
 class Application {
 public:
@@ -74,6 +77,8 @@ public:
     virtual void exit(int code) = 0;
     // Builds a tray icon and keeps it until the process ends.
     virtual bridge::Result<void> add_tray(const config::Icon& icon, const Menu& menu, TrayMenuHandler handler) = 0;
+    // Whether the tray icon can be seen now; false without a tray.
+    virtual bool tray_shown() const = 0;
     // Runs `body` as the body of an async function in the page of window
     // "main", in the page's own script world, and calls `done` from the event
     // loop once its promise settled or the call failed.

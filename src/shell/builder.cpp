@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/origin_check.h"
+#include "shell/page_failure_dialog.h"
 #include "shell/tray.h"
 #include "shell/web_view.h"
 
@@ -61,6 +62,8 @@ struct Builder::Impl final : Application {
         tray = std::move(created).value();
         return {};
     }
+
+    bool tray_shown() const override { return tray && tray->shown(); }
 
     void call_page_function(const std::string& body, PageCallDone done) override
     {
@@ -126,6 +129,10 @@ bridge::Result<int> Builder::Impl::run()
     web_view = std::make_unique<WebView>(
         folders, router, view_options, [this](const std::string& uri) { external_link(uri); },
         [this] { exit(0); });
+    // The page is gone: quitting cannot wait for its quit work.
+    web_view->on_process_failed_again([this] {
+        show_page_failure([this] { exit(0); }, [this] { web_view->load_entry(); });
+    });
 
     window.create(*main_config, context->default_window_icon, window_event_hook);
     window.add_content(web_view->widget());
@@ -172,6 +179,11 @@ const plugins::PluginEnv& Builder::plugin_env() const
 bridge::Router& Builder::router()
 {
     return m_impl->router;
+}
+
+Application& Builder::application()
+{
+    return *m_impl;
 }
 
 void Builder::setup(SetupHook hook)

@@ -34,6 +34,8 @@ public:
     // What plugins are built from; valid as long as the builder lives.
     const plugins::PluginEnv& plugin_env() const;
     bridge::Router& router();
+    // What the hooks see; its window exists once run() built it.
+    Application& application();
 
     void setup(SetupHook hook);
     void on_window_event(WindowEventHook hook);

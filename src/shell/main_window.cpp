@@ -109,6 +109,16 @@ bool MainWindow::hide()
     return true;
 }
 
+bool MainWindow::present()
+{
+    if (!m_window)
+        return false;
+    gtk_widget_show_all(m_window.get());
+    gtk_window_deiconify(gtk_window());
+    gtk_window_present_with_time(gtk_window(), gtk_get_current_event_time());
+    return true;
+}
+
 GdkWindowState MainWindow::gdk_state() const
 {
     GdkWindow* gdk_window = m_window ? gtk_widget_get_window(m_window.get()) : nullptr;
@@ -185,6 +195,14 @@ void MainWindow::emit(WindowEventKind kind, bool* prevent_close)
     m_hook(*this, event);
     if (prevent_close)
         *prevent_close = event.close_prevented;
+}
+
+void MainWindow::request_close()
+{
+    bool prevent = false;
+    emit(WindowEventKind::close_requested, &prevent);
+    if (!prevent)
+        hide();
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self)

@@ -34,6 +34,7 @@ public:
     bool show() override;
     bool set_focus() override;
     bool hide() override;
+    bool present() override;
 
     bridge::WindowControl& control();
 
@@ -41,6 +42,9 @@ public:
     void minimize();
     void toggle_maximize();
     void start_dragging();
+    // Asks the hooks as a close from the window manager does; the window
+    // hides when none cancels it.
+    void request_close();
 
 private:
     class Control final : public bridge::WindowControl {
@@ -49,7 +53,8 @@ private:
         bridge::WindowState state() override { return m_window.state(); }
         void minimize() override { m_window.minimize(); }
         void toggle_maximize() override { m_window.toggle_maximize(); }
-        void hide() override { m_window.hide(); }
+        // The title bar's close button: a close request like the system's.
+        void hide() override { m_window.request_close(); }
         void start_dragging() override { m_window.start_dragging(); }
 
     private:

@@ -1,5 +1,6 @@
 #include "shell/tray.h"
 
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
@@ -26,7 +27,53 @@ bridge::Result<void> write_icon(const config::Icon& icon, const std::filesystem:
     return {};
 }
 
+// Whether an X11 system tray (XEmbed) runs on the window's screen: it owns
+// the screen's tray selection.
+bool x11_tray_runs()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+    std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    Atom atom = gdk_x11_get_xatom_by_name_for_display(display, selection.c_str());
+    return XGetSelectionOwner(gdk_x11_display_get_xdisplay(display), atom) != None;
+}
+
+// Whether the desktop's StatusNotifier watcher has a host that shows items.
+// Asked at the moment it matters, since watchers do not all announce a host
+// that registers later; a watcher that does not answer within a second
+// counts as none.
+bool host_registered(GDBusConnection* bus)
+{
+    if (!bus)
+        return false;
+    constexpr int k_timeout_ms = 1000;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, k_timeout_ms, nullptr, nullptr);
+    if (!reply)
+        return false;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    bool registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return registered;
+}
+
 }  // namespace
+
+bool Tray::shown() const
+{
+    gboolean connected = FALSE;
+    g_object_get(m_indicator.get(), "connected", &connected, nullptr);
+    // Without a watcher the library shows its icon in the X11 tray instead.
+    if (connected)
+        return host_registered(m_bus.get());
+    return x11_tray_runs();
+}
 
 bridge::Result<std::unique_ptr<Tray>> Tray::create(const config::Icon& icon, const Menu& menu,
                                                    std::function<void(const MenuEvent&)> on_menu_event,
@@ -62,6 +109,8 @@ bridge::Result<std::unique_ptr<Tray>> Tray::create(const config::Icon& icon, con
     tray->m_indicator = adopt(G_OBJECT(indicator));
     app_indicator_set_menu(indicator, GTK_MENU(tray->m_menu.get()));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    // Without a session bus there is no watcher to ask.
+    tray->m_bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     return tray;
 }
 

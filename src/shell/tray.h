@@ -27,12 +27,18 @@ public:
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
+    // Whether the user can see the icon now: a StatusNotifier host shows our
+    // item, or an X11 system tray holds the library's fallback icon. Asked
+    // anew each time, so that a tray that comes or goes is followed.
+    bool shown() const;
+
 private:
     static void on_activate(GtkMenuItem* item, gpointer self);
 
     std::function<void(const MenuEvent&)> m_on_menu_event;
     GObjectPtr<GtkWidget> m_menu;
     GObjectPtr<GObject> m_indicator;
+    GObjectPtr<GDBusConnection> m_bus;
 };
 
 }  // namespace quenlow::shell

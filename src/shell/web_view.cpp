@@ -67,6 +67,7 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
     g_signal_connect(m_view.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view.get(), "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view.get(), "close", G_CALLBACK(on_close), this);
+    g_signal_connect(m_view.get(), "web-process-terminated", G_CALLBACK(on_process_terminated), this);
 }
 
 WebView::~WebView()
@@ -84,6 +85,31 @@ GtkWidget* WebView::widget() const
 void WebView::load_entry()
 {
     webkit_web_view_load_uri(m_view.get(), m_options.entry_url.c_str());
+}
+
+void WebView::on_process_failed_again(std::function<void()> failed_again)
+{
+    m_failed_again = std::move(failed_again);
+}
+
+void WebView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self)
+{
+    constexpr std::chrono::minutes k_recovery_window{1};
+    auto* view = static_cast<WebView*>(self);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "was stopped for its memory" : "crashed";
+    auto now = std::chrono::steady_clock::now();
+    // Every write of the page was committed as it was made: loading the page
+    // again loses nothing.
+    if (view->m_last_recovery && now - *view->m_last_recovery < k_recovery_window && view->m_failed_again) {
+        std::fprintf(stderr, "[lib] the page's process %s again within a minute\n", why);
+        view->m_failed_again();
+        return;
+    }
+    std::fprintf(stderr, "[lib] the page's process %s; loading the page again\n", why);
+    view->m_last_recovery = now;
+    view->load_entry();
 }
 
 namespace {
@@ -113,7 +139,11 @@ void WebView::on_function_done(GObject* source, GAsyncResult* result, gpointer d
     GErrorPtr error(raw_error);
     if (g_cancellable_is_cancelled(call->cancellable.get()))
         return;
-    call->done(error ? bridge::Result<void>(bridge::Error{error->message}) : bridge::Result<void>());
+    if (error) {
+        call->done(bridge::Error{error->message});
+        return;
+    }
+    call->done(value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get()));
 }
 
 bool WebView::in_app_origin(const std::string& uri) const

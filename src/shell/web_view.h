@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +44,13 @@ public:
 
     GtkWidget* widget() const;
     void load_entry();
+    // The page's process ended unasked (killed for its memory, crashed): the
+    // page is loaded again once; when it ends again within a minute of that,
+    // `failed_again` is called instead, and whoever shows it decides.
+    void on_process_failed_again(std::function<void()> failed_again);
     // Calls `body` as an async function in the page's own world; `done` gets
-    // the error text when the call failed. A view destroyed first drops it.
+    // its answer, or the error text when the call failed. A view destroyed
+    // first drops it.
     void call_async_function(const std::string& body, PageCallDone done);
 
 private:
@@ -54,6 +60,7 @@ private:
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
+    static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
     static void on_function_done(GObject* source, GAsyncResult* result, gpointer data);
     bool in_app_origin(const std::string& uri) const;
 
@@ -61,6 +68,8 @@ private:
     WebViewOptions m_options;
     std::function<void(const std::string&)> m_external_link;
     std::function<void()> m_automation_closed;
+    std::function<void()> m_failed_again;
+    std::optional<std::chrono::steady_clock::time_point> m_last_recovery;
     GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
     GObjectPtr<WebKitWebContext> m_context;
     GObjectPtr<WebKitUserContentManager> m_content_manager;

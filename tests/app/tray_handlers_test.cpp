@@ -15,6 +15,7 @@ public:
     bool show() override { return record("show", show_works); }
     bool set_focus() override { return record("focus", focus_works); }
     bool hide() override { return record("hide", hide_works); }
+    bool present() override { return record("present", true); }
 
     bool record(const char* call, bool works)
     {
@@ -31,6 +32,7 @@ public:
     std::optional<config::Icon> default_window_icon() const override { return icon; }
     shell::Window* get_window(const std::string& label) override { return has_window && label == "main" ? &window : nullptr; }
     void exit(int code) override { exits.push_back(code); }
+    bool tray_shown() const override { return tray_is_shown; }
     void call_page_function(const std::string& body, shell::PageCallDone done) override
     {
         page_calls.push_back({body, std::move(done)});
@@ -71,6 +73,7 @@ public:
     std::vector<PageCall> page_calls;
     std::vector<Timer> timers;
     std::optional<std::string> tray_error;
+    bool tray_is_shown = true;
 };
 
 }  // namespace
@@ -78,7 +81,7 @@ public:
 TEST(SetupTray, builds_one_tray_with_the_icon_and_the_two_items)
 {
     FakeApp app;
-    EXPECT_TRUE(app::setup_tray(app));
+    EXPECT_TRUE(app::setup_tray(app, app::QuitRequest()));
     ASSERT_EQ(app.trays.size(), 1u);
     const auto& tray = app.trays[0];
     EXPECT_EQ(tray.icon.width, 2);
@@ -110,7 +113,7 @@ TEST(SetupTray, without_a_default_icon_says_so_and_succeeds_without_a_tray)
     FakeApp app;
     app.icon.reset();
     ::testing::internal::CaptureStderr();
-    auto result = app::setup_tray(app);
+    auto result = app::setup_tray(app, app::QuitRequest());
     std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(result);
     EXPECT_TRUE(app.trays.empty());
@@ -121,7 +124,7 @@ TEST(SetupTray, a_tray_that_cannot_be_built_fails_the_setup)
 {
     FakeApp app;
     app.tray_error = "no tray";
-    auto result = app::setup_tray(app);
+    auto result = app::setup_tray(app, app::QuitRequest());
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error(), "no tray");
 }
@@ -196,8 +199,8 @@ TEST(TrayMenuEvent, quit_exits_once_with_code_zero_whichever_end_comes_first)
             if (end == End::backstop)
                 app.timers[0].task();
             else
-                app.page_calls[0].done(end == End::page_failed ? bridge::Result<void>(bridge::Error{"the web process crashed"})
-                                                               : bridge::Result<void>());
+                app.page_calls[0].done(end == End::page_failed ? bridge::Result<bool>(bridge::Error{"the web process crashed"})
+                                                               : bridge::Result<bool>(false));
         }
         std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
@@ -215,7 +218,7 @@ TEST(TrayMenuEvent, further_quits_are_ignored_while_waiting_and_after_the_exit)
     EXPECT_EQ(app.timers.size(), 1u);
     EXPECT_TRUE(app.exits.empty());
 
-    app.page_calls[0].done({});
+    app.page_calls[0].done(false);
     app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
     EXPECT_EQ(app.page_calls.size(), 1u);
     EXPECT_EQ(app.timers.size(), 1u);
@@ -245,16 +248,74 @@ TEST(TrayMenuEvent, show_without_a_main_window_does_nothing)
     EXPECT_TRUE(app.exits.empty());
 }
 
-TEST(WindowEvent, a_close_request_hides_the_window_and_is_cancelled)
+TEST(WindowEvent, a_close_request_hides_the_window_and_quits_unless_a_shown_tray_keeps_it)
 {
-    for (bool hide_works : {true, false}) {
-        FakeWindow window;
-        window.hide_works = hide_works;
-        WindowEvent event{WindowEventKind::close_requested};
-        app::on_window_event(window, event);
-        EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
-        EXPECT_TRUE(event.close_prevented) << "hide works: " << hide_works;
+    enum class Page { answers_minimize, answers_quit, fails };
+    struct Case {
+        const char* name;
+        bool tray_shown;
+        std::optional<Page> page;  // how the page answers the close question
+        bool quits;
+    };
+    const std::vector<Case> cases = {
+        {"no tray shown", false, std::nullopt, true},
+        {"a tray, the setting on", true, Page::answers_minimize, false},
+        {"a tray, the setting off", true, Page::answers_quit, true},
+        {"a tray, the page cannot answer", true, Page::fails, false},
+    };
+    for (const auto& c : cases) {
+        for (bool hide_works : {true, false}) {
+            FakeApp app;
+            app.tray_is_shown = c.tray_shown;
+            app.window.hide_works = hide_works;
+            app::QuitRequest quit;
+            WindowEvent event{WindowEventKind::close_requested};
+            app::on_window_event(app, app.window, event, quit);
+            EXPECT_EQ(app.window.calls, std::vector<std::string>{"hide"}) << c.name;
+            EXPECT_TRUE(event.close_prevented) << c.name;
+            if (c.page) {
+                ASSERT_EQ(app.page_calls.size(), 1u) << c.name;
+                EXPECT_EQ(app.page_calls[0].body, app::k_close_request_script);
+                EXPECT_TRUE(app.timers.empty()) << c.name;
+                auto answer = app.page_calls[0].done;
+                if (*c.page == Page::fails)
+                    answer(bridge::Error{"the web process crashed"});
+                else
+                    answer(*c.page == Page::answers_minimize);
+            }
+            // Quitting is the tray's quit: the page's quit work, with the backstop.
+            bool quit_started = !app.timers.empty();
+            EXPECT_EQ(quit_started, c.quits) << c.name;
+            if (c.quits) {
+                EXPECT_EQ(app.page_calls.back().body, app::k_quit_request_script) << c.name;
+                EXPECT_TRUE(app.exits.empty()) << c.name;
+                app.page_calls.back().done(false);
+                EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
+            }
+        }
     }
+}
+
+TEST(WindowEvent, a_close_while_quitting_does_not_quit_twice)
+{
+    FakeApp app;
+    app.tray_is_shown = false;
+    app::QuitRequest quit;
+    app::on_tray_menu_event(app, MenuEvent{"quit"}, quit);
+    WindowEvent event{WindowEventKind::close_requested};
+    app::on_window_event(app, app.window, event, quit);
+    EXPECT_EQ(app.page_calls.size(), 1u);
+    EXPECT_EQ(app.timers.size(), 1u);
+}
+
+TEST(SecondStart, presents_the_window)
+{
+    FakeApp app;
+    app::on_second_start(app);
+    EXPECT_EQ(app.window.calls, std::vector<std::string>{"present"});
+    app.has_window = false;
+    app::on_second_start(app);
+    EXPECT_EQ(app.window.calls, std::vector<std::string>{"present"});
 }
 
 TEST(WindowEvent, other_events_are_left_alone)
@@ -262,10 +323,12 @@ TEST(WindowEvent, other_events_are_left_alone)
     for (auto kind : {WindowEventKind::resized, WindowEventKind::moved, WindowEventKind::focused,
                       WindowEventKind::destroyed, WindowEventKind::scale_factor_changed,
                       WindowEventKind::theme_changed, WindowEventKind::file_drop}) {
-        FakeWindow window;
+        FakeApp app;
+        app::QuitRequest quit;
         WindowEvent event{kind};
-        app::on_window_event(window, event);
-        EXPECT_TRUE(window.calls.empty());
+        app::on_window_event(app, app.window, event, quit);
+        EXPECT_TRUE(app.window.calls.empty());
+        EXPECT_TRUE(app.page_calls.empty());
         EXPECT_FALSE(event.close_prevented);
     }
 }

@@ -67,6 +67,14 @@ public:
     std::vector<std::string> actions;
 };
 
+// The permission bits of a file or folder.
+inline unsigned mode_of(const std::filesystem::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777U;
+}
+
 // The usual file mode mask (022) while it lives, so that a test of the modes
 // the program sets does not pass only because its caller's mask is strict.
 class UsualUmask {
@@ -87,11 +95,12 @@ protected:
     BridgeTest()
         : m_root(make_root()),
           folders{m_root / "data/com.quenlow.app", m_root / "config/com.quenlow.app",
-                  m_root / "cache/com.quenlow.app", m_root / "home/Documents", m_root / "runtime/quenlow"},
+                  m_root / "cache/com.quenlow.app", m_root / "home/Documents",
+                  config::TempFolder::existing(m_root / "runtime/quenlow")},
           router(config::make_permission_gate(folders), workers)
     {
         for (const auto& folder : {folders.app_data, folders.app_config, folders.app_cache, folders.documents,
-                                   folders.temp})
+                                   temp()})
             std::filesystem::create_directories(folder);
         std::filesystem::create_directories(outside());
         if (auto registered = plugins::register_all_plugins(router, {folders, workers, desktop, window}); !registered)
@@ -102,6 +111,8 @@ protected:
     // A folder beside the scopes, standing for the rest of the disk.
     std::filesystem::path outside() const { return m_root / "outside"; }
     const std::filesystem::path& root() const { return m_root; }
+    // The private temporary folder, which the fixture made.
+    std::filesystem::path temp() const { return folders.temp.get().value(); }
 
     bridge::Outcome call(bridge::Request request)
     {

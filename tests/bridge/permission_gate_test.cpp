@@ -122,10 +122,10 @@ TEST_F(BridgeTest, remove_in_documents_is_refused_while_writing_text_there_succe
 
 TEST_F(BridgeTest, write_file_reaches_only_the_temporary_folder)
 {
-    auto inside = folders.temp / "download.bin";
+    auto inside = temp() / "download.bin";
     EXPECT_TRUE(write("plugin:fs|write_file", encode_uri_component(inside.string()), "MZ").ok);
     EXPECT_EQ(read(inside), "MZ");
-    auto installer = folders.temp / "Quenlow_1.2.0_setup.exe";
+    auto installer = temp() / "Quenlow_1.2.0_setup.exe";
     EXPECT_TRUE(write_installer(installer, "MZ").ok);
     EXPECT_EQ(read(installer), "MZ");
 
@@ -139,7 +139,7 @@ TEST_F(BridgeTest, write_file_reaches_only_the_temporary_folder)
 TEST_F(BridgeTest, the_temporary_and_configuration_folders_are_outside_the_read_and_remove_scopes)
 {
     // The configuration folder holds the secret storage's key file.
-    for (const auto& file : {folders.temp / "x.txt", folders.app_config / "master.key", folders.app_cache / "c"}) {
+    for (const auto& file : {temp() / "x.txt", folders.app_config / "master.key", folders.app_cache / "c"}) {
         put(file, "x");
         EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", file.string()}}).error, "forbidden path: " + file.string());
         EXPECT_EQ(call("plugin:fs|remove", {{"path", file.string()}}).error, "forbidden path: " + file.string());
@@ -151,11 +151,11 @@ TEST_F(BridgeTest, shell_open_admits_links_and_the_installer_only)
 {
     const std::string refusal =
         std::string("Scoped command argument at position 0 must match regex validation ") + plugins::k_open_rule;
-    auto installer = folders.temp / "Quenlow_1.2.0_setup.exe";
+    auto installer = temp() / "Quenlow_1.2.0_setup.exe";
     ASSERT_TRUE(write_installer(installer, "MZ").ok);
     put(folders.app_data / "Quenlow_1.2.0_setup.exe", "MZ");
     std::filesystem::create_symlink(folders.app_data / "Quenlow_1.2.0_setup.exe",
-                                    folders.temp / "Quenlow_9.9.9_setup.exe");
+                                    temp() / "Quenlow_9.9.9_setup.exe");
 
     struct Case {
         std::string value;
@@ -169,9 +169,9 @@ TEST_F(BridgeTest, shell_open_admits_links_and_the_installer_only)
         {installer.string(), true},
         {"/etc/passwd", false},
         {(folders.app_data / "Quenlow_1.2.0_setup.exe").string(), false},
-        {(folders.temp / "other.exe").string(), false},
-        {(folders.temp / "sub/../Quenlow_1.2.0_setup.exe").string(), false},
-        {(folders.temp / "Quenlow_9.9.9_setup.exe").string(), false},
+        {(temp() / "other.exe").string(), false},
+        {(temp() / "sub/../Quenlow_1.2.0_setup.exe").string(), false},
+        {(temp() / "Quenlow_9.9.9_setup.exe").string(), false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"https://", false},

@@ -49,11 +49,11 @@ TEST_F(DesktopPlugins, file_dialogs_answer_the_choice_or_null)
 
 TEST_F(DesktopPlugins, shell_opens_links_as_they_are_and_the_installer_as_a_file_uri)
 {
-    ASSERT_TRUE(write_installer(folders.temp / "Quenlow_2.0.0_setup.exe", "MZ").ok);
+    ASSERT_TRUE(write_installer(temp() / "Quenlow_2.0.0_setup.exe", "MZ").ok);
     ASSERT_TRUE(call("plugin:shell|open", {{"path", "https://example.com/a b"}}).ok);
-    ASSERT_TRUE(call("plugin:shell|open", {{"path", (folders.temp / "Quenlow_2.0.0_setup.exe").string()}}).ok);
+    ASSERT_TRUE(call("plugin:shell|open", {{"path", (temp() / "Quenlow_2.0.0_setup.exe").string()}}).ok);
     EXPECT_EQ(desktop.opened, (std::vector<std::string>{"https://example.com/a b",
-                                                        "file://" + folders.temp.string() + "/Quenlow_2.0.0_setup.exe"}));
+                                                        "file://" + temp().string() + "/Quenlow_2.0.0_setup.exe"}));
     EXPECT_EQ(call("plugin:shell|open", {{"path", "https://example.com"}, {"with", "/bin/sh"}}).error,
               "plugin:shell|open: opening with a chosen program is not supported");
 }

@@ -49,7 +49,7 @@ TEST_F(InstallerCheck, only_the_update_keys_signature_of_exactly_these_bytes_ver
 
 TEST_F(InstallerCheck, an_installer_that_does_not_verify_is_never_written_and_an_old_one_is_removed)
 {
-    auto installer = folders.temp / "Quenlow_2.0.0_setup.deb";
+    auto installer = temp() / "Quenlow_2.0.0_setup.deb";
     put(installer, "old");
     const std::string signature = TestSigningKey::installed().sign("package");
     for (const auto& headers : {bridge::Json{{"path", installer.string()}, {"options", "{}"}},
@@ -64,12 +64,12 @@ TEST_F(InstallerCheck, an_installer_that_does_not_verify_is_never_written_and_an
 
 TEST_F(InstallerCheck, only_an_installer_still_holding_its_verified_bytes_is_opened)
 {
-    auto verified = folders.temp / "Quenlow_2.0.0_setup.deb";
+    auto verified = temp() / "Quenlow_2.0.0_setup.deb";
     ASSERT_TRUE(write_installer(verified, "package").ok);
-    auto changed = folders.temp / "Quenlow_2.0.1_setup.deb";
+    auto changed = temp() / "Quenlow_2.0.1_setup.deb";
     ASSERT_TRUE(write_installer(changed, "package").ok);
     put(changed, "replaced after the check");
-    auto unchecked = folders.temp / "Quenlow_2.0.2_setup.deb";
+    auto unchecked = temp() / "Quenlow_2.0.2_setup.deb";
     put(unchecked, "never checked");
 
     EXPECT_TRUE(call("plugin:shell|open", {{"path", verified.string()}}).ok);

@@ -31,6 +31,29 @@ TEST(OpenRule, the_matcher_agrees_with_the_rule_on_every_short_text)
     }
 }
 
+// \w is a Unicode word character, as in the rule's own engine: links with
+// Chinese (or any script's) names open, punctuation and broken text do not.
+TEST(OpenRule, word_characters_are_those_of_every_script)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://例子.cn/页面", true},
+        {"mailto:张三@example.cn", true},
+        {"http://пример.рф", true},
+        {"tel:١٢٣٤", true},
+        {"https://é.fr", true},
+        {"https://e\u0301.fr", true},
+        {"https://例", false},
+        {"https://例\n.cn", false},
+        {"https://—x.cn", false},
+        {"https://　x.cn", false},
+        {"mailto:\xe5\xbc", false},
+        {"https://\xff\xfe.cn", false},
+        {"https://\xe4\xbe.cn", false},
+    };
+    for (const auto& [value, admitted] : cases)
+        EXPECT_EQ(plugins::matches_open_rule(value), admitted) << value;
+}
+
 TEST(OpenRule, the_installer_name_is_what_its_pattern_admits)
 {
     const std::regex name(R"(Quenlow_[0-9A-Za-z.+-]+_setup\.exe)");
@@ -56,7 +79,7 @@ TEST_F(LongValues, a_very_long_link_is_answered_and_the_host_lives_on)
     EXPECT_EQ(desktop.opened, std::vector<std::string>{link});
     auto refused = call("plugin:shell|open", {{"path", "https://example.com/" + std::string(100'000, 'a') + "\nx"}});
     EXPECT_FALSE(refused.ok);
-    auto installer = call("plugin:shell|open", {{"path", folders.temp.string() + "/Quenlow_" +
+    auto installer = call("plugin:shell|open", {{"path", temp().string() + "/Quenlow_" +
                                                              std::string(100'000, '1') + "_setup.exe"}});
     EXPECT_FALSE(installer.ok);
 }

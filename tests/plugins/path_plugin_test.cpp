@@ -9,7 +9,7 @@ using PathPlugin = BridgeTest;
 
 TEST_F(PathPlugin, base_directories_are_the_real_folders)
 {
-    for (auto [number, folder] : {std::pair{14, folders.app_data}, {12, folders.temp}, {6, folders.documents}}) {
+    for (auto [number, folder] : {std::pair{14, folders.app_data}, {12, temp()}, {6, folders.documents}}) {
         bridge::Outcome outcome = call("plugin:path|resolve_directory", {{"directory", number}});
         ASSERT_TRUE(outcome.ok) << outcome.error;
         EXPECT_EQ(outcome.value, folder.string()) << number;
@@ -23,9 +23,9 @@ TEST_F(PathPlugin, base_directories_are_the_real_folders)
 TEST_F(PathPlugin, the_installer_path_joins_as_the_updater_needs_it)
 {
     bridge::Outcome outcome =
-        call("plugin:path|join", {{"paths", {folders.temp.string(), "Quenlow_1.2.0_setup.exe"}}});
+        call("plugin:path|join", {{"paths", {temp().string(), "Quenlow_1.2.0_setup.exe"}}});
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(outcome.value, (folders.temp / "Quenlow_1.2.0_setup.exe").string());
+    EXPECT_EQ(outcome.value, (temp() / "Quenlow_1.2.0_setup.exe").string());
     EXPECT_EQ(call("plugin:path|join", {{"paths", {1, 2}}}).error,
               "plugin:path|join: every entry of paths must be text");
 }

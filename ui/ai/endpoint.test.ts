@@ -4,6 +4,7 @@ import {
   apiKeyProblem,
   BASE_URL_NOT_HTTPS,
   BASE_URL_UNPARSABLE,
+  baseUrlIpv6LoopbackText,
   baseUrlProblem,
   baseUrlRefusalText,
   chatCompletionsUrl,
@@ -41,7 +42,7 @@ describe("validateBaseUrl", () => {
     "http://localhost:11434/v1",
     "http://LOCALHOST:8080",
     "http://127.0.0.1:8000/v1",
-    "http://[::1]:11434",
+    "https://[::1]:8443/v1",
   ])("accepts %s", (base) => {
     expect(validateBaseUrl(base)).toBeInstanceOf(URL);
     expect(baseUrlProblem(base)).toBeNull();
@@ -66,6 +67,22 @@ describe("validateBaseUrl", () => {
     const chinese = message.startsWith("Invalid") ? BASE_URL_UNPARSABLE : BASE_URL_NOT_HTTPS;
     expect(baseUrlProblem(base)).toBe(chinese);
     expect(baseUrlRefusalText(message)).toBe(chinese);
+  });
+
+  // The page's content policy has no form for an IPv6 address, so the web
+  // engine would refuse the request after the key had been handed to it.
+  it.each([
+    ["http://[::1]:11434", "http://localhost:11434"],
+    ["http://[::1]:11434/v1/", "http://localhost:11434/v1"],
+    ["http://[0:0:0:0:0:0:0:1]:8000/api/v3", "http://localhost:8000/api/v3"],
+    ["http://[::1]", "http://localhost"],
+  ])("refuses %s and names %s instead", (base, localhost) => {
+    const message = `The IPv6 loopback cannot be reached, use: ${localhost}`;
+    expect(() => validateBaseUrl(base)).toThrow(new Error(message));
+    expect(() => createProvider({ baseUrl: base, apiKey: "k", model: "m", contextWindow: 1 })).toThrow(message);
+    expect(baseUrlProblem(base)).toBe(baseUrlIpv6LoopbackText(localhost));
+    expect(baseUrlRefusalText(message)).toBe(baseUrlIpv6LoopbackText(localhost));
+    expect(baseUrlIpv6LoopbackText(localhost)).toContain(`请改用 ${localhost}`);
   });
 
   it("has no Chinese text for other failures", () => {

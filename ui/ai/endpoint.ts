@@ -26,9 +26,21 @@ export function modelsUrl(baseUrl: string): string {
 // Plain http is accepted only where the traffic never leaves the machine
 // (local model servers such as Ollama); anywhere else the key would travel in
 // the clear.
-const LOOPBACK_HOSTS = new Set(["localhost", "127.0.0.1", "[::1]"]);
+const LOOPBACK_HOSTS = new Set(["localhost", "127.0.0.1"]);
 
-type BaseUrlCheck = { url: URL } | { unparsable: true } | { insecure: string };
+// The IPv6 loopback is local too, but the page's content policy can name no
+// IPv6 address, so the web engine refuses every request to it. "localhost"
+// reaches a server that listens on ::1 as well.
+const IPV6_LOOPBACK = "[::1]";
+
+type BaseUrlCheck = { url: URL } | { unparsable: true } | { insecure: string } | { ipv6Loopback: string };
+
+/** The same base URL with "localhost" in place of the IPv6 loopback. */
+function localhostForm(url: URL): string {
+  const local = new URL(url.href);
+  local.hostname = "localhost";
+  return local.href.replace(/\/$/, "");
+}
 
 function checkBaseUrl(baseUrl: string): BaseUrlCheck {
   let url: URL;
@@ -39,28 +51,38 @@ function checkBaseUrl(baseUrl: string): BaseUrlCheck {
   }
   if (url.protocol === "https:") return { url };
   if (url.protocol === "http:" && LOOPBACK_HOSTS.has(url.hostname)) return { url };
+  if (url.protocol === "http:" && url.hostname === IPV6_LOOPBACK) return { ipv6Loopback: localhostForm(url) };
   return { insecure: url.protocol };
 }
 
+const IPV6_LOOPBACK_REFUSAL = "The IPv6 loopback cannot be reached, use: ";
+
 /**
  * Parses a base URL and refuses one that may not carry a key: https anywhere,
- * plain http only to localhost, 127.0.0.1 or ::1. Call it before any request
- * that sends the key.
+ * plain http only to localhost or 127.0.0.1 (http://[::1] is refused with the
+ * localhost form to use instead). Call it before any request that sends the key.
  */
 export function validateBaseUrl(baseUrl: string): URL {
   const check = checkBaseUrl(baseUrl);
   if ("url" in check) return check.url;
   if ("unparsable" in check) throw new Error(`Invalid baseUrl: ${baseUrl}`);
+  if ("ipv6Loopback" in check) throw new Error(`${IPV6_LOOPBACK_REFUSAL}${check.ipv6Loopback}`);
   throw new Error(`Production requires HTTPS, got: ${check.insecure}`);
 }
 
 export const BASE_URL_UNPARSABLE = "API 地址无效：请填写以 https:// 开头的完整地址";
 export const BASE_URL_NOT_HTTPS = "API 地址必须以 https:// 开头（只有本机地址可以用 http://）";
 
+/** The words for http://[::1]: the localhost address that reaches the same server. */
+export function baseUrlIpv6LoopbackText(localhost: string): string {
+  return `无法连接 [::1] 这样的本机地址，请改用 ${localhost}（它同样能连到本机上监听 ::1 的服务）`;
+}
+
 /** What is wrong with a base URL, in the words of the screens; null when it may be used. */
 export function baseUrlProblem(baseUrl: string): string | null {
   const check = checkBaseUrl(baseUrl);
   if ("url" in check) return null;
+  if ("ipv6Loopback" in check) return baseUrlIpv6LoopbackText(check.ipv6Loopback);
   return "unparsable" in check ? BASE_URL_UNPARSABLE : BASE_URL_NOT_HTTPS;
 }
 
@@ -68,6 +90,7 @@ export function baseUrlProblem(baseUrl: string): string | null {
 export function baseUrlRefusalText(message: string): string | null {
   if (message.startsWith("Invalid baseUrl: ")) return BASE_URL_UNPARSABLE;
   if (message.startsWith("Production requires HTTPS, got: ")) return BASE_URL_NOT_HTTPS;
+  if (message.startsWith(IPV6_LOOPBACK_REFUSAL)) return baseUrlIpv6LoopbackText(message.slice(IPV6_LOOPBACK_REFUSAL.length));
   return null;
 }
 

@@ -1,3 +1,5 @@
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { API_KEY_UNUSABLE } from "../ai/endpoint";
 import { probeModel, type ProbeResult } from "./probe";
@@ -156,6 +158,29 @@ describe("probeModel", () => {
       });
     } finally {
       vi.useRealTimers();
+    }
+  });
+});
+
+// The page's content policy has no form for an IPv6 address: the engine
+// would refuse the request after the key was handed to it.
+describe("probeModel on http://[::1]", () => {
+  it("sends nothing to a model server on ::1 given as http://[::1]", async () => {
+    const paths: string[] = [];
+    const server = createServer((request, response) => {
+      paths.push(request.url ?? "");
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(JSON.stringify({ data: [{ id: "qwen2.5", context_length: 32768 }] }));
+    });
+    await new Promise<void>((resolve) => server.listen(0, "::1", resolve));
+    try {
+      const { port } = server.address() as AddressInfo;
+      const refused = await probeModel(`http://[::1]:${port}/v1`, "sk-local", "qwen2.5");
+      expect(refused.ok).toBe(false);
+      expect(refused.error).toContain(`http://localhost:${port}/v1`);
+      expect(paths).toEqual([]);
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
     }
   });
 });

@@ -2,8 +2,8 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settingsStore } from "../settings";
-import { LifecycleManager, QUIT_REQUEST_EVENT } from "./LifecycleManager";
-import type { QuitRequestDetail } from "./LifecycleManager";
+import { CLOSE_REQUEST_EVENT, LifecycleManager, QUIT_REQUEST_EVENT } from "./LifecycleManager";
+import type { CloseRequestDetail, QuitRequestDetail } from "./LifecycleManager";
 
 const initialState = settingsStore.getState();
 
@@ -35,6 +35,14 @@ function requestQuit(): Promise<unknown>[] {
   const detail: QuitRequestDetail = { waitUntil: (promise) => work.push(promise) };
   window.dispatchEvent(new CustomEvent(QUIT_REQUEST_EVENT, { detail }));
   return work;
+}
+
+/** Sends the host's close request as the host does and returns the answers it got. */
+function requestClose(): boolean[] {
+  const answers: boolean[] = [];
+  const detail: CloseRequestDetail = { minimizeToTray: (on) => answers.push(on) };
+  window.dispatchEvent(new CustomEvent(CLOSE_REQUEST_EVENT, { detail }));
+  return answers;
 }
 
 beforeEach(() => {
@@ -103,6 +111,17 @@ describe("LifecycleManager", () => {
 
     view.unmount();
     expect(requestQuit()).toEqual([]);
+    expect(requestClose()).toEqual([]);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("answers a close request with 关闭时最小化到托盘 as it stands at that moment", () => {
+    const { actions } = syncActions();
+    render(<LifecycleManager actions={actions} />);
+    expect(requestClose()).toEqual([true]);
+    act(() => settingsStore.setState({ minimizeToTray: false }));
+    expect(requestClose()).toEqual([false]);
+    act(() => settingsStore.setState({ minimizeToTray: true }));
+    expect(requestClose()).toEqual([true]);
   });
 });

@@ -18,6 +18,23 @@ export interface QuitRequestDetail {
   waitUntil(work: Promise<unknown>): void;
 }
 
+/**
+ * The host dispatches this event on `window` when the window is closed while a
+ * tray icon is shown. A listener answers through `detail.minimizeToTray`
+ * whether the window goes to the tray; false makes the close quit.
+ */
+export const CLOSE_REQUEST_EVENT = "quenlow:close-requested";
+
+export interface CloseRequestDetail {
+  minimizeToTray(on: boolean): void;
+}
+
+function hasMinimizeToTray(detail: unknown): detail is CloseRequestDetail {
+  return (
+    typeof detail === "object" && detail !== null && typeof (detail as CloseRequestDetail).minimizeToTray === "function"
+  );
+}
+
 function hasWaitUntil(detail: unknown): detail is QuitRequestDetail {
   return typeof detail === "object" && detail !== null && typeof (detail as QuitRequestDetail).waitUntil === "function";
 }
@@ -28,7 +45,10 @@ export interface LifecycleManagerProps {
   actions?: LifecycleActions;
 }
 
-/** Runs the timed backups and the git synchronisation for the life of the page. */
+/**
+ * Runs the timed backups and the git synchronisation for the life of the page,
+ * and answers the host's quit and close requests.
+ */
 export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
   const [lifecycle] = useState(() => createLifecycle(actions ?? lifecycleActions()));
   const syncEnabled = useStore(settingsStore, (s) => s.syncEnabled);
@@ -46,11 +66,18 @@ export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
         .then(() => lifecycle.shutdownPush());
       if (hasWaitUntil(detail)) detail.waitUntil(work);
     };
+    // "关闭时最小化到托盘": off means closing the window quits.
+    const onCloseRequest = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (hasMinimizeToTray(detail)) detail.minimizeToTray(settingsStore.getState().minimizeToTray);
+    };
     window.addEventListener("pagehide", onPageHide);
     window.addEventListener(QUIT_REQUEST_EVENT, onQuitRequest);
+    window.addEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
     return () => {
       window.removeEventListener("pagehide", onPageHide);
       window.removeEventListener(QUIT_REQUEST_EVENT, onQuitRequest);
+      window.removeEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
       lifecycle.stop();
     };
   }, [lifecycle]);

@@ -36,8 +36,12 @@ std::string base_folder(const Request& request, const config::Folders& folders)
     switch (static_cast<BaseDirectory>(directory.get<int>())) {
     case BaseDirectory::document:
         return folders.documents.string();
-    case BaseDirectory::temp:
-        return folders.temp.string();
+    case BaseDirectory::temp: {
+        auto temp = folders.temp.get();
+        if (!temp)
+            throw CommandError(request.cmd + ": " + temp.error());
+        return temp->string();
+    }
     case BaseDirectory::app_data:
         return folders.app_data.string();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include "bridge/path_scope.h"
@@ -14,6 +15,24 @@ namespace {
 bool is_word(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The length in bytes of the word character at the start of `text`, as the
+// rule's \w means it: any Unicode letter, mark, decimal digit, letter number,
+// connector punctuation or joiner, so that links such as "https://例子.cn/"
+// and "mailto:张三@..." match. 0 when the text starts with anything else.
+std::size_t word_character_length(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+        return 0;
+    GUnicodeType type = g_unichar_type(c);
+    bool word = g_unichar_isalpha(c) || g_unichar_ismark(c) || type == G_UNICODE_DECIMAL_NUMBER ||
+                type == G_UNICODE_LETTER_NUMBER || type == G_UNICODE_CONNECT_PUNCTUATION || c == 0x200C ||
+                c == 0x200D;
+    return word ? static_cast<std::size_t>(g_utf8_next_char(text.data()) - text.data()) : 0;
 }
 
 }  // namespace
@@ -29,7 +48,10 @@ bool matches_open_rule(std::string_view value)
     if (value.find_first_of("\n\r") != std::string_view::npos)
         return false;
     return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
-        return value.starts_with(prefix) && value.size() >= prefix.size() + 2 && is_word(value[prefix.size()]);
+        if (!value.starts_with(prefix))
+            return false;
+        std::size_t word = word_character_length(value.substr(prefix.size()));
+        return word > 0 && value.size() > prefix.size() + word;
     });
 }
 

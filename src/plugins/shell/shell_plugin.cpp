@@ -37,12 +37,18 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
     const config::Folders& folders = env.folders;
     auto open = [&desktop, &folders](const Request& request, const Reply& reply) {
         std::string value = bridge::text_arg(request, request.args, "path");
-        if (auto admitted = require_open_rule(value, folders.temp); !admitted)
+        // Only an installer needs the temporary folder; a link never makes it.
+        std::filesystem::path temp;
+        if (!matches_open_rule(value)) {
+            auto made = folders.temp.get();
+            temp = made ? *made : std::filesystem::path();
+        }
+        if (auto admitted = require_open_rule(value, temp); !admitted)
             throw CommandError(admitted.error());
         // An installer is opened only while it holds exactly the bytes whose
         // signature verified when they were written; anything else is removed.
         if (!matches_open_rule(value)) {
-            auto file = folders.temp / std::filesystem::path(value).filename();
+            auto file = temp / std::filesystem::path(value).filename();
             if (!installer::holds_verified_bytes(file)) {
                 std::error_code ignored;
                 std::filesystem::remove(file, ignored);
