@@ -10,8 +10,10 @@ export {
   type SettingValues,
   type Shortcut,
   type BoardDensity,
+  type Language,
   type SyncStatus,
 } from "./settingsStore";
+export { LANGUAGE_SETTING_PATH } from "./settingPaths";
 export type { ModelConfig, NewModelConfig, ModelPatch, ConnectionStatus } from "./modelConfig";
 export { modelRepository, ModelRepository } from "./modelRepository";
 export { encodeKey, decodeKey } from "./keyCodec";

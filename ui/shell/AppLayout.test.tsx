@@ -6,6 +6,7 @@ import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, setTransport } from "../bridge";
 import { currentTransport } from "../bridge/transport";
+import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
 import { clearTables, openTestDatabase, putSettings, storedSettings } from "../settings/testing/database";
 import type { TestDatabase } from "../settings/testing/database";
@@ -41,11 +42,13 @@ function Where() {
 async function renderAt(path: string) {
   await act(async () => {
     render(
-      <MemoryRouter initialEntries={[path]}>
-        <AppLayout>
-          <Where />
-        </AppLayout>
-      </MemoryRouter>,
+      <ToastProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <AppLayout>
+            <Where />
+          </AppLayout>
+        </MemoryRouter>
+      </ToastProvider>,
     );
   });
 }

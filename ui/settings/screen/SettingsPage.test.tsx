@@ -430,6 +430,57 @@ describe("settings rows", () => {
     expect((await storedSettings(t.db)).darkMode).toBe("false");
   });
 
+  it.each([
+    ["no stored language", null, "zh"],
+    ["the old default zh-CN", "zh-CN", "zh"],
+    ["English", "en", "en"],
+    ["a language not offered", "fr", "zh"],
+  ])("with %s the store and the drop-down agree on one of its options", async (_case, stored, shown) => {
+    if (stored !== null) await t.db.execute("INSERT INTO settings (key, value) VALUES ('language', $1)", [stored]);
+    await renderPage();
+    const select = screen.getByLabelText("语言") as HTMLSelectElement;
+    expect(store().language).toBe(shown);
+    expect(select.value).toBe(shown);
+    expect([...select.options].map((option) => option.value)).toContain(store().language);
+  });
+
+  it("focuses the language drop-down when opened from the user menu's 语言", async () => {
+    window.location.hash = "#language";
+    // jsdom lays nothing out and has no scrolling.
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    onTestFinished(() => {
+      window.location.hash = "";
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    });
+    await renderPage();
+    expect(document.activeElement).toBe(screen.getByLabelText("语言"));
+    expect(scrolled).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps 跟随系统 and the chosen colour across a restart, and follows the system from the start", async () => {
+    setSystemDark(false);
+    const user = await renderPage();
+    await user.click(within(section("主题模式")).getByRole("button", { name: "跟随系统" }));
+    await user.click(within(section("主题颜色")).getByRole("button", { name: "森林绿" }));
+    expect(await storedSettings(t.db)).toMatchObject({ themeMode: "system", themeColor: "green" });
+    cleanup();
+
+    // A restart: the stores start from their defaults, the system now prefers dark.
+    settingsStore.setState(initialSettings, true);
+    setSystemDark(true);
+    const root = document.documentElement;
+    expect(root.style.getPropertyValue("--brand-500")).toBe("");
+    await renderPage();
+    expect(store().darkMode).toBe(true);
+    expect(root.style.getPropertyValue("--brand-500")).toBe("#22c55e");
+    expect(within(section("主题模式")).getByRole("button", { name: "跟随系统" }).getAttribute("aria-pressed")).toBe("true");
+    expect(within(section("主题颜色")).getByRole("button", { name: "森林绿" }).getAttribute("aria-pressed")).toBe("true");
+    setSystemDark(false);
+    expect(store().darkMode).toBe(false);
+    await user.click(within(section("主题颜色")).getByRole("button", { name: "经典橙" }));
+  });
+
   it("stores the chosen language, and gives the slider the one set of font-size limits", async () => {
     const user = await renderPage();
     await user.selectOptions(screen.getByLabelText("语言"), "en");
@@ -487,13 +538,13 @@ describe("settings rows", () => {
     expect(root.style.getPropertyValue("--brand-50")).toBe("");
   });
 
-  it("shows the M default of 40 truthfully and stores what the sliders and the density choice give", async () => {
+  it("shows the defaults the weak-point rule uses and stores what the sliders and the density choice give", async () => {
     const user = await renderPage();
     const weak = within(section("薄弱点参数"));
     const [n, m, d] = weak.getAllByRole("slider") as HTMLInputElement[];
-    expect([n.value, m.value, d.value]).toEqual(["5", "40", "14"]);
-    expect([n.max, m.max, d.min, d.max]).toEqual(["10", "40", "7", "90"]);
-    expect(m.closest("[data-setting]")!.querySelector("[data-readout]")!.textContent).toBe("40");
+    expect([n.value, m.value, d.value]).toEqual(["5", "5", "14"]);
+    expect([n.max, m.max, d.min, d.max]).toEqual(["10", "20", "7", "90"]);
+    expect(m.closest("[data-setting]")!.querySelector("[data-readout]")!.textContent).toBe("5");
     fireEvent.change(m, { target: { value: "7" } });
     await user.selectOptions(screen.getByRole("combobox", { name: "黑板密度" }), "loose");
     expect(await storedSettings(t.db)).toMatchObject({ weakPointM: "7", boardDensity: "loose" });
