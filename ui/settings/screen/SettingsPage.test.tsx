@@ -1,4 +1,6 @@
 import "./testing/jsdom";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -12,6 +14,7 @@ import { json, startModelListServer, type ModelListServer } from "../testing/mod
 import { themeStore } from "../themeStore";
 import { DETECTION_FAILED } from "./modelTexts";
 import { SettingsPage } from "./SettingsPage";
+import { NOTIFICATIONS_UNAVAILABLE } from "./SystemSection";
 
 let t: TestDatabase;
 let server: ModelListServer;
@@ -402,16 +405,47 @@ describe("model card", () => {
 });
 
 describe("settings rows", () => {
-  it("flips a system switch, storing true and then false", async () => {
+  const autostartEntry = () => join(t.server.home, "config", "autostart", "quenlow.desktop");
+
+  it("switches the start-at-login entry on disk, stores what it is, and shows its real state", async () => {
+    await t.db.execute("INSERT INTO settings (key, value) VALUES ('autoStart', 'true')");
     const user = await renderPage();
     const toggle = screen.getByRole("button", { name: "开机自启动" });
-    expect(toggle.getAttribute("aria-pressed")).toBe("false");
+    // Stored as on, but there is no entry.
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("false"));
+    expect(existsSync(autostartEntry())).toBe(false);
+
     await user.click(toggle);
-    expect(toggle.getAttribute("aria-pressed")).toBe("true");
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("true"));
+    expect(readFileSync(autostartEntry(), "utf8")).toMatch(/^\[Desktop Entry\]\n[\s\S]*\nExec="[^"\n]+"\n/);
     expect((await storedSettings(t.db)).autoStart).toBe("true");
+
     await user.click(toggle);
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("false"));
+    expect(existsSync(autostartEntry())).toBe(false);
     expect((await storedSettings(t.db)).autoStart).toBe("false");
     expect(screen.getByRole("button", { name: "关闭时最小化到托盘" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("says that the start-at-login entry could not be made, and keeps showing it off", async () => {
+    // A file where the entry's folder should be: the host cannot write the entry.
+    rmSync(join(t.server.home, "config", "autostart"), { recursive: true, force: true });
+    mkdirSync(join(t.server.home, "config"), { recursive: true });
+    writeFileSync(join(t.server.home, "config", "autostart"), "");
+    onTestFinished(() => rmSync(join(t.server.home, "config", "autostart"), { force: true }));
+    const user = await renderPage();
+    const toggle = screen.getByRole("button", { name: "开机自启动" });
+    await user.click(toggle);
+    await expectToast(/^开机自启动设置失败：/);
+    expect(toggle.getAttribute("aria-pressed")).toBe("false");
+    expect((await storedSettings(t.db)).autoStart ?? "false").toBe("false");
+  });
+
+  it("shows 通知提醒 as unavailable, with the reason", async () => {
+    await renderPage();
+    const toggle = screen.getByRole("button", { name: "通知提醒" }) as HTMLButtonElement;
+    expect(toggle.disabled).toBe(true);
+    expect(section("系统设置").textContent).toContain(NOTIFICATIONS_UNAVAILABLE);
   });
 
   it("makes the dark tile store dark mode and the font slider the root font size", async () => {
