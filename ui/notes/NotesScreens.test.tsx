@@ -9,6 +9,7 @@ import { openPageDatabase } from "../data/testing/databases";
 import { ToastProvider } from "../kit";
 import { NoteEditorPage } from "./NoteEditorPage";
 import { noteRepository } from "./noteRepository";
+import { NEW_NOTE_PATH } from "./notePaths";
 import { NotesPage } from "./NotesPage";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
@@ -63,6 +64,11 @@ async function addNote(title: string, fields: { content?: string; tags?: string[
 }
 
 describe("the notes list", () => {
+  it("opens the new-note dialog when reached with ?new", async () => {
+    open(NEW_NOTE_PATH);
+    expect(await screen.findByRole("dialog", { name: "新建笔记" })).toBeTruthy();
+  });
+
   it("shows its empty texts for no notes and for a search without match", async () => {
     open("/notes");
     expect(await screen.findByText("暂无笔记，创建第一篇笔记吧！")).toBeTruthy();

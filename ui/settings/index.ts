@@ -14,6 +14,7 @@ export {
   type SyncStatus,
 } from "./settingsStore";
 export { LANGUAGE_SETTING_PATH } from "./settingPaths";
+export { keyText, type KeyPress } from "./screen/shortcutKeys";
 export type { ModelConfig, NewModelConfig, ModelPatch, ConnectionStatus } from "./modelConfig";
 export { modelRepository, ModelRepository } from "./modelRepository";
 export { encodeKey, decodeKey } from "./keyCodec";

@@ -319,6 +319,36 @@ describe("user menu and dark mode", () => {
   });
 });
 
+describe("shortcut bindings", () => {
+  it("answer the stored keys: a binding recorded on the settings screen takes effect at once", async () => {
+    await renderAt("/home");
+    const container = screen.getByTestId("sidebar-container");
+    expect(key({ key: "b", ctrlKey: true })).toBe(false);
+    expect(container.style.width).toBe("0px");
+    key({ key: "b", ctrlKey: true });
+    expect(container.style.width).toBe("224px");
+
+    key({ key: "t", ctrlKey: true });
+    expect(settingsStore.getState()).toMatchObject({ darkMode: true, themeMode: "dark" });
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+
+    act(() => settingsStore.getState().setShortcut(1, "Alt+S"));
+    expect(key({ key: "b", ctrlKey: true })).toBe(true);
+    expect(container.style.width).toBe("224px");
+    key({ key: "s", altKey: true });
+    expect(container.style.width).toBe("0px");
+  });
+
+  it.each([
+    ["n", { ctrlKey: true }, "/tasks?new"],
+    ["N", { ctrlKey: true, shiftKey: true }, "/notes?new"],
+  ])("%s opens its screen's create dialog", async (pressed, mods, path) => {
+    await renderAt("/home");
+    key({ key: pressed, ...mods });
+    expect(where()).toBe(path);
+  });
+});
+
 describe("search palette", () => {
   const input = () => screen.queryByPlaceholderText("搜索任务名称及内容...");
 

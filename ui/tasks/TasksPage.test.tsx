@@ -6,6 +6,7 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
+import { NEW_TASK_PATH } from "./taskPaths";
 import { TasksPage } from "./TasksPage";
 import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
 
@@ -17,10 +18,10 @@ function Address() {
   return <output data-testid="address">{location.pathname + location.search}</output>;
 }
 
-function open() {
+function open(path = "/tasks") {
   return render(
     <ToastProvider>
-      <MemoryRouter initialEntries={["/tasks"]}>
+      <MemoryRouter initialEntries={[path]}>
         <TasksPage />
         <Address />
       </MemoryRouter>
@@ -47,6 +48,12 @@ beforeEach(() => emptyTasks(db));
 afterEach(cleanup);
 
 describe("the tasks screen", () => {
+  it("opens the new-task dialog when reached with ?new, and takes the request off the path", async () => {
+    open(NEW_TASK_PATH);
+    expect(await screen.findByRole("dialog", { name: "新建任务" })).toBeTruthy();
+    expect(screen.getByTestId("address").textContent).toBe("/tasks");
+  });
+
   it("loads, then lists the example tasks by category and shows the chosen one", async () => {
     open();
     expect(screen.getByText("加载中...")).toBeTruthy();

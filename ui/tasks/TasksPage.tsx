@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
-import { Button, useToast } from "../kit";
+import { Button, useCreateRequest, useToast } from "../kit";
 import { cx } from "../kit/cx";
 import { NewTaskDialog } from "./NewTaskDialog";
 import { TaskDetail } from "./TaskDetail";
@@ -46,6 +46,7 @@ export function TasksPage() {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [dialogOpen, setDialogOpen] = useState(false);
+  useCreateRequest(setDialogOpen);
 
   useEffect(() => {
     void taskStore.getState().loadFromDB();
