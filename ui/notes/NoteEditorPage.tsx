@@ -1,7 +1,9 @@
 import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
+import { useStore } from "zustand";
 import { Button, PageTransition, useToast } from "../kit";
+import { settingsStore } from "../settings";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
 import { useNote } from "./useNote";
@@ -40,6 +42,8 @@ function NoteEditor({ id }: { id: string }) {
   const [draft, setDraft] = useState<Draft | null>(() => (note ? { title: note.title, content: note.content } : null));
   const [previewing, setPreviewing] = useState(false);
   const [showVersions, setShowVersions] = useState(false);
+  // With 自动保存 off, edits stay on this page until "保存".
+  const autoSave = useStore(settingsStore, (state) => state.autoSave);
 
   useEffect(() => {
     if (note && !draft) setDraft({ title: note.title, content: note.content });
@@ -48,17 +52,19 @@ function NoteEditor({ id }: { id: string }) {
   const changeContent = useCallback(
     (content: string) => {
       setDraft((current) => (current ? { ...current, content } : current));
-      void updateContent(content);
+      if (autoSave) void updateContent(content);
     },
-    [updateContent],
+    [updateContent, autoSave],
   );
 
   if (!note || !draft) return <Centred>{loaded ? "笔记未找到" : "加载中..."}</Centred>;
 
   function changeTitle(title: string) {
     setDraft((current) => (current ? { ...current, title } : current));
-    void updateNote(id, { title });
+    if (autoSave) void updateNote(id, { title });
   }
+
+  const unsaved = !autoSave && (draft.title !== note.title || draft.content !== note.content);
 
   // The version holds the text shown in the editor, which is stored with the
   // title first.
@@ -105,6 +111,7 @@ function NoteEditor({ id }: { id: string }) {
           <BarButton label="版本历史" onClick={() => setShowVersions((on) => !on)}>
             <Clock size={16} />
           </BarButton>
+          {unsaved && <span className="shrink-0 px-1 text-xs text-text-tertiary">未保存</span>}
           <BarButton label="保存" onClick={() => void save()}>
             <Save size={16} />
           </BarButton>
