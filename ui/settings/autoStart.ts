@@ -3,15 +3,14 @@
 import { disableAutoStart, enableAutoStart, isAutoStartEnabled } from "../bridge/autostart";
 import { settingsStore } from "./settingsStore";
 
-// Set even when memory agrees already: a load of the settings that is under
-// way keeps a value set after it began, instead of putting a stale row over it.
+// Stored only when it differs, so that looking writes nothing.
 async function mirrorEntry(): Promise<boolean> {
   const enabled = await isAutoStartEnabled();
-  settingsStore.getState().setAutoStart(enabled);
+  if (settingsStore.getState().autoStart !== enabled) settingsStore.getState().setAutoStart(enabled);
   return enabled;
 }
 
-/** Reads the entry's state into the setting. */
+/** Reads the entry's state into the setting; call it after a load, which would put the stored row back. */
 export function readAutoStart(): Promise<boolean> {
   return mirrorEntry();
 }

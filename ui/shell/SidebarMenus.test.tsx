@@ -97,6 +97,16 @@ async function confirmWith(label: string) {
   });
 }
 
+/** One task "旧名字", its rename field open. */
+async function renameOldTitle() {
+  await given([["旧名字", "数学"]]);
+  await renderSidebar();
+  expand("数学");
+  taskMenu("旧名字");
+  choose("重命名");
+  return screen.getByRole("textbox", { name: "任务名称" });
+}
+
 describe("task menu", () => {
   it("puts a pinned task first in its group and keeps the groups' order, in the database too", async () => {
     await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"], ["丁", "数学"]]);
@@ -123,12 +133,7 @@ describe("task menu", () => {
     ["Enter keeps the trimmed title", "  新名字 ", "Enter", "新名字"],
     ["Escape cancels", "新名字", "Escape", "旧名字"],
   ])("renames in place: %s", async (_case, typed, key, stored) => {
-    await given([["旧名字", "数学"]]);
-    await renderSidebar();
-    expand("数学");
-    taskMenu("旧名字");
-    choose("重命名");
-    const field = screen.getByRole("textbox", { name: "任务名称" });
+    const field = await renameOldTitle();
     expect(document.activeElement).toBe(field);
     fireEvent.change(field, { target: { value: typed } });
     await act(async () => fireEvent.keyDown(field, { key }));
@@ -138,12 +143,7 @@ describe("task menu", () => {
   });
 
   it("refuses an empty title, says so and keeps the field", async () => {
-    await given([["旧名字", "数学"]]);
-    await renderSidebar();
-    expand("数学");
-    taskMenu("旧名字");
-    choose("重命名");
-    const field = screen.getByRole("textbox", { name: "任务名称" });
+    const field = await renameOldTitle();
     fireEvent.change(field, { target: { value: "   " } });
     fireEvent.keyDown(field, { key: "Enter" });
     expect(toasts()).toEqual([NAME_REQUIRED]);

@@ -1,4 +1,4 @@
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { Bell, Minimize2, Power, Save, Settings, type LucideIcon } from "lucide-react";
 import { readAutoStart, switchAutoStart } from "../autoStart";
 import { settingsStore, type SettingsState } from "../settingsStore";
@@ -71,10 +71,17 @@ function SwitchRow({ entry, notify }: { entry: SwitchEntry; notify: (message: st
 }
 
 export function SystemSection({ notify }: { notify: (message: string) => void }) {
-  // The switch shows the entry as it is, whatever was stored.
+  // The switch shows the entry as it is, whatever was stored: read once the
+  // screen's load of the settings has ended.
+  const loaded = settingsStore((state) => state.loaded);
+  const loading = useRef<Promise<void> | null>(null);
   useEffect(() => {
-    readAutoStart().catch((error: unknown) => notify(`无法读取开机自启动状态：${messageOf(error)}`));
-  }, [notify]);
+    if (!loaded || loading.current) return;
+    loading.current = readAutoStart().then(
+      () => undefined,
+      (error: unknown) => notify(`无法读取开机自启动状态：${messageOf(error)}`),
+    );
+  }, [loaded, notify]);
 
   return (
     <Section icon={Settings} title="系统设置">
