@@ -3,16 +3,15 @@
 import { disableAutoStart, enableAutoStart, isAutoStartEnabled } from "../bridge/autostart";
 import { settingsStore } from "./settingsStore";
 
-// Stored only when it differs, so that looking writes nothing.
-async function mirrorEntry(): Promise<boolean> {
+/**
+ * Reads the entry's state into the setting, storing it only when it differs
+ * (looking writes nothing); call it after a load, which would put the stored
+ * row back.
+ */
+export async function readAutoStart(): Promise<boolean> {
   const enabled = await isAutoStartEnabled();
   if (settingsStore.getState().autoStart !== enabled) settingsStore.getState().setAutoStart(enabled);
   return enabled;
-}
-
-/** Reads the entry's state into the setting; call it after a load, which would put the stored row back. */
-export function readAutoStart(): Promise<boolean> {
-  return mirrorEntry();
 }
 
 /** Makes or removes the entry; rejects when the host refused or the entry did not follow. */
@@ -20,7 +19,7 @@ export async function switchAutoStart(on: boolean): Promise<void> {
   try {
     await (on ? enableAutoStart() : disableAutoStart());
   } finally {
-    await mirrorEntry();
+    await readAutoStart();
   }
   if (settingsStore.getState().autoStart !== on) throw new Error("启动项未改变");
 }
