@@ -17,14 +17,38 @@ export interface WeakPoint {
   createdAt: string;
 }
 
-export const WEAK_AT_WRONG_COUNT = 5;
-export const WEAK_BELOW_STREAK = 3;
-export const MASTERED_AT_STREAK = 5;
+/** The student's weak-point settings: N wrong answers make a point weak, M right ones in a row master it, a weak mark fades after D days. */
+export interface WeakThresholds {
+  weakAtWrongCount: number;
+  masteredAtStreak: number;
+  fadeAfterDays: number;
+}
+
+// Below this streak a point with enough wrong answers stays weak; a smaller M lowers it with it.
+const WEAK_BELOW_STREAK = 3;
+
+/** The streak below which a point with enough wrong answers is weak. */
+export function weakBelowStreak(thresholds: WeakThresholds): number {
+  return Math.min(WEAK_BELOW_STREAK, thresholds.masteredAtStreak);
+}
 
 /** The status two counts give; the first matching rule wins. */
-export function computeWeakStatus(wrongCount: number, correctStreak: number): Exclude<WeakStatus, "indirect-weak"> {
+export function computeWeakStatus(
+  wrongCount: number,
+  correctStreak: number,
+  thresholds: WeakThresholds,
+): Exclude<WeakStatus, "indirect-weak"> {
   if (wrongCount === 0) return "observed";
-  if (wrongCount >= WEAK_AT_WRONG_COUNT && correctStreak < WEAK_BELOW_STREAK) return "weak";
-  if (correctStreak >= MASTERED_AT_STREAK) return "mastered";
+  if (wrongCount >= thresholds.weakAtWrongCount && correctStreak < weakBelowStreak(thresholds)) return "weak";
+  if (correctStreak >= thresholds.masteredAtStreak) return "mastered";
   return "observed";
+}
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+/** The status as shown at `now`: a weak mark not practised for D days has faded to observed. */
+export function currentWeakStatus(point: WeakPoint, now: number, thresholds: WeakThresholds): WeakStatus {
+  if (point.status !== "weak") return point.status;
+  const last = Date.parse(point.lastPracticed);
+  return Number.isFinite(last) && now - last > thresholds.fadeAfterDays * DAY_MS ? "observed" : "weak";
 }

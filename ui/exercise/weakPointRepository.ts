@@ -1,26 +1,26 @@
 import { BaseRepository } from "../data/baseRepository";
 import { enumOrDefault } from "../data/conventions";
 import type { Row } from "../data/database";
-import {
-  MASTERED_AT_STREAK,
-  WEAK_AT_WRONG_COUNT,
-  WEAK_BELOW_STREAK,
-  WEAK_STATUSES,
-  type WeakPoint,
-  type WeakStatus,
-} from "./weakPoint";
+import type { SqlValue } from "../data/database";
+import { WEAK_STATUSES, weakBelowStreak, type WeakPoint, type WeakStatus, type WeakThresholds } from "./weakPoint";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 const count = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
 // The status rule of computeWeakStatus written over the counts a statement
-// leaves, `w` and `s` being SQL expressions of the new counts.
-function statusSql(w: string, s: string): string {
+// leaves, `w` and `s` being SQL expressions of the new counts; the thresholds
+// are bound as the parameters from number `first` on (see thresholdValues).
+function statusSql(w: string, s: string, first: number): string {
+  const [wrong, below, mastered] = [first, first + 1, first + 2].map((n) => `$${n}`);
   return (
     `CASE WHEN ${w} = 0 THEN 'observed' ` +
-    `WHEN ${w} >= ${WEAK_AT_WRONG_COUNT} AND ${s} < ${WEAK_BELOW_STREAK} THEN 'weak' ` +
-    `WHEN ${s} >= ${MASTERED_AT_STREAK} THEN 'mastered' ELSE 'observed' END`
+    `WHEN ${w} >= ${wrong} AND ${s} < ${below} THEN 'weak' ` +
+    `WHEN ${s} >= ${mastered} THEN 'mastered' ELSE 'observed' END`
   );
+}
+
+function thresholdValues(thresholds: WeakThresholds): SqlValue[] {
+  return [thresholds.weakAtWrongCount, weakBelowStreak(thresholds), thresholds.masteredAtStreak];
 }
 
 const STORED_WRONG = "COALESCE(weak_points.wrong_count, 0)";
@@ -82,22 +82,30 @@ export class WeakPointRepository extends BaseRepository {
    * even when memory does not hold them (after a failed load). The stored
    * id, sub_task_id and created_at stay.
    */
-  async addWrong(entry: WeakPoint): Promise<void> {
+  async addWrong(entry: WeakPoint, thresholds: WeakThresholds): Promise<void> {
     await this.execute(
       "INSERT INTO weak_points (id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at) " +
         "VALUES ($1, $2, $3, $4, 1, 0, $5, $6) ON CONFLICT(knowledge_node_id) DO UPDATE SET " +
         `wrong_count = ${STORED_WRONG} + 1, correct_streak = 0, ` +
-        `status = ${statusSql(`${STORED_WRONG} + 1`, "0")}, last_practiced = excluded.last_practiced`,
-      [entry.id, entry.knowledgeNodeId, entry.subTaskId, entry.status, entry.lastPracticed, entry.createdAt],
+        `status = ${statusSql(`${STORED_WRONG} + 1`, "0", 7)}, last_practiced = excluded.last_practiced`,
+      [
+        entry.id,
+        entry.knowledgeNodeId,
+        entry.subTaskId,
+        entry.status,
+        entry.lastPracticed,
+        entry.createdAt,
+        ...thresholdValues(thresholds),
+      ],
     );
   }
 
   /** One right answer for a stored key, counted in SQL; a key without a row changes nothing. */
-  async addCorrect(key: string, lastPracticed: string): Promise<void> {
+  async addCorrect(key: string, lastPracticed: string, thresholds: WeakThresholds): Promise<void> {
     await this.execute(
       `UPDATE weak_points SET correct_streak = ${STORED_STREAK} + 1, ` +
-        `status = ${statusSql(STORED_WRONG, `${STORED_STREAK} + 1`)}, last_practiced = $1 WHERE knowledge_node_id = $2`,
-      [lastPracticed, key],
+        `status = ${statusSql(STORED_WRONG, `${STORED_STREAK} + 1`, 3)}, last_practiced = $1 WHERE knowledge_node_id = $2`,
+      [lastPracticed, key, ...thresholdValues(thresholds)],
     );
   }
 

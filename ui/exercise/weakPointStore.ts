@@ -2,8 +2,9 @@
 // the repository without waiting; a failed write is logged, memory stays.
 import { create } from "zustand";
 import { newId, nowIso } from "../data/conventions";
-import { computeWeakStatus, type WeakPoint } from "./weakPoint";
+import { computeWeakStatus, currentWeakStatus, type WeakPoint } from "./weakPoint";
 import { weakPointRepository } from "./weakPointRepository";
+import { weakThresholds } from "./weakThresholds";
 
 export interface WeakPointState {
   weakPoints: WeakPoint[];
@@ -35,7 +36,9 @@ export const weakPointStore = create<WeakPointState>()((set, get) => ({
         changesDuringLoad = 0;
         let weakPoints = await weakPointRepository.getAll();
         if (changesDuringLoad > 0) weakPoints = await weakPointRepository.getAll();
-        set({ weakPoints });
+        const now = Date.now();
+        const thresholds = weakThresholds();
+        set({ weakPoints: weakPoints.map((point) => ({ ...point, status: currentWeakStatus(point, now, thresholds) })) });
       } catch (error) {
         console.warn("[weakPointStore] loadFromDB failed:", error);
       } finally {
@@ -49,6 +52,7 @@ export const weakPointStore = create<WeakPointState>()((set, get) => ({
   recordWrong(key, subTaskId = "") {
     if (!usableKey(key)) return;
     const now = nowIso();
+    const thresholds = weakThresholds();
     const weakPoints = get().weakPoints;
     const existing = weakPoints.find((point) => point.knowledgeNodeId === key);
     const entry: WeakPoint = existing
@@ -56,14 +60,14 @@ export const weakPointStore = create<WeakPointState>()((set, get) => ({
           ...existing,
           wrongCount: existing.wrongCount + 1,
           correctStreak: 0,
-          status: computeWeakStatus(existing.wrongCount + 1, 0),
+          status: computeWeakStatus(existing.wrongCount + 1, 0, thresholds),
           lastPracticed: now,
         }
       : {
           id: newId(),
           knowledgeNodeId: key,
           subTaskId: typeof subTaskId === "string" ? subTaskId : "",
-          status: "observed",
+          status: computeWeakStatus(1, 0, thresholds),
           wrongCount: 1,
           correctStreak: 0,
           lastPracticed: now,
@@ -71,7 +75,7 @@ export const weakPointStore = create<WeakPointState>()((set, get) => ({
         };
     set({ weakPoints: existing ? weakPoints.map((point) => (point === existing ? entry : point)) : [...weakPoints, entry] });
     changesDuringLoad += 1;
-    persist(weakPointRepository.addWrong(entry), "recordWrong");
+    persist(weakPointRepository.addWrong(entry, thresholds), "recordWrong");
   },
 
   recordCorrect(key) {
@@ -80,15 +84,16 @@ export const weakPointStore = create<WeakPointState>()((set, get) => ({
     const existing = weakPoints.find((point) => point.knowledgeNodeId === key);
     if (!existing) return;
     const now = nowIso();
+    const thresholds = weakThresholds();
     const correctStreak = existing.correctStreak + 1;
     const entry: WeakPoint = {
       ...existing,
       correctStreak,
-      status: computeWeakStatus(existing.wrongCount, correctStreak),
+      status: computeWeakStatus(existing.wrongCount, correctStreak, thresholds),
       lastPracticed: now,
     };
     set({ weakPoints: weakPoints.map((point) => (point === existing ? entry : point)) });
     changesDuringLoad += 1;
-    persist(weakPointRepository.addCorrect(key, now), "recordCorrect");
+    persist(weakPointRepository.addCorrect(key, now, thresholds), "recordCorrect");
   },
 }));

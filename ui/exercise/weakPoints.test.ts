@@ -2,9 +2,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { chatService } from "../chat";
 import type { Database } from "../data";
-import type { ModelConfig } from "../settings";
+import { settingsStore, type ModelConfig } from "../settings";
 import { emptyExercises, openExerciseDatabase, settledRows } from "./testing/exerciseDatabase";
-import { computeWeakStatus, type WeakPoint } from "./weakPoint";
+import { computeWeakStatus, currentWeakStatus, type WeakPoint, type WeakThresholds } from "./weakPoint";
 import { weakPointRepository } from "./weakPointRepository";
 import { weakPointStore } from "./weakPointStore";
 
@@ -35,20 +35,48 @@ function insertRow(point: Partial<Record<string, string | number | null>>) {
   );
 }
 
+const DEFAULTS: WeakThresholds = { weakAtWrongCount: 5, masteredAtStreak: 5, fadeAfterDays: 14 };
+const initialSettings = settingsStore.getState();
+afterEach(() => settingsStore.setState(initialSettings, true));
+
 describe("computeWeakStatus", () => {
+  it("takes the fixed thresholds of earlier versions from the default settings", () => {
+    const { weakPointN, weakPointM, weakPointD } = settingsStore.getState();
+    expect({ weakAtWrongCount: weakPointN, masteredAtStreak: weakPointM, fadeAfterDays: weakPointD }).toEqual(DEFAULTS);
+  });
+
+  it.each<[number, number, Partial<WeakThresholds>, string]>([
+    [0, 0, {}, "observed"],
+    [0, 9, {}, "observed"],
+    [4, 0, {}, "observed"],
+    [5, 0, {}, "weak"],
+    [5, 2, {}, "weak"],
+    [5, 3, {}, "observed"],
+    [5, 4, {}, "observed"],
+    [5, 5, {}, "mastered"],
+    [1, 5, {}, "mastered"],
+    [9, 7, {}, "mastered"],
+    [2, 0, { weakAtWrongCount: 2 }, "weak"],
+    [4, 0, { weakAtWrongCount: 6 }, "observed"],
+    [5, 5, { masteredAtStreak: 8 }, "observed"],
+    [5, 8, { masteredAtStreak: 8 }, "mastered"],
+    [5, 2, { masteredAtStreak: 2 }, "mastered"],
+    [5, 1, { masteredAtStreak: 2 }, "weak"],
+  ])("%i wrong, streak %i, settings %o -> %s", (w, s, settings, status) => {
+    expect(computeWeakStatus(w, s, { ...DEFAULTS, ...settings })).toBe(status);
+  });
+
   it.each([
-    [0, 0, "observed"],
-    [0, 9, "observed"],
-    [4, 0, "observed"],
-    [5, 0, "weak"],
-    [5, 2, "weak"],
-    [5, 3, "observed"],
-    [5, 4, "observed"],
-    [5, 5, "mastered"],
-    [1, 5, "mastered"],
-    [9, 7, "mastered"],
-  ])("%i wrong, streak %i -> %s", (w, s, status) => {
-    expect(computeWeakStatus(w, s)).toBe(status);
+    ["weak, practised 14 days ago", "weak", 14, "weak"],
+    ["weak, practised 15 days ago", "weak", 15, "observed"],
+    ["mastered, practised long ago", "mastered", 400, "mastered"],
+  ])("with D = 14 shows a point %s as %s", (_case, status, daysAgo, shown) => {
+    const now = Date.parse("2026-06-30T12:00:00.000Z");
+    const point = {
+      status,
+      lastPracticed: new Date(now - (daysAgo as number) * 86_400_000).toISOString(),
+    } as WeakPoint;
+    expect(currentWeakStatus(point, now, DEFAULTS)).toBe(shown);
   });
 });
 
@@ -74,6 +102,27 @@ describe("weakPointStore recording", () => {
       expect(await storedRow("定语从句")).toMatchObject({ wrong_count: wrongCount, correct_streak: correctStreak, status });
     }
     expect(store().weakPoints).toHaveLength(1);
+  });
+
+  it("records by the N and M of the settings, in memory and in the table alike", async () => {
+    settingsStore.getState().setWeakPointN(2);
+    settingsStore.getState().setWeakPointM(2);
+    const steps: ["wrong" | "right", string][] = [
+      ["wrong", "observed"],
+      ["wrong", "weak"],
+      ["right", "weak"],
+      ["right", "mastered"],
+    ];
+    for (const [answer, status] of steps) {
+      if (answer === "wrong") store().recordWrong("倒数");
+      else store().recordCorrect("倒数");
+      expect(inMemory("倒数")!.status).toBe(status);
+      expect((await storedRow("倒数")).status).toBe(status);
+    }
+    settingsStore.getState().setWeakPointN(1);
+    store().recordWrong("一错即弱");
+    expect(inMemory("一错即弱")!.status).toBe("weak");
+    expect((await storedRow("一错即弱")).status).toBe("weak");
   });
 
   it("creates an observed entry with its sub-question id on the first wrong answer, and keeps that id", async () => {
@@ -132,7 +181,14 @@ describe("weakPointStore loading", () => {
   beforeEach(() => weakPointStore.setState({ loaded: false }));
 
   it("reads the table once, in creation order, with the stored values read safely", async () => {
-    await insertRow({ knowledge_node_id: "later", status: "weak", wrong_count: 6, correct_streak: 1, created_at: "2026-02-01T00:00:00.000Z" });
+    await insertRow({
+      knowledge_node_id: "later",
+      status: "weak",
+      wrong_count: 6,
+      correct_streak: 1,
+      last_practiced: new Date().toISOString(),
+      created_at: "2026-02-01T00:00:00.000Z",
+    });
     await insertRow({ knowledge_node_id: "odd", status: "forgotten", wrong_count: null, correct_streak: null, created_at: "2026-01-15T00:00:00.000Z" });
     await insertRow({ knowledge_node_id: "indirect", status: "indirect-weak", wrong_count: 2, created_at: "2026-01-10T00:00:00.000Z" });
     await store().loadFromDB();
@@ -173,6 +229,20 @@ describe("weakPointStore loading", () => {
     store().recordWrong("k");
     await loading;
     expect(inMemory("k")).toMatchObject({ wrongCount: 5, status: "weak" });
+  });
+
+  it("shows a weak mark not practised for D days as faded, and the next wrong answer marks it again", async () => {
+    const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString();
+    settingsStore.getState().setWeakPointD(7);
+    await insertRow({ knowledge_node_id: "old", status: "weak", wrong_count: 5, last_practiced: daysAgo(8) });
+    await insertRow({ knowledge_node_id: "recent", status: "weak", wrong_count: 5, last_practiced: daysAgo(6) });
+    await store().loadFromDB();
+    expect(store().weakPoints.map((p) => [p.knowledgeNodeId, p.status])).toEqual([
+      ["old", "observed"],
+      ["recent", "weak"],
+    ]);
+    store().recordWrong("old");
+    expect(inMemory("old")!.status).toBe("weak");
   });
 
   it("shares one load between callers that start together", async () => {

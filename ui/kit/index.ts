@@ -14,3 +14,4 @@ export type { ToastFn, ToastItem, ToastType } from "./Toast";
 export { InlineToast } from "./InlineToast";
 export type { InlineToastProps, InlineToastType } from "./InlineToast";
 export { localMinute, timeAgo } from "./relativeTime";
+export { CREATE_REQUEST, useCreateRequest } from "./useCreateRequest";

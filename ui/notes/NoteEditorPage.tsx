@@ -1,7 +1,9 @@
 import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
+import { useStore } from "zustand";
 import { Button, PageTransition, useToast } from "../kit";
+import { settingsStore } from "../settings";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
 import { useNote } from "./useNote";
@@ -38,8 +40,8 @@ function NoteEditor({ id }: { id: string }) {
   const { note, update: updateContent, saveVersion, restoreVersion } = useNote(id);
   const navigate = useNavigate();
   const { toast } = useToast();
-  // Every edit is written as it is made; a failing write says so once, not at
-  // every key, until a write goes through again.
+  // With 自动保存 on, every edit is written as it is made; a failing write says
+  // so once, not at every key, until a write goes through again.
   const writeFailing = useRef(false);
   const reportWrite = useCallback(
     (written: Promise<boolean>) => {
@@ -54,6 +56,8 @@ function NoteEditor({ id }: { id: string }) {
   const [draft, setDraft] = useState<Draft | null>(() => (note ? { title: note.title, content: note.content } : null));
   const [previewing, setPreviewing] = useState(false);
   const [showVersions, setShowVersions] = useState(false);
+  // With 自动保存 off, edits stay on this page until "保存".
+  const autoSave = useStore(settingsStore, (state) => state.autoSave);
 
   useEffect(() => {
     if (note && !draft) setDraft({ title: note.title, content: note.content });
@@ -62,17 +66,19 @@ function NoteEditor({ id }: { id: string }) {
   const changeContent = useCallback(
     (content: string) => {
       setDraft((current) => (current ? { ...current, content } : current));
-      reportWrite(updateContent(content));
+      if (autoSave) reportWrite(updateContent(content));
     },
-    [updateContent, reportWrite],
+    [updateContent, reportWrite, autoSave],
   );
 
   if (!note || !draft) return <Centred>{loaded ? "笔记未找到" : "加载中..."}</Centred>;
 
   function changeTitle(title: string) {
     setDraft((current) => (current ? { ...current, title } : current));
-    reportWrite(updateNote(id, { title }));
+    if (autoSave) reportWrite(updateNote(id, { title }));
   }
+
+  const unsaved = !autoSave && (draft.title !== note.title || draft.content !== note.content);
 
   // The version holds the text shown in the editor, which is stored with the
   // title first.
@@ -119,6 +125,7 @@ function NoteEditor({ id }: { id: string }) {
           <BarButton label="版本历史" onClick={() => setShowVersions((on) => !on)}>
             <Clock size={16} />
           </BarButton>
+          {unsaved && <span className="shrink-0 px-1 text-xs text-text-tertiary">未保存</span>}
           <BarButton label="保存" onClick={() => void save()}>
             <Save size={16} />
           </BarButton>

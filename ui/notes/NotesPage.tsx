@@ -1,7 +1,7 @@
 import { FileText, Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { Button, Card, Input, PageTransition, useToast } from "../kit";
+import { Button, Card, Input, PageTransition, useCreateRequest, useToast } from "../kit";
 import { NewNoteDialog } from "./NewNoteDialog";
 import { NoteCard } from "./NoteCard";
 import { visibleNotes } from "./noteList";
@@ -13,6 +13,7 @@ export function NotesPage() {
   const { toast } = useToast();
   const [search, setSearch] = useState("");
   const [dialogOpen, setDialogOpen] = useState(false);
+  useCreateRequest(setDialogOpen);
   const shown = useMemo(() => visibleNotes(notes, search), [notes, search]);
 
   async function createNote(title: string, subject: string): Promise<boolean> {

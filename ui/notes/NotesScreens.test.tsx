@@ -2,13 +2,15 @@
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { openPageDatabase } from "../data/testing/databases";
 import { ToastProvider } from "../kit";
+import { settingsStore } from "../settings";
 import { NoteEditorPage } from "./NoteEditorPage";
 import { noteRepository } from "./noteRepository";
+import { NEW_NOTE_PATH } from "./notePaths";
 import { NotesPage } from "./NotesPage";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
@@ -63,6 +65,11 @@ async function addNote(title: string, fields: { content?: string; tags?: string[
 }
 
 describe("the notes list", () => {
+  it("opens the new-note dialog when reached with ?new", async () => {
+    open(NEW_NOTE_PATH);
+    expect(await screen.findByRole("dialog", { name: "新建笔记" })).toBeTruthy();
+  });
+
   it("shows its empty texts for no notes and for a search without match", async () => {
     open("/notes");
     expect(await screen.findByText("暂无笔记，创建第一篇笔记吧！")).toBeTruthy();
@@ -143,6 +150,24 @@ describe("the note page", () => {
     await settle();
     expect(screen.getByLabelText("笔记标题")).toHaveProperty("value", "乙");
     expect(editorHtml()).toBe("<p>乙的内容</p>");
+  });
+
+  it("with 自动保存 off keeps edits on the page until 保存, and says they are not saved", async () => {
+    settingsStore.getState().setAutoSave(false);
+    onTestFinished(() => settingsStore.getState().setAutoSave(true));
+    const note = await addNote("甲");
+    open(`/notes/${note.id}`);
+    await settle();
+    fireEvent.change(screen.getByLabelText("笔记标题"), { target: { value: "甲二" } });
+    await settle();
+    expect((await noteRepository.findById(note.id))!.title).toBe("甲");
+    expect(screen.getByText("未保存")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("已保存")).toBeTruthy();
+    expect((await noteRepository.findById(note.id))!.title).toBe("甲二");
+    expect((await noteRepository.getVersions(note.id)).map((version) => version.label)).toContain("Snapshot");
+    expect(screen.queryByText("未保存")).toBeNull();
   });
 
   it("saves twice into two snapshots, restores an older one into the editor, and deletes the note with its versions", async () => {

@@ -12,3 +12,4 @@ export {
   type NotePatch,
   type NoteVersion,
 } from "./types";
+export { NEW_NOTE_PATH } from "./notePaths";

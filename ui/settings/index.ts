@@ -10,8 +10,11 @@ export {
   type SettingValues,
   type Shortcut,
   type BoardDensity,
+  type Language,
   type SyncStatus,
 } from "./settingsStore";
+export { LANGUAGE_SETTING_PATH } from "./settingPaths";
+export { keyText, type KeyPress } from "./screen/shortcutKeys";
 export type { ModelConfig, NewModelConfig, ModelPatch, ConnectionStatus } from "./modelConfig";
 export { modelRepository, ModelRepository } from "./modelRepository";
 export { encodeKey, decodeKey } from "./keyCodec";

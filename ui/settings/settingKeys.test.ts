@@ -10,22 +10,23 @@ import {
 } from "./settingKeys";
 
 describe("setting keys", () => {
-  it("are the 23 keys in load order", () => {
+  it("are the 25 keys in load order", () => {
     expect(SETTING_KEYS).toEqual([
       "activeModelId", "darkMode", "fontSize", "language", "autoStart", "minimizeToTray", "notifications",
       "autoSave", "boardDensity", "weakPointN", "weakPointM", "weakPointD", "shortcuts", "subjects",
       "lastBackupAt", "backupCount", "syncEnabled", "syncRepoUrl", "syncTokenEncoded", "syncBranch",
-      "syncAutoInterval", "syncLastSyncAt", "syncDeviceName",
+      "syncAutoInterval", "syncLastSyncAt", "syncDeviceName", "themeMode", "themeColor",
     ]);
   });
 
   it("have their defaults", () => {
     expect(DEFAULT_SETTINGS).toEqual({
-      activeModelId: null, darkMode: false, fontSize: 14, language: "zh-CN", autoStart: false,
+      activeModelId: null, darkMode: false, fontSize: 14, language: "zh", autoStart: false,
       minimizeToTray: true, notifications: true, autoSave: true, boardDensity: "moderate",
-      weakPointN: 5, weakPointM: 40, weakPointD: 14, shortcuts: DEFAULT_SHORTCUTS, subjects: DEFAULT_SUBJECTS,
+      weakPointN: 5, weakPointM: 5, weakPointD: 14, shortcuts: DEFAULT_SHORTCUTS, subjects: DEFAULT_SUBJECTS,
       lastBackupAt: null, backupCount: 0, syncEnabled: false, syncRepoUrl: "", syncTokenEncoded: "",
       syncBranch: "main", syncAutoInterval: 0, syncLastSyncAt: null, syncDeviceName: "",
+      themeMode: "light", themeColor: "orange",
     });
     expect(DEFAULT_SHORTCUTS.map((s) => `${s.id}|${s.label}|${s.keys}`)).toEqual([
       "toggleTheme|切换主题|Ctrl+T",
@@ -57,12 +58,19 @@ describe("setting keys", () => {
     ["boardDensity", "dense", "dense", false],
     ["boardDensity", "loose", "loose", false],
     ["boardDensity", "crowded", "moderate", false],
+    ["language", "zh-CN", "zh", false],
+    ["language", "en", "en", false],
+    ["language", "fr", "zh", false],
+    ["themeMode", "system", "system", false],
+    ["themeMode", "auto", "light", false],
+    ["themeColor", "purple", "purple", false],
+    ["themeColor", "#ff0000", "orange", false],
     ["fontSize", "30", 30, false],
     ["fontSize", "13.5", 13.5, false],
     ["fontSize", "abc", 14, true],
     ["fontSize", "12px", 14, true],
     ["fontSize", "0x10", 14, true],
-    ["weakPointM", "Infinity", 40, true],
+    ["weakPointM", "Infinity", 5, true],
     ["backupCount", "3", 3, false],
     ["syncAutoInterval", "-", 0, true],
     ["activeModelId", "m-1", "m-1", false],

@@ -1,4 +1,4 @@
-// The stored settings: 23 fixed keys, each kept as text in table `settings`,
+// The stored settings: fixed keys, each kept as text in table `settings`,
 // with the default it takes when its row is missing, empty or unreadable.
 
 export interface Shortcut {
@@ -8,12 +8,16 @@ export interface Shortcut {
 }
 
 export type BoardDensity = "dense" | "moderate" | "loose";
+/** The interface languages the settings screen offers. */
+export type Language = "zh" | "en";
+export type ThemeMode = "light" | "dark" | "system";
+export type ThemeColor = "orange" | "blue" | "green" | "purple";
 
 export interface SettingValues {
   activeModelId: string | null;
   darkMode: boolean;
   fontSize: number;
-  language: string;
+  language: Language;
   autoStart: boolean;
   minimizeToTray: boolean;
   notifications: boolean;
@@ -33,6 +37,8 @@ export interface SettingValues {
   syncAutoInterval: number;
   syncLastSyncAt: string | null;
   syncDeviceName: string;
+  themeMode: ThemeMode;
+  themeColor: ThemeColor;
 }
 
 export type SettingKey = keyof SettingValues;
@@ -47,7 +53,6 @@ export const DEFAULT_SHORTCUTS: readonly Shortcut[] = Object.freeze([
 
 export const DEFAULT_SUBJECTS: readonly string[] = Object.freeze(["数学", "语文", "英语", "物理", "化学", "生物"]);
 
-const BOARD_DENSITIES: readonly BoardDensity[] = ["dense", "moderate", "loose"];
 
 /** Reads one stored text (never empty); undefined marks a value that cannot be read. */
 interface SettingCodec<T> {
@@ -127,24 +132,29 @@ const subjectsCodec: SettingCodec<readonly string[]> = {
   write: (value) => JSON.stringify(value),
 };
 
-const boardDensityCodec: SettingCodec<BoardDensity> = {
-  fallback: "moderate",
-  read: (text) => BOARD_DENSITIES.find((density) => density === text) ?? "moderate",
-  write: (value) => value,
-};
+/** One of a few texts; any other text reads as the first, the default. */
+function choiceCodec<T extends string>(choices: readonly [T, ...T[]]): SettingCodec<T> {
+  return {
+    fallback: choices[0],
+    read: (text) => choices.find((choice) => choice === text) ?? choices[0],
+    write: (value) => value,
+  };
+}
 
 const CODECS: { [K in SettingKey]: SettingCodec<SettingValues[K]> } = {
   activeModelId: optionalText,
   darkMode: onlyTrueIsTrue,
   fontSize: numberCodec(14),
-  language: textCodec("zh-CN"),
+  // Earlier versions read a missing row as "zh-CN", which the drop-down does not offer.
+  language: choiceCodec<Language>(["zh", "en"]),
   autoStart: onlyTrueIsTrue,
   minimizeToTray: onlyFalseIsFalse,
   notifications: onlyFalseIsFalse,
   autoSave: onlyFalseIsFalse,
-  boardDensity: boardDensityCodec,
+  boardDensity: choiceCodec<BoardDensity>(["moderate", "dense", "loose"]),
   weakPointN: numberCodec(5),
-  weakPointM: numberCodec(40),
+  // The streak that masters a point; earlier versions offered 40 here, which the rule never used.
+  weakPointM: numberCodec(5),
   weakPointD: numberCodec(14),
   shortcuts: shortcutsCodec,
   subjects: subjectsCodec,
@@ -157,6 +167,8 @@ const CODECS: { [K in SettingKey]: SettingCodec<SettingValues[K]> } = {
   syncAutoInterval: numberCodec(0),
   syncLastSyncAt: optionalText,
   syncDeviceName: textCodec(""),
+  themeMode: choiceCodec<ThemeMode>(["light", "dark", "system"]),
+  themeColor: choiceCodec<ThemeColor>(["orange", "blue", "green", "purple"]),
 };
 
 /** The keys in the order a load reads them. */

@@ -17,13 +17,16 @@ import {
   readSetting,
   writeSetting,
   type BoardDensity,
+  type Language,
   type SettingKey,
   type SettingValues,
   type Shortcut,
+  type ThemeColor,
+  type ThemeMode,
 } from "./settingKeys";
 
 export { DEFAULT_SETTINGS, DEFAULT_SHORTCUTS, DEFAULT_SUBJECTS } from "./settingKeys";
-export type { BoardDensity, SettingKey, SettingValues, Shortcut } from "./settingKeys";
+export type { BoardDensity, Language, SettingKey, SettingValues, Shortcut, ThemeColor, ThemeMode } from "./settingKeys";
 
 export type SyncStatus = "idle" | "pushing" | "pulling" | "error";
 
@@ -45,7 +48,7 @@ export interface SettingsState extends SettingValues {
 
   toggleDark: () => void;
   setFontSize: (size: number) => void;
-  setLanguage: (language: string) => void;
+  setLanguage: (language: Language) => void;
   setAutoStart: (on: boolean) => void;
   setMinimizeToTray: (on: boolean) => void;
   setNotifications: (on: boolean) => void;
@@ -65,6 +68,9 @@ export interface SettingsState extends SettingValues {
   restoreSyncToken: (encoded: string) => void;
   setSyncBranch: (branch: string) => void;
   setSyncAutoInterval: (minutes: number) => void;
+  /** The chosen theme mode only; the theme store's action also switches the dark mode. */
+  setThemeMode: (mode: ThemeMode) => void;
+  setThemeColor: (color: ThemeColor) => void;
 
   testSyncConnection: () => Promise<ConnectionState>;
   syncPushAction: () => Promise<void>;
@@ -337,6 +343,8 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     },
     setSyncBranch: (branch) => setKey("syncBranch", branch),
     setSyncAutoInterval: (minutes) => setKey("syncAutoInterval", minutes),
+    setThemeMode: (mode) => setKey("themeMode", mode),
+    setThemeColor: (color) => setKey("themeColor", color),
 
     testSyncConnection: async () => {
       try {

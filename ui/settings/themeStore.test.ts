@@ -19,11 +19,17 @@ describe("themeStore", () => {
   });
   const dark = () => settingsStore.getState().darkMode;
 
-  it("starts light and orange; the application's appearance is the settings store's", () => {
-    const { themeMode, themeColor } = themeStore.getState();
-    expect({ themeMode, themeColor }).toEqual({ themeMode: "light", themeColor: "orange" });
-    const { darkMode, fontSize, language } = settingsStore.getState();
-    expect({ darkMode, fontSize, language }).toEqual({ darkMode: false, fontSize: 14, language: "zh-CN" });
+  const mode = () => settingsStore.getState().themeMode;
+
+  it("starts light and orange, in the language the drop-down offers first", () => {
+    const { themeMode, themeColor, darkMode, fontSize, language } = settingsStore.getState();
+    expect({ themeMode, themeColor, darkMode, fontSize, language }).toEqual({
+      themeMode: "light",
+      themeColor: "orange",
+      darkMode: false,
+      fontSize: 14,
+      language: "zh",
+    });
   });
 
   it.each<[ThemeMode, boolean, boolean]>([
@@ -57,24 +63,25 @@ describe("themeStore", () => {
     expect(dark()).toBe(false);
     store.setSystemDark(true);
     store.toggleDarkMode();
-    expect(themeStore.getState().themeMode).toBe("light");
+    expect(mode()).toBe("light");
     expect(dark()).toBe(false);
     store.setSystemDark(true);
     expect(dark()).toBe(false);
-    expect((await storedSettings(t.db)).darkMode).toBe("false");
+    await vi.waitFor(async () => expect(await storedSettings(t.db)).toMatchObject({ darkMode: "false", themeMode: "light" }));
   });
 
   it("toggles from the stored dark mode, not from a copy of its own", () => {
     themeStore.getState().toggleDarkMode();
-    expect([themeStore.getState().themeMode, dark()]).toEqual(["dark", true]);
+    expect([mode(), dark()]).toEqual(["dark", true]);
     settingsStore.getState().toggleDark();
     themeStore.getState().toggleDarkMode();
-    expect([themeStore.getState().themeMode, dark()]).toEqual(["dark", true]);
+    expect([mode(), dark()]).toEqual(["dark", true]);
   });
 
-  it("sets the colour as given", () => {
+  it("stores the colour as given", async () => {
     themeStore.getState().setThemeColor("purple");
-    expect(themeStore.getState().themeColor).toBe("purple");
+    expect(settingsStore.getState().themeColor).toBe("purple");
+    await vi.waitFor(async () => expect((await storedSettings(t.db)).themeColor).toBe("purple"));
   });
 
   it("lists the four colours in display order", () => {

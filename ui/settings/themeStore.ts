@@ -1,13 +1,12 @@
-// The appearance choices that exist only in memory: the theme mode, the
-// system's colour-scheme preference and the brand colour. The appearance the
-// whole application follows, dark mode, font size and language, lives in
-// settingsStore alone (stored, loaded at start); this store's actions write
-// the dark mode there.
+// The appearance actions of the settings screen, and the system's
+// colour-scheme preference. The choices themselves, theme mode and theme
+// colour, are stored settings beside the dark mode that the whole application
+// follows; choosing a mode here also switches that dark mode.
 import { create } from "zustand";
+import type { ThemeColor, ThemeMode } from "./settingKeys";
 import { settingsStore } from "./settingsStore";
 
-export type ThemeMode = "light" | "dark" | "system";
-export type ThemeColor = "orange" | "blue" | "green" | "purple";
+export type { ThemeColor, ThemeMode } from "./settingKeys";
 
 export interface ThemeColorChoice {
   key: ThemeColor;
@@ -23,9 +22,7 @@ export const THEME_COLORS: readonly ThemeColorChoice[] = [
 ];
 
 export interface ThemeState {
-  themeMode: ThemeMode;
   systemDark: boolean;
-  themeColor: ThemeColor;
   setThemeMode: (mode: ThemeMode) => void;
   setSystemDark: (flag: boolean) => void;
   toggleDarkMode: () => void;
@@ -38,8 +35,8 @@ export function resolveDarkMode(mode: ThemeMode, systemDark: boolean): boolean {
 
 /**
  * The mode to show as chosen: the chosen mode while the stored dark mode
- * agrees with it, otherwise the mode the stored value stands for (a value
- * kept from an earlier start).
+ * agrees with it, otherwise the mode the stored value stands for (a dark
+ * mode kept from a version that did not store the mode).
  */
 export function shownThemeMode(mode: ThemeMode, systemDark: boolean, darkMode: boolean): ThemeMode {
   if (resolveDarkMode(mode, systemDark) === darkMode) return mode;
@@ -56,23 +53,22 @@ function systemPrefersDark(): boolean {
   }
 }
 
-function storeDarkMode(dark: boolean): void {
+/** Switches the stored dark mode to `dark` when it differs. */
+export function storeDarkMode(dark: boolean): void {
   const settings = settingsStore.getState();
   if (settings.darkMode !== dark) settings.toggleDark();
 }
 
 export const themeStore = create<ThemeState>()((set, get) => ({
-  themeMode: "light",
   systemDark: systemPrefersDark(),
-  themeColor: "orange",
   setThemeMode: (mode) => {
-    set({ themeMode: mode });
+    settingsStore.getState().setThemeMode(mode);
     storeDarkMode(resolveDarkMode(mode, get().systemDark));
   },
   setSystemDark: (flag) => {
     set({ systemDark: flag });
-    if (get().themeMode === "system") storeDarkMode(flag);
+    if (settingsStore.getState().themeMode === "system") storeDarkMode(flag);
   },
   toggleDarkMode: () => get().setThemeMode(settingsStore.getState().darkMode ? "light" : "dark"),
-  setThemeColor: (color) => set({ themeColor: color }),
+  setThemeColor: (color) => settingsStore.getState().setThemeColor(color),
 }));

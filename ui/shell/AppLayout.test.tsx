@@ -6,6 +6,7 @@ import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, setTransport } from "../bridge";
 import { currentTransport } from "../bridge/transport";
+import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
 import { clearTables, openTestDatabase, putSettings, storedSettings } from "../settings/testing/database";
 import type { TestDatabase } from "../settings/testing/database";
@@ -41,11 +42,13 @@ function Where() {
 async function renderAt(path: string) {
   await act(async () => {
     render(
-      <MemoryRouter initialEntries={[path]}>
-        <AppLayout>
-          <Where />
-        </AppLayout>
-      </MemoryRouter>,
+      <ToastProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <AppLayout>
+            <Where />
+          </AppLayout>
+        </MemoryRouter>
+      </ToastProvider>,
     );
   });
 }
@@ -313,6 +316,36 @@ describe("user menu and dark mode", () => {
     await settingsStore.getState().loadFromDB();
     await renderAt("/home");
     expect(document.documentElement.classList.contains("dark")).toBe(true);
+  });
+});
+
+describe("shortcut bindings", () => {
+  it("answer the stored keys: a binding recorded on the settings screen takes effect at once", async () => {
+    await renderAt("/home");
+    const container = screen.getByTestId("sidebar-container");
+    expect(key({ key: "b", ctrlKey: true })).toBe(false);
+    expect(container.style.width).toBe("0px");
+    key({ key: "b", ctrlKey: true });
+    expect(container.style.width).toBe("224px");
+
+    key({ key: "t", ctrlKey: true });
+    expect(settingsStore.getState()).toMatchObject({ darkMode: true, themeMode: "dark" });
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+
+    act(() => settingsStore.getState().setShortcut(1, "Alt+S"));
+    expect(key({ key: "b", ctrlKey: true })).toBe(true);
+    expect(container.style.width).toBe("224px");
+    key({ key: "s", altKey: true });
+    expect(container.style.width).toBe("0px");
+  });
+
+  it.each([
+    ["n", { ctrlKey: true }, "/tasks?new"],
+    ["N", { ctrlKey: true, shiftKey: true }, "/notes?new"],
+  ])("%s opens its screen's create dialog", async (pressed, mods, path) => {
+    await renderAt("/home");
+    key({ key: pressed, ...mods });
+    expect(where()).toBe(path);
   });
 });
 

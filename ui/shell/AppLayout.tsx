@@ -1,12 +1,15 @@
 import { useCallback, useEffect, useState } from "react";
 import type { ReactNode } from "react";
-import { useLocation } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { useStore } from "zustand";
-import { settingsStore } from "../settings";
-import { clampFontSize, fontSizeForKey, isSearchKey } from "./fontSize";
+import { NEW_NOTE_PATH } from "../notes";
+import { settingsStore, themeStore } from "../settings";
+import { NEW_TASK_PATH } from "../tasks";
+import { clampFontSize, fontSizeForKey } from "./fontSize";
 import { SIDEBAR_WIDTH } from "./layoutSizes";
 import { MainFrame } from "./MainFrame";
 import { SearchPalette } from "./SearchPalette";
+import { shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 
@@ -17,6 +20,7 @@ import { TitleBar } from "./TitleBar";
  */
 export function AppLayout({ children }: { children?: ReactNode }) {
   const { pathname } = useLocation();
+  const navigate = useNavigate();
   const bare = pathname.startsWith("/onboarding");
   const fontSize = useStore(settingsStore, (s) => s.fontSize);
   const darkMode = useStore(settingsStore, (s) => s.darkMode);
@@ -33,20 +37,31 @@ export function AppLayout({ children }: { children?: ReactNode }) {
   }, [darkMode]);
 
   useEffect(() => {
+    // The bindings as stored now: a binding recorded on the settings screen answers at once.
+    const actions: Record<string, () => void> = {
+      toggleTheme: () => themeStore.getState().toggleDarkMode(),
+      toggleSidebar: () => setSidebarCollapsed((collapsed) => !collapsed),
+      search: () => setSearchOpen(true),
+      newTask: () => navigate(NEW_TASK_PATH),
+      quickNote: () => navigate(NEW_NOTE_PATH),
+    };
     const onKeyDown = (event: KeyboardEvent) => {
       const state = settingsStore.getState();
       const size = fontSizeForKey(event, state.fontSize);
       if (size !== null) {
         event.preventDefault();
         state.setFontSize(size);
-      } else if (!bare && isSearchKey(event)) {
+        return;
+      }
+      const action = bare ? undefined : actions[shortcutFor(event, state.shortcuts) ?? ""];
+      if (action) {
         event.preventDefault();
-        setSearchOpen(true);
+        action();
       }
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [bare]);
+  }, [bare, navigate]);
 
   if (bare) {
     return (

@@ -9,19 +9,36 @@ import {
 import type { LucideIcon } from "lucide-react";
 import { settingsStore, themeStore } from "../settings";
 import { cx } from "../kit/cx";
+import { ConfirmDialog } from "./ConfirmDialog";
 import { ContextMenu } from "./ContextMenu";
 import type { ContextMenuItem } from "./ContextMenu";
+import { InlineRename } from "./InlineRename";
 import { SIDEBAR_WIDTH } from "./layoutSizes";
 import { useShellTasks } from "./shellTasks";
 import type { ShellTask } from "./shellTasks";
+import {
+  archiveCategoryQuestion,
+  deleteCategoryQuestion,
+  deleteTaskQuestion,
+  NOTHING_TO_ARCHIVE,
+  UNAVAILABLE,
+} from "./sidebarTexts";
 import { chatPathForTask, groupTasksByCategory } from "./taskGroups";
+import { useTaskMenuActions } from "./useTaskMenuActions";
 import { UserMenu } from "./UserMenu";
 
 type OpenMenu =
-  | { kind: "category"; category: string; x: number; y: number }
+  | { kind: "category"; category: string; members: readonly ShellTask[]; x: number; y: number }
   | { kind: "task"; task: ShellTask; x: number; y: number };
 
-const none = () => {};
+type Renaming = { kind: "category"; category: string } | { kind: "task"; id: string };
+
+interface Confirmation {
+  title: string;
+  message: string;
+  confirmLabel: string;
+  run: () => Promise<boolean>;
+}
 
 interface NavEntryProps {
   icon: LucideIcon;
@@ -92,8 +109,13 @@ export function Sidebar() {
   const [userMenu, setUserMenu] = useState<{ right: number; top: number } | null>(null);
   const userButton = useRef<HTMLButtonElement>(null);
 
+  const [renaming, setRenaming] = useState<Renaming | null>(null);
+  const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
+  const actions = useTaskMenuActions();
+
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeUserMenu = useCallback(() => setUserMenu(null), []);
+  const endRename = () => setRenaming(null);
 
   const toggleGroup = (category: string) =>
     setExpanded((current) => {
@@ -117,20 +139,88 @@ export function Sidebar() {
     if (box) setUserMenu({ right: box.right, top: box.top });
   };
 
+  const showFilesUnavailable = () => actions.tell(UNAVAILABLE.files);
+
+  const categoryItems = (category: string, members: readonly ShellTask[]): ContextMenuItem[] => {
+    const ids = members.map((task) => task.id);
+    const archivable = members.filter((task) => task.status !== "archived").map((task) => task.id);
+    return [
+      { label: "创建新任务", icon: Plus, action: () => navigate("/tasks") },
+      { label: "文件管理", icon: FolderOpen, action: showFilesUnavailable },
+      {
+        label: "归档",
+        icon: Archive,
+        action: () =>
+          archivable.length === 0
+            ? actions.tell(NOTHING_TO_ARCHIVE)
+            : setConfirmation({
+                title: "归档分类",
+                message: archiveCategoryQuestion(category, archivable.length),
+                confirmLabel: "归档",
+                run: () => actions.archiveTasks(archivable),
+              }),
+      },
+      { label: "重命名", icon: Pencil, action: () => setRenaming({ kind: "category", category }) },
+      {
+        label: "删除",
+        icon: Trash,
+        danger: true,
+        action: () =>
+          setConfirmation({
+            title: "删除分类",
+            message: deleteCategoryQuestion(category, ids.length),
+            confirmLabel: "删除",
+            run: () => actions.deleteTasks(ids),
+          }),
+      },
+    ];
+  };
+
+  const taskItems = (task: ShellTask): ContextMenuItem[] => [
+    { label: "置顶任务", icon: Pin, action: () => actions.pin(tasks, task.id) },
+    { label: "重命名", icon: Pencil, action: () => setRenaming({ kind: "task", id: task.id }) },
+    {
+      label: "删除",
+      icon: Trash,
+      danger: true,
+      action: () =>
+        setConfirmation({
+          title: "删除任务",
+          message: deleteTaskQuestion(task.title),
+          confirmLabel: "删除",
+          run: () => actions.deleteTask(task.id),
+        }),
+    },
+  ];
+
   const menuItems: readonly ContextMenuItem[] =
-    menu?.kind === "category"
-      ? [
-          { label: "创建新任务", icon: Plus, action: () => navigate("/tasks") },
-          { label: "文件管理", icon: FolderOpen, action: none },
-          { label: "归档", icon: Archive, action: none },
-          { label: "重命名", icon: Pencil, action: none },
-          { label: "删除", icon: Trash, action: none, danger: true },
-        ]
-      : [
-          { label: "置顶任务", icon: Pin, action: none },
-          { label: "重命名", icon: Pencil, action: none },
-          { label: "删除", icon: Trash, action: none, danger: true },
-        ];
+    menu === null ? [] : menu.kind === "category" ? categoryItems(menu.category, menu.members) : taskItems(menu.task);
+
+  const confirm = async (chosen: Confirmation) => {
+    if (await chosen.run()) setConfirmation(null);
+  };
+
+  const renameCategory = (category: string, members: readonly ShellTask[], name: string) => {
+    const taken = actions.renameCategory(
+      members.map((task) => task.id),
+      name,
+    );
+    if (!taken) return false;
+    setExpanded((current) => {
+      if (!current.has(category)) return current;
+      const next = new Set(current);
+      next.add(name.trim());
+      return next;
+    });
+    endRename();
+    return true;
+  };
+
+  const renameTask = (id: string, title: string) => {
+    const taken = actions.renameTask(id, title);
+    if (taken) endRename();
+    return taken;
+  };
 
   return (
     <aside className="flex h-full flex-col bg-bg-primary select-none" style={{ width: SIDEBAR_WIDTH }}>
@@ -185,12 +275,23 @@ export function Sidebar() {
                     <Folder size={14} aria-hidden="true" />
                   )}
                 </span>
-                <span className="min-w-0 flex-1 truncate">{category}</span>
+                {renaming?.kind === "category" && renaming.category === category ? (
+                  <InlineRename
+                    initial={category}
+                    label="分类名称"
+                    onSubmit={(name) => renameCategory(category, members, name)}
+                    onCancel={endRename}
+                  />
+                ) : (
+                  <span className="min-w-0 flex-1 truncate">{category}</span>
+                )}
                 {active && (
                   <>
                     <SmallButton
                       label="分类菜单"
-                      onClick={(event) => setMenu({ kind: "category", category, x: event.clientX, y: event.clientY })}
+                      onClick={(event) =>
+                        setMenu({ kind: "category", category, members, x: event.clientX, y: event.clientY })
+                      }
                     >
                       <Ellipsis size={14} />
                     </SmallButton>
@@ -224,10 +325,23 @@ export function Sidebar() {
                           : "text-text-secondary hover:bg-bg-secondary",
                       )}
                     >
-                      <SmallButton label="置顶" onClick={none} className={showTools ? "visible" : "invisible"}>
+                      <SmallButton
+                        label="置顶"
+                        onClick={() => actions.pin(tasks, task.id)}
+                        className={showTools ? "visible" : "invisible"}
+                      >
                         <Pin size={12} />
                       </SmallButton>
-                      <span className="min-w-0 flex-1 truncate">{task.title}</span>
+                      {renaming?.kind === "task" && renaming.id === task.id ? (
+                        <InlineRename
+                          initial={task.title}
+                          label="任务名称"
+                          onSubmit={(title) => renameTask(task.id, title)}
+                          onCancel={endRename}
+                        />
+                      ) : (
+                        <span className="min-w-0 flex-1 truncate">{task.title}</span>
+                      )}
                       {showTools && (
                         <>
                           <SmallButton
@@ -236,7 +350,7 @@ export function Sidebar() {
                           >
                             <EllipsisVertical size={14} />
                           </SmallButton>
-                          <SmallButton label="文件管理" onClick={none}>
+                          <SmallButton label="文件管理" onClick={showFilesUnavailable}>
                             <FolderOpen size={14} />
                           </SmallButton>
                         </>
@@ -272,9 +386,19 @@ export function Sidebar() {
       </div>
 
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menuItems} onClose={closeMenu} />}
+      {confirmation && (
+        <ConfirmDialog
+          title={confirmation.title}
+          message={confirmation.message}
+          confirmLabel={confirmation.confirmLabel}
+          onConfirm={() => void confirm(confirmation)}
+          onClose={() => setConfirmation(null)}
+        />
+      )}
       {userMenu && (
         <UserMenu
           onClose={closeUserMenu}
+          onUnavailable={actions.tell}
           darkMode={darkMode}
           onToggleDark={toggleDark}
           anchorRight={userMenu.right}

@@ -3,12 +3,17 @@ import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { Bell, CircleQuestionMark, Globe, Moon, Settings, Sun } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
+import { useStore } from "zustand";
 import { cx } from "../kit/cx";
+import { LANGUAGE_SETTING_PATH, settingsStore } from "../settings";
 import { SIDEBAR_WIDTH } from "./layoutSizes";
+import { UNAVAILABLE } from "./sidebarTexts";
 import { useOutsidePress } from "./useOutsidePress";
 
 export interface UserMenuProps {
   onClose: () => void;
+  /** Tells that an entry has nothing behind it yet. */
+  onUnavailable: (message: string) => void;
   darkMode: boolean;
   onToggleDark: () => void;
   /** The user button's right edge, in pixels from the window's left. */
@@ -48,10 +53,15 @@ function Item({
 }
 
 /** The menu above the user button at the bottom of the sidebar. */
-export function UserMenu({ onClose, darkMode, onToggleDark, anchorRight, anchorTop }: UserMenuProps) {
+export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, anchorRight, anchorTop }: UserMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
   const navigate = useNavigate();
+  const english = useStore(settingsStore, (s) => s.language === "en");
   useOutsidePress(ref, onClose);
+  const goTo = (path: string) => {
+    navigate(path);
+    onClose();
+  };
   return (
     <div
       ref={ref}
@@ -63,10 +73,16 @@ export function UserMenu({ onClose, darkMode, onToggleDark, anchorRight, anchorT
       <Item
         icon={Bell}
         label="消息"
+        onClick={() => onUnavailable(UNAVAILABLE.messages)}
         right={<span className="rounded-full bg-blue-500 px-1.5 text-xs leading-5 text-white">1</span>}
       />
       <div role="separator" className="my-1 border-t border-border" />
-      <Item icon={Globe} label="语言" right={<span className="text-xs text-text-muted">简体中文 ›</span>} />
+      <Item
+        icon={Globe}
+        label="语言"
+        onClick={() => goTo(LANGUAGE_SETTING_PATH)}
+        right={<span className="text-xs text-text-muted">{english ? "English" : "简体中文"} ›</span>}
+      />
       <Item
         icon={darkMode ? Sun : Moon}
         label="主题"
@@ -77,12 +93,9 @@ export function UserMenu({ onClose, darkMode, onToggleDark, anchorRight, anchorT
         icon={Settings}
         label="设置"
         tinted
-        onClick={() => {
-          navigate("/settings");
-          onClose();
-        }}
+        onClick={() => goTo("/settings")}
       />
-      <Item icon={CircleQuestionMark} label="报告问题" />
+      <Item icon={CircleQuestionMark} label="报告问题" onClick={() => onUnavailable(UNAVAILABLE.report)} />
     </div>
   );
 }

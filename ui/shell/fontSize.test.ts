@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clampFontSize, fontSizeForKey, isSearchKey } from "./fontSize";
+import { clampFontSize, fontSizeForKey } from "./fontSize";
 
 const press = (key: string, mods: { ctrl?: boolean; alt?: boolean; meta?: boolean } = {}) => ({
   key,
@@ -44,17 +44,5 @@ describe("fontSizeForKey", () => {
     ["Ctrl+1", press("1", { ctrl: true })],
   ])("%s is not a font-size key", (_name, event) => {
     expect(fontSizeForKey(event, 14)).toBeNull();
-  });
-});
-
-describe("isSearchKey", () => {
-  it.each([
-    ["Ctrl+k", press("k", { ctrl: true }), true],
-    ["Meta+k", press("k", { meta: true }), true],
-    ["k alone", press("k"), false],
-    ["Alt+k", press("k", { alt: true }), false],
-    ["Ctrl+j", press("j", { ctrl: true }), false],
-  ])("%s", (_name, event, expected) => {
-    expect(isSearchKey(event)).toBe(expected);
   });
 });

@@ -31,8 +31,3 @@ export function fontSizeForKey(event: ShortcutKey, stored: number): number | nul
       return null;
   }
 }
-
-/** Ctrl+K or Cmd+K opens the search palette. */
-export function isSearchKey(event: ShortcutKey): boolean {
-  return (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k";
-}

@@ -19,3 +19,15 @@ export function groupTasksByCategory<T extends ShellTask>(tasks: readonly T[]): 
 export function chatPathForTask(task: Pick<ShellTask, "title">): string {
   return `/chat?taskTitle=${encodeURIComponent(task.title)}`;
 }
+
+/**
+ * Every task's id in the sidebar's order, group after group, with the task
+ * `id` moved to the front of its group: numbered in this order, the groups
+ * keep their places and the task comes first in its own.
+ */
+export function orderWithPinned(tasks: readonly ShellTask[], id: string): string[] {
+  return groupTasksByCategory(tasks).flatMap(({ tasks: members }) => [
+    ...members.filter((task) => task.id === id).map((task) => task.id),
+    ...members.filter((task) => task.id !== id).map((task) => task.id),
+  ]);
+}

@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
+import { settingsStore } from "../settings";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
+import { NEW_TASK_PATH } from "./taskPaths";
 import { TasksPage } from "./TasksPage";
 import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
 
@@ -17,10 +19,10 @@ function Address() {
   return <output data-testid="address">{location.pathname + location.search}</output>;
 }
 
-function open() {
+function open(path = "/tasks") {
   return render(
     <ToastProvider>
-      <MemoryRouter initialEntries={["/tasks"]}>
+      <MemoryRouter initialEntries={[path]}>
         <TasksPage />
         <Address />
       </MemoryRouter>
@@ -47,6 +49,24 @@ beforeEach(() => emptyTasks(db));
 afterEach(cleanup);
 
 describe("the tasks screen", () => {
+  it("spaces the board's rows by the 黑板密度 setting, at once when it changes", async () => {
+    open();
+    await screen.findByText("请选择一个任务");
+    const padding = () => row("数学作业 - 三角函数复习").className.match(/\bpy-[\d.]+/g);
+    expect(padding()).toEqual(["py-1.5"]);
+    act(() => settingsStore.getState().setBoardDensity("dense"));
+    expect(padding()).toEqual(["py-0.5"]);
+    act(() => settingsStore.getState().setBoardDensity("loose"));
+    expect(padding()).toEqual(["py-3"]);
+    act(() => settingsStore.getState().setBoardDensity("moderate"));
+  });
+
+  it("opens the new-task dialog when reached with ?new, and takes the request off the path", async () => {
+    open(NEW_TASK_PATH);
+    expect(await screen.findByRole("dialog", { name: "新建任务" })).toBeTruthy();
+    expect(screen.getByTestId("address").textContent).toBe("/tasks");
+  });
+
   it("loads, then lists the example tasks by category and shows the chosen one", async () => {
     open();
     expect(screen.getByText("加载中...")).toBeTruthy();

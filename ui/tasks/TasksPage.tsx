@@ -4,8 +4,9 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
-import { Button, useToast } from "../kit";
+import { Button, useCreateRequest, useToast } from "../kit";
 import { cx } from "../kit/cx";
+import { settingsStore, type BoardDensity } from "../settings";
 import { NewTaskDialog } from "./NewTaskDialog";
 import { TaskDetail } from "./TaskDetail";
 import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook } from "./taskList";
@@ -17,16 +18,26 @@ function message(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+// How far apart the board's rows stand, by the 黑板密度 setting.
+const ROW_DENSITY: Record<BoardDensity, string> = {
+  dense: "py-0.5",
+  moderate: "py-1.5",
+  loose: "py-3",
+};
+
 function TaskRow({ task, selected, onSelect }: { task: Task; selected: boolean; onSelect: () => void }) {
   const status = statusLook(task.status);
+  const density = useStore(settingsStore, (state) => state.boardDensity);
   return (
     <button
       type="button"
       onClick={onSelect}
       aria-current={selected ? "true" : undefined}
       data-task-row={task.id}
+      data-density={density}
       className={cx(
-        "flex w-full cursor-pointer items-center gap-2 py-1.5 pr-2 pl-3 text-left text-sm",
+        "flex w-full cursor-pointer items-center gap-2 pr-2 pl-3 text-left text-sm",
+        ROW_DENSITY[density],
         selected ? "border-r-2 border-r-brand-500 bg-brand-50 text-text-primary" : "text-text-secondary hover:bg-bg-secondary",
       )}
       style={{ borderLeft: `3px solid ${PRIORITY_LOOK[task.priority].border}` }}
@@ -46,6 +57,7 @@ export function TasksPage() {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [dialogOpen, setDialogOpen] = useState(false);
+  useCreateRequest(setDialogOpen);
 
   useEffect(() => {
     void taskStore.getState().loadFromDB();

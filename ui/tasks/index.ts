@@ -18,3 +18,4 @@ export type {
   TaskType,
   Todo,
 } from "./types";
+export { NEW_TASK_PATH } from "./taskPaths";

@@ -168,8 +168,19 @@ export class TaskRepository extends BaseRepository {
     if (statement) await this.execute(statement.sql, statement.values);
   }
 
+  /** Writes the same patch to every listed task, all or none. */
+  async updateEach(ids: readonly string[], patch: TaskPatch): Promise<void> {
+    const statements = ids.map((id) => buildPartialUpdate("tasks", TASK_FIELDS, id, patch));
+    await this.allOrNone(statements.filter((statement): statement is Statement => statement !== null));
+  }
+
   async remove(id: string): Promise<void> {
     await this.execute("DELETE FROM tasks WHERE id = $1", [id]);
+  }
+
+  /** Deletes every listed task, all or none. */
+  async removeEach(ids: readonly string[]): Promise<void> {
+    await this.allOrNone(ids.map((id) => ({ sql: "DELETE FROM tasks WHERE id = $1", values: [id] })));
   }
 
   /** Numbers the tasks 0, 1, 2 ... in the given order, all or none. */

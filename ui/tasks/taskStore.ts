@@ -42,6 +42,11 @@ export interface TaskState {
   addTask: (input: NewTask) => Promise<Task | undefined>;
   updateTask: (id: string, patch: TaskPatch) => Promise<void>;
   deleteTask: (id: string) => Promise<void>;
+  /** Writes the same patch to every listed task, all or none. */
+  updateTasks: (ids: readonly string[], patch: TaskPatch) => Promise<void>;
+  /** Deletes every listed task, all or none. */
+  deleteTasks: (ids: readonly string[]) => Promise<void>;
+  archiveTasks: (ids: readonly string[]) => Promise<void>;
   addSubtask: (taskId: string, title: string) => Promise<Subtask>;
   toggleSubtask: (taskId: string, subtaskId: string) => Promise<void>;
   removeSubtask: (taskId: string, subtaskId: string) => Promise<void>;
@@ -96,6 +101,8 @@ function inGivenOrder<T extends { id: string; sortOrder: number }>(items: readon
   return [...named, ...items.filter((item) => byId.has(item.id))];
 }
 
+const archivePatch = (): TaskPatch => ({ status: "archived", archivedAt: new Date().toISOString() });
+
 export const taskStore = create<TaskState>()((set, get) => {
   const changeTask = (id: string, change: (task: Task) => Task) =>
     set((state) => ({ tasks: state.tasks.map((task) => (task.id === id ? change(task) : task)) }));
@@ -137,6 +144,23 @@ export const taskStore = create<TaskState>()((set, get) => {
       set((state) => ({ tasks: state.tasks.filter((task) => task.id !== id) }));
     },
 
+    async updateTasks(ids, patch) {
+      refuseDemo(...ids);
+      await taskRepository.updateEach(ids, patch);
+      const change = writtenFields(patch);
+      const named = new Set(ids);
+      set((state) => ({ tasks: state.tasks.map((task) => (named.has(task.id) ? { ...task, ...change } : task)) }));
+    },
+
+    async deleteTasks(ids) {
+      refuseDemo(...ids);
+      await taskRepository.removeEach(ids);
+      const named = new Set(ids);
+      set((state) => ({ tasks: state.tasks.filter((task) => !named.has(task.id)) }));
+    },
+
+    archiveTasks: (ids) => get().updateTasks(ids, archivePatch()),
+
     async addSubtask(taskId, title) {
       refuseDemo(taskId);
       const subtask = await taskRepository.addSubtask(taskId, title, "manual");
@@ -171,7 +195,7 @@ export const taskStore = create<TaskState>()((set, get) => {
       set((state) => ({ tasks: inGivenOrder(state.tasks, taskIds) }));
     },
 
-    archiveTask: (id) => patchTask(id, { status: "archived", archivedAt: new Date().toISOString() }),
+    archiveTask: (id) => patchTask(id, archivePatch()),
     unarchiveTask: (id) => patchTask(id, { status: "pending", archivedAt: "" }),
     skipTask: (id) => patchTask(id, { status: "skipped" }),
     completeTask: (id) => patchTask(id, { status: "done", progress: 100 }),

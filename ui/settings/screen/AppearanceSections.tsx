@@ -1,6 +1,8 @@
 import { Check, Globe, Monitor, Moon, Palette, Sun, Type, type LucideIcon } from "lucide-react";
+import { useEffect, useRef } from "react";
 import { cx } from "../../kit/cx";
-import { settingsStore, type BoardDensity } from "../settingsStore";
+import { LANGUAGE_SETTING_HASH } from "../settingPaths";
+import { settingsStore, type BoardDensity, type Language } from "../settingsStore";
 import { clampFontSize, FONT_SIZE_MAX, FONT_SIZE_MIN } from "../fontSize";
 import { THEME_COLORS, shownThemeMode, themeStore, type ThemeMode } from "../themeStore";
 import { Section, SettingRow } from "./Section";
@@ -19,7 +21,7 @@ const tileClass = (chosen: boolean) =>
   );
 
 export function ThemeModeSection() {
-  const chosen = themeStore((state) => state.themeMode);
+  const chosen = settingsStore((state) => state.themeMode);
   const systemDark = themeStore((state) => state.systemDark);
   const darkMode = settingsStore((state) => state.darkMode);
   const themeMode = shownThemeMode(chosen, systemDark, darkMode);
@@ -44,7 +46,7 @@ export function ThemeModeSection() {
 }
 
 export function ThemeColorSection() {
-  const themeColor = themeStore((state) => state.themeColor);
+  const themeColor = settingsStore((state) => state.themeColor);
   return (
     <Section icon={Palette} title="主题颜色">
       <div className="flex gap-3">
@@ -115,14 +117,23 @@ const DENSITIES: readonly { value: BoardDensity; label: string }[] = [
 export function LanguageBoardSection() {
   const language = settingsStore((state) => state.language);
   const boardDensity = settingsStore((state) => state.boardDensity);
+  const languageSelect = useRef<HTMLSelectElement>(null);
+
+  // The user menu's "语言" leads here.
+  useEffect(() => {
+    if (window.location.hash !== LANGUAGE_SETTING_HASH) return;
+    languageSelect.current?.scrollIntoView({ block: "center" });
+    languageSelect.current?.focus();
+  }, []);
   return (
     <Section icon={Globe} title="语言与黑板密度">
       <div className="flex flex-col gap-4">
         <SettingRow title="语言" description="界面显示语言" titleId="setting-language">
           <select
+            ref={languageSelect}
             aria-labelledby="setting-language"
             value={language}
-            onChange={(event) => settingsStore.getState().setLanguage(event.target.value)}
+            onChange={(event) => settingsStore.getState().setLanguage(event.target.value as Language)}
             className={selectClass}
           >
             <option value="zh">中文</option>

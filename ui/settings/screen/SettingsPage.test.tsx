@@ -1,4 +1,6 @@
 import "./testing/jsdom";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -12,6 +14,7 @@ import { json, startModelListServer, type ModelListServer } from "../testing/mod
 import { themeStore } from "../themeStore";
 import { DETECTION_FAILED } from "./modelTexts";
 import { SettingsPage } from "./SettingsPage";
+import { NOTIFICATIONS_UNAVAILABLE } from "./SystemSection";
 
 let t: TestDatabase;
 let server: ModelListServer;
@@ -461,16 +464,47 @@ describe("model card", () => {
 });
 
 describe("settings rows", () => {
-  it("flips a system switch, storing true and then false", async () => {
+  const autostartEntry = () => join(t.server.home, "config", "autostart", "quenlow.desktop");
+
+  it("switches the start-at-login entry on disk, stores what it is, and shows its real state", async () => {
+    await t.db.execute("INSERT INTO settings (key, value) VALUES ('autoStart', 'true')");
     const user = await renderPage();
     const toggle = screen.getByRole("button", { name: "开机自启动" });
-    expect(toggle.getAttribute("aria-pressed")).toBe("false");
+    // Stored as on, but there is no entry.
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("false"));
+    expect(existsSync(autostartEntry())).toBe(false);
+
     await user.click(toggle);
-    expect(toggle.getAttribute("aria-pressed")).toBe("true");
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("true"));
+    expect(readFileSync(autostartEntry(), "utf8")).toMatch(/^\[Desktop Entry\]\n[\s\S]*\nExec="[^"\n]+"\n/);
     expect((await storedSettings(t.db)).autoStart).toBe("true");
+
     await user.click(toggle);
+    await waitFor(() => expect(toggle.getAttribute("aria-pressed")).toBe("false"));
+    expect(existsSync(autostartEntry())).toBe(false);
     expect((await storedSettings(t.db)).autoStart).toBe("false");
     expect(screen.getByRole("button", { name: "关闭时最小化到托盘" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("says that the start-at-login entry could not be made, and keeps showing it off", async () => {
+    // A file where the entry's folder should be: the host cannot write the entry.
+    rmSync(join(t.server.home, "config", "autostart"), { recursive: true, force: true });
+    mkdirSync(join(t.server.home, "config"), { recursive: true });
+    writeFileSync(join(t.server.home, "config", "autostart"), "");
+    onTestFinished(() => rmSync(join(t.server.home, "config", "autostart"), { force: true }));
+    const user = await renderPage();
+    const toggle = screen.getByRole("button", { name: "开机自启动" });
+    await user.click(toggle);
+    await expectToast(/^开机自启动设置失败：/);
+    expect(toggle.getAttribute("aria-pressed")).toBe("false");
+    expect((await storedSettings(t.db)).autoStart ?? "false").toBe("false");
+  });
+
+  it("shows 通知提醒 as unavailable, with the reason", async () => {
+    await renderPage();
+    const toggle = screen.getByRole("button", { name: "通知提醒" }) as HTMLButtonElement;
+    expect(toggle.disabled).toBe(true);
+    expect(section("系统设置").textContent).toContain(NOTIFICATIONS_UNAVAILABLE);
   });
 
   it("makes the dark tile store dark mode and the font slider the root font size", async () => {
@@ -487,6 +521,57 @@ describe("settings rows", () => {
 
     await user.click(modes.getByRole("button", { name: "亮色" }));
     expect((await storedSettings(t.db)).darkMode).toBe("false");
+  });
+
+  it.each([
+    ["no stored language", null, "zh"],
+    ["the old default zh-CN", "zh-CN", "zh"],
+    ["English", "en", "en"],
+    ["a language not offered", "fr", "zh"],
+  ])("with %s the store and the drop-down agree on one of its options", async (_case, stored, shown) => {
+    if (stored !== null) await t.db.execute("INSERT INTO settings (key, value) VALUES ('language', $1)", [stored]);
+    await renderPage();
+    const select = screen.getByLabelText("语言") as HTMLSelectElement;
+    expect(store().language).toBe(shown);
+    expect(select.value).toBe(shown);
+    expect([...select.options].map((option) => option.value)).toContain(store().language);
+  });
+
+  it("focuses the language drop-down when opened from the user menu's 语言", async () => {
+    window.location.hash = "#language";
+    // jsdom lays nothing out and has no scrolling.
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    onTestFinished(() => {
+      window.location.hash = "";
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    });
+    await renderPage();
+    expect(document.activeElement).toBe(screen.getByLabelText("语言"));
+    expect(scrolled).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps 跟随系统 and the chosen colour across a restart, and follows the system from the start", async () => {
+    setSystemDark(false);
+    const user = await renderPage();
+    await user.click(within(section("主题模式")).getByRole("button", { name: "跟随系统" }));
+    await user.click(within(section("主题颜色")).getByRole("button", { name: "森林绿" }));
+    expect(await storedSettings(t.db)).toMatchObject({ themeMode: "system", themeColor: "green" });
+    cleanup();
+
+    // A restart: the stores start from their defaults, the system now prefers dark.
+    settingsStore.setState(initialSettings, true);
+    setSystemDark(true);
+    const root = document.documentElement;
+    expect(root.style.getPropertyValue("--brand-500")).toBe("");
+    await renderPage();
+    expect(store().darkMode).toBe(true);
+    expect(root.style.getPropertyValue("--brand-500")).toBe("#22c55e");
+    expect(within(section("主题模式")).getByRole("button", { name: "跟随系统" }).getAttribute("aria-pressed")).toBe("true");
+    expect(within(section("主题颜色")).getByRole("button", { name: "森林绿" }).getAttribute("aria-pressed")).toBe("true");
+    setSystemDark(false);
+    expect(store().darkMode).toBe(false);
+    await user.click(within(section("主题颜色")).getByRole("button", { name: "经典橙" }));
   });
 
   it("stores the chosen language, and gives the slider the one set of font-size limits", async () => {
@@ -556,13 +641,13 @@ describe("settings rows", () => {
     expect(root.style.getPropertyValue("--brand-50")).toBe("");
   });
 
-  it("shows the M default of 40 truthfully and stores what the sliders and the density choice give", async () => {
+  it("shows the defaults the weak-point rule uses and stores what the sliders and the density choice give", async () => {
     const user = await renderPage();
     const weak = within(section("薄弱点参数"));
     const [n, m, d] = weak.getAllByRole("slider") as HTMLInputElement[];
-    expect([n.value, m.value, d.value]).toEqual(["5", "40", "14"]);
-    expect([n.max, m.max, d.min, d.max]).toEqual(["10", "40", "7", "90"]);
-    expect(m.closest("[data-setting]")!.querySelector("[data-readout]")!.textContent).toBe("40");
+    expect([n.value, m.value, d.value]).toEqual(["5", "5", "14"]);
+    expect([n.max, m.max, d.min, d.max]).toEqual(["10", "20", "7", "90"]);
+    expect(m.closest("[data-setting]")!.querySelector("[data-readout]")!.textContent).toBe("5");
     fireEvent.change(m, { target: { value: "7" } });
     await user.selectOptions(screen.getByRole("combobox", { name: "黑板密度" }), "loose");
     expect(await storedSettings(t.db)).toMatchObject({ weakPointM: "7", boardDensity: "loose" });

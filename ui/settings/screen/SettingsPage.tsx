@@ -44,7 +44,7 @@ export function SettingsPage() {
           <Card className="mx-auto w-full max-w-[42rem] p-6">
             <div className="flex flex-col divide-y divide-border">
               <ModelSection notify={notify} />
-              <SystemSection />
+              <SystemSection notify={notify} />
               <ThemeModeSection />
               <ThemeColorSection />
               <FontSection />

@@ -6,8 +6,7 @@ import { Slider } from "./Slider";
 type WeakPointKey = "weakPointN" | "weakPointM" | "weakPointD";
 type WeakPointSetter = "setWeakPointN" | "setWeakPointM" | "setWeakPointD";
 
-// M's stored default is 40, so its range reaches 40: a range that ended at 20
-// would show the default with the thumb at 20.
+// The weak-point rule reads these three values (N, M and D in the titles).
 const WEAK_POINT_SLIDERS: readonly {
   title: string;
   description: string;
@@ -17,7 +16,7 @@ const WEAK_POINT_SLIDERS: readonly {
   setter: WeakPointSetter;
 }[] = [
   { title: "错误次数阈值 (N)", description: "连续错误 N 次判定为薄弱", min: 1, max: 10, key: "weakPointN", setter: "setWeakPointN" },
-  { title: "连续正确次数 (M)", description: "连续正确 M 次脱离薄弱", min: 1, max: 40, key: "weakPointM", setter: "setWeakPointM" },
+  { title: "连续正确次数 (M)", description: "连续正确 M 次脱离薄弱", min: 1, max: 20, key: "weakPointM", setter: "setWeakPointM" },
   { title: "衰减天数 (D)", description: "D 天后减弱薄弱标记", min: 7, max: 90, key: "weakPointD", setter: "setWeakPointD" },
 ];
 
