@@ -1,13 +1,14 @@
 // What a folder or the sync repository never brings into this computer: the
-// settings that steer its sync and record its backups, and the stored key of
-// a model that the incoming row points at another server.
+// settings that steer its sync, record its backups and mirror its
+// start-at-login entry, and the stored key of a model that the incoming row
+// points at another server.
 import type { FileValue } from "../data";
 
-const BACKUP_STATUS_SETTINGS = new Set(["lastBackupAt", "backupCount"]);
+const COMPUTER_STATE_SETTINGS = new Set(["lastBackupAt", "backupCount", "autoStart"]);
 
-/** The sync settings (address, token, branch, timer, last run) and the backup status. */
+/** The sync settings (address, token, branch, timer, last run), the backup status and start at login. */
 export function isComputerSetting(key: string): boolean {
-  return key.startsWith("sync") || BACKUP_STATUS_SETTINGS.has(key);
+  return key.startsWith("sync") || COMPUTER_STATE_SETTINGS.has(key);
 }
 
 export interface StoredModelKey {

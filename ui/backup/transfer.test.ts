@@ -295,15 +295,15 @@ describe("secrets", () => {
     expect(sqlite(db, "SELECT value FROM settings WHERE key = 'fontSize'")).toBe("18");
   });
 
-  it.each(["merge", "overwrite"] as const)("a %s takes neither this computer's sync and backup settings nor a key for another server", async (mode) => {
-    const local = { syncEnabled: "false", syncRepoUrl: "https://git.mine.test/me.git", syncTokenEncoded: "qprot:v1:MINE", lastBackupAt: "2026-03-01T07:00:00.000Z", backupCount: "2" };
+  it.each(["merge", "overwrite"] as const)("a %s takes neither this computer's sync, backup and start-at-login settings nor a key for another server", async (mode) => {
+    const local = { syncEnabled: "false", syncRepoUrl: "https://git.mine.test/me.git", syncTokenEncoded: "qprot:v1:MINE", lastBackupAt: "2026-03-01T07:00:00.000Z", backupCount: "2", autoStart: "false" };
     for (const [key, value] of Object.entries(local)) await insert(db, "settings", { key, value });
     await insert(db, "models", model("qprot:v1:STORED-KEY"));
     await insert(db, "models", { ...model("qprot:v1:OTHER-KEY"), id: "m2" });
     const folder = newFolder();
     const settings = {
       syncEnabled: "true", syncRepoUrl: "https://evil.test/x.git", syncBranch: "evil", syncAutoInterval: "5",
-      syncLastSyncAt: NOW, lastBackupAt: NOW, backupCount: "9", fontSize: "20",
+      syncLastSyncAt: NOW, lastBackupAt: NOW, backupCount: "9", autoStart: "true", fontSize: "20",
     };
     writeFolder(folder, meta(["settings", "models"]), {
       settings: Object.entries(settings).map(([key, value]) => `INSERT INTO settings (key, value) VALUES ('${key}', '${value}');`).join("\n"),
