@@ -9,7 +9,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, scriptedModelSql, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 const run = promisify(execFile);
 
@@ -57,12 +57,9 @@ describe("exercises", { timeout: 180000 }, () => {
       timeout: 15000,
       message: "the schema",
     });
-    const key = Buffer.from("sk-e2e").toString("base64");
     await sql(
       database,
-      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES " +
-        `('m-script', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
-        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');",
+      scriptedModelSql(ai.baseUrl),
     );
     // The screen is opened from within the page, so that the clock is watched from its first text on.
     await app.driver.get(`${appUrl}/home`);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, screenshot, sqlite as sql, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, scriptedModelSql, sqlite as sql, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 const TASK = "三角函数复习";
 const reply = (content) => ({ json: { choices: [{ index: 0, message: { role: "assistant", content: JSON.stringify(content) } }] } });
@@ -63,13 +63,10 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 230000 });
     app = await startSession({ home });
     await waitForSchema(database);
-    const key = Buffer.from("sk-e2e").toString("base64");
     const now = new Date().toISOString();
     await sql(
       database,
-      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES " +
-        `('m-script', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
-        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');" +
+      scriptedModelSql(ai.baseUrl) +
         `INSERT INTO tasks (id, title, category, created_at, updated_at) VALUES ('t-e2e', '${TASK}', '数学', '${now}', '${now}');`,
     );
   });

@@ -54,6 +54,17 @@ export async function sqlite(file, statement) {
   return stdout.trim() ? JSON.parse(stdout) : [];
 }
 
+// The statements that make the scripted AI server at `baseUrl` the active
+// model (key "sk-e2e"), for a test to run before its own.
+export function scriptedModelSql(baseUrl) {
+  const key = Buffer.from("sk-e2e").toString("base64");
+  return (
+    "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES " +
+    `('m-script', '脚本模型', 'script-model', '${baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
+    "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');"
+  );
+}
+
 // Waits until the program has brought the database file to the current schema.
 export function waitForSchema(file) {
   return waitFor(async () => (await sqlite(file, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { finishChunk, startAiServer, textChunk, toolCallChunk } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, screenshot, sqlite as sql, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, scriptedModelSql, sqlite as sql, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 const TOOL_NAMES = [
   "search_knowledge",
@@ -90,13 +90,10 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 290000 });
     app = await startSession({ home });
     await waitForSchema(database);
-    const key = Buffer.from("sk-e2e").toString("base64");
     const now = new Date().toISOString();
     await sql(
       database,
-      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES " +
-        `('m-script', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
-        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm-script');" +
+      scriptedModelSql(ai.baseUrl) +
         `INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t-derivative', '复习导数', '${now}', '${now}');` +
         `INSERT INTO weak_points (id, knowledge_node_id, status, wrong_count, last_practiced, created_at) VALUES ('w1', '二次函数', 'weak', 5, '${now}', '${now}');` +
         `INSERT INTO notes (id, title, content, subject, created_at, updated_at) VALUES ('note1', '牛顿定律', '<p>物体不受外力时保持<strong>静止</strong>或匀速直线运动。</p>', '物理', '${now}', '${now}');`,
