@@ -22,11 +22,14 @@ deps: $(STAMPS)/deps $(STAMPS)/npm
 # changed: a new dist/ would be embedded again and relink the programs, so a
 # `make run` with nothing changed must leave it alone. The screenshots the
 # e2e tests take are their output, not an input.
-PAGE_INPUTS := $(shell find ui e2e tests/fixtures -path e2e/screenshots -prune -o -type f -print) package.json package-lock.json tsconfig.json vite.config.ts
+# The test pages are built apart into dist-testing/, which only the test
+# program quenlow-testing embeds.
+PAGE_INPUTS := $(shell find ui e2e tests/fixtures -path e2e/screenshots -prune -o -type f -print) package.json package-lock.json tsconfig.json vite.config.ts vite.testing.config.ts
 
 $(STAMPS)/page: $(PAGE_INPUTS) $(STAMPS)/npm
 	npx tsc --noEmit -p tsconfig.json
 	npx vite build --logLevel warn
+	npx vite build --config vite.testing.config.ts --logLevel warn
 	@mkdir -p $(STAMPS) && touch $@
 
 page: deps $(STAMPS)/page
@@ -79,4 +82,4 @@ bench: build
 	npx vitest run --config bench/vitest.sync.config.ts
 
 clean:
-	rm -rf $(BUILD_DIR) dist
+	rm -rf $(BUILD_DIR) dist dist-testing

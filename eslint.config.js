@@ -4,7 +4,7 @@ import tsParser from "@typescript-eslint/parser";
 import layering from "./tools/eslint/layering.js";
 
 export default [
-  { ignores: ["dist/**", "build/**", "node_modules/**"] },
+  { ignores: ["dist/**", "dist-testing/**", "build/**", "node_modules/**"] },
   {
     files: ["ui/**/*.{ts,tsx,js,jsx,mjs}"],
     languageOptions: {

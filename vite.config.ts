@@ -5,7 +5,8 @@ import { fileURLToPath } from "node:url";
 
 const page = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
-// The page is built into dist/, which the host embeds as its asset table.
+// The page is built into dist/, which the host embeds as the program's asset
+// table; vite.testing.config.ts builds the test pages apart.
 export default defineConfig({
   root: "ui",
   publicDir: "public",
@@ -17,17 +18,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     // One style sheet for the whole page, also for styles of screens loaded later.
     cssCodeSplit: false,
-    rollupOptions: {
-      // The other pages are test pages of the diagram canvas, the GeoGebra
-      // canvas and the full-screen drawing panel, opened by the end-to-end
-      // tests and the engine benchmark in the real web view.
-      input: {
-        main: page("ui/index.html"),
-        diagramCanvas: page("ui/draw/engine/testing/canvas.html"),
-        geogebraCanvas: page("ui/draw/testing/geogebra.html"),
-        drawPanel: page("ui/draw/testing/panel.html"),
-      },
-    },
+    rollupOptions: { input: { main: page("ui/index.html") } },
   },
   server: { port: 1420, strictPort: true },
   test: {

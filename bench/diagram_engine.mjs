@@ -4,7 +4,7 @@
 // page. Its floor draws the same grid, axes and glyph runs with plain canvas
 // calls, the markup already split and substituted.
 // Usage: scripts/with-display node bench/diagram_engine.mjs
-import { appUrl, startSession, waitFor } from "../e2e/harness.mjs";
+import { appUrl, startSession, testingProgram, waitFor } from "../e2e/harness.mjs";
 
 const FRAMES = Number(process.env.BENCH_FRAMES || 60);
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 5);
@@ -14,7 +14,7 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-const app = await startSession();
+const app = await startSession({ binary: testingProgram });
 try {
   await app.driver.get(`${appUrl}/draw/engine/testing/canvas.html`);
   await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest"), { message: "the canvas test page" });

@@ -4,7 +4,7 @@
 // 12 to 1,000,000 letters. The drawing shows no more letters than fit, so the
 // time should not grow with the length.
 // Usage: scripts/with-display node bench/long_sequence.mjs
-import { appUrl, startSession, waitFor } from "../e2e/harness.mjs";
+import { appUrl, startSession, testingProgram, waitFor } from "../e2e/harness.mjs";
 
 const FRAMES = Number(process.env.BENCH_FRAMES || 20);
 const LENGTHS = [12, 2000, 20_000, 1_000_000];
@@ -12,7 +12,7 @@ const LENGTHS = [12, 2000, 20_000, 1_000_000];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const worst = (values) => Math.max(...values);
 
-const app = await startSession();
+const app = await startSession({ binary: testingProgram });
 try {
   await app.driver.get(`${appUrl}/draw/engine/testing/canvas.html`);
   await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest"), { message: "the canvas test page" });

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { appUrl, findWindow, geometry, screenshot, sleep, startSession, waitFor } from "./harness.mjs";
+import { appUrl, findWindow, geometry, screenshot, sleep, startSession, testingProgram, waitFor } from "./harness.mjs";
 
 const run = promisify(execFile);
 const testPage = `${appUrl}/draw/engine/testing/canvas.html`;
@@ -15,7 +15,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
   let origin;
 
   before(async () => {
-    app = await startSession();
+    app = await startSession({ binary: testingProgram });
     await app.driver.get(testPage);
     await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest && !!document.querySelector('canvas')"), {
       timeout: 30000,

@@ -1,12 +1,12 @@
 // The GeoGebra canvas in the real program's web view, on its test page, with
-// the applet's sandboxed frame: a stand-in deploy script from the program's
-// own test assets (the real one cannot be reached from this machine), the
+// the applet's sandboxed frame: a stand-in deploy script from the test
+// program's assets (the real one cannot be reached from this machine), the
 // replay rules, the failure text without a network, and a frame that cannot
 // reach the bridge.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { appUrl, screenshot, startSession, waitFor } from "./harness.mjs";
+import { appUrl, screenshot, startSession, testingProgram, waitFor } from "./harness.mjs";
 
 const testPage = `${appUrl}/draw/testing/geogebra.html`;
 const standIn = `${appUrl}/testing/geogebra`;
@@ -29,7 +29,7 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
   }
 
   before(async () => {
-    app = await startSession();
+    app = await startSession({ binary: testingProgram });
   });
   after(() => app?.stop());
 

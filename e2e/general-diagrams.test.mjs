@@ -2,7 +2,7 @@
 // them: the layout computed in the page lands where the recording tests say.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { appUrl, screenshot, startSession, waitFor } from "./harness.mjs";
+import { appUrl, screenshot, startSession, testingProgram, waitFor } from "./harness.mjs";
 
 const testPage = `${appUrl}/draw/engine/testing/canvas.html`;
 
@@ -10,7 +10,7 @@ describe("general diagram kinds in the real web view", { timeout: 120000 }, () =
   let app;
 
   before(async () => {
-    app = await startSession();
+    app = await startSession({ binary: testingProgram });
     await app.driver.get(testPage);
     await waitFor(() => app.driver.executeScript("return !!window.diagramCanvasTest && !!document.querySelector('canvas')"), {
       timeout: 30000,

@@ -25,6 +25,9 @@ import { Builder } from "selenium-webdriver";
 const run = promisify(execFile);
 export const repo = join(dirname(fileURLToPath(import.meta.url)), "..");
 export const program = join(repo, "build", "quenlow");
+// The same program with the test pages (dist-testing/) in its asset table, for
+// the tests and benchmarks that open them: startSession({ binary: testingProgram }).
+export const testingProgram = join(repo, "build", "quenlow-testing");
 export const appUrl = "quenlow://localhost";
 const screenshots = join(repo, "e2e", "screenshots");
 

@@ -80,7 +80,10 @@ AssetResponse serve_asset_from(const AssetTable& table, std::string_view path)
         std::string_view type = content_type_for(entry->key, *body);
         if (type == k_html_type)
             return html_response(table, *entry, std::move(*body));
-        return {.status = 200, .content_type = std::string(type), .body = std::move(*body)};
+        return {.status = 200,
+                .content_type = std::string(type),
+                .body = std::move(*body),
+                .any_origin = table.served_to_any_origin(entry->key)};
     }
     return failure("the page's entry document /index.html is not available");
 }

@@ -17,6 +17,8 @@ struct AssetResponse {
     std::vector<std::uint8_t> body;
     // Set for HTML documents only: the Content-Security-Policy header value.
     std::optional<std::string> content_security_policy;
+    // Whether the answer may be read by any origin (Access-Control-Allow-Origin: *).
+    bool any_origin = false;
 };
 
 // Answers a request path ("/", "/index.html", "/notes/3", "/assets/x.js")

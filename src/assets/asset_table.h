@@ -23,8 +23,11 @@ struct AssetEntry {
 class AssetTable {
 public:
     constexpr AssetTable(std::span<const AssetEntry> slots, std::span<const std::uint32_t> bucket_seeds,
-                         std::span<const std::string_view> script_hashes)
-        : m_slots(slots), m_bucket_seeds(bucket_seeds), m_script_hashes(script_hashes)
+                         std::span<const std::string_view> script_hashes, std::string_view any_origin_prefix = {})
+        : m_slots(slots),
+          m_bucket_seeds(bucket_seeds),
+          m_script_hashes(script_hashes),
+          m_any_origin_prefix(any_origin_prefix)
     {
     }
 
@@ -43,10 +46,19 @@ public:
     // The CSP hash source of every script file of the build, in key order.
     constexpr std::span<const std::string_view> script_hashes() const { return m_script_hashes; }
 
+    // Whether the file of the key is served to any origin, as a script host
+    // serves its scripts to other sites; none is unless the table names a
+    // key prefix for it.
+    constexpr bool served_to_any_origin(std::string_view key) const
+    {
+        return !m_any_origin_prefix.empty() && key.starts_with(m_any_origin_prefix);
+    }
+
 private:
     std::span<const AssetEntry> m_slots;
     std::span<const std::uint32_t> m_bucket_seeds;
     std::span<const std::string_view> m_script_hashes;
+    std::string_view m_any_origin_prefix;
 };
 
 // The table built from the page's build folder and compiled into the program.

@@ -37,10 +37,10 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (answer.content_security_policy)
         soup_message_headers_append(headers, "Content-Security-Policy", answer.content_security_policy->c_str());
-    // The tests' stand-in for the GeoGebra deploy script is served as the
-    // applet host serves the real one: to any origin, since the applet's
-    // sandboxed frame has an opaque origin and loads it in CORS mode.
-    if (std::string_view(path ? path : "").starts_with("/testing/geogebra/"))
+    // Only the test program's table opens files to other origins: its stand-in
+    // for the GeoGebra host, which the applet's sandboxed frame, an opaque
+    // origin, loads in CORS mode.
+    if (answer.any_origin)
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
     // WebKit takes the headers over.
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);

@@ -55,7 +55,10 @@ public:
         return {};
     }
 
-    AssetTable table() const { return AssetTable(m_entries, m_built.bucket_seeds, m_script_hashes); }
+    AssetTable table(std::string_view any_origin_prefix = {}) const
+    {
+        return AssetTable(m_entries, m_built.bucket_seeds, m_script_hashes, any_origin_prefix);
+    }
 
 private:
     void refresh()

@@ -88,6 +88,23 @@ TEST(AssetServer, a_missing_script_is_answered_with_the_entry_document)
     EXPECT_TRUE(response.content_security_policy.has_value());
 }
 
+TEST(AssetServer, only_files_below_the_tables_any_origin_prefix_are_served_to_any_origin)
+{
+    OwnedAssetTable owned(site_files());
+    EXPECT_FALSE(serve_asset_from(owned.table(), "/assets/app.js").any_origin);
+
+    const AssetTable table = owned.table("/assets/");
+    EXPECT_TRUE(serve_asset_from(table, "/assets/app.js").any_origin);
+    EXPECT_TRUE(serve_asset_from(table, "/assets/style.css").any_origin);
+    EXPECT_FALSE(serve_asset_from(table, "/favicon.svg").any_origin);
+    EXPECT_FALSE(serve_asset_from(table, "/").any_origin);
+    // A missing file below the prefix is answered with the entry document,
+    // which stays the origin's own.
+    AssetResponse missing = serve_asset_from(table, "/assets/missing.js");
+    EXPECT_EQ(as_text(missing.body), k_index);
+    EXPECT_FALSE(missing.any_origin);
+}
+
 struct TypeCase {
     const char* path;
     const char* content_type;

@@ -98,4 +98,22 @@ TEST(CompiledAssetTable, hashes_match_the_files_recomputed_with_openssl)
                   "child-src https://www.geogebra.org");
 }
 
+// The test pages and the stand-in for the GeoGebra host are built apart and
+// only the test program embeds them: the program answers their paths with its
+// entry document, as any path that names no file, and to no other origin.
+TEST(CompiledAssetTable, holds_no_test_page)
+{
+    const auto files = dist_files();
+    for (const AssetEntry& entry : compiled_asset_table().slots())
+        EXPECT_EQ(entry.key.find("/testing"), std::string_view::npos) << entry.key;
+    for (const char* path : {"/draw/testing/geogebra.html", "/draw/engine/testing/canvas.html",
+                             "/draw/testing/panel.html", "/testing/geogebra/apps/deployggb.js"}) {
+        SCOPED_TRACE(path);
+        AssetResponse response = serve_asset(path);
+        EXPECT_EQ(response.content_type, "text/html");
+        EXPECT_EQ(std::string(response.body.begin(), response.body.end()), files.at("/index.html"));
+        EXPECT_FALSE(response.any_origin);
+    }
+}
+
 }  // namespace
