@@ -5,7 +5,8 @@ import type { Note } from "./types";
 
 const SHOWN_TAGS = 3;
 
-export function NoteCard({ note, onOpen }: { note: Note; onOpen: () => void }) {
+/** `unsaved` marks a note with edits kept in the editor's draft but not yet saved. */
+export function NoteCard({ note, unsaved, onOpen }: { note: Note; unsaved: boolean; onOpen: () => void }) {
   const preview = notePreview(note.content);
   return (
     <Card onClick={onOpen} className="flex items-center gap-3">
@@ -13,6 +14,7 @@ export function NoteCard({ note, onOpen }: { note: Note; onOpen: () => void }) {
         <div className="flex items-center gap-1.5">
           {note.pinned && <Pin size={14} className="shrink-0 text-brand-500" aria-label="已置顶" />}
           <h3 className="truncate text-sm font-medium text-text-primary">{note.title || "无标题"}</h3>
+          {unsaved && <span className="shrink-0 text-xs text-text-tertiary">未保存</span>}
         </div>
         <div className="mt-1 flex items-center gap-3 text-xs text-text-tertiary">
           <span className="inline-flex items-center gap-1">

@@ -2,12 +2,13 @@ import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucid
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useStore } from "zustand";
-import { Button, PageTransition, useToast } from "../kit";
+import { Button, Dialog, PageTransition, useToast } from "../kit";
 import { settingsStore } from "../settings";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
 import { useNote } from "./useNote";
 import { useNotes } from "./useNotes";
+import type { Note, NoteDraft } from "./types";
 import { VersionPanel } from "./VersionPanel";
 
 /** The note screen; keyed by the note's id so that one note's page state never reaches another. */
@@ -16,9 +17,9 @@ export function NoteEditorPage() {
   return <NoteEditor key={id} id={id} />;
 }
 
-interface Draft {
-  title: string;
-  content: string;
+// A kept draft of the note wins over the stored note: it holds the edits not yet saved.
+function startingDraft(note: Note | undefined, kept: NoteDraft | undefined): NoteDraft | null {
+  return kept ?? (note ? { title: note.title, content: note.content } : null);
 }
 
 function Centred({ children }: { children: ReactNode }) {
@@ -36,7 +37,7 @@ function BarButton({ label, onClick, children }: { label: string; onClick: () =>
 const SAVE_FAILED = "保存失败，请重试";
 
 function NoteEditor({ id }: { id: string }) {
-  const { loaded, update: updateNote, remove, togglePin } = useNotes();
+  const { loaded, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
   const { note, update: updateContent, saveVersion, restoreVersion } = useNote(id);
   const navigate = useNavigate();
   const { toast } = useToast();
@@ -52,16 +53,30 @@ function NoteEditor({ id }: { id: string }) {
     },
     [toast],
   );
-  // The page's own copies, filled once from the note when it is first there.
-  const [draft, setDraft] = useState<Draft | null>(() => (note ? { title: note.title, content: note.content } : null));
+  // The page's own copies, filled once from the note (or its kept draft) when it is first there.
+  const [draft, setDraft] = useState<NoteDraft | null>(() => startingDraft(note, drafts[id]));
   const [previewing, setPreviewing] = useState(false);
   const [showVersions, setShowVersions] = useState(false);
+  const [askingToLeave, setAskingToLeave] = useState(false);
   // With 自动保存 off, edits stay on this page until "保存".
   const autoSave = useStore(settingsStore, (state) => state.autoSave);
 
   useEffect(() => {
-    if (note && !draft) setDraft({ title: note.title, content: note.content });
-  }, [note, draft]);
+    if (note && !draft) setDraft(startingDraft(note, noteStore.getState().drafts[id]));
+  }, [note, draft, id]);
+
+  // A draft kept from before 自动保存 was switched on still counts as unsaved:
+  // each edit then stores only the field it changed.
+  const unsaved =
+    (!autoSave || id in drafts) && !!note && !!draft && (draft.title !== note.title || draft.content !== note.content);
+
+  // The edits not yet saved are kept in the store as they are made, so that
+  // leaving the screen by any way (the sidebar, a shortcut, another note) or
+  // quitting the program loses none of them.
+  useEffect(() => {
+    if (unsaved) keepDraft(id, draft!);
+    else if (note && draft) dropDraft(id);
+  }, [unsaved, note, draft, id, keepDraft, dropDraft]);
 
   const changeContent = useCallback(
     (content: string) => {
@@ -78,14 +93,29 @@ function NoteEditor({ id }: { id: string }) {
     if (autoSave) reportWrite(updateNote(id, { title }));
   }
 
-  const unsaved = !autoSave && (draft.title !== note.title || draft.content !== note.content);
-
   // The version holds the text shown in the editor, which is stored with the
   // title first.
-  async function save() {
+  async function save(): Promise<boolean> {
     const saved = (await updateNote(id, { title: draft!.title, content: draft!.content })) && (await saveVersion());
     if (saved) toast("success", "已保存");
     else toast("error", SAVE_FAILED);
+    return saved;
+  }
+
+  function goBack() {
+    if (unsaved) setAskingToLeave(true);
+    else navigate("/notes");
+  }
+
+  async function saveAndLeave() {
+    setAskingToLeave(false);
+    if (await save()) navigate("/notes");
+  }
+
+  function discardAndLeave() {
+    setAskingToLeave(false);
+    dropDraft(id);
+    navigate("/notes");
   }
 
   async function restore(versionId: string) {
@@ -106,7 +136,7 @@ function NoteEditor({ id }: { id: string }) {
     <PageTransition>
       <div className="flex h-full flex-col">
         <div className="flex shrink-0 items-center gap-1 border-b border-border px-3 py-2">
-          <BarButton label="返回" onClick={() => navigate("/notes")}>
+          <BarButton label="返回" onClick={goBack}>
             <ArrowLeft size={16} />
           </BarButton>
           <input
@@ -138,6 +168,18 @@ function NoteEditor({ id }: { id: string }) {
           <RichTextEditor content={draft.content} onContentChange={changeContent} editable={!previewing} />
         </div>
       </div>
+      <Dialog open={askingToLeave} onClose={() => setAskingToLeave(false)} title="有未保存的修改" size="sm">
+        <p className="text-sm text-text-secondary">离开前要保存对这篇笔记的修改吗？</p>
+        <div className="mt-6 flex justify-end gap-2">
+          <Button variant="outlined" onClick={() => setAskingToLeave(false)}>
+            取消
+          </Button>
+          <Button variant="outlined" onClick={discardAndLeave}>
+            不保存
+          </Button>
+          <Button onClick={() => void saveAndLeave()}>保存</Button>
+        </div>
+      </Dialog>
     </PageTransition>
   );
 }

@@ -8,7 +8,7 @@ import { visibleNotes } from "./noteList";
 import { useNotes } from "./useNotes";
 
 export function NotesPage() {
-  const { notes, loaded, create } = useNotes();
+  const { notes, loaded, create, drafts } = useNotes();
   const navigate = useNavigate();
   const { toast } = useToast();
   const [search, setSearch] = useState("");
@@ -65,7 +65,7 @@ export function NotesPage() {
             <div className="flex flex-col gap-2" role="list" aria-label="笔记列表">
               {shown.map((note) => (
                 <div role="listitem" key={note.id} data-note-id={note.id}>
-                  <NoteCard note={note} onOpen={() => navigate(`/notes/${note.id}`)} />
+                  <NoteCard note={note} unsaved={note.id in drafts} onOpen={() => navigate(`/notes/${note.id}`)} />
                 </div>
               ))}
             </div>

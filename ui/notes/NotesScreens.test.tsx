@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
@@ -243,6 +243,121 @@ describe("the note page", () => {
     fireEvent.click(screen.getByRole("button", { name: "预览" }));
     expect(screen.queryByRole("toolbar")).toBeNull();
     expect(document.querySelector(".tiptap-editor")!.getAttribute("contenteditable")).toBe("false");
+  });
+});
+
+describe("unsaved edits with 自动保存 off", () => {
+  beforeEach(() => {
+    settingsStore.getState().setAutoSave(false);
+    onTestFinished(() => settingsStore.getState().setAutoSave(true));
+  });
+
+  const titleField = () => screen.getByLabelText("笔记标题");
+  const storedTitle = async (id: string) => (await noteRepository.findById(id))!.title;
+  const drafts = () => noteStore.getState().drafts;
+  function askToLeave() {
+    fireEvent.click(screen.getByRole("button", { name: "返回" }));
+    return screen.getByRole("dialog", { name: "有未保存的修改" });
+  }
+
+  it("asks before 返回: 取消 stays, 不保存 drops the edits, 保存 stores them and leaves", async () => {
+    const note = await addNote("甲");
+    open(`/notes/${note.id}`);
+    await settle();
+    fireEvent.change(titleField(), { target: { value: "甲二" } });
+
+    fireEvent.click(within(askToLeave()).getByRole("button", { name: "取消" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(address()).toBe(`/notes/${note.id}`);
+    expect(titleField()).toHaveProperty("value", "甲二");
+    expect(screen.getByText("未保存")).toBeTruthy();
+
+    fireEvent.click(within(askToLeave()).getByRole("button", { name: "不保存" }));
+    expect(address()).toBe("/notes");
+    await settle();
+    expect(await storedTitle(note.id)).toBe("甲");
+    expect(drafts()).toEqual({});
+    act(() => goTo(`/notes/${note.id}`));
+    await settle();
+    expect(titleField()).toHaveProperty("value", "甲");
+    expect(screen.queryByText("未保存")).toBeNull();
+
+    fireEvent.change(titleField(), { target: { value: "甲三" } });
+    fireEvent.click(within(askToLeave()).getByRole("button", { name: "保存" }));
+    await waitFor(() => expect(address()).toBe("/notes"));
+    expect(await storedTitle(note.id)).toBe("甲三");
+    expect((await noteRepository.getVersions(note.id)).map((version) => version.label)).toEqual(["Snapshot"]);
+    expect(drafts()).toEqual({});
+    expect(screen.getByRole("listitem").textContent).not.toContain("未保存");
+  });
+
+  it("stays on the note when saving from the question fails", async () => {
+    const note = await addNote("甲");
+    open(`/notes/${note.id}`);
+    await settle();
+    fireEvent.change(titleField(), { target: { value: "甲二" } });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "update").mockRejectedValueOnce(new Error("disk full"));
+    fireEvent.click(within(askToLeave()).getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("保存失败，请重试")).toBeTruthy();
+    expect(address()).toBe(`/notes/${note.id}`);
+    expect(titleField()).toHaveProperty("value", "甲二");
+    expect(drafts()[note.id]?.title).toBe("甲二");
+  });
+
+  it("keeps the draft when the editor is left another way, marks the note in the list, and shows it again", async () => {
+    const a = await addNote("甲", { content: "<p>甲的内容</p>" });
+    const b = await addNote("乙");
+    open(`/notes/${a.id}`);
+    await settle();
+    fireEvent.change(titleField(), { target: { value: "甲二" } });
+
+    act(() => goTo("/notes"));
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    const card = (id: string) => screen.getAllByRole("listitem").find((item) => item.getAttribute("data-note-id") === id)!;
+    const [cardA, cardB] = [card(a.id), card(b.id)];
+    expect(within(cardA).getByText("未保存")).toBeTruthy();
+    expect(cardB.textContent).not.toContain("未保存");
+    expect(await storedTitle(a.id)).toBe("甲");
+
+    act(() => goTo(`/notes/${a.id}`));
+    await settle();
+    expect(titleField()).toHaveProperty("value", "甲二");
+    expect(editorHtml()).toBe("<p>甲的内容</p>");
+    expect(screen.getByText("未保存")).toBeTruthy();
+
+    // Straight to another note and back.
+    act(() => goTo(`/notes/${b.id}`));
+    await settle();
+    expect(titleField()).toHaveProperty("value", "乙");
+    expect(screen.queryByText("未保存")).toBeNull();
+    act(() => goTo(`/notes/${a.id}`));
+    await settle();
+    expect(titleField()).toHaveProperty("value", "甲二");
+
+    fireEvent.click(screen.getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("已保存")).toBeTruthy();
+    expect(drafts()).toEqual({});
+    expect(await storedTitle(a.id)).toBe("甲二");
+
+    // A note deleted with a draft takes the draft with it.
+    fireEvent.change(titleField(), { target: { value: "甲三" } });
+    expect(Object.keys(drafts())).toEqual([a.id]);
+    fireEvent.click(screen.getByRole("button", { name: "删除" }));
+    await waitFor(() => expect(address()).toBe("/notes"));
+    expect(drafts()).toEqual({});
+  });
+
+  it("holds the open editor's edits where quitting finds them", async () => {
+    const note = await addNote("甲");
+    open(`/notes/${note.id}`);
+    await settle();
+    fireEvent.change(titleField(), { target: { value: "甲二" } });
+    await act(() => noteStore.getState().saveDrafts());
+    expect(await storedTitle(note.id)).toBe("甲二");
+    expect(screen.queryByText("未保存")).toBeNull();
+    expect(drafts()).toEqual({});
   });
 });
 

@@ -3,11 +3,15 @@
 // memory stays as it was. Loads and writes run one after another, so a load
 // never answers with rows older than an edit that finished meanwhile, and a
 // version always holds the edits asked for before it.
+//
+// With 自动保存 off, the editor's edits not yet saved are kept here as drafts,
+// by note id, so that they outlive the editor screen: opening the note again
+// shows them, the list marks the note, and quitting writes them.
 import { create } from "zustand";
 import { nowIso, presentFields } from "../data/conventions";
 import { createSerialQueue } from "../data/serialQueue";
 import { NOTE_UPDATE_FIELDS, noteRepository } from "./noteRepository";
-import { SNAPSHOT_VERSION_LABEL, type NewNote, type Note, type NotePatch } from "./types";
+import { SNAPSHOT_VERSION_LABEL, type NewNote, type Note, type NoteDraft, type NotePatch } from "./types";
 
 export interface NoteState {
   notes: Note[];
@@ -22,6 +26,15 @@ export interface NoteState {
   saveVersion: (id: string, label?: string) => Promise<boolean>;
   restoreVersion: (id: string, versionId: string) => Promise<boolean>;
   togglePin: (id: string) => Promise<boolean>;
+  /** Unsaved edits by note id; a note without edits has none. */
+  drafts: Record<string, NoteDraft>;
+  keepDraft: (id: string, draft: NoteDraft) => void;
+  dropDraft: (id: string) => void;
+  /**
+   * Writes every draft's title and content to its note and drops the drafts
+   * that were stored. A failed write is logged and keeps its draft.
+   */
+  saveDrafts: () => Promise<void>;
 }
 
 const serial = createSerialQueue();
@@ -42,14 +55,26 @@ export const noteStore = create<NoteState>()((set, get) => {
     set({ notes: get().notes.map((note) => (note.id === id ? edit(note) : note)) });
   }
 
+  function withoutDraft(drafts: Record<string, NoteDraft>, id: string): Record<string, NoteDraft> {
+    if (!(id in drafts)) return drafts;
+    const rest = { ...drafts };
+    delete rest[id];
+    return rest;
+  }
+
   return {
     notes: [],
     loaded: false,
+    drafts: {},
 
+    // A draft whose note is gone (deleted by an import or a sync) goes with it.
     loadFromDB: () =>
       serial(async () => {
         try {
-          set({ notes: await noteRepository.findAll(), loaded: true });
+          const notes = await noteRepository.findAll();
+          const ids = new Set(notes.map((note) => note.id));
+          const drafts = Object.fromEntries(Object.entries(get().drafts).filter(([id]) => ids.has(id)));
+          set({ notes, loaded: true, drafts });
         } catch (error) {
           console.warn("[noteStore] Load failed:", error);
           set({ loaded: true });
@@ -83,7 +108,7 @@ export const noteStore = create<NoteState>()((set, get) => {
     remove: (id) =>
       write("Remove", async () => {
         await noteRepository.remove(id);
-        set({ notes: get().notes.filter((note) => note.id !== id) });
+        set({ notes: get().notes.filter((note) => note.id !== id), drafts: withoutDraft(get().drafts, id) });
         return true;
       }),
 
@@ -122,5 +147,20 @@ export const noteStore = create<NoteState>()((set, get) => {
         change(id, (note) => ({ ...note, pinned: !note.pinned, updatedAt: now }));
         return true;
       }),
+
+    keepDraft: (id, draft) => set({ drafts: { ...get().drafts, [id]: draft } }),
+    dropDraft: (id) => {
+      if (id in get().drafts) set({ drafts: withoutDraft(get().drafts, id) });
+    },
+
+    // A draft changed while its write was on the way stays: it holds newer edits.
+    async saveDrafts() {
+      await Promise.all(
+        Object.entries(get().drafts).map(async ([id, draft]) => {
+          const stored = await get().update(id, { title: draft.title, content: draft.content });
+          if (stored && get().drafts[id] === draft) get().dropDraft(id);
+        }),
+      );
+    },
   };
 });

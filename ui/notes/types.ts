@@ -28,6 +28,9 @@ export interface NewNote {
   subject?: string;
 }
 
+/** The editor's title and content not yet saved. */
+export type NoteDraft = Pick<Note, "title" | "content">;
+
 export type NotePatch = Partial<Pick<Note, "title" | "content" | "tags" | "subject" | "pinned">>;
 
 export const INITIAL_VERSION_LABEL = "Initial";

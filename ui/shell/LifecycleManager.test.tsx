@@ -2,8 +2,9 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settingsStore } from "../settings";
-import { CLOSE_REQUEST_EVENT, LifecycleManager, QUIT_REQUEST_EVENT } from "./LifecycleManager";
-import type { CloseRequestDetail, QuitRequestDetail } from "./LifecycleManager";
+import { CLOSE_REQUEST_EVENT, LifecycleManager } from "./LifecycleManager";
+import type { CloseRequestDetail } from "./LifecycleManager";
+import { requestQuit } from "./testing/quitRequest";
 
 const initialState = settingsStore.getState();
 
@@ -27,14 +28,6 @@ function syncActions() {
       },
     },
   };
-}
-
-/** Sends the host's quit request and returns what the page asked it to wait for. */
-function requestQuit(): Promise<unknown>[] {
-  const work: Promise<unknown>[] = [];
-  const detail: QuitRequestDetail = { waitUntil: (promise) => work.push(promise) };
-  window.dispatchEvent(new CustomEvent(QUIT_REQUEST_EVENT, { detail }));
-  return work;
 }
 
 /** Sends the host's close request as the host does and returns the answers it got. */

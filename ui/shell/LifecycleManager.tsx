@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import type { ReactNode } from "react";
 import { useStore } from "zustand";
 import { storeRepliesBeforeQuit } from "../chat";
+import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
 import { createLifecycle } from "./lifecycle";
 import { lifecycleActions } from "./lifecycleActions";
@@ -27,6 +28,14 @@ export const CLOSE_REQUEST_EVENT = "quenlow:close-requested";
 
 export interface CloseRequestDetail {
   minimizeToTray(on: boolean): void;
+}
+
+// Edits left unsaved in the notes editor (自动保存 off) are written to their
+// notes when the program quits, title and content as "保存" stores them but
+// without a version, so that the quit stays short and nothing typed is lost.
+// A failed write is logged by the notes store and keeps its draft.
+function saveNoteDrafts(): Promise<void> {
+  return noteStore.getState().saveDrafts();
 }
 
 function hasMinimizeToTray(detail: unknown): detail is CloseRequestDetail {
@@ -56,14 +65,18 @@ export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
 
   useEffect(() => {
     lifecycle.startBackups();
-    const onPageHide = () => void lifecycle.shutdownPush();
+    // The unsaved notes are written before the push, so that it carries them.
+    const onPageHide = () => void saveNoteDrafts().then(() => lifecycle.shutdownPush());
     // A reply still streaming is stored as it stands before the push, so
     // that the push carries it too.
     const onQuitRequest = (event: Event) => {
       const detail = (event as CustomEvent<unknown>).detail;
-      const work = storeRepliesBeforeQuit()
-        .catch((error: unknown) => console.error("[LifecycleManager] storing the streaming reply failed:", error))
-        .then(() => lifecycle.shutdownPush());
+      const work = Promise.all([
+        storeRepliesBeforeQuit().catch((error: unknown) =>
+          console.error("[LifecycleManager] storing the streaming reply failed:", error),
+        ),
+        saveNoteDrafts(),
+      ]).then(() => lifecycle.shutdownPush());
       if (hasWaitUntil(detail)) detail.waitUntil(work);
     };
     // "关闭时最小化到托盘": off means closing the window quits.
