@@ -76,7 +76,10 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
   async function answerAsk(name, choice) {
     await waitFor(() => q("return !!document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name}` });
     const card = await app.driver.findElement(By.css(`[data-permission-ask="${name}"]`));
-    await card.findElement(By.xpath(`.//button[text()='${choice}']`)).click();
+    const button = await card.findElement(By.xpath(`.//button[text()='${choice}']`));
+    // The list follows the growing answer: the card stands still once it is in the middle of the view.
+    await q("arguments[0].scrollIntoView({ block: 'center' })", button);
+    await button.click();
     await waitFor(() => q("return !document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name} to go` });
   }
 
