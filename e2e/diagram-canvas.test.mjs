@@ -39,6 +39,11 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
   // Real pointer input at a point of the page (CSS pixels from its top-left corner).
   const xdo = (...args) => run("xdotool", args.map(String));
   const pointAt = (x, y) => xdo("mousemove", origin.x + x, origin.y + y);
+  // The program's visible X windows: its main window's, and a menu's while one is open.
+  const windowsOfProgram = async () => {
+    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), ""]).catch(() => ({ stdout: "" }));
+    return stdout.trim().split("\n").filter(Boolean);
+  };
   const wheel = async (direction, times = 1) => {
     for (let i = 0; i < times; i++) {
       await xdo("click", direction === "down" ? 5 : 4);
@@ -98,12 +103,17 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
 
   test("viewport mode: a drag with the secondary button does nothing, one with the primary button pans", async () => {
     await mount({ dpr: 1, interactive: "viewport" });
+    const shown = await windowsOfProgram();
     await pointAt(200, 200);
     await xdo("mousedown", 3);
     await pointAt(300, 200);
     await xdo("mouseup", 3);
+    // The secondary button opens the engine's context menu, which takes the
+    // pointer until it is closed: close it once it is there (a loaded machine
+    // may show it late), so that the next drag reaches the page.
+    await waitFor(async () => (await windowsOfProgram()).length > shown.length, { timeout: 3000 }).catch(() => {});
     await xdo("key", "Escape");
-    await sleep(200);
+    await waitFor(async () => (await windowsOfProgram()).length === shown.length, { timeout: 5000, message: "the context menu to close" });
     assert.deepEqual((await report()).viewports, []);
     const before = { xRange: [-8, 8], yRange: [-6, 6] };
     const span = 16;
