@@ -174,9 +174,8 @@ describe("window main", { timeout: 90000 }, () => {
       const now = await geometry(windowId);
       return now.width !== moved.width && now;
     }, { timeout: 3000, message: "the maximised size" });
-    // Let the double-click time pass, so that the next press starts a new count
-    // (after 600 ms the next pair was at times not read as a double press here).
-    await sleep(1200);
+    // A second double press soon after the first restores the window too,
+    // though the engine may count its presses on as the third and fourth.
     await mouse("mousemove", String(box.x + 600), String(box.y + 15));
     await mouse("click", "--repeat", "2", "--delay", "80", "1");
     await waitFor(async () => !(await maximised()), { timeout: 3000, message: "the window to restore" });

@@ -181,6 +181,9 @@ const char* const k_relay_script = R"js((() => {
   // The move starts with the first motion of the held button rather than the
   // press itself: the window manager takes the pointer once a move begins,
   // and a plain double press must still reach the page whole.
+  // The engine keeps counting presses at one spot for a while after a double
+  // press, so a second double press soon after the first arrives as the third
+  // and fourth: every second press of a run toggles, as on a native title bar.
   let armed = false;
   document.addEventListener(
     "mousedown",
@@ -190,8 +193,9 @@ const char* const k_relay_script = R"js((() => {
       const mark = event.target.getAttribute("data-drag-region");
       if (mark === null || mark === "false") return;
       event.preventDefault();
-      if (event.detail === 2) windowCommand("plugin:window|internal_toggle_maximize");
-      else if (event.detail === 1) armed = true;
+      if (event.detail === 0) return;
+      if (event.detail % 2 === 0) windowCommand("plugin:window|internal_toggle_maximize");
+      else armed = true;
     },
     true,
   );
