@@ -181,6 +181,70 @@ describe("the error strip", () => {
   });
 });
 
+describe("following a growing reply", () => {
+  // The engine's layout, played by hand since jsdom lays nothing out: the
+  // view's heights, and the frame in which the content's new size is seen.
+  function playLayout() {
+    const observers: ResizeObserverCallback[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(callback: ResizeObserverCallback) {
+          observers.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    onTestFinished(() => {
+      vi.unstubAllGlobals();
+    });
+    let height = 0;
+    return {
+      view(clientHeight: number) {
+        const element = document.querySelector<HTMLElement>("[data-message-view]")!;
+        Object.defineProperty(element, "scrollHeight", { configurable: true, get: () => height });
+        Object.defineProperty(element, "clientHeight", { configurable: true, value: clientHeight });
+        return element;
+      },
+      grow(to: number) {
+        height = to;
+      },
+      frame() {
+        act(() => observers.forEach((observer) => observer([], {} as ResizeObserver)));
+      },
+    };
+  }
+
+  it("follows again once the reader is back at the end, though the reply grew before their scroll was seen", async () => {
+    const session = (await sessionStore.getState().createSession("t", "test-model"))!;
+    chatStore.setState({ sessionId: session.id });
+    chatStore.getState().addMessage({ sessionId: session.id, role: "user", content: "写一篇长文" });
+    chatStore.getState().addMessage({ sessionId: session.id, role: "assistant", content: "第 1 部分" });
+    const layout = playLayout();
+    open("/chat");
+    const view = layout.view(400);
+    layout.grow(2000);
+    layout.frame();
+    expect(view.scrollTop).toBe(2000);
+
+    // The reader turns the wheel upwards: the view stays where they put it.
+    fireEvent.wheel(view, { deltaY: -500 });
+    view.scrollTop = 200;
+    fireEvent.scroll(view);
+    layout.grow(2600);
+    layout.frame();
+    expect(view.scrollTop).toBe(200);
+
+    // They go back to the end; before their scroll is seen the reply grows again.
+    view.scrollTop = 2600 - 400;
+    layout.grow(3000);
+    fireEvent.scroll(view);
+    layout.frame();
+    expect(view.scrollTop).toBe(3000);
+  });
+});
+
 describe("a question not taken, a stopped reply and another task", () => {
   let ai: AiServer;
   beforeAll(async () => {

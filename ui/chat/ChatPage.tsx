@@ -64,6 +64,10 @@ function MessageList({ messages, ask, error, onCloseError, onOpenDrawing }: Mess
   // keeping the place while blocks above are rendered) never stops it.
   const following = useRef(true);
   const readerMoved = useRef(false);
+  // The height of the content as last laid out. A scroll is seen a frame
+  // after it was made, and a streaming reply may have grown in between: a
+  // reader who went to the end of what they saw is at the end.
+  const laidOutHeight = useRef(Infinity);
   const rate = useCallback((id: string, feedback: Feedback | null) => {
     void chatStore.getState().updateMessageFeedback(id, feedback);
   }, []);
@@ -73,7 +77,8 @@ function MessageList({ messages, ask, error, onCloseError, onOpenDrawing }: Mess
   };
   const onScroll = () => {
     const element = view.current!;
-    if (element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX) following.current = true;
+    const end = Math.min(element.scrollHeight, laidOutHeight.current);
+    if (element.scrollTop + element.clientHeight >= end - END_SLACK_PX) following.current = true;
     else if (readerMoved.current) following.current = false;
     readerMoved.current = false;
   };
@@ -101,6 +106,7 @@ function MessageList({ messages, ask, error, onCloseError, onOpenDrawing }: Mess
     if (!element || !content.current || typeof ResizeObserver !== "function") return;
     const observer = new ResizeObserver(() => {
       if (following.current) element.scrollTop = element.scrollHeight;
+      laidOutHeight.current = element.scrollHeight;
     });
     observer.observe(content.current);
     return () => observer.disconnect();
