@@ -1,5 +1,6 @@
 // One short Chinese sentence for a failed AI request, and the text a screen
 // shows for one.
+import { errorText } from "../bridge/errorText";
 import { API_KEY_UNUSABLE, baseUrlRefusalText } from "./endpoint";
 import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 import { statusErrorText } from "./openaiProvider";
@@ -26,7 +27,7 @@ function statusText(status: number): string | undefined {
 export const GENERIC_FAILURE = "请求失败，请重试";
 
 export function mapAiErrorMessage(error: unknown): string {
-  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  const message = errorText(error, { textOnly: true });
   const lower = message.toLowerCase();
   if (lower.includes("abort")) return "请求已取消";
   if (NETWORK_MARKERS.some((marker) => lower.includes(marker))) return "网络连接失败，请检查网络";
@@ -47,7 +48,7 @@ const CLIENT_STATUS_TEXTS: readonly string[] = [401, 403, 404, 429, 500].map(sta
  * anything else, such as a transport's raw message, as one short sentence.
  */
 export function aiErrorText(error: unknown): string {
-  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  const message = errorText(error, { textOnly: true });
   if (CLIENT_STATUS_TEXTS.includes(message) || message === STREAM_CUT_SHORT || message === API_KEY_UNUSABLE) return message;
   if (message.startsWith(STREAM_SERVICE_ERROR)) return message;
   return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);

@@ -1,5 +1,6 @@
 // One non-streamed chat completion in JSON mode, for the features that ask the
 // model for structured data (study plans, exercise sets).
+import { errorText } from "../bridge/errorText";
 import { GENERIC_FAILURE, mapAiErrorMessage } from "./aiErrorMessage";
 import { baseUrlRefusalText, chatCompletionsUrl, validateBaseUrl } from "./endpoint";
 
@@ -75,6 +76,6 @@ export function completionStatusText(status: number): string {
 /** The student's sentence for a request that failed without a usable reply. */
 export function completionFailureText(error: unknown): string {
   if (error instanceof CompletionTimeout) return error.message;
-  const message = error instanceof Error ? error.message : String(error);
+  const message = errorText(error);
   return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);
 }

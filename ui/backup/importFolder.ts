@@ -10,6 +10,7 @@
 // status are neither taken from the folder nor deleted, and a model whose
 // incoming key is empty keeps its stored key only while it points at the
 // same server.
+import { errorText } from "../bridge/errorText";
 import { exists, readTextFile } from "../bridge/fs";
 import {
   parseRow,
@@ -43,7 +44,7 @@ async function readMetadata(folder: string): Promise<ExportMetadata> {
   try {
     text = await readTextFile(inFolder(folder, "metadata.json"));
   } catch (error) {
-    throw new Error(`metadata.json 无法读取：${error instanceof Error ? error.message : String(error)}`, { cause: error });
+    throw new Error(`metadata.json 无法读取：${errorText(error)}`, { cause: error });
   }
   let metadata: unknown;
   try {

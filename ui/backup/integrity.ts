@@ -1,4 +1,5 @@
 // Integrity check, row counts and clearing all data.
+import { errorText } from "../bridge/errorText";
 import type { Database, SqlExecutor } from "../data";
 import { DUMP_TABLES, type DumpTable } from "./dumpTables";
 
@@ -51,7 +52,7 @@ export async function clearAllData(db: Database): Promise<void> {
       }
     }
     if (failed.length > 0) {
-      const reason = firstError instanceof Error ? firstError.message : String(firstError);
+      const reason = errorText(firstError);
       throw new Error(`无法清除 ${failed.join("、")}：${reason}`, { cause: firstError });
     }
   });

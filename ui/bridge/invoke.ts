@@ -1,14 +1,9 @@
+import { errorText } from "./errorText";
 import { currentTransport } from "./transport";
 
 export interface InvokeOptions {
   headers?: Record<string, string>;
   body?: Uint8Array;
-}
-
-function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  return String(error);
 }
 
 // Calls one bridge command. The promise rejects with an Error whose message is

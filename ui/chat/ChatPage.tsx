@@ -4,6 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useLocation, useNavigate, useSearchParams } from "react-router";
 import { MarkdownWarmUp } from "../ai/MarkdownWarmUp";
 import { PermissionAsk, type PendingAsk } from "../ai/PermissionAsk";
+import { errorText } from "../bridge/errorText";
 import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
 import { settingsStore } from "../settings/index";
 import { ChatHeader } from "./ChatHeader";
@@ -202,7 +203,7 @@ export function ChatPage() {
       if (chatStore.getState().sessionId === id) startNewChat();
     } catch (failure) {
       console.warn("[ChatPage] Delete session failed:", failure);
-      chatStore.getState().setError(`删除对话失败：${failure instanceof Error ? failure.message : String(failure)}`);
+      chatStore.getState().setError(`删除对话失败：${errorText(failure)}`);
     }
   };
 

@@ -1,5 +1,5 @@
 import { BaseRepository } from "../data/baseRepository";
-import { enumOrDefault, newId } from "../data/conventions";
+import { enumOrDefault, epochOrZero, jsonList, newId, textOrEmpty } from "../data/conventions";
 import type { Row, SqlValue } from "../data/database";
 import { MESSAGE_ROLES, type Feedback, type Message, type ToolCall } from "./types";
 
@@ -14,10 +14,6 @@ export interface MessagePatch {
   feedback?: Feedback | null;
 }
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
 function listText(list: readonly unknown[] | undefined): string | null {
   return list ? JSON.stringify(list) : null;
 }
@@ -27,14 +23,9 @@ function listText(list: readonly unknown[] | undefined): string | null {
 function parseList<T>(row: Row, column: string): T[] | undefined {
   const value = row[column];
   if (typeof value !== "string" || value === "") return undefined;
-  try {
-    const parsed: unknown = JSON.parse(value);
-    if (Array.isArray(parsed)) return parsed as T[];
-  } catch {
-    // Reported below with the row it belongs to.
-  }
-  console.warn(`[MessageRepository] Unreadable ${column} in message ${text(row.id)}, ignored`);
-  return undefined;
+  const list = jsonList<T>(value);
+  if (!list) console.warn(`[MessageRepository] Unreadable ${column} in message ${textOrEmpty(row.id)}, ignored`);
+  return list;
 }
 
 export class MessageRepository extends BaseRepository {
@@ -44,11 +35,11 @@ export class MessageRepository extends BaseRepository {
 
   toDomain(row: Row): Message {
     const message: Message = {
-      id: text(row.id),
-      sessionId: text(row.session_id),
+      id: textOrEmpty(row.id),
+      sessionId: textOrEmpty(row.session_id),
       role: enumOrDefault(row.role, MESSAGE_ROLES, "user"),
-      content: text(row.content),
-      timestamp: typeof row.timestamp === "number" ? row.timestamp : Number(row.timestamp) || 0,
+      content: textOrEmpty(row.content),
+      timestamp: epochOrZero(row.timestamp),
     };
     if (typeof row.model === "string") message.model = row.model;
     if (row.feedback === "up" || row.feedback === "down") message.feedback = row.feedback;

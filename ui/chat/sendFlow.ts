@@ -3,6 +3,7 @@
 // is cancelled, its late events and its ending change only its own reply and
 // never the turn that follows.
 import type { AgentEvent } from "../ai/index";
+import { errorText } from "../bridge/errorText";
 import { settingsStore } from "../settings/index";
 import { chatService, type HistoryEntry } from "./chatService";
 import { chatStore } from "./chatStore";
@@ -30,10 +31,6 @@ interface Turn {
 }
 
 let current: Turn | null = null;
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : typeof error === "string" ? error : "";
-}
 
 // Counted in characters, so that a character outside the basic plane is never cut in half.
 export function sessionTitle(text: string): string {
@@ -129,7 +126,7 @@ async function startSession(firstText: string, modelName: string): Promise<strin
   try {
     session = await sessionStore.getState().createSession(sessionTitle(firstText), modelName);
   } catch (error) {
-    throw new Error(`${SESSION_NOT_CREATED}：${errorText(error) || SEND_FAILED}`, { cause: error });
+    throw new Error(`${SESSION_NOT_CREATED}：${errorText(error, { textOnly: true }) || SEND_FAILED}`, { cause: error });
   }
   if (!session) throw new Error(SEND_FAILED);
   chatStore.getState().openEmptySession(session.id);
@@ -170,7 +167,7 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
       sessionId = await startSession(trimmed, model.modelName);
     } catch (error) {
       if (current === turn) {
-        chatStore.getState().setError(errorText(error) || SEND_FAILED);
+        chatStore.getState().setError(errorText(error, { textOnly: true }) || SEND_FAILED);
         chatStore.getState().setStreaming(false);
         current = null;
       }
@@ -199,7 +196,7 @@ export async function sendMessage(text: string, options: SendOptions = {}): Prom
     // Stored once, when the turn has ended, cancelled or not.
     saving = chatStore.getState().saveMessage({ ...replyOf(turn), isStreaming: false });
   } catch (error) {
-    if (current === turn) chatStore.getState().setError(errorText(error) || SEND_FAILED);
+    if (current === turn) chatStore.getState().setError(errorText(error, { textOnly: true }) || SEND_FAILED);
   } finally {
     if (current === turn) {
       dropAsk();

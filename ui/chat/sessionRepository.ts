@@ -1,5 +1,5 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, newId, type UpdateField } from "../data/conventions";
+import { buildPartialUpdate, finiteEpochOrZero, newId, textOrEmpty, type UpdateField } from "../data/conventions";
 import type { Row } from "../data/database";
 import type { Session } from "./types";
 
@@ -13,15 +13,6 @@ const PATCH_COLUMNS: readonly UpdateField<SessionPatch>[] = [
   ["model", "model"],
 ];
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
-function epoch(value: unknown): number {
-  const n = typeof value === "number" ? value : Number(value);
-  return Number.isFinite(n) ? n : 0;
-}
-
 export class SessionRepository extends BaseRepository {
   constructor() {
     super("sessions");
@@ -29,11 +20,11 @@ export class SessionRepository extends BaseRepository {
 
   toDomain(row: Row): Session {
     return {
-      id: text(row.id),
-      title: text(row.title),
-      model: text(row.model),
-      createdAt: epoch(row.created_at),
-      updatedAt: epoch(row.updated_at),
+      id: textOrEmpty(row.id),
+      title: textOrEmpty(row.title),
+      model: textOrEmpty(row.model),
+      createdAt: finiteEpochOrZero(row.created_at),
+      updatedAt: finiteEpochOrZero(row.updated_at),
     };
   }
 

@@ -4,6 +4,7 @@
 // that task's session instead of going on with this one. Effects may run
 // twice and the screen may be opened again before anything is said; neither
 // makes a second session.
+import { errorText } from "../bridge/errorText";
 import { settingsStore } from "../settings/index";
 import { chatStore } from "./chatStore";
 import { switchSession } from "./sendFlow";
@@ -46,7 +47,7 @@ export async function openTaskSession(taskTitle: string): Promise<void> {
     await switchSession(session.id);
   } catch (error) {
     console.warn("[ChatPage] Create task session failed:", error);
-    chatStore.getState().setError(error instanceof Error ? error.message : String(error));
+    chatStore.getState().setError(errorText(error));
   } finally {
     opening = null;
   }

@@ -1,11 +1,21 @@
 import { describe, expect, it } from "vitest";
 import {
   buildPartialUpdate,
+  countOrZero,
   enumOrDefault,
+  epochOrZero,
+  finiteEpochOrZero,
+  flagIsSet,
   isValidTableName,
+  jsonList,
+  jsonObject,
   newId,
   nowIso,
+  numberOr,
+  parsedJson,
   presentFields,
+  textOr,
+  textOrEmpty,
   toSqlValue,
   type UpdateField,
 } from "./conventions";
@@ -78,6 +88,77 @@ describe("values and enumerations", () => {
     expect(enumOrDefault("DONE", statuses, "pending")).toBe("pending");
     expect(enumOrDefault(1, statuses, "pending")).toBe("pending");
     expect(enumOrDefault(null, statuses, "pending")).toBe("pending");
+  });
+});
+
+describe("cell readers", () => {
+  it.each([
+    ["text", "text", "text", "text"],
+    ["", "", "", ""],
+    [null, "", "graphing", null],
+    [undefined, "", "graphing", null],
+    [3, "", "graphing", null],
+    [new Uint8Array([1]), "", "graphing", null],
+  ])("reads the text cell %j as %j, or its fallback", (value, empty, fallback, optional) => {
+    expect(textOrEmpty(value)).toBe(empty);
+    expect(textOr(value, "graphing")).toBe(fallback);
+    expect(textOr(value, null)).toBe(optional);
+  });
+
+  it.each([
+    [7, 7, 7],
+    [-2.5, -2.5, -2.5],
+    [0, 0, 0],
+    [null, 128, 0],
+    ["7", 128, 0],
+    [Number.NaN, Number.NaN, 0],
+    [Number.POSITIVE_INFINITY, Number.POSITIVE_INFINITY, 0],
+  ])("reads the number cell %j as %j, and as count %j", (value, number, count) => {
+    expect(numberOr(value, 128)).toBe(number);
+    expect(countOrZero(value)).toBe(count);
+  });
+
+  it.each([
+    [1767225600000, 1767225600000, 1767225600000],
+    ["1767225600000", 1767225600000, 1767225600000],
+    [null, 0, 0],
+    [undefined, 0, 0],
+    ["", 0, 0],
+    ["2026-01-01T00:00:00.000Z", 0, 0],
+    ["-0", 0, -0],
+    ["Infinity", Number.POSITIVE_INFINITY, 0],
+    [Number.NaN, Number.NaN, 0],
+    [Number.NEGATIVE_INFINITY, Number.NEGATIVE_INFINITY, 0],
+  ])("reads the epoch cell %j as %j, or as a finite %j", (value, epoch, finite) => {
+    expect(epochOrZero(value)).toBe(epoch);
+    expect(finiteEpochOrZero(value)).toBe(finite);
+  });
+
+  it.each([
+    [1, true],
+    [0, false],
+    [null, false],
+    ["1", false],
+    [true, false],
+    [2, false],
+  ])("reads the flag cell %j as %j", (value, set) => {
+    expect(flagIsSet(value)).toBe(set);
+  });
+
+  it.each([
+    ['["a",1]', ["a", 1], ["a", 1], undefined],
+    ["[]", [], [], undefined],
+    ['{"kind":"x"}', { kind: "x" }, undefined, { kind: "x" }],
+    ["null", null, undefined, undefined],
+    ["42", 42, undefined, undefined],
+    ["[1,", undefined, undefined, undefined],
+    ["", undefined, undefined, undefined],
+    [null, undefined, undefined, undefined],
+    [3, undefined, undefined, undefined],
+  ])("parses the JSON cell %j as %j, as list %j, as object %j", (value, parsed, list, object) => {
+    expect(parsedJson(value)).toEqual(parsed);
+    expect(jsonList(value)).toEqual(list);
+    expect(jsonObject(value)).toEqual(object);
   });
 });
 

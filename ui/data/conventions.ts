@@ -31,7 +31,69 @@ export function toSqlValue(value: unknown): SqlValue {
 
 // A text cell read from a row: NULL (or anything not text) reads as "".
 export function textOrEmpty(value: unknown): string {
-  return typeof value === "string" ? value : "";
+  return textOr(value, "");
+}
+
+// A text cell whose absence the record tells apart: NULL (or anything not
+// text) reads as `fallback`, e.g. null for an optional time.
+export function textOr<F extends string | null>(value: unknown, fallback: F): string | F {
+  return typeof value === "string" ? value : fallback;
+}
+
+// A number cell read as it is; NULL or text reads as `fallback`. NaN and
+// ±Infinity are numbers and pass.
+export function numberOr(value: unknown, fallback: number): number {
+  return typeof value === "number" ? value : fallback;
+}
+
+// A count or score cell: a finite number as it is; NULL, text, NaN and
+// ±Infinity read as 0.
+export function countOrZero(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
+// An epoch-millisecond cell that an imported row may hold as text: a number
+// reads as it is, anything else through Number(), with NaN read as 0.
+export function epochOrZero(value: unknown): number {
+  return typeof value === "number" ? value : Number(value) || 0;
+}
+
+// An epoch-millisecond cell read through Number(), number or text alike;
+// whatever is not finite afterwards reads as 0.
+export function finiteEpochOrZero(value: unknown): number {
+  const n = Number(value);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// A 0/1 flag cell, the form toSqlValue gives booleans: only 1 is set; 0,
+// NULL and anything else are not.
+export function flagIsSet(value: unknown): boolean {
+  return value === 1;
+}
+
+// A JSON text cell parsed. Undefined when the cell is not text or its text is
+// not JSON, so that one damaged cell does not keep its row from reading.
+export function parsedJson(value: unknown): unknown {
+  if (typeof value !== "string") return undefined;
+  try {
+    return JSON.parse(value);
+  } catch {
+    return undefined;
+  }
+}
+
+// A JSON list cell: the parsed list, or undefined when the cell holds no
+// readable list (NULL, bad JSON, another JSON value).
+export function jsonList<T>(value: unknown): T[] | undefined {
+  const parsed = parsedJson(value);
+  return Array.isArray(parsed) ? (parsed as T[]) : undefined;
+}
+
+// A JSON object cell: the parsed object, or undefined when the cell holds no
+// readable object (NULL, bad JSON, null, a list, a scalar).
+export function jsonObject<T extends object>(value: unknown): T | undefined {
+  const parsed = parsedJson(value);
+  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as T) : undefined;
 }
 
 // The fields of a change that are present (not undefined) among `fields`:

@@ -1,3 +1,4 @@
+import { errorText } from "../bridge/errorText";
 import { mkdir } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { loadDatabase, type Database } from "./database";
@@ -36,7 +37,7 @@ export function getDb(): Promise<Database> {
       },
       (cause: unknown) => {
         pending = null;
-        const reason = cause instanceof Error ? cause.message : String(cause);
+        const reason = errorText(cause);
         if (reason !== loggedReason) {
           loggedReason = reason;
           console.error("[database] the database could not be opened:", reason);

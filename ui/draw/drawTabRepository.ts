@@ -1,6 +1,16 @@
 // The drawing tabs in table draw_tabs.
 import { BaseRepository } from "../data/baseRepository";
-import { enumOrDefault, toSqlValue } from "../data/conventions";
+import {
+  enumOrDefault,
+  epochOrZero,
+  flagIsSet,
+  jsonList,
+  jsonObject,
+  parsedJson,
+  textOr,
+  textOrEmpty,
+  toSqlValue,
+} from "../data/conventions";
 import type { Row, SqlValue } from "../data/database";
 import type { OmniDiagram } from "./engine/types";
 import { DRAW_ENGINES, normaliseScript, type DrawTab } from "./types";
@@ -20,29 +30,6 @@ const UPDATE_COLUMNS = [
   ["closed", "closed"],
 ] as const satisfies readonly (readonly [keyof DrawTabPatch, string])[];
 
-function text(value: unknown, fallback = ""): string {
-  return typeof value === "string" ? value : fallback;
-}
-
-function parseJson(value: unknown): unknown {
-  if (typeof value !== "string") return undefined;
-  try {
-    return JSON.parse(value);
-  } catch {
-    return undefined;
-  }
-}
-
-function list<T>(value: unknown): T[] {
-  const parsed = parseJson(value);
-  return Array.isArray(parsed) ? (parsed as T[]) : [];
-}
-
-function diagram(value: unknown): OmniDiagram | undefined {
-  const parsed = parseJson(value);
-  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as OmniDiagram) : undefined;
-}
-
 const placeholders = (count: number) => Array.from({ length: count }, (_, i) => `$${i + 1}`).join(", ");
 
 export class DrawTabRepository extends BaseRepository {
@@ -52,18 +39,18 @@ export class DrawTabRepository extends BaseRepository {
 
   toDomain(row: Row): DrawTab {
     const tab: DrawTab = {
-      id: text(row.id),
-      title: text(row.title),
+      id: textOrEmpty(row.id),
+      title: textOrEmpty(row.title),
       engine: enumOrDefault(row.engine, DRAW_ENGINES, "geogebra"),
-      appType: text(row.app_type, "graphing"),
-      sessionId: text(row.session_id),
-      commands: list<string>(row.commands),
-      styleOps: list(row.style_ops),
-      script: normaliseScript(parseJson(row.script)),
-      closed: row.closed === 1,
-      createdAt: typeof row.created_at === "number" ? row.created_at : Number(row.created_at) || 0,
+      appType: textOr(row.app_type, "graphing"),
+      sessionId: textOrEmpty(row.session_id),
+      commands: jsonList<string>(row.commands) ?? [],
+      styleOps: jsonList(row.style_ops) ?? [],
+      script: normaliseScript(parsedJson(row.script)),
+      closed: flagIsSet(row.closed),
+      createdAt: epochOrZero(row.created_at),
     };
-    const omni = diagram(row.omni_diagram);
+    const omni = jsonObject<OmniDiagram>(row.omni_diagram);
     if (omni) tab.omniDiagram = omni;
     return tab;
   }

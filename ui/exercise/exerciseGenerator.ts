@@ -10,6 +10,7 @@ import {
   postJsonCompletion,
   unwrapJsonReply,
 } from "../ai/index";
+import { errorText } from "../bridge/errorText";
 import { newId, nowIso } from "../data/conventions";
 import { decodeKey, settingsStore } from "../settings/index";
 import { DIFFICULTIES, type Difficulty, type Exercise, type Question } from "./types";
@@ -136,7 +137,7 @@ export async function tryGenerateExercise(
     try {
       apiKey = await decodeKey(model.apiKeyEncoded);
     } catch (error) {
-      stop(KEY_UNREADABLE, `${LOG} 生成练习题失败:`, error instanceof Error ? error.message : String(error));
+      stop(KEY_UNREADABLE, `${LOG} 生成练习题失败:`, errorText(error));
     }
     const response = await postJsonCompletion({
       baseUrl: model.baseUrl,
@@ -165,7 +166,7 @@ export async function tryGenerateExercise(
   } catch (error) {
     if (error instanceof GenerationStopped) return { failure: error.message };
     // A runtime may quote a refused header value; the key never reaches the log.
-    const message = error instanceof Error ? error.message : String(error);
+    const message = errorText(error);
     console.warn(`${LOG} 生成练习题失败:`, apiKey ? message.split(apiKey).join("***") : message);
     return { failure: completionFailureText(error) };
   } finally {

@@ -1,21 +1,18 @@
 import { BaseRepository } from "../data/baseRepository";
-import { enumOrDefault, newId, nowIso } from "../data/conventions";
+import { countOrZero, enumOrDefault, newId, nowIso, textOr, textOrEmpty } from "../data/conventions";
 import type { Row } from "../data/database";
 import type { ExerciseRecord, NewExerciseRecord } from "./exerciseRecord";
 import { DIFFICULTIES, type Question } from "./types";
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
 // A row whose questions text does not parse keeps its other fields and reads
 // with no questions, so that one bad row does not hide every record.
 function questionsOf(row: Row): Question[] {
   try {
-    const parsed: unknown = JSON.parse(text(row.questions));
+    const parsed: unknown = JSON.parse(textOrEmpty(row.questions));
     if (Array.isArray(parsed)) return parsed as Question[];
     throw new Error("not a list");
   } catch (error) {
-    console.warn(`[exerciseRecordRepository] questions of record ${text(row.id)} are unreadable:`, error);
+    console.warn(`[exerciseRecordRepository] questions of record ${textOrEmpty(row.id)} are unreadable:`, error);
     return [];
   }
 }
@@ -27,18 +24,18 @@ export class ExerciseRecordRepository extends BaseRepository {
 
   toDomain(row: Row): ExerciseRecord {
     return {
-      id: text(row.id),
-      title: text(row.title),
-      subject: text(row.subject),
-      topic: text(row.topic),
+      id: textOrEmpty(row.id),
+      title: textOrEmpty(row.title),
+      subject: textOrEmpty(row.subject),
+      topic: textOrEmpty(row.topic),
       difficulty: enumOrDefault(row.difficulty, DIFFICULTIES, "medium"),
-      questionType: text(row.question_type),
+      questionType: textOrEmpty(row.question_type),
       questions: questionsOf(row),
-      score: count(row.score),
-      correctCount: count(row.correct_count),
-      totalCount: count(row.total_count),
-      createdAt: text(row.created_at),
-      completedAt: typeof row.completed_at === "string" ? row.completed_at : null,
+      score: countOrZero(row.score),
+      correctCount: countOrZero(row.correct_count),
+      totalCount: countOrZero(row.total_count),
+      createdAt: textOrEmpty(row.created_at),
+      completedAt: textOr(row.completed_at, null),
     };
   }
 

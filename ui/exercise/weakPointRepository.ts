@@ -1,11 +1,8 @@
 import { BaseRepository } from "../data/baseRepository";
-import { enumOrDefault } from "../data/conventions";
+import { countOrZero, enumOrDefault, textOrEmpty } from "../data/conventions";
 import type { Row } from "../data/database";
 import type { SqlValue } from "../data/database";
 import { WEAK_STATUSES, weakBelowStreak, type WeakPoint, type WeakStatus, type WeakThresholds } from "./weakPoint";
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const count = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
 // The status rule of computeWeakStatus written over the counts a statement
 // leaves, `w` and `s` being SQL expressions of the new counts; the thresholds
@@ -33,14 +30,14 @@ export class WeakPointRepository extends BaseRepository {
 
   toDomain(row: Row): WeakPoint {
     return {
-      id: text(row.id),
-      knowledgeNodeId: text(row.knowledge_node_id),
-      subTaskId: text(row.sub_task_id),
+      id: textOrEmpty(row.id),
+      knowledgeNodeId: textOrEmpty(row.knowledge_node_id),
+      subTaskId: textOrEmpty(row.sub_task_id),
       status: enumOrDefault<WeakStatus>(row.status, WEAK_STATUSES, "observed"),
-      wrongCount: count(row.wrong_count),
-      correctStreak: count(row.correct_streak),
-      lastPracticed: text(row.last_practiced),
-      createdAt: text(row.created_at),
+      wrongCount: countOrZero(row.wrong_count),
+      correctStreak: countOrZero(row.correct_streak),
+      lastPracticed: textOrEmpty(row.last_practiced),
+      createdAt: textOrEmpty(row.created_at),
     };
   }
 
@@ -111,7 +108,7 @@ export class WeakPointRepository extends BaseRepository {
 
   async count(): Promise<number> {
     const rows = await this.query<{ cnt: number }>("SELECT COUNT(*) as cnt FROM weak_points");
-    return rows.length > 0 ? count(rows[0].cnt) : 0;
+    return rows.length > 0 ? countOrZero(rows[0].cnt) : 0;
   }
 }
 

@@ -1,5 +1,5 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, newId, textOrEmpty, type UpdateField } from "../data/conventions";
+import { buildPartialUpdate, newId, numberOr, textOrEmpty, type UpdateField } from "../data/conventions";
 import type { Row } from "../data/database";
 import { normalizeCategory, type KnowledgeNode, type KnowledgeNodePatch, type NewKnowledgeNode, type NodePositions } from "./types";
 
@@ -25,7 +25,7 @@ export class KnowledgeNodeRepository extends BaseRepository {
       label: textOrEmpty(row.label),
       subject: textOrEmpty(row.subject),
       category: normalizeCategory(row.category),
-      mastery: typeof row.mastery === "number" ? row.mastery : 0,
+      mastery: numberOr(row.mastery, 0),
       description: textOrEmpty(row.description),
     };
     if (typeof row.x === "number") node.x = row.x;

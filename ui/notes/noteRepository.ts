@@ -1,5 +1,5 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, newId, nowIso, textOrEmpty, type UpdateField } from "../data/conventions";
+import { buildPartialUpdate, flagIsSet, newId, nowIso, textOrEmpty, type UpdateField } from "../data/conventions";
 import type { Row, SqlExecutor } from "../data/database";
 import { INITIAL_VERSION_LABEL, SNAPSHOT_VERSION_LABEL, type Note, type NotePatch, type NoteVersion } from "./types";
 
@@ -48,7 +48,7 @@ export class NoteRepository extends BaseRepository {
       content: textOrEmpty(row.content),
       tags: tagList(row.tags),
       subject: textOrEmpty(row.subject),
-      pinned: row.pinned === 1,
+      pinned: flagIsSet(row.pinned),
       createdAt: textOrEmpty(row.created_at),
       updatedAt: textOrEmpty(row.updated_at),
       versions: [],

@@ -1,5 +1,5 @@
 // Table `models`, and the key/value access to table `settings`.
-import { BaseRepository, buildPartialUpdate, enumOrDefault, newId, type Row, type UpdateField } from "../data";
+import { BaseRepository, buildPartialUpdate, enumOrDefault, flagIsSet, newId, numberOr, type Row, type UpdateField } from "../data";
 import { CONNECTION_STATUSES, DEFAULT_CONTEXT_WINDOW, type ModelConfig, type ModelPatch } from "./modelConfig";
 
 export interface ModelRow {
@@ -40,10 +40,10 @@ export class ModelRepository extends BaseRepository {
       modelName: row.model_name as string,
       baseUrl: row.base_url as string,
       apiKeyEncoded: (row.api_key_encoded as string | null) ?? "",
-      enabled: row.enabled === 1,
+      enabled: flagIsSet(row.enabled),
       connectionStatus: enumOrDefault(row.connection_status, CONNECTION_STATUSES, "untested"),
       // An imported or synced row may hold no number here.
-      contextWindow: typeof row.context_window === "number" ? row.context_window : DEFAULT_CONTEXT_WINDOW,
+      contextWindow: numberOr(row.context_window, DEFAULT_CONTEXT_WINDOW),
       providerKind: row.provider_kind as string,
     };
   }

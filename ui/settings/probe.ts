@@ -2,6 +2,7 @@
 // configured model in it and reads its context length. It doubles as the
 // connection test of the settings screen and onboarding.
 import { apiKeyProblem, modelsUrl, validateBaseUrl } from "../ai/endpoint";
+import { errorText } from "../bridge/errorText";
 import { estimateContextWindow, isKnownModelName } from "./contextWindow";
 
 export type ProbeSource = "api" | "hardcoded" | "heuristic" | "none";
@@ -95,7 +96,7 @@ async function fetchJsonWithin(
 
 function failureMessage(error: unknown, apiKey: string): string {
   if (error instanceof ProbeTimeout) return "连接超时";
-  const message = error instanceof Error ? error.message : String(error);
+  const message = errorText(error);
   // A runtime may quote a refused header value; the key must never reach the screen.
   return apiKey ? message.split(apiKey).join("***") : message;
 }

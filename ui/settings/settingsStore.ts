@@ -2,6 +2,7 @@
 // change goes to memory first; its write to the table is sent without waiting
 // and a failed write is logged, memory keeping the new value.
 import { create } from "zustand";
+import { errorText } from "../bridge/errorText";
 import type { ConnectionState, SyncConfig, SyncResult, SyncStrategy } from "../sync";
 import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
 import { announceDataReplaced, getDb } from "../data";
@@ -84,10 +85,6 @@ export interface SettingsState extends SettingValues {
   importDataAction: (folder: string, mode: ImportMode) => Promise<void>;
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message || error.name : String(error);
-}
-
 // A load reads its rows over several bridge round trips; anything the user
 // changes meanwhile must survive the load. Each change takes a ticket, and a
 // load keeps the in-memory value of every key and model changed after it began.
@@ -108,7 +105,7 @@ const modelChangedSince = (id: string, ticket: number) => (modelTickets.get(id) 
 
 function persist<K extends SettingKey>(key: K, value: SettingValues[K]): void {
   modelRepository.setSetting(key, writeSetting(key, value)).catch((error: unknown) => {
-    console.warn(`[settingsStore] Failed to save ${key}:`, errorText(error));
+    console.warn(`[settingsStore] Failed to save ${key}:`, errorText(error, { emptyAsName: true }));
   });
 }
 
@@ -132,7 +129,7 @@ async function protectLegacyValue(stored: string): Promise<string | null> {
   try {
     return await encodeKey(plain);
   } catch (error) {
-    console.warn("[settingsStore] Could not protect a stored secret:", errorText(error));
+    console.warn("[settingsStore] Could not protect a stored secret:", errorText(error, { emptyAsName: true }));
     return null;
   }
 }
@@ -148,7 +145,7 @@ async function protectLegacySecrets(models: ModelConfig[], values: SettingValues
       await modelRepository.updateModel(model.id, { apiKeyEncoded: protectedKey });
       models[index] = { ...model, apiKeyEncoded: protectedKey };
     } catch (error) {
-      console.warn("[settingsStore] Could not rewrite a stored model key:", errorText(error));
+      console.warn("[settingsStore] Could not rewrite a stored model key:", errorText(error, { emptyAsName: true }));
     }
   }
   const token = values.syncTokenEncoded;
@@ -159,7 +156,7 @@ async function protectLegacySecrets(models: ModelConfig[], values: SettingValues
     await modelRepository.setSetting("syncTokenEncoded", protectedToken);
     values.syncTokenEncoded = protectedToken;
   } catch (error) {
-    console.warn("[settingsStore] Could not rewrite the stored sync token:", errorText(error));
+    console.warn("[settingsStore] Could not rewrite the stored sync token:", errorText(error, { emptyAsName: true }));
   }
 }
 
@@ -219,8 +216,8 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       await announceDataReplaced();
       set({ syncStatus: "idle" });
     } catch (error) {
-      console.error(`[settingsStore] ${name} failed:`, errorText(error));
-      set({ syncStatus: "error", syncError: errorText(error) });
+      console.error(`[settingsStore] ${name} failed:`, errorText(error, { emptyAsName: true }));
+      set({ syncStatus: "error", syncError: errorText(error, { emptyAsName: true }) });
     }
   }
 
@@ -249,8 +246,8 @@ export const settingsStore = create<SettingsState>()((set, get) => {
           };
         });
       } catch (error) {
-        console.warn("[settingsStore] Load failed:", errorText(error));
-        set({ loaded: true, loadError: errorText(error) });
+        console.warn("[settingsStore] Load failed:", errorText(error, { emptyAsName: true }));
+        set({ loaded: true, loadError: errorText(error, { emptyAsName: true }) });
       }
     },
 
@@ -305,7 +302,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
         get()
           .updateModel(id, { contextWindow })
           .catch((error: unknown) => {
-            console.warn("[settingsStore] Failed to save the detected context window:", errorText(error));
+            console.warn("[settingsStore] Failed to save the detected context window:", errorText(error, { emptyAsName: true }));
           });
       }
       return contextWindow;
@@ -350,7 +347,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       try {
         return await (await syncEngine()).testGitConnection(syncConfig(get()));
       } catch (error) {
-        console.error("[settingsStore] testSyncConnection failed:", errorText(error));
+        console.error("[settingsStore] testSyncConnection failed:", errorText(error, { emptyAsName: true }));
         return "failed";
       }
     },
@@ -366,7 +363,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
         await createBackup();
         count = (await listBackups()).length;
       } catch (error) {
-        console.warn("[settingsStore] createBackup failed:", errorText(error));
+        console.warn("[settingsStore] createBackup failed:", errorText(error, { emptyAsName: true }));
         throw error;
       }
       setKey("lastBackupAt", new Date().toISOString());
@@ -377,7 +374,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       try {
         await exportToDirectory(await getDb(), folder);
       } catch (error) {
-        console.warn("[settingsStore] exportData failed:", errorText(error));
+        console.warn("[settingsStore] exportData failed:", errorText(error, { emptyAsName: true }));
         throw error;
       }
     },
@@ -390,7 +387,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
           console.warn("[settingsStore] database integrity check failed after import");
         }
       } catch (error) {
-        console.warn("[settingsStore] importData failed:", errorText(error));
+        console.warn("[settingsStore] importData failed:", errorText(error, { emptyAsName: true }));
         throw error;
       }
       await get().loadFromDB();

@@ -1,13 +1,12 @@
 // The changes the sidebar's task and category menus make, through the task
 // store; each outcome that the list itself does not show is told in a toast.
 import { useMemo } from "react";
+import { errorText } from "../bridge/errorText";
 import { useToast } from "../kit";
 import { taskStore } from "../tasks";
 import type { ShellTask } from "./shellTasks";
 import { archivedCount, NAME_REQUIRED } from "./sidebarTexts";
 import { orderWithPinned } from "./taskGroups";
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export interface TaskMenuActions {
   pin: (tasks: readonly ShellTask[], id: string) => void;
@@ -32,7 +31,7 @@ export function useTaskMenuActions(): TaskMenuActions {
           return true;
         },
         (error: unknown) => {
-          toast("error", `${failure}：${messageOf(error)}`);
+          toast("error", `${failure}：${errorText(error)}`);
           return false;
         },
       );

@@ -3,6 +3,7 @@
 // authenticates with the access token.
 import "./bufferGlobal";
 import git, { type AuthCallback } from "isomorphic-git";
+import { errorText } from "../bridge/errorText";
 import { gitHttpClient } from "./gitHttpClient";
 import { exists, makeFolders, type WorkingCopy } from "./workingCopy";
 
@@ -111,7 +112,7 @@ export async function checkConnection(target: Pick<GitTarget, "repoUrl" | "token
     const refs = await git.listServerRefs({ http: gitHttpClient, onAuth: credentials(target.token), url: target.repoUrl, prefix: "refs/heads/" });
     return refs.length === 0 ? "empty" : "connected";
   } catch (error) {
-    console.warn("[git-client] connection test failed:", error instanceof Error ? error.message : String(error));
+    console.warn("[git-client] connection test failed:", errorText(error));
     return "failed";
   }
 }

@@ -6,6 +6,7 @@
 // push never writes over rows that another computer pushed meanwhile. Where
 // the remote moved on, a push first merges the remote head into the database,
 // then writes the merged tables on top of that head.
+import { errorText } from "../bridge/errorText";
 import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
 import { incomingModelKey } from "../backup";
 import { decodeKey } from "../settings";
@@ -46,10 +47,6 @@ const SYNCED_FILE = ".git/quenlow-synced.json";
 
 // One sync at a time: a second run waits for the one in flight.
 const queue = createSerialQueue();
-
-function message(error: unknown): string {
-  return error instanceof Error ? error.message || error.name : String(error);
-}
 
 // Error texts are shown and logged; the token never stands in them.
 function redact(text: string, token: string): string {
@@ -248,7 +245,7 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
         await tx.executeMany(mergeStatements(name, localRows, write, remove));
       });
     } catch (error) {
-      console.error(`[sync-engine] failed to import table ${name}:`, message(error));
+      console.error(`[sync-engine] failed to import table ${name}:`, errorText(error, { emptyAsName: true }));
       throw error;
     }
   }
@@ -269,7 +266,7 @@ async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[
         const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
         texts.set(name, tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]));
       } catch (error) {
-        console.error(`[sync-engine] failed to dump table ${name}:`, message(error));
+        console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
       }
     }
     return texts;
@@ -287,7 +284,7 @@ async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<str
       await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
       written.push(name);
     } catch (error) {
-      console.error(`[sync-engine] failed to dump table ${name}:`, message(error));
+      console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
     }
   }
   const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables: written };
@@ -325,7 +322,7 @@ async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): 
   try {
     await pushOnce(run, startedAt, mergeFirst);
   } catch (error) {
-    console.warn("[sync-engine] push failed, attempting pull-then-push:", redact(message(error), run.target.token));
+    console.warn("[sync-engine] push failed, attempting pull-then-push:", redact(errorText(error, { emptyAsName: true }), run.target.token));
     await pushOnce(run, startedAt, mergeFirst);
   }
 }
@@ -350,7 +347,7 @@ function guarded(
       await ensureRepo(run.target, run.site.copy);
       return await work(run, startedAt);
     } catch (error) {
-      const text = redact(message(error), token);
+      const text = redact(errorText(error, { emptyAsName: true }), token);
       console.error(`[sync-engine] ${operation.kind} failed:`, text);
       return { success: false, message: `${operation.failure}: ${text}`, timestamp: startedAt };
     }
@@ -388,7 +385,7 @@ export async function testGitConnection(config: SyncConfig): Promise<ConnectionS
   try {
     checkRepoUrl(config.repoUrl);
   } catch (error) {
-    console.warn("[git-client] connection test failed:", message(error));
+    console.warn("[git-client] connection test failed:", errorText(error, { emptyAsName: true }));
     return "failed";
   }
   return checkConnection({ repoUrl: config.repoUrl, token: await decodeKey(config.tokenEncoded) });

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
+import { errorText } from "../bridge/errorText";
 import { Button, useCreateRequest, useToast } from "../kit";
 import { cx } from "../kit/cx";
 import { settingsStore, type BoardDensity } from "../settings";
@@ -13,10 +14,6 @@ import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook } from ".
 import { taskService } from "./taskService";
 import { taskStore } from "./taskStore";
 import type { NewTask, Task } from "./types";
-
-function message(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 // How far apart the board's rows stand, by the 黑板密度 setting.
 const ROW_DENSITY: Record<BoardDensity, string> = {
@@ -68,7 +65,7 @@ export function TasksPage() {
 
   // Store actions reject with a message the student can read; none fails silently.
   const run = (work: () => Promise<unknown>) => {
-    work().catch((error: unknown) => toast("error", message(error)));
+    work().catch((error: unknown) => toast("error", errorText(error)));
   };
 
   const toggleGroup = (category: string) =>
@@ -83,7 +80,7 @@ export function TasksPage() {
     try {
       await taskStore.getState().addTask(input);
     } catch (error) {
-      toast("error", `创建任务失败：${message(error)}`);
+      toast("error", `创建任务失败：${errorText(error)}`);
       throw error;
     }
   };

@@ -1,6 +1,6 @@
 // How rows of the task tables become records. Every read passes its rows
 // through a guard first: a row that fails is dropped as if it did not exist.
-import { enumOrDefault, type Row } from "../data";
+import { enumOrDefault, flagIsSet, numberOr, textOr, textOrEmpty, type Row } from "../data";
 import {
   PHASE_TYPES,
   PLAN_STATUSES,
@@ -30,12 +30,8 @@ export const todoRowPasses = (row: Row) => allText(row, ["id", "text"]) && isNum
 
 /** The value m of a maximum-sort-order read; anything but a number counts as 0. */
 export function maxSortOrder(rows: readonly Row[]): number {
-  const m = rows[0]?.m;
-  return isNumber(m) ? m : 0;
+  return numberOr(rows[0]?.m, 0);
 }
-
-const textOrEmpty = (value: unknown) => (isText(value) ? value : "");
-const numberOrZero = (value: unknown) => (isNumber(value) ? value : 0);
 
 export function taskFromRow(row: Row): Task {
   return {
@@ -46,8 +42,8 @@ export function taskFromRow(row: Row): Task {
     priority: enumOrDefault(row.priority, TASK_PRIORITIES, "medium"),
     status: enumOrDefault(row.status, TASK_STATUSES, "pending"),
     dueDate: textOrEmpty(row.due_date),
-    progress: numberOrZero(row.progress),
-    sortOrder: numberOrZero(row.sort_order),
+    progress: numberOr(row.progress, 0),
+    sortOrder: numberOr(row.sort_order, 0),
     taskType: enumOrDefault(row.task_type, TASK_TYPES, "quick"),
     planningStatus: enumOrDefault(row.planning_status, PLANNING_STATUSES, "none"),
     archivedAt: textOrEmpty(row.archived_at),
@@ -62,10 +58,10 @@ export function subtaskFromRow(row: Row): Subtask {
     id: row.id as string,
     taskId: row.task_id as string,
     title: row.title as string,
-    done: row.done === 1,
-    sortOrder: numberOrZero(row.sort_order),
+    done: flagIsSet(row.done),
+    sortOrder: numberOr(row.sort_order, 0),
     source: enumOrDefault(row.source, SUBTASK_SOURCES, "manual"),
-    estimatedDuration: numberOrZero(row.estimated_duration),
+    estimatedDuration: numberOr(row.estimated_duration, 0),
   };
 }
 
@@ -84,14 +80,14 @@ export function planFromRow(row: Row): TaskPlan {
   return {
     id: row.id as string,
     taskId: row.task_id as string,
-    subtaskId: isText(row.subtask_id) ? row.subtask_id : null,
-    level: numberOrZero(row.level),
+    subtaskId: textOr(row.subtask_id, null),
+    level: numberOr(row.level, 0),
     phaseType: enumOrDefault(row.phase_type, PHASE_TYPES, "custom"),
     title: row.title as string,
     description: textOrEmpty(row.description),
-    sortOrder: numberOrZero(row.sort_order),
+    sortOrder: numberOr(row.sort_order, 0),
     status: enumOrDefault(row.status, PLAN_STATUSES, "pending"),
-    estimatedDuration: numberOrZero(row.estimated_duration),
+    estimatedDuration: numberOr(row.estimated_duration, 0),
     createdAt: textOrEmpty(row.created_at),
     updatedAt: textOrEmpty(row.updated_at),
   };
@@ -101,7 +97,7 @@ export function todoFromRow(row: Row): Todo {
   return {
     id: row.id as string,
     text: row.text as string,
-    done: row.done === 1,
+    done: flagIsSet(row.done),
     createdAt: textOrEmpty(row.created_at),
     updatedAt: textOrEmpty(row.updated_at),
   };

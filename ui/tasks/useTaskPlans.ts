@@ -1,6 +1,7 @@
 // The stored phases of a task's study plan, read again whenever a generation
 // has just stored new ones.
 import { useEffect, useState } from "react";
+import { errorText } from "../bridge/errorText";
 import { taskRepository } from "./taskRepository";
 import type { PlanningStatus, TaskPlan } from "./types";
 
@@ -20,7 +21,7 @@ export function useTaskPlans(taskId: string, planningStatus: PlanningStatus): Ta
       (plans) => current && setRead({ taskId, result: { plans } }),
       (error: unknown) => {
         console.warn("[TaskDetail] Failed to read the study plan:", error);
-        if (current) setRead({ taskId, result: { plans: [], failure: error instanceof Error ? error.message : String(error) } });
+        if (current) setRead({ taskId, result: { plans: [], failure: errorText(error) } });
       },
     );
     return () => {

@@ -1,5 +1,6 @@
 // Talks to the update site through the host's HTTP client: the manifest,
 // checked field by field, and the installer's bytes with progress.
+import { errorText } from "../bridge/errorText";
 import { httpRequest } from "../bridge/http";
 import type { DownloadProgress, InstallerEntry, VersionInfo } from "./types";
 
@@ -44,7 +45,7 @@ export async function fetchLatestVersion(site: string): Promise<VersionInfo> {
   try {
     value = JSON.parse(text);
   } catch (error) {
-    throw new Error(`latest.json 解析失败：${error instanceof Error ? error.message : String(error)}`);
+    throw new Error(`latest.json 解析失败：${errorText(error)}`);
   }
   return validateLatestJson(value);
 }

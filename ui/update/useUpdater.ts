@@ -1,10 +1,9 @@
 // The updater's controller for one screen: each user holds its own cancel
 // handle, and all share the updater store.
 import { useCallback, useEffect, useRef } from "react";
+import { errorText } from "../bridge/errorText";
 import { updaterService } from "./updaterService";
 import { updaterStore } from "./updaterStore";
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 function isCancel(error: unknown, signal: AbortSignal): boolean {
   return signal.aborted || (error instanceof Error && error.name === "AbortError");
@@ -32,7 +31,7 @@ export function useUpdater() {
         store.setCheckStatus("latest");
       }
     } catch (error) {
-      store.setErrorMessage(messageOf(error));
+      store.setErrorMessage(errorText(error));
       store.setCheckStatus("error");
     }
   }, []);
@@ -55,7 +54,7 @@ export function useUpdater() {
       if (isCancel(error, controller.signal)) {
         store.setDownloadStatus("cancelled");
       } else {
-        store.setErrorMessage(messageOf(error));
+        store.setErrorMessage(errorText(error));
         store.setDownloadStatus("error");
       }
     }

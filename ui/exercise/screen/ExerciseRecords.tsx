@@ -1,6 +1,7 @@
 // The finished sets stored so far, newest first: when, which set, what score.
 import { History } from "lucide-react";
 import { useEffect, useState } from "react";
+import { errorText } from "../../bridge/errorText";
 import { Card, localMinute } from "../../kit/index";
 import type { ExerciseRecord } from "../exerciseRecord";
 import { exerciseService } from "../exerciseService";
@@ -17,7 +18,7 @@ export function ExerciseRecords({ version }: { version: number }) {
       (records) => current && setRead({ records }),
       (error: unknown) => {
         console.warn("[ExercisePage] Failed to read the exercise records:", error);
-        if (current) setRead({ failure: error instanceof Error ? error.message : String(error) });
+        if (current) setRead({ failure: errorText(error) });
       },
     );
     return () => {

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { Cloud, Eye, EyeOff } from "lucide-react";
+import { errorText } from "../../bridge/errorText";
 import { Button, Dialog, Input, localMinute, timeAgo } from "../../kit";
 import { cx } from "../../kit/cx";
 import type { ConnectionState, SyncStrategy } from "../../sync";
@@ -79,7 +80,7 @@ function TokenField({ notify }: SyncSectionProps) {
       .getState()
       .setSyncToken(plain)
       .catch((error: unknown) => {
-        const reason = error instanceof Error ? error.message : String(error);
+        const reason = errorText(error);
         console.warn("[settings] 保存访问令牌失败:", reason);
         notify(`保存访问令牌失败：${reason}`);
       });

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { Bell, Minimize2, Power, Save, Settings, type LucideIcon } from "lucide-react";
+import { errorText } from "../../bridge/errorText";
 import { readAutoStart, switchAutoStart } from "../autoStart";
 import { settingsStore, type SettingsState } from "../settingsStore";
 import { Section, SettingRow } from "./Section";
@@ -45,13 +46,11 @@ const SWITCHES: readonly SwitchEntry[] = [
   },
 ];
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 function SwitchRow({ entry, notify }: { entry: SwitchEntry; notify: (message: string) => void }) {
   const stored = settingsStore((state: SettingsState) => state[entry.key]);
   const titleId = `setting-${entry.key}`;
   const change = (on: boolean) => {
-    Promise.resolve(entry.change?.(on)).catch((error: unknown) => notify(`${entry.title}设置失败：${messageOf(error)}`));
+    Promise.resolve(entry.change?.(on)).catch((error: unknown) => notify(`${entry.title}设置失败：${errorText(error)}`));
   };
   return (
     <SettingRow
@@ -79,7 +78,7 @@ export function SystemSection({ notify }: { notify: (message: string) => void })
     if (!loaded || loading.current) return;
     loading.current = readAutoStart().then(
       () => undefined,
-      (error: unknown) => notify(`无法读取开机自启动状态：${messageOf(error)}`),
+      (error: unknown) => notify(`无法读取开机自启动状态：${errorText(error)}`),
     );
   }, [loaded, notify]);
 

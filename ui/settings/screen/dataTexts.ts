@@ -2,6 +2,7 @@ import dayjs from "dayjs";
 import relativeTime from "dayjs/plugin/relativeTime";
 import "dayjs/locale/zh-cn";
 import { DUMP_TABLES, type DataCounts } from "../../backup";
+import { errorText } from "../../bridge/errorText";
 
 dayjs.extend(relativeTime);
 
@@ -37,6 +38,6 @@ export function backupStatus(lastBackupAt: string | null, backupCount: number, n
 
 /** A failure as the panel shows it: the prefix and the error's message, or the fallback when it has none. */
 export function failureText(prefix: string, fallback: string, error: unknown): string {
-  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  const message = errorText(error, { textOnly: true });
   return message ? `${prefix}${message}` : fallback;
 }
