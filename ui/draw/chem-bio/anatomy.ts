@@ -1,9 +1,7 @@
 // bio:anatomy — the circulatory, respiratory or digestive system, with the
 // organs named in `highlight` ringed in yellow.
-import { asBoolean, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawText, field, withState } from "../engine/core";
+import { asBoolean, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawText, drawTitle, field, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawBioTitle } from "./bioText";
-import { drawEllipse } from "./cellParts";
 
 const RING = "#fde68a";
 const FLOW = "#ea580c";
@@ -102,7 +100,7 @@ function drawCirculatory(scene: Scene, width: number, height: number): void {
     [[cx + 40, cy + 90], 8, "#2563eb"],
   ];
   for (const [centre, r, stroke] of organs) drawCircle(ctx, centre, r, { stroke, fill: "#fef3c7", width: 2 });
-  drawBioTitle(ctx, "血液循环系统");
+  drawTitle(ctx, "血液循环系统");
   if (!scene.labels) return;
   drawCallout(ctx, [cx + 18, cy], [cx + 100, cy + 30], "心脏");
   drawCallout(ctx, [cx, cy - 90], [cx + 60, cy - 110], "头部");
@@ -153,7 +151,7 @@ function drawRespiratory(scene: Scene, width: number): void {
   drawFlow(ctx, [s - 30, 170], [s - 50, 210]);
   drawFlow(ctx, [s + 30, 170], [s + 50, 210]);
   drawFlowLabel(ctx, "气流方向", s + 90, 180);
-  drawBioTitle(ctx, "呼吸系统");
+  drawTitle(ctx, "呼吸系统");
   if (!scene.labels) return;
   drawCallout(ctx, [s, 80], [s - 80, 80], "鼻腔");
   drawCallout(ctx, [s, 126], [s - 100, 126], "气管");
@@ -218,7 +216,7 @@ function drawDigestive(scene: Scene, width: number): void {
   drawFlow(ctx, [s, 140], [s - 15, 150]);
   drawFlow(ctx, [s - 15, 190], [s - 15, 220]);
   drawFlowLabel(ctx, "食物路径", s + 80, 190);
-  drawBioTitle(ctx, "消化系统");
+  drawTitle(ctx, "消化系统");
   if (!scene.labels) return;
   drawCallout(ctx, [s, 70], [s + 100, 70], "口腔");
   drawCallout(ctx, [s, 110], [s - 100, 110], "食道");

@@ -1,6 +1,6 @@
 // bio:cell — an animal or plant cell with its organelles, or the stages of
 // mitosis or meiosis drawn side by side.
-import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field } from "../engine/core";
+import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import {
   drawCallout,
@@ -15,7 +15,6 @@ import {
   drawSpindle,
   drawTetrad,
 } from "./cellParts";
-import { drawBioTitle } from "./bioText";
 
 const QUARTER = Math.PI / 2;
 
@@ -26,7 +25,7 @@ function drawAnimalCell(ctx: DrawingContext, width: number, height: number, orga
   const ry = 0.78 * rx;
   drawMembraneEllipse(ctx, [cx, cy], rx, ry);
   if (!organelles) {
-    drawBioTitle(ctx, "动物细胞", 30);
+    drawTitle(ctx, "动物细胞", 24, 30);
     return;
   }
   const nucleus: Point = [cx - 0.25 * rx, cy - 0.2 * ry];
@@ -45,7 +44,7 @@ function drawAnimalCell(ctx: DrawingContext, width: number, height: number, orga
     drawCallout(ctx, [cx + 0.1 * rx, cy + 0.55 * ry], [cx + 0.55 * rx, cy + 0.8 * ry], "溶酶体");
     drawCallout(ctx, [cx + 0.6 * rx, cy], [cx + 0.95 * rx, cy - 0.2 * ry], "细胞膜");
   }
-  drawBioTitle(ctx, "动物细胞结构", 30);
+  drawTitle(ctx, "动物细胞结构", 24, 30);
 }
 
 function drawPlantCell(ctx: DrawingContext, width: number, height: number, organelles: boolean, labels: boolean): void {
@@ -58,7 +57,7 @@ function drawPlantCell(ctx: DrawingContext, width: number, height: number, organ
   drawRect(ctx, left, top, W, H, { stroke: "#92400e", fill: "#fde68a", width: 4 });
   drawRect(ctx, left + 6, top + 6, W - 12, H - 12, { stroke: "#1f2937", fill: "#fef3c7", width: 1.5 });
   if (!organelles) {
-    drawBioTitle(ctx, "植物细胞", 30);
+    drawTitle(ctx, "植物细胞", 24, 30);
     return;
   }
   drawRect(ctx, cx - 0.25 * W, cy - 0.2 * H, 0.5 * W, 0.4 * H, { stroke: "#2563eb", fill: "#bfdbfe", width: 1.5, dashed: true });
@@ -79,7 +78,7 @@ function drawPlantCell(ctx: DrawingContext, width: number, height: number, organ
     drawCallout(ctx, [left, top], [cx - 0.4 * W, cy - 0.55 * H], "细胞壁");
     drawCallout(ctx, [cx - 0.15 * W, cy + 0.32 * H], [cx - 0.4 * W, cy + 0.45 * H], "线粒体");
   }
-  drawBioTitle(ctx, "植物细胞结构", 30);
+  drawTitle(ctx, "植物细胞结构", 24, 30);
 }
 
 type StageDrawer = (ctx: DrawingContext, centre: Point, r: number) => void;
@@ -198,7 +197,7 @@ function drawDivision(ctx: DrawingContext, width: number, height: number, meiosi
       drawText(ctx, s.name[0], centre[0], centre[1] + r + 22, { fontSize: 14, color: "#7c3aed", bold: true, align: "center" });
     }
   });
-  drawBioTitle(ctx, meiosis ? "减数分裂" : "有丝分裂");
+  drawTitle(ctx, meiosis ? "减数分裂" : "有丝分裂");
 }
 
 export function renderCell(config: unknown, { ctx, width, height }: RenderContext): void {

@@ -1,23 +1,10 @@
 // The organelles and chromosome figures that the cell drawings are made of.
 // Every part is drawn around a centre in canvas pixels; rotations are in
 // radians, clockwise on screen.
-import { drawArc, drawCircle, drawLine, drawText, withState } from "../engine/core";
+import { drawArc, drawCircle, drawEllipse, drawLine, drawText, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
 
 const DEG = Math.PI / 180;
-
-export function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number, stroke: string, fill: string, width: number): void {
-  withState(ctx, () => {
-    ctx.beginPath();
-    ctx.ellipse(centre[0], centre[1], Math.max(0, rx), Math.max(0, ry), rotation, 0, Math.PI * 2);
-    ctx.fillStyle = fill;
-    ctx.fill();
-    ctx.strokeStyle = stroke;
-    ctx.lineWidth = width;
-    ctx.setLineDash([]);
-    ctx.stroke();
-  });
-}
 
 /** Runs `draw` in a frame moved to `centre` and turned by `rotation`. */
 function inFrame(ctx: DrawingContext, centre: Point, rotation: number, draw: () => void): void {

@@ -1,9 +1,9 @@
 // A small piece of one of five crystal lattices, as balls and sticks in an
 // isometric view: bonds join atoms closer than the lattice's bond length,
 // and nearer atoms are drawn over farther ones.
-import { asBoolean, asText, drawCircle, drawLine, drawText, field, project3D } from "../engine/core";
+import { asBoolean, asText, drawCentredNotice, drawCircle, drawLine, drawText, field, NOTICE, PALETTE, project3D } from "../engine/core";
 import type { Point, Point3D } from "../engine/core";
-import { chemRenderer, drawNotice, INK } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 export interface LatticeAtom {
   position: Point3D;
@@ -93,7 +93,7 @@ export const renderCrystal = chemRenderer((config, context) => {
   const { ctx, width, height } = context;
   const lattice = buildLattice(asText(field(config, "type"), "nacl"), asBoolean(field(config, "unitCellOnly"), false));
   if (!lattice) {
-    drawNotice(context, "（未识别晶体类型）");
+    drawCentredNotice(context, "（未识别晶体类型）", NOTICE.errorSmall);
     return;
   }
   const scale = 0.12 * Math.min(width, height);
@@ -108,8 +108,8 @@ export const renderCrystal = chemRenderer((config, context) => {
   const order = lattice.atoms.map((_, i) => i).sort((i, j) => lattice.atoms[i].position[2] - lattice.atoms[j].position[2] || i - j);
   for (const i of order) {
     const { radius, colour, label, position } = lattice.atoms[i];
-    drawCircle(ctx, screen[i], radius * scale * (1 + 0.08 * position[2]), { fill: colour, stroke: INK, width: 1 });
+    drawCircle(ctx, screen[i], radius * scale * (1 + 0.08 * position[2]), { fill: colour, stroke: PALETTE.ink, width: 1 });
     if (showLabels) drawText(ctx, label, screen[i][0], screen[i][1], { fontSize: 9, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
   }
-  drawText(ctx, lattice.title, width / 2, 30, { fontSize: 14, bold: true, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, lattice.title, width / 2, 30, { fontSize: 14, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
 });

@@ -1,27 +1,7 @@
 // bio:ecology — a food chain, a food web, an energy pyramid, or the carbon,
 // nitrogen or water cycle.
-import {
-  MAX_LIST_ITEMS,
-  asBoolean,
-  asList,
-  asRecord,
-  asText,
-  clampCount,
-  drawArrow,
-  drawCircle,
-  drawMessageLines,
-  drawPolygon,
-  drawText,
-  field,
-  fontString,
-  tableEntry,
-  withState,
-} from "../engine/core";
+import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { boxExit } from "../engine/kinds/conceptMap";
-import { traceRoundedRect } from "../engine/kinds/graphShared";
-import { drawBioTitle, drawEmptyState, drawFootnote } from "./bioText";
-import { measure } from "./chemShared";
 
 export interface Organism {
   name: string;
@@ -84,7 +64,7 @@ function drawFoodChain(ctx: DrawingContext, width: number, height: number, organ
     drawArrow(ctx, [from, y], [to, y], { color: "#1f2937", width: 2 });
     if (labels) drawText(ctx, "能量", (from + to) / 2, y - 14, { fontSize: 10, color: "#2563eb", align: "center" });
   }
-  drawBioTitle(ctx, "食物链");
+  drawTitle(ctx, "食物链");
   if (labels) drawFootnote(ctx, height, "箭头方向: 能量流动方向 (被捕食者 → 捕食者)");
 }
 
@@ -148,7 +128,7 @@ function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organis
     }
   }
   organisms.forEach((o, i) => drawOrganismBox(ctx, positions[i], 70, 36, o));
-  drawBioTitle(ctx, "食物网");
+  drawTitle(ctx, "食物网");
   if (labels) drawFootnote(ctx, height, "绿色=生产者  红色=消费者  紫色=分解者");
 }
 
@@ -181,13 +161,13 @@ function drawPyramid(ctx: DrawingContext, width: number, height: number, organis
     // Right of the arrow, unless that runs off the canvas (as it does whenever the width bounds the
     // pyramid): then left of it.
     const middle = (base + apex) / 2;
-    const textWidth = Math.max(...["能量", "减少"].map((text) => measure(ctx, text, fontString(12, false, true))));
+    const textWidth = Math.max(...["能量", "减少"].map((text) => plainTextWidth(ctx, text, fontString(12, false, true))));
     const fits = arrowX + 12 + textWidth <= width;
     const options = { fontSize: 12, bold: true, color: "#2563eb", align: fits ? "left" : "right" } as const;
     drawText(ctx, "能量", fits ? arrowX + 12 : arrowX - 12, middle, options);
     drawText(ctx, "减少", fits ? arrowX + 12 : arrowX - 12, middle + 16, options);
   }
-  drawBioTitle(ctx, "生态金字塔");
+  drawTitle(ctx, "生态金字塔");
   if (labels) drawFootnote(ctx, height, "每级能量传递效率约 10% (能量逐级递减)");
 }
 
@@ -219,7 +199,7 @@ function drawCycle(ctx: DrawingContext, width: number, height: number, cycleName
     drawCircle(ctx, at, 22, { stroke: "#1f2937", fill: STAGE_FILLS[i], width: 2 });
     drawText(ctx, stage, at[0], at[1], { fontSize: 10, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
   });
-  drawBioTitle(ctx, cycle.title);
+  drawTitle(ctx, cycle.title);
   if (labels) drawFootnote(ctx, height, "箭头: 物质流动方向 (循环过程)");
 }
 
@@ -242,8 +222,8 @@ export function renderEcology(config: unknown, { ctx, width, height }: RenderCon
   }
   const title = type === "foodchain" ? "食物链" : "食物网";
   if (organisms.length === 0) {
-    drawEmptyState(ctx, width, height, "（无生物数据）");
-    drawBioTitle(ctx, title);
+    drawInsetNotice(ctx, width, height, "（无生物数据）", 60, NOTICE.emptySmall);
+    drawTitle(ctx, title);
   } else if (type === "foodchain") drawFoodChain(ctx, width, height, organisms, labels);
   else drawFoodWeb(ctx, width, height, organisms, field(config, "flows"), labels);
 }

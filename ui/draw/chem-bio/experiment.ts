@@ -1,9 +1,7 @@
 // bio:experiment — a microscope's field of view or a row of reagent tubes,
 // with an optional box of observations under either.
-import { asBoolean, asList, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, finiteNumber, withState } from "../engine/core";
+import { asBoolean, asList, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, finiteNumber, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
-import { drawBioTitle } from "./bioText";
-import { drawEllipse } from "./cellParts";
 
 const TUBE_COLOURS = ["#2563eb", "#dc2626", "#16a34a", "#f59e0b", "#9333ea", "#0891b2"];
 const DEFAULT_REAGENTS = ["试剂A", "试剂B", "试剂C"];
@@ -47,7 +45,7 @@ function drawMicroscope(ctx: DrawingContext, width: number, height: number, spec
   }
   drawText(ctx, `${magnification}x`, cx + R - 30, cy + R - 10, { fontSize: 16, bold: true, color: "#7c3aed", align: "right", baseline: "bottom" });
   if (labels) drawText(ctx, `标本: ${specimen}`, cx - R + 10, cy - R + 20, { fontSize: 12, bold: true, color: "#1f2937", baseline: "middle" });
-  drawBioTitle(ctx, "显微镜观察");
+  drawTitle(ctx, "显微镜观察");
 }
 
 /** The tube's outline: down the left side, round the bottom, up the right side, closed across the top. */
@@ -93,7 +91,7 @@ function drawTubes(ctx: DrawingContext, width: number, reagents: readonly string
     drawArrow(ctx, [from, 130], [to, 130], { color: "#ea580c", width: 2.5 });
     drawText(ctx, "反应", (from + to) / 2, 118, { fontSize: 12, bold: true, color: "#ea580c", align: "center" });
   }
-  drawBioTitle(ctx, "生化实验");
+  drawTitle(ctx, "生化实验");
 }
 
 /** A text field, its default when absent or null, or undefined when it holds something else. */

@@ -1,7 +1,6 @@
 // bio:genetics — a Punnett square for one or two genes, or a pedigree chart.
-import { asBoolean, asList, asRecord, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawCircle, drawInsetNotice, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, NOTICE, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
-import { drawBioTitle, drawEmptyState } from "./bioText";
 
 /** A genotype text without its optional sex prefix ("男", "女", "M:", "F:") and the spaces around it. */
 export function genotypeLetters(text: string): string {
@@ -89,7 +88,7 @@ function drawPunnett(ctx: DrawingContext, width: number, height: number, config:
       drawCellText(ctx, child, x + f / 2, y + f / 2, 14, "#15803d");
     });
   });
-  drawBioTitle(ctx, "庞氏表 (杂交概率方格)");
+  drawTitle(ctx, "庞氏表 (杂交概率方格)");
   if (asBoolean(field(config, "showLabels"), true)) {
     drawText(ctx, `亲本₁: ${parent1}`, 24, top + 0.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
     drawText(ctx, `亲本₂: ${parent2}`, 24, top + 1.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
@@ -202,8 +201,8 @@ function drawLegend(ctx: DrawingContext, height: number): void {
 function drawPedigree(ctx: DrawingContext, width: number, height: number, config: unknown): void {
   const list = asList(field(config, "generations")).filter((entry) => asRecord(entry) !== undefined);
   if (list.length === 0) {
-    drawEmptyState(ctx, width, height, "（无系谱数据）");
-    drawBioTitle(ctx, "遗传系谱图");
+    drawInsetNotice(ctx, width, height, "（无系谱数据）", 60, NOTICE.emptySmall);
+    drawTitle(ctx, "遗传系谱图");
     return;
   }
   const read = readMembers(list);
@@ -260,7 +259,7 @@ function drawPedigree(ctx: DrawingContext, width: number, height: number, config
     drawMemberSymbol(ctx, x, y, s, member);
     if (labels) drawText(ctx, member.id, x, y + s + 12, { fontSize: 11, color: "#1f2937", align: "center", baseline: "top" });
   });
-  drawBioTitle(ctx, "遗传系谱图");
+  drawTitle(ctx, "遗传系谱图");
   drawLegend(ctx, height);
 }
 

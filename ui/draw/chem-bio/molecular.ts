@@ -1,8 +1,7 @@
 // bio:molecular — a DNA double helix, transcription from DNA through mRNA
 // to protein, or the translation of mRNA codons into amino acids.
-import { asBoolean, asPoint, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import { asBoolean, asPoint, asText, drawArrow, drawCircle, drawFootnote, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawBioTitle, drawFootnote } from "./bioText";
 
 const BASE_COLOURS: Record<string, string> = { A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb", U: "#9333ea" };
 const COMPLEMENTS: Record<string, string> = { A: "T", T: "A", G: "C", C: "G" };
@@ -140,7 +139,7 @@ function drawHelix(ctx: DrawingContext, width: number, height: number, shown: Sh
       drawBase(ctx, complementOf(base), x, label(minus), 11);
     });
   }
-  drawBioTitle(ctx, "DNA 双螺旋结构");
+  drawTitle(ctx, "DNA 双螺旋结构");
   if (!labels) return;
   drawFootnote(ctx, height, "A-T (氢键)   G-C (氢键)");
   drawText(ctx, "5'", 40, yc, { fontSize: 12, bold: true, color: "#2563eb" });
@@ -173,7 +172,7 @@ function drawTranscription(ctx: DrawingContext, width: number, height: number, s
   drawElision(ctx, shown, 60, s, y2);
   drawStepArrow(ctx, middle, y2 + 22, y3 - 22, "翻译", middle + 30, (y2 + y3) / 2);
   drawProteinRow(ctx, sequence, 60, y3, 3 * s, labels);
-  drawBioTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
+  drawTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
 }
 
 function drawTranslation(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, region: Point | undefined, labels: boolean): void {
@@ -190,7 +189,7 @@ function drawTranslation(ctx: DrawingContext, width: number, height: number, sho
   });
   drawStepArrow(ctx, width / 2, 116, 160, "翻译 (核糖体)", width / 2 + 40, 140);
   drawProteinRow(ctx, sequence, 60, 190, m, labels);
-  drawBioTitle(ctx, "翻译 (mRNA → 蛋白质)");
+  drawTitle(ctx, "翻译 (mRNA → 蛋白质)");
   if (labels) drawFootnote(ctx, height, "每 3 个碱基 (密码子) 编码 1 个氨基酸");
 }
 

@@ -36,3 +36,4 @@ export { registerRenderer, getRenderer, registeredKinds, registerGroup } from ".
 export type { GroupRenderers } from "./registry";
 export { OmniDraw, drawUnknownKind, drawMessageLines, kindOf } from "./omniDraw";
 export * from "./guards";
+export * from "./kindKit";

@@ -1,14 +1,13 @@
 // School circuit diagrams: a series loop laid out automatically, or a
 // parallel or mixed circuit on a grid joined by listed wires.
-import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawText, field, oneOf, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawText, drawTitle, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawCircuitSymbol } from "./circuitSymbols";
-import { drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
+import { drawPolyline } from "./physicsDrawing";
 
 type Topology = "series" | "parallel" | "mixed";
 
-const INK = "#1f2937";
-const WIRE = { color: INK, width: 1.8 };
+const WIRE = { color: PALETTE.ink, width: 1.8 };
 const TITLES: Record<Topology, string> = { series: "串联电路", parallel: "并联电路", mixed: "混联电路" };
 
 interface Component {
@@ -21,7 +20,7 @@ interface Placed extends Component {
   centre: Point;
 }
 
-const dot = (ctx: DrawingContext, at: Point, radius = 3, colour = INK) => drawCircle(ctx, at, radius, { fill: colour });
+const dot = (ctx: DrawingContext, at: Point, radius = 3, colour = PALETTE.ink) => drawCircle(ctx, at, radius, { fill: colour });
 
 function readComponent(item: unknown): Component | undefined {
   if (!asRecord(item)) return undefined;
@@ -171,7 +170,7 @@ function drawGrid(ctx: DrawingContext, config: unknown, components: unknown[], w
 export function renderCircuit(config: unknown, { ctx, width, height }: RenderContext): void {
   const topology = oneOf(field(config, "topology"), ["series", "parallel", "mixed"], "series");
   if (field(config, "topology") !== topology) {
-    drawErrorText(ctx, width, height, "电路拓扑无效");
+    drawInsetNotice(ctx, width, height, "电路拓扑无效", 50, NOTICE.error);
     return;
   }
   const components = asList(field(config, "components"));

@@ -1,11 +1,10 @@
 // Kinematics scenes: a projectile with its numbers, uniform circular motion
 // and simple harmonic motion with its oscillation graph.
-import { asBoolean, asRecord, asText, drawArrow, drawCircle, drawLine, drawRect, drawSpline, drawText, field, finiteNumber } from "../engine/core";
-import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawErrorText, drawHatching, drawPolyline, drawTitle, oneDecimal, zigzagPoints } from "./physicsDrawing";
+import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+import { drawHatching, drawPolyline, oneDecimal, zigzagPoints } from "./physicsDrawing";
 
 const G = 9.8;
-const INK = "#1f2937";
 
 export interface ProjectileNumbers {
   vx: number;
@@ -63,11 +62,11 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
   }
 
   if (labels) {
-    drawLine(ctx, apex, [apex[0], groundY], { color: INK, width: 1, style: "dashed" });
+    drawLine(ctx, apex, [apex[0], groundY], { color: PALETTE.ink, width: 1, style: "dashed" });
     // Braced, so that the whole "max" is the subscript rather than its first letter.
-    drawText(ctx, `h_{max} = ${oneDecimal(maxHeight)} m`, apex[0] + 6, (apex[1] + groundY) / 2 - 6, { fontSize: 12, color: INK });
-    drawText(ctx, `R = ${oneDecimal(range)} m`, 80 + 3 * range, groundY + 18, { fontSize: 12, color: INK, align: "center" });
-    drawText(ctx, `theta = ${angle}°`, 88, launch[1] - 3 * vy - 8, { fontSize: 12, color: INK });
+    drawText(ctx, `h_{max} = ${oneDecimal(maxHeight)} m`, apex[0] + 6, (apex[1] + groundY) / 2 - 6, { fontSize: 12, color: PALETTE.ink });
+    drawText(ctx, `R = ${oneDecimal(range)} m`, 80 + 3 * range, groundY + 18, { fontSize: 12, color: PALETTE.ink, align: "center" });
+    drawText(ctx, `theta = ${angle}°`, 88, launch[1] - 3 * vy - 8, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "抛体运动");
 }
@@ -80,7 +79,7 @@ function drawCircular(ctx: DrawingContext, config: unknown, width: number, heigh
   const body: Point = [centre[0] + 22 * r, centre[1]];
   drawCircle(ctx, centre, 22 * r, { stroke: "#2563eb", width: 2 });
   drawCircle(ctx, centre, 3, { fill: "#6b7280" });
-  drawCircle(ctx, body, 8, { stroke: INK, fill: "#f3f4f6", width: 1.5 });
+  drawCircle(ctx, body, 8, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   if (asBoolean(field(config, "showVectors"), true)) {
     const velocityTip: Point = [body[0], body[1] - Math.min(8 * omega * r, 80)];
     const inwardTip: Point = [body[0] - Math.min(12 * omega * omega * r, 70), body[1]];
@@ -94,8 +93,8 @@ function drawCircular(ctx: DrawingContext, config: unknown, width: number, heigh
     }
   }
   if (labels) {
-    drawText(ctx, `omega = ${omega} rad/s`, 24, height - 40, { fontSize: 12, color: INK });
-    drawText(ctx, `r = ${r} m`, 24, height - 60, { fontSize: 12, color: INK });
+    drawText(ctx, `omega = ${omega} rad/s`, 24, height - 40, { fontSize: 12, color: PALETTE.ink });
+    drawText(ctx, `r = ${r} m`, 24, height - 60, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "匀速圆周运动");
 }
@@ -111,7 +110,7 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
   const blockX = 0.45 * width;
   drawLine(ctx, [60, rowY - 30], [60, rowY + 30], { color: grey, width: 2 });
   drawHatching(ctx, "y", 60, rowY - 30, rowY + 30, 8, [-8, 8], { color: grey, width: 1 });
-  drawRect(ctx, blockX - 18, rowY - 14, 36, 28, { stroke: INK, fill: "#f3f4f6", width: 1.5 });
+  drawRect(ctx, blockX - 18, rowY - 14, 36, 28, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   drawText(ctx, "m", blockX, rowY, { fontSize: 12, align: "center", baseline: "middle" });
   drawPolyline(ctx, zigzagPoints([60, rowY], [blockX - 18, rowY], 8, 7), { color: "#9333ea", width: 1.5 });
 
@@ -149,19 +148,17 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
       drawLine(ctx, [x, axisY - 4], [x, axisY + 4], { color: grey, width: 1 });
       drawText(ctx, text, x, axisY + 14, { fontSize: 11, color: grey, align: "center" });
     }
-    drawText(ctx, `A = ${amplitude} m, T = ${period} s`, 24, bottom + 8, { fontSize: 12, color: INK });
+    drawText(ctx, `A = ${amplitude} m, T = ${period} s`, 24, bottom + 8, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "简谐运动");
 }
 
-export function renderKinematics(config: unknown, { ctx, width, height }: RenderContext): void {
-  const settings = asRecord(config) ?? {};
-  try {
+export const renderKinematics = guardedRenderer(
+  (settings, { ctx, width, height }) => {
     const scene = asText(field(settings, "scene"));
     if (scene === "circular") drawCircular(ctx, settings, width, height);
     else if (scene === "shm") drawHarmonic(ctx, settings, width, height);
     else drawProjectile(ctx, settings, width, height);
-  } catch {
-    drawErrorText(ctx, width, height, "运动学渲染出错");
-  }
-}
+  },
+  { failure: ({ ctx, width, height }) => drawInsetNotice(ctx, width, height, "运动学渲染出错", 50, NOTICE.error) },
+);

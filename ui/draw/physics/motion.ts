@@ -1,8 +1,7 @@
 // Motion graphs (v-t, s-t, a-t) made of straight segments, coloured by
 // whether the plotted value rises, stays or falls.
-import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawLine, drawPolygon, drawText, field, oneOf, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, NOTICE, oneOf, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawErrorText } from "./physicsDrawing";
 
 type GraphType = "vt" | "st" | "at";
 
@@ -113,7 +112,7 @@ function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number
 export function renderMotion(config: unknown, { ctx, width, height }: RenderContext): void {
   const graphType = oneOf(field(config, "graphType"), GRAPH_TYPES, "vt");
   if (field(config, "graphType") !== graphType) {
-    drawErrorText(ctx, width, height, "运动图像类型无效");
+    drawInsetNotice(ctx, width, height, "运动图像类型无效", 50, NOTICE.error);
     return;
   }
   const box = { left: 60, right: width - 50, top: 50, bottom: height - 50 };

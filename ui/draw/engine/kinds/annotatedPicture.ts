@@ -1,20 +1,20 @@
 // "image:diagram": a picture placeholder with markers and callout tags. The
 // background names a picture but is never loaded: only whether it is given
 // changes the placeholder.
-import { asColour, asList, asPoint, asText, drawCircle, drawPolygon, drawRect, drawText, field, fontString, withState } from "../core";
+import { asColour, asList, asPoint, asText, drawCircle, drawPolygon, drawRect, drawText, field, fontString, PALETTE, withState } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { OUTLINE, imageRenderer } from "./imageFrame";
+import { imageRenderer } from "./imageFrame";
 
 const MARKER_COLOURS = ["#ef4444", "#22c55e", "#f59e0b", "#a855f7", "#f97316", "#3b82f6"];
 const FRAME = "#1e3a8a";
 
 function drawMarker(ctx: DrawingContext, marker: string, [x, y]: Point, colour: string): void {
   if (marker === "circle") {
-    drawCircle(ctx, [x, y], 8, { fill: colour, stroke: OUTLINE, width: 1.5 });
+    drawCircle(ctx, [x, y], 8, { fill: colour, stroke: PALETTE.ink, width: 1.5 });
   } else if (marker === "box") {
-    drawRect(ctx, x - 8, y - 8, 16, 16, { fill: colour, stroke: OUTLINE, width: 1.5 });
+    drawRect(ctx, x - 8, y - 8, 16, 16, { fill: colour, stroke: PALETTE.ink, width: 1.5 });
   } else {
-    drawPolygon(ctx, [[x, y], [x - 8, y - 12], [x + 8, y - 12]], { fill: colour, stroke: OUTLINE, width: 1 });
+    drawPolygon(ctx, [[x, y], [x - 8, y - 12], [x + 8, y - 12]], { fill: colour, stroke: PALETTE.ink, width: 1 });
   }
 }
 
@@ -27,7 +27,7 @@ function drawTag(ctx: DrawingContext, text: string, [x, y]: Point, colour: strin
     ctx.roundRect(x - w / 2, centreY - 10, w, 20, 4);
     ctx.fillStyle = colour;
     ctx.fill();
-    ctx.strokeStyle = OUTLINE;
+    ctx.strokeStyle = PALETTE.ink;
     ctx.lineWidth = 1;
     ctx.stroke();
   });

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem, renderRecorded } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
 import { findText } from "../testing/textPlacement";
-import { boxExit } from "./conceptMap";
+import { boxExit } from "../kindKit";
 import { flowBoxSize } from "./flowchart";
 import { layerNodes } from "./graphShared";
 import { MINDMAP_PALETTE } from "./mindmap";

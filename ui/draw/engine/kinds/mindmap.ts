@@ -1,8 +1,8 @@
 // "diagram:mindmap": a centre box with branches spreading to the left and the
 // right, each subtree stacked in its own vertical span.
-import { asColour, asList, asRecord, asText, drawCurve, field } from "../core";
+import { asColour, asList, asRecord, asText, drawCentredNotice, drawCurve, field, PALETTE } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawBoxText, drawEmptyState, drawRoundedBox, measureText, OUTLINE } from "./graphShared";
+import { drawBoxText, drawRoundedBox, measureText } from "./graphShared";
 
 export const MINDMAP_PALETTE = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2", "#db2777", "#ca8a04", "#4f46e5"];
 
@@ -82,7 +82,7 @@ function drawConnectors(ctx: DrawingContext, parent: Branch, direction: number):
 
 function drawBoxes(ctx: DrawingContext, branch: Branch): void {
   drawRoundedBox(ctx, branch.x, branch.y, branch.w, BOX_HEIGHT, 8, branch.fill);
-  drawBoxText(ctx, branch.text, branch.x, branch.y, OUTLINE, 14, false);
+  drawBoxText(ctx, branch.text, branch.x, branch.y, PALETTE.ink, 14, false);
   for (const child of branch.children) drawBoxes(ctx, child);
 }
 
@@ -99,7 +99,7 @@ export function renderMindmap(config: unknown, context: RenderContext): void {
   const record = asRecord(config) ?? {};
   const centreText = asText(field(record, "center"));
   if (centreText === "") {
-    drawEmptyState(context, "思维导图为空");
+    drawCentredNotice(context, "思维导图为空");
     return;
   }
   const sides = splitSides(ctx, field(record, "branches"), asText(field(record, "orientation"), "radial"));

@@ -1,8 +1,7 @@
 // "diagram:numberline": an arrowed axis with ticks, labelled tick values,
 // interval bars with open or closed ends, and marked points.
-import { asColour, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../core";
+import { asColour, asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawEmptyState } from "./graphShared";
 
 const INTERVAL_COLOURS = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2"];
 /** The most tick intervals drawn, however many a config asks for. */
@@ -44,7 +43,7 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
   const record = asRecord(config) ?? {};
   const range = readRange(field(record, "range"));
   if (range === undefined) {
-    drawEmptyState(context, "数轴范围无效");
+    drawCentredNotice(context, "数轴范围无效");
     return;
   }
   const { min, max } = range;

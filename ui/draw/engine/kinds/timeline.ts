@@ -1,8 +1,6 @@
 // "diagram:timeline": events along an arrowed axis, alternating sides.
-import { asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawText, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawHeading, drawLine, drawText, field } from "../core";
 import type { DrawingContext, RenderContext, TextAlign, TextBaseline } from "../core";
-import { drawEmptyState } from "./graphShared";
-import { drawHeading } from "./table";
 
 const MARKERS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2", "#db2777", "#4f46e5"];
 const AXIS = { color: "#374151", width: 2 };
@@ -34,7 +32,7 @@ export function renderTimeline(config: unknown, context: RenderContext): void {
     .filter((item) => asRecord(item) !== undefined)
     .map((item) => ({ date: asText(field(item, "date")), label: asText(field(item, "label")), description: asText(field(item, "description")) }));
   if (events.length === 0) {
-    drawEmptyState(context, "时间轴为空");
+    drawCentredNotice(context, "时间轴为空");
     return;
   }
   const title = asText(field(record, "title"));

@@ -1,9 +1,7 @@
 // "diagram:venn": two or three translucent circles with region labels and
 // the members that belong to exactly the sets of each region.
-import { asBoolean, asColour, asList, asRecord, asText, drawCircle, drawText, field } from "../core";
+import { asBoolean, asColour, asList, asRecord, asText, drawCentredNotice, drawCircle, drawHeading, drawText, field } from "../core";
 import type { Point, RenderContext } from "../core";
-import { drawEmptyState } from "./graphShared";
-import { drawHeading } from "./table";
 
 const SET_COLOURS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea"];
 
@@ -46,7 +44,7 @@ export function renderVenn(config: unknown, context: RenderContext): void {
   const record = asRecord(config) ?? {};
   const items = asList(field(record, "sets")).filter((item) => asRecord(item) !== undefined).slice(0, 3);
   if (items.length < 2) {
-    drawEmptyState(context, "韦恩图至少需要 2 个集合");
+    drawCentredNotice(context, "韦恩图至少需要 2 个集合");
     return;
   }
   const title = asText(field(record, "title"));
