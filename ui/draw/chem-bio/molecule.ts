@@ -11,23 +11,23 @@ export interface ElementStyle {
 }
 
 const ELEMENTS: Record<string, ElementStyle> = {
-  H: { colour: "#9ca3af", radius: 12, valence: 1 },
-  C: { colour: "#1f2937", radius: 18, valence: 4 },
-  N: { colour: "#2563eb", radius: 18, valence: 5 },
-  O: { colour: "#dc2626", radius: 17, valence: 6 },
-  F: { colour: "#16a34a", radius: 16, valence: 7 },
-  Cl: { colour: "#16a34a", radius: 19, valence: 7 },
+  H: { colour: PALETTE.faint, radius: 12, valence: 1 },
+  C: { colour: PALETTE.ink, radius: 18, valence: 4 },
+  N: { colour: PALETTE.blue, radius: 18, valence: 5 },
+  O: { colour: PALETTE.red, radius: 17, valence: 6 },
+  F: { colour: PALETTE.green, radius: 16, valence: 7 },
+  Cl: { colour: PALETTE.green, radius: 19, valence: 7 },
   Br: { colour: "#92400e", radius: 21, valence: 7 },
-  I: { colour: "#7c3aed", radius: 22, valence: 7 },
+  I: { colour: PALETTE.violet, radius: 22, valence: 7 },
   S: { colour: "#ca8a04", radius: 20, valence: 6 },
   P: { colour: "#ea580c", radius: 21, valence: 5 },
   Na: { colour: "#ca8a04", radius: 22, valence: 1 },
-  K: { colour: "#7c3aed", radius: 24, valence: 1 },
+  K: { colour: PALETTE.violet, radius: 24, valence: 1 },
   Ca: { colour: "#92400e", radius: 23, valence: 2 },
-  Mg: { colour: "#16a34a", radius: 22, valence: 2 },
+  Mg: { colour: PALETTE.green, radius: 22, valence: 2 },
 };
 
-const OTHER_ELEMENT: ElementStyle = { colour: "#6b7280", radius: 18, valence: 4 };
+const OTHER_ELEMENT: ElementStyle = { colour: PALETTE.muted, radius: 18, valence: 4 };
 
 /** "cl", "CL" and " Cl " all mean Cl. */
 export function normaliseSymbol(symbol: string): string {

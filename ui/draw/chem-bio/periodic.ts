@@ -6,10 +6,10 @@ import { chemRenderer } from "./chemShared";
 type Category = "metal" | "nonmetal" | "metalloid" | "noble";
 
 const CATEGORIES: [Category, string, string][] = [
-  ["metal", "#2563eb", "金属"],
-  ["nonmetal", "#16a34a", "非金属"],
+  ["metal", PALETTE.blue, "金属"],
+  ["nonmetal", PALETTE.green, "非金属"],
   ["metalloid", "#ca8a04", "类金属"],
-  ["noble", "#7c3aed", "稀有气体"],
+  ["noble", PALETTE.violet, "稀有气体"],
 ];
 
 const CATEGORY_COLOUR = new Map(CATEGORIES.map(([category, colour]) => [category, colour]));

@@ -51,7 +51,7 @@ function drawSkeleton(ctx: DrawingContext, config: Record<string, unknown>, widt
   if (asBoolean(field(config, "showHydrogens"), false)) {
     carbons.forEach(([x, y], k) => {
       const end = k === 0 || k === n - 1;
-      drawText(ctx, end ? "H_3" : "H_2", x + 24, k % 2 === 0 ? y - 6 : y + 6, { fontSize: 11, color: "#9ca3af" });
+      drawText(ctx, end ? "H_3" : "H_2", x + 24, k % 2 === 0 ? y - 6 : y + 6, { fontSize: 11, color: PALETTE.faint });
     });
   }
   if (formula !== "") heading(ctx, `分子式：${formula}`, width / 2, 40);
@@ -75,7 +75,7 @@ function drawBenzene(ctx: DrawingContext, config: Record<string, unknown>, width
   }
   if (asBoolean(field(config, "showHydrogens"), false)) {
     for (const [x, y] of regularPolygonPoints(centre, radius + 18, 6, -Math.PI / 2)) {
-      drawText(ctx, "H", x, y, { fontSize: 12, color: "#9ca3af", align: "center", baseline: "middle" });
+      drawText(ctx, "H", x, y, { fontSize: 12, color: PALETTE.faint, align: "center", baseline: "middle" });
     }
   }
   heading(ctx, `苯环结构（${formula !== "" ? formula : "C_{6}H_{6}"}）`, width / 2, 40);

@@ -128,8 +128,8 @@ function drawDirectionMark(ctx: DrawingContext, from: Point, to: Point): void {
   if (!(length > 0)) return;
   const [ux, uy] = [(to[0] - from[0]) / length, (to[1] - from[1]) / length];
   const end: Point = [from[0] + 0.55 * (to[0] - from[0]), from[1] + 0.55 * (to[1] - from[1])];
-  drawArrow(ctx, [end[0] - 10 * ux, end[1] - 10 * uy], end, { color: "#dc2626", width: 2, headSize: 8 });
-  dot(ctx, [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 2, "#dc2626");
+  drawArrow(ctx, [end[0] - 10 * ux, end[1] - 10 * uy], end, { color: PALETTE.red, width: 2, headSize: 8 });
+  dot(ctx, [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 2, PALETTE.red);
 }
 
 function drawGrid(ctx: DrawingContext, config: unknown, components: unknown[], width: number, height: number): void {

@@ -16,7 +16,7 @@ interface SymbolShape {
 /** A path of upper semicircles of the given radius centred at x + offset on the line y, starting at its left end. */
 function drawHumps(ctx: DrawingContext, x: number, y: number, offsets: readonly number[], radius: number): void {
   withState(ctx, () => {
-    ctx.strokeStyle = "#9333ea";
+    ctx.strokeStyle = PALETTE.purple;
     ctx.lineWidth = 1.8;
     ctx.setLineDash([]);
     ctx.beginPath();
@@ -36,9 +36,9 @@ const SYMBOLS: Record<string, SymbolShape> = {
     left: -6,
     right: 6,
     body: (ctx, x, y) => {
-      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: "#dc2626", width: 2 });
+      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: PALETTE.red, width: 2 });
       drawLine(ctx, [x + 6, y - 8], [x + 6, y + 8], { color: PALETTE.ink, width: 3 });
-      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: "#dc2626", align: "center" });
+      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: PALETTE.red, align: "center" });
       drawText(ctx, "\u2212", x + 14, y - 16, { fontSize: 12, color: PALETTE.ink, align: "center" });
     },
   },
@@ -79,15 +79,15 @@ const SYMBOLS: Record<string, SymbolShape> = {
       drawLine(ctx, [x + 5, y - 14], [x + 5, y + 14], { color: PALETTE.ink, width: 2 });
     },
   },
-  ammeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "A", 14) },
-  voltmeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "V", 14) },
+  ammeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "A", 14) },
+  voltmeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "V", 14) },
   inductor: { left: -16, right: 16, body: (ctx, x, y) => drawHumps(ctx, x, y, [-12, -4, 4, 12], 6) },
   diode: {
     left: -8,
     right: 12,
     body: (ctx, x, y) => {
-      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: "#16a34a", width: 1.8 });
-      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: "#16a34a", width: 1.8 });
+      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: PALETTE.green, width: 1.8 });
+      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: PALETTE.green, width: 1.8 });
     },
   },
   fuse: {
@@ -116,8 +116,8 @@ const SYMBOLS: Record<string, SymbolShape> = {
       drawArrow(ctx, [x - 10, y + 10], [x + 10, y - 10], { color: "#ea580c", width: 1.5, headSize: 7 });
     },
   },
-  sensor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "传感器", 9) },
-  motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#dc2626", "M", 14) },
+  sensor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "传感器", 9) },
+  motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.red, "M", 14) },
 };
 
 export const CIRCUIT_SYMBOL_TYPES = Object.keys(SYMBOLS);

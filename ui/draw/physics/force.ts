@@ -4,17 +4,17 @@ import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawC
 import type { Coord2D, DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawHatching, drawPolyline, zigzagPoints } from "./physicsDrawing";
 
-const HATCH = { color: "#9ca3af", width: 1 };
+const HATCH = { color: PALETTE.faint, width: 1 };
 const HALF = 16;
 
 const FORCE_STYLES: Record<string, { colour: string; label: string }> = {
   gravity: { colour: "#000000", label: "G" },
-  normal: { colour: "#2563eb", label: "F_N" },
+  normal: { colour: PALETTE.blue, label: "F_N" },
   friction: { colour: "#92400e", label: "f" },
-  tension: { colour: "#dc2626", label: "T" },
-  applied: { colour: "#16a34a", label: "F" },
-  spring: { colour: "#7c3aed", label: "F_弹" },
-  custom: { colour: "#6b7280", label: "F" },
+  tension: { colour: PALETTE.red, label: "T" },
+  applied: { colour: PALETTE.green, label: "F" },
+  spring: { colour: PALETTE.violet, label: "F_弹" },
+  custom: { colour: PALETTE.muted, label: "F" },
 };
 
 interface ForceObject {
@@ -60,11 +60,11 @@ function drawIncline(ctx: DrawingContext, p: Point, angle: number): void {
   const a: Point = [b[0] - 260, b[1]];
   const c: Point = [a[0], a[1] - 260 * Math.tan(theta)];
   drawPolygon(ctx, [a, b, c], { fill: "#e5e7eb", stroke: PALETTE.ink, width: 1.5 });
-  drawArc(ctx, b, 26, Math.PI, Math.PI + theta, { stroke: "#9ca3af", width: 1 });
+  drawArc(ctx, b, 26, Math.PI, Math.PI + theta, { stroke: PALETTE.faint, width: 1 });
   const bisector = Math.PI + theta / 2;
   drawText(ctx, `${angle}°`, b[0] + 38 * Math.cos(bisector), b[1] + 38 * Math.sin(bisector), {
     fontSize: 12,
-    color: "#9ca3af",
+    color: PALETTE.faint,
     align: "center",
     baseline: "middle",
   });

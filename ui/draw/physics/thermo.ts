@@ -6,8 +6,8 @@ import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawPolyline } from "./physicsDrawing";
 
 const GAMMA = 5 / 3;
-const PROCESS_COLOURS: Record<string, string> = { isothermal: "#2563eb", adiabatic: "#dc2626", isobaric: "#16a34a", isochoric: "#9333ea" };
-const PHASE_COLOURS: Record<string, string> = { 固: "#1f2937", 液: "#2563eb", 气: "#dc2626" };
+const PROCESS_COLOURS: Record<string, string> = { isothermal: PALETTE.blue, adiabatic: PALETTE.red, isobaric: PALETTE.green, isochoric: PALETTE.purple };
+const PHASE_COLOURS: Record<string, string> = { 固: PALETTE.ink, 液: PALETTE.blue, 气: PALETTE.red };
 const PLATEAU_TEXTS: Record<string, string> = { 固: "熔化", 液: "沸腾" };
 const DASHES: Record<string, number[]> = { dashed: [8, 4], dotted: [2, 4] };
 

@@ -60,7 +60,7 @@ function drawTravelling(axes: WaveAxes, labels: boolean): void {
 function drawStanding(axes: WaveAxes, showNodes: boolean, showAntinodes: boolean): void {
   const { ctx, amplitude: a, wavelength: l, x0, y0, xe } = axes;
   const k = (2 * Math.PI) / l;
-  const envelope = { color: "#9ca3af", width: 1, dash: DASHED };
+  const envelope = { color: PALETTE.faint, width: 1, dash: DASHED };
   drawSampled(axes, (x) => a * Math.abs(Math.sin(k * (x - x0))), envelope);
   drawSampled(axes, (x) => -a * Math.abs(Math.sin(k * (x - x0))), envelope);
   drawSampled(axes, (x) => a * Math.sin(k * (x - x0)), { color: PALETTE.red, width: 2 });

@@ -24,7 +24,7 @@ export function renderComparison(config: unknown, context: RenderContext): void 
   const columnWidth = (width - 120 - 8) / 2;
   const leftX = centre - 4 - columnWidth;
   const rightX = centre + 4;
-  drawRect(ctx, centre - 4, blockTop, 8, block, { fill: "#dc2626" });
+  drawRect(ctx, centre - 4, blockTop, 8, block, { fill: PALETTE.red });
   const headerText = { fontSize: 15, bold: true, color: "#eff6ff", align: "center" as const, baseline: "middle" as const };
   drawRect(ctx, leftX, blockTop, columnWidth, HEADER_HEIGHT, { fill: "#1d4ed8", stroke: PALETTE.ink, width: 1.5 });
   drawText(ctx, asText(field(record, "leftHeader"), "左"), leftX + columnWidth / 2, blockTop + HEADER_HEIGHT / 2, headerText);
@@ -43,7 +43,7 @@ export function renderComparison(config: unknown, context: RenderContext): void 
       drawText(ctx, right[i], rightX + 16, middle, { ...itemText, align: "left" });
     }
     if (i < left.length && i < right.length) {
-      drawLine(ctx, [leftX + columnWidth, middle], [rightX, middle], { color: "#6b7280", width: 1.2, style: "dashed" });
+      drawLine(ctx, [leftX + columnWidth, middle], [rightX, middle], { color: PALETTE.muted, width: 1.2, style: "dashed" });
     }
   }
   drawHeading(context, title, top + 22);

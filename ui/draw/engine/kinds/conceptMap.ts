@@ -1,6 +1,6 @@
 // "diagram:concept": concept boxes in layers, around a hub, or on a circle,
 // joined by labelled arrows clipped to the boxes' edges.
-import { asList, asRecord, asText, boxExit, drawArrow, drawCentredNotice, field } from "../core";
+import { asList, asRecord, asText, boxExit, drawArrow, drawCentredNotice, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
 import { drawBoxText, drawPill, drawRoundedBox, layerNodes, measureText, readLinks } from "./graphShared";
 import type { Link } from "./graphShared";
@@ -63,7 +63,7 @@ function centralIndex(nodes: ConceptNode[], links: Link[]): number {
 function drawRelation(ctx: DrawingContext, source: ConceptNode, target: ConceptNode, label: string): void {
   const from = boxExit([source.x, source.y], source.w / 2, BOX_HEIGHT / 2, [target.x, target.y]);
   const to = boxExit([target.x, target.y], target.w / 2, BOX_HEIGHT / 2, [source.x, source.y]);
-  drawArrow(ctx, from, to, { color: "#6b7280", width: 1.6, headSize: 10 });
+  drawArrow(ctx, from, to, { color: PALETTE.muted, width: 1.6, headSize: 10 });
   if (label) drawPill(ctx, label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2);
 }
 
@@ -90,7 +90,7 @@ export function renderConceptMap(config: unknown, context: RenderContext): void 
   const central = centralIndex(nodes, present);
   nodes.forEach((node, i) => {
     const hub = i === central;
-    drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? "#dc2626" : "#2563eb");
+    drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? PALETTE.red : PALETTE.blue);
     drawBoxText(ctx, node.text, node.x, node.y, hub ? "#fef2f2" : "#f0f9ff");
   });
 }

@@ -1,6 +1,6 @@
 // "diagram:flowchart": boxes in layers (top to bottom, or left to right),
 // joined by elbow edges with optional label pills.
-import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
 import { drawBoxText, drawPill, drawRoundedBox, layerNodes, readLinks } from "./graphShared";
 
@@ -98,7 +98,7 @@ function drawEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label
 function drawNode(ctx: DrawingContext, node: FlowNode): void {
   const { x, y, w, h } = node;
   const style = STYLES[node.type];
-  const outline = { fill: style.fill, stroke: "#1f2937", width: 1.5 };
+  const outline = { fill: style.fill, stroke: PALETTE.ink, width: 1.5 };
   const left = x - w / 2;
   const top = y - h / 2;
   if (node.type === "start" || node.type === "end") {

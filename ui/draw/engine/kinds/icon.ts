@@ -187,7 +187,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
 ]);
 
 const UNKNOWN: Recipe = {
-  fill: "#9ca3af",
+  fill: PALETTE.faint,
   draw: (icon) => {
     disc(icon);
     letter(icon.ctx, "?", icon.x, icon.y, 0.9 * icon.r, WHITE);

@@ -130,7 +130,7 @@ function drawScene(ctx: DrawingContext, width: number, height: number, subject: 
   const m = Math.min(width, height);
   if (!pen.outline) {
     drawRect(ctx, 0, 0, width, p, { fill: "#60a5fa" });
-    drawRect(ctx, 0, p, width, height - p, { fill: "#16a34a" });
+    drawRect(ctx, 0, p, width, height - p, { fill: PALETTE.green });
   }
   const horizon = () => drawLine(ctx, [0, p], [width, p], { color: PALETTE.ink, width: pen.lw });
   horizon();

@@ -1,9 +1,9 @@
 // "diagram:numberline": an arrowed axis with ticks, labelled tick values,
 // interval bars with open or closed ends, and marked points.
-import { asColour, asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../core";
+import { asColour, asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawRect, drawText, field, finiteNumber, PALETTE } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
 
-const INTERVAL_COLOURS = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2"];
+const INTERVAL_COLOURS = [PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2"];
 /** The most tick intervals drawn, however many a config asks for. */
 export const MAX_TICKS = 200;
 
@@ -34,7 +34,7 @@ interface TickLabel {
 }
 
 function endCircle(ctx: DrawingContext, x: number, y: number, included: boolean, colour: string): void {
-  if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: "#1f2937", width: 1.5 });
+  if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: PALETTE.ink, width: 1.5 });
   else drawCircle(ctx, [x, y], 7, { stroke: colour, width: 2.5 });
 }
 
@@ -49,7 +49,7 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
   const { min, max } = range;
   const xOf = (v: number) => 60 + ((v - min) * (width - 120)) / (max - min);
   const axisY = height / 2 + 20;
-  const axis = { color: "#1f2937", width: 2, headSize: 10 };
+  const axis = { color: PALETTE.ink, width: 2, headSize: 10 };
   const middle = (xOf(min) + xOf(max)) / 2;
   drawArrow(ctx, [middle, axisY], [xOf(max), axisY], axis);
   drawArrow(ctx, [middle, axisY], [xOf(min), axisY], axis);
@@ -66,7 +66,7 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
   };
   const tick = (x: number, text: string) => {
     drawLine(ctx, [x, axisY - 8], [x, axisY + 8], { color: "#374151", width: 1 });
-    drawText(ctx, text, x, axisY + 18, { fontSize: 12, color: "#1f2937", align: "center", baseline: "top" });
+    drawText(ctx, text, x, axisY + 18, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "top" });
   };
   for (let k = 0; k <= n; k++) {
     const named = labels.find((label) => onTick(label) === k);
@@ -87,15 +87,15 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
     endCircle(ctx, x1, y, included(0), colour);
     endCircle(ctx, x2, y, included(1), colour);
     const label = asText(field(item, "label"));
-    if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
+    if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: PALETTE.ink, align: "center", baseline: "bottom" });
   });
 
   for (const item of asList(field(record, "points"))) {
     const value = field(item, "value");
     if (typeof value !== "number" || !Number.isFinite(value)) continue;
     const x = xOf(value);
-    drawCircle(ctx, [x, axisY], 6, { fill: asColour(field(item, "color"), "#dc2626"), stroke: "#7f1d1d", width: 1.5 });
+    drawCircle(ctx, [x, axisY], 6, { fill: asColour(field(item, "color"), PALETTE.red), stroke: "#7f1d1d", width: 1.5 });
     const label = asText(field(item, "label"));
-    if (label) drawText(ctx, label, x, axisY - 12, { fontSize: 13, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
+    if (label) drawText(ctx, label, x, axisY - 12, { fontSize: 13, bold: true, color: PALETTE.ink, align: "center", baseline: "bottom" });
   }
 }

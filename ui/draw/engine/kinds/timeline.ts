@@ -1,8 +1,8 @@
 // "diagram:timeline": events along an arrowed axis, alternating sides.
-import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawHeading, drawLine, drawText, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawHeading, drawLine, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, RenderContext, TextAlign, TextBaseline } from "../core";
 
-const MARKERS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2", "#db2777", "#4f46e5"];
+const MARKERS = [PALETTE.red, PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2", "#db2777", "#4f46e5"];
 const AXIS = { color: "#374151", width: 2 };
 const STEM = { color: "#374151", width: 1.2 };
 
@@ -17,7 +17,7 @@ const spreadAt = (i: number, n: number, from: number, to: number) => (n === 1 ? 
 
 function eventTexts(ctx: DrawingContext, event: TimelineEvent, x: number, ys: [number, number, number], align: TextAlign, baselines: [TextBaseline, TextBaseline, TextBaseline]): void {
   drawText(ctx, event.date, x, ys[0], { fontSize: 13, bold: true, color: "#b91c1c", align, baseline: baselines[0] });
-  drawText(ctx, event.label, x, ys[1], { fontSize: 14, bold: true, color: "#1f2937", align, baseline: baselines[1] });
+  drawText(ctx, event.label, x, ys[1], { fontSize: 14, bold: true, color: PALETTE.ink, align, baseline: baselines[1] });
   if (event.description) drawText(ctx, event.description, x, ys[2], { fontSize: 12, color: "#4b5563", align, baseline: baselines[2] });
 }
 

@@ -1,9 +1,9 @@
 // "diagram:venn": two or three translucent circles with region labels and
 // the members that belong to exactly the sets of each region.
-import { asBoolean, asColour, asList, asRecord, asText, drawCentredNotice, drawCircle, drawHeading, drawText, field } from "../core";
+import { asBoolean, asColour, asList, asRecord, asText, drawCentredNotice, drawCircle, drawHeading, drawText, field, PALETTE } from "../core";
 import type { Point, RenderContext } from "../core";
 
-const SET_COLOURS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea"];
+const SET_COLOURS = [PALETTE.red, PALETTE.blue, PALETTE.green, PALETTE.purple];
 
 interface VennSet {
   label: string;
@@ -87,7 +87,7 @@ export function renderVenn(config: unknown, context: RenderContext): void {
       drawText(ctx, region.map((i) => sets[i].label).join("∩"), x, y, { fontSize: 12, bold: true, color: "#581c87", align: "center", baseline: "middle" });
       const members = anyValues ? regionMembers(sets, region) : [];
       if (members.length >= 1 && members.length <= 4) {
-        drawText(ctx, members.join("、"), x, y + 16, { fontSize: 11, color: "#1f2937", align: "center", baseline: "middle" });
+        drawText(ctx, members.join("、"), x, y + 16, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "middle" });
       }
     }
   }
