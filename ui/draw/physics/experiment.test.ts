@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
 
@@ -24,7 +24,7 @@ describe("physics:experiment ticker tape", () => {
     [150, 0],
   ])("a %s px wide canvas holds %s dots whose gaps grow by 1.5 px", (width, count) => {
     const ctx = experiment({}, width);
-    const row = arcsOf(ctx).filter((arc) => arc.r === 2.5 && arc.paint.state.fillStyle === "#1f2937");
+    const row = arcs(ctx).filter((arc) => arc.r === 2.5 && arc.paint.state.fillStyle === "#1f2937");
     expect(row).toHaveLength(count);
     row.forEach((dot, k) => {
       expect(dot.y).toBe(270);
@@ -66,7 +66,7 @@ describe("physics:experiment second law and free fall", () => {
   it("hangs the mass from the pulley at the table's end", () => {
     const ctx = experiment({ scene: "newton" });
     const [ya, xp] = [300, 560];
-    expect(arcsOf(ctx).some((arc) => arc.x === xp && arc.y === ya && arc.r === 14)).toBe(true);
+    expect(arcs(ctx).some((arc) => arc.x === xp && arc.y === ya && arc.r === 14)).toBe(true);
     expect(segmentsIn(ctx, "#92400e", 1.5)).toEqual([
       [[200, ya - 14], [xp - 14, ya]],
       [[xp + 14, ya], [xp + 14, ya + 80]],
@@ -83,7 +83,7 @@ describe("physics:experiment second law and free fall", () => {
 
   it("drops four balls beside the ruler with the dashed path between the first and the last", () => {
     const ctx = experiment({ scene: "gravity" });
-    const balls = arcsOf(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke");
+    const balls = arcs(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke");
     expect(balls.map((b) => [b.x, b.y])).toEqual([108, 228, 348, 468].map((y) => [360, y]));
     const dashed = paintsIn(ctx, "stroke", "#6b7280").filter((p) => p.state.lineDash.length > 0).map(pathPoints);
     expect(dashed).toEqual([[[360, 120], [360, 456]]]);
@@ -125,7 +125,7 @@ describe("physics:experiment with untrusted configs", () => {
   it("shows its error text over the set-up already drawn when a measurement cannot be read", () => {
     const failing = { name: "t", get value(): number { throw new Error("broken row"); } };
     const ctx = experiment({ scene: "gravity", measurements: [failing] });
-    expect(arcsOf(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke")).toHaveLength(4);
+    expect(arcs(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke")).toHaveLength(4);
     expect(ctx.texts().find((t) => t.text === "实验装置渲染出错")).toMatchObject({ x: 340, y: 300, fontSize: 16, color: "#dc2626" });
   });
 
