@@ -34,6 +34,24 @@ function drawTag(ctx: DrawingContext, text: string, [x, y]: Point, colour: strin
   drawText(ctx, text, x, centreY, { fontSize: 13, color: "#ffffff", align: "center", baseline: "middle" });
 }
 
+interface Annotation {
+  /** Where the mark stands, as fractions of the picture's width and height. */
+  position: Point;
+  colour: string;
+  marker: string;
+  text: string;
+}
+
+/** The annotations with a position; each takes the marker colour of its place in the list, skipped entries included, unless it names one. */
+function readAnnotations(value: unknown): Annotation[] {
+  return asList(value).flatMap((annotation, i) => {
+    const position = asPoint(field(annotation, "position"));
+    if (!position) return [];
+    const colour = asColour(field(annotation, "color"), MARKER_COLOURS[i % MARKER_COLOURS.length]);
+    return [{ position, colour, marker: asText(field(annotation, "marker"), "arrow"), text: asText(field(annotation, "text")) }];
+  });
+}
+
 export const renderAnnotatedPicture = imageRenderer("标注配置为空", (config, { ctx, width, height }) => {
   const title = asText(field(config, "title"));
   const t = title ? 36 : 0;
@@ -45,13 +63,10 @@ export const renderAnnotatedPicture = imageRenderer("标注配置为空", (confi
   } else {
     drawRect(ctx, area.x, area.y, area.w, area.h, { fill: "#e0e7ff", stroke: FRAME, width: 1.5 });
   }
-  asList(field(config, "annotations")).forEach((annotation, i) => {
-    const position = asPoint(field(annotation, "position"));
-    if (!position) return;
+  for (const { position, colour, marker, text } of readAnnotations(field(config, "annotations"))) {
     const point: Point = [area.x + position[0] * area.w, area.y + position[1] * area.h];
-    const colour = asColour(field(annotation, "color"), MARKER_COLOURS[i % MARKER_COLOURS.length]);
-    drawMarker(ctx, asText(field(annotation, "marker"), "arrow"), point, colour);
-    drawTag(ctx, asText(field(annotation, "text")), point, colour);
-  });
+    drawMarker(ctx, marker, point, colour);
+    drawTag(ctx, text, point, colour);
+  }
   if (title) drawText(ctx, title, width / 2, 44, { fontSize: 16, bold: true, color: FRAME, align: "center", baseline: "middle" });
 });

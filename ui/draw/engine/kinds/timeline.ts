@@ -25,12 +25,17 @@ function marker(ctx: DrawingContext, x: number, y: number, i: number): void {
   drawCircle(ctx, [x, y], 7, { fill: MARKERS[i % MARKERS.length], stroke: "#7f1d1d", width: 1.5 });
 }
 
+/** The events that are objects, in their order. */
+function readEvents(value: unknown): TimelineEvent[] {
+  return asList(value)
+    .filter((item) => asRecord(item) !== undefined)
+    .map((item) => ({ date: asText(field(item, "date")), label: asText(field(item, "label")), description: asText(field(item, "description")) }));
+}
+
 export function renderTimeline(config: unknown, context: RenderContext): void {
   const { ctx, width, height } = context;
   const record = asRecord(config) ?? {};
-  const events: TimelineEvent[] = asList(field(record, "events"))
-    .filter((item) => asRecord(item) !== undefined)
-    .map((item) => ({ date: asText(field(item, "date")), label: asText(field(item, "label")), description: asText(field(item, "description")) }));
+  const events = readEvents(field(record, "events"));
   if (events.length === 0) {
     drawCentredNotice(context, "时间轴为空");
     return;

@@ -39,10 +39,22 @@ function labelPoint(sets: VennSet[], region: number[], cx: number, cy: number, R
   return [(c2[0] + c3[0]) / 2 + 0.3 * s, (c2[1] + c3[1]) / 2 + 0.2 * s];
 }
 
+/** The first three sets that are objects, each coloured in its turn unless it names a colour. */
+function readSets(value: unknown): Omit<VennSet, "centre">[] {
+  return asList(value)
+    .filter((item) => asRecord(item) !== undefined)
+    .slice(0, 3)
+    .map((item, i) => ({
+      label: asText(field(item, "label")),
+      colour: asColour(field(item, "color"), SET_COLOURS[i % SET_COLOURS.length]),
+      values: asList(field(item, "values")).map((text) => asText(text)),
+    }));
+}
+
 export function renderVenn(config: unknown, context: RenderContext): void {
   const { ctx, width, height } = context;
   const record = asRecord(config) ?? {};
-  const items = asList(field(record, "sets")).filter((item) => asRecord(item) !== undefined).slice(0, 3);
+  const items = readSets(field(record, "sets"));
   if (items.length < 2) {
     drawCentredNotice(context, "韦恩图至少需要 2 个集合");
     return;
@@ -64,12 +76,7 @@ export function renderVenn(config: unknown, context: RenderContext): void {
           [cx + d * Math.cos(Math.PI / 6), cy - d * Math.sin(Math.PI / 6)],
           [cx, cy + d],
         ];
-  const sets: VennSet[] = items.map((item, i) => ({
-    label: asText(field(item, "label")),
-    colour: asColour(field(item, "color"), SET_COLOURS[i % SET_COLOURS.length]),
-    values: asList(field(item, "values")).map((value) => asText(value)),
-    centre: centres[i],
-  }));
+  const sets: VennSet[] = items.map((item, i) => ({ ...item, centre: centres[i] }));
   const alpha = (colour: string) => (/^#[0-9a-fA-F]{6}$/.test(colour) ? `${colour}55` : colour);
   for (const set of sets) drawCircle(ctx, set.centre, R, { fill: alpha(set.colour) });
   for (const set of sets) drawCircle(ctx, set.centre, R, { stroke: set.colour, width: 2.5 });
