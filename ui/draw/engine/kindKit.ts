@@ -6,13 +6,16 @@ import { withState } from "./state";
 import { drawText } from "./text";
 import type { DiagramRenderer, DrawingContext, Point, RenderContext } from "./types";
 
+type PaletteEntry = "ink" | "muted" | "faint" | "alert" | "red" | "blue" | "green" | "violet" | "purple";
+
 /**
  * The colours the kinds share, named by what they paint. The accents tell
- * one curve, ray, arrow or part from another; two violets stand side by side
- * because the chemistry and biology kinds draw one and the physics kinds the
- * other.
+ * one curve, ray, arrow or part from another; violet and purple are two
+ * accents, not one, as the molecular biology kind draws both side by side.
+ * Entries are typed as plain text so that a kind can hand any configured
+ * colour where it hands a palette entry.
  */
-export const PALETTE: Readonly<Record<"ink" | "muted" | "faint" | "alert" | "red" | "blue" | "green" | "violet" | "purple", string>> = {
+export const PALETTE: Readonly<Record<PaletteEntry, string>> = {
   /** Texts, outlines and the lines of most drawings. */
   ink: "#1f2937",
   /** Secondary texts, axes and auxiliary marks. */
