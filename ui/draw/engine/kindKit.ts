@@ -62,6 +62,8 @@ export const NOTICE = {
   empty: { fontSize: 16, color: PALETTE.ink },
   /** Nothing to draw, in the biology kinds. */
   emptySmall: { fontSize: 13, color: PALETTE.ink },
+  /** A list with nothing to draw, in the physics kinds. */
+  emptyMuted: { fontSize: 13, color: PALETTE.muted },
   /** A config that cannot be drawn, in the physics kinds. */
   error: { fontSize: 16, color: PALETTE.alert },
   /** A config that cannot be drawn, in the chemistry kinds. */

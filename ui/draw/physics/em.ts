@@ -1,7 +1,7 @@
 // Electromagnetism pictures: magnetic field lines with direction arrows, a
 // solenoid with its poles, and a conductor in a magnetic field (the force on
 // a current, and the current induced in a moving rod).
-import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawLine, drawRect, drawText, drawTitle, field, finiteNumber, PALETTE } from "../engine/core";
+import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawPolyline, fieldGrid } from "./physicsDrawing";
 
@@ -10,8 +10,6 @@ const MAX_ARROWS = 360;
 const MAX_TURNS = 500;
 const ELLIPSE_SAMPLES = 72;
 const deg = (angle: number) => (angle * Math.PI) / 180;
-const noData = (ctx: DrawingContext, width: number, height: number, text: string) =>
-  drawText(ctx, text, width / 2 - 60, height / 2, { fontSize: 13, color: PALETTE.muted });
 
 function ellipsePoints([x, y]: Point, rx: number, ry: number): Point[] {
   return Array.from({ length: ELLIPSE_SAMPLES + 1 }, (_, i) => {
@@ -49,35 +47,57 @@ function drawFieldLine(ctx: DrawingContext, line: unknown): void {
 function drawMagneticField(ctx: DrawingContext, config: unknown, width: number, height: number): void {
   const lines = asList(field(config, "fieldLines"));
   for (const line of lines) drawFieldLine(ctx, line);
-  if (lines.length === 0) noData(ctx, width, height, "（无磁感线数据）");
+  if (lines.length === 0) drawInsetNotice(ctx, width, height, "（无磁感线数据）", 60, NOTICE.emptyMuted);
   drawText(ctx, "⊗ 垂直纸面向里   ⊙ 垂直纸面向外", 24, height - 30, { fontSize: 12, color: PALETTE.muted });
   drawTitle(ctx, "磁感线");
 }
 
-function drawSolenoid(ctx: DrawingContext, config: unknown, width: number, height: number): void {
+interface Solenoid {
+  at: Point;
+  length: number;
+  /** Never negative. */
+  radius: number;
+  turns: number;
+  rightwards: boolean;
+  showPoles: boolean;
+}
+
+/** The configured solenoid, or undefined when it lacks a position, a finite length or radius, or a turn. */
+function readSolenoid(config: unknown): Solenoid | undefined {
   const record = field(config, "solenoid");
   const at = asPoint(field(record, "position"));
   const [length, radius] = [finiteNumber(field(record, "length"), Number.NaN), finiteNumber(field(record, "radius"), Number.NaN)];
   const turns = clampCount(field(record, "turns"), 0, MAX_TURNS, 0);
-  if (!asRecord(record) || !at || !Number.isFinite(length) || !Number.isFinite(radius) || turns < 1) {
-    noData(ctx, width, height, "（无螺线管数据）");
+  if (!asRecord(record) || !at || !Number.isFinite(length) || !Number.isFinite(radius) || turns < 1) return undefined;
+  return {
+    at,
+    length,
+    radius: Math.max(0, radius),
+    turns,
+    rightwards: asText(field(record, "currentDirection")) === "left_to_right",
+    showPoles: asBoolean(field(record, "showPoles"), true),
+  };
+}
+
+function drawSolenoid(ctx: DrawingContext, config: unknown, width: number, height: number): void {
+  const solenoid = readSolenoid(config);
+  if (solenoid === undefined) {
+    drawInsetNotice(ctx, width, height, "（无螺线管数据）", 60, NOTICE.emptyMuted);
     drawTitle(ctx, "螺线管");
     return;
   }
-  const [x, y] = at;
-  const r = Math.max(0, radius);
+  const { at: [x, y], length, radius: r, turns, rightwards, showPoles } = solenoid;
   const outline = { color: PALETTE.ink, width: 2 };
   drawLine(ctx, [x, y - r], [x + length, y - r], outline);
   drawLine(ctx, [x, y + r], [x + length, y + r], outline);
   drawCircle(ctx, [x, y], r, { stroke: PALETTE.ink, width: 2 });
   drawCircle(ctx, [x + length, y], r, { stroke: PALETTE.ink, width: 2 });
   for (let k = 0; k < turns; k++) drawPolyline(ctx, ellipsePoints([x + (length * (k + 0.5)) / turns, y], 0.32 * r, r), { color: PALETTE.ink, width: 1.25 });
-  const rightwards = asText(field(record, "currentDirection")) === "left_to_right";
   const yc = y - r - 14;
   const [from, to]: [Point, Point] = [[x + 20, yc], [x + length - 20, yc]];
   drawArrow(ctx, rightwards ? from : to, rightwards ? to : from, { color: PALETTE.red, width: 1.5 });
   drawText(ctx, "电流 I", x + length / 2, yc - 6, { fontSize: 12, color: PALETTE.red, align: "center" });
-  if (asBoolean(field(record, "showPoles"), true)) {
+  if (showPoles) {
     const [left, right] = rightwards ? [["S", PALETTE.blue], ["N", PALETTE.red]] : [["N", PALETTE.red], ["S", PALETTE.blue]];
     const pole = { fontSize: 22, bold: true, align: "center" as const, baseline: "middle" as const };
     drawText(ctx, left[0], x - r - 16, y, { ...pole, color: left[1] });

@@ -1,7 +1,7 @@
 // Thermodynamics pictures: P-V processes (isothermal and adiabatic ones drawn
 // as PV = c and PV^γ = c through their first point), a heating curve with
 // its plateaus, and heat flowing from a hot body to a cold one.
-import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawLine, drawRect, drawSubtitle, drawText, drawTitle, field, PALETTE, tableEntry } from "../engine/core";
+import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawInsetNotice, drawLine, drawRect, drawSubtitle, drawText, drawTitle, field, NOTICE, PALETTE, tableEntry } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawPolyline } from "./physicsDrawing";
 
@@ -30,8 +30,6 @@ function drawThermoAxes(ctx: DrawingContext, config: unknown, width: number, hei
 }
 
 const titleOf = (config: unknown, fallback: string) => asText(field(config, "title")) || fallback;
-const noData = (ctx: DrawingContext, width: number, height: number, text: string) =>
-  drawText(ctx, text, width / 2 - 60, height / 2, { fontSize: 13, color: PALETTE.muted });
 
 interface Process {
   type: string;
@@ -77,7 +75,7 @@ function drawPvDiagram(ctx: DrawingContext, config: unknown, width: number, heig
   const processes = readProcesses(config);
   drawTitle(ctx, titleOf(config, "P-V 图"));
   if (processes.length === 0) {
-    noData(ctx, width, height, "（无过程数据）");
+    drawInsetNotice(ctx, width, height, "（无过程数据）", 60, NOTICE.emptyMuted);
     return;
   }
   const all = processes.flatMap((p) => p.points);
@@ -110,7 +108,7 @@ function drawHeatingCurve(ctx: DrawingContext, config: unknown, width: number, h
     if (range) phases.push({ name: asText(field(item, "name")), range, dashed: asText(field(item, "style")) === "dashed" });
   }
   if (phases.length === 0) {
-    noData(ctx, width, height, "（无相变数据）");
+    drawInsetNotice(ctx, width, height, "（无相变数据）", 60, NOTICE.emptyMuted);
     drawTitle(ctx, titleOf(config, "相变图"));
     return;
   }
