@@ -1,6 +1,7 @@
 // What every diagram kind draws the same way: the palette, the title and
-// heading, the notices for a config that has nothing to show, and the guard
-// that keeps a failure inside the canvas. Kinds reach it through core.ts.
+// heading, the notices for a config that has nothing to show, the guard
+// that keeps a failure inside the canvas, and the shapes that kinds of more
+// than one group draw. Kinds reach it through core.ts.
 import { asRecord } from "./guards";
 import { withState } from "./state";
 import { drawText } from "./text";
@@ -153,6 +154,31 @@ export function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: 
     ctx.strokeStyle = stroke;
     ctx.lineWidth = width;
     ctx.setLineDash([]);
+    ctx.stroke();
+  });
+}
+
+export interface StrokeStyle {
+  color: string;
+  width: number;
+  /** Dash pattern; solid when absent. */
+  dash?: number[];
+  /** Round line ends when set; the context's own otherwise. */
+  roundCaps?: boolean;
+}
+
+/** An open polyline through the points, with round joins; fewer than two points draw nothing. */
+export function drawPolyline(ctx: DrawingContext, points: readonly Point[], style: StrokeStyle): void {
+  if (points.length < 2) return;
+  withState(ctx, () => {
+    ctx.strokeStyle = style.color;
+    ctx.lineWidth = style.width;
+    ctx.lineJoin = "round";
+    ctx.setLineDash(style.dash ?? []);
+    if (style.roundCaps) ctx.lineCap = "round";
+    ctx.beginPath();
+    ctx.moveTo(points[0][0], points[0][1]);
+    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
     ctx.stroke();
   });
 }

@@ -2,9 +2,8 @@
 // shells filled 2·n² at a time) or a radioactive decay (parent, daughter and
 // the emitted particle). Any failure while drawing adds the kind's error text
 // over what was drawn.
-import { asBoolean, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import { asBoolean, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawPolyline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { drawPolyline } from "./physicsDrawing";
 
 interface Element {
   z: number;

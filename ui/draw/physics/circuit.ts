@@ -1,9 +1,8 @@
 // School circuit diagrams: a series loop laid out automatically, or a
 // parallel or mixed circuit on a grid joined by listed wires.
-import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawText, drawTitle, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawText, drawTitle, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawCircuitSymbol } from "./circuitSymbols";
-import { drawPolyline } from "./physicsDrawing";
 
 type Topology = "series" | "parallel" | "mixed";
 

@@ -1,8 +1,7 @@
 // The fourteen circuit symbols, each drawn horizontally around its centre
 // with leads from its terminals (centre ± half-length) to its body.
-import { drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, PALETTE, withState } from "../engine/core";
+import { drawArrow, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { drawPolyline } from "./physicsDrawing";
 
 const LEAD = { color: PALETTE.ink, width: 1.8 };
 

@@ -1,9 +1,9 @@
 // Electromagnetism pictures: magnetic field lines with direction arrows, a
 // solenoid with its poles, and a conductor in a magnetic field (the force on
 // a current, and the current induced in a moving rod).
-import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
+import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawRect, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawPolyline, fieldGrid } from "./physicsDrawing";
+import { fieldGrid } from "./physicsDrawing";
 
 /** The most arrows on one field line and turns on one solenoid, whatever the config asks. */
 const MAX_ARROWS = 360;

@@ -1,8 +1,8 @@
 // Free-body pictures: a scene (incline, ground, pulley, spring, pendulum),
 // the objects on it and the force arrows acting on them.
-import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, finiteNumber, PALETTE, tableEntry, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, finiteNumber, PALETTE, tableEntry, withState } from "../engine/core";
 import type { Coord2D, DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawHatching, drawPolyline, zigzagPoints } from "./physicsDrawing";
+import { drawHatching, zigzagPoints } from "./physicsDrawing";
 
 const HATCH = { color: PALETTE.faint, width: 1 };
 const HALF = 16;

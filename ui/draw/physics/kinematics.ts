@@ -1,8 +1,8 @@
 // Kinematics scenes: a projectile with its numbers, uniform circular motion
 // and simple harmonic motion with its oscillation graph.
-import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawRect, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { drawHatching, drawPolyline, oneDecimal, zigzagPoints } from "./physicsDrawing";
+import { drawHatching, oneDecimal, zigzagPoints } from "./physicsDrawing";
 
 const G = 9.8;
 

@@ -1,35 +1,10 @@
-// Drawing pieces the physics kinds share: polylines, hatching, the zigzag
-// of springs and coils, and the grid of field symbols.
-import { drawLine, withState } from "../engine/core";
-import type { DrawingContext, Point } from "../engine/core";
+// Drawing pieces the physics kinds share: hatching, the zigzag of springs
+// and coils, and the grid of field symbols.
+import { drawLine } from "../engine/core";
+import type { DrawingContext, Point, StrokeStyle } from "../engine/core";
 
 /** The most strokes one hatched edge draws, however long the edge is. */
 const MAX_HATCH_STROKES = 400;
-
-export interface StrokeStyle {
-  color: string;
-  width: number;
-  /** Dash pattern; solid when absent. */
-  dash?: number[];
-  /** Round line ends when set; the context's own otherwise. */
-  roundCaps?: boolean;
-}
-
-/** An open polyline through the points. */
-export function drawPolyline(ctx: DrawingContext, points: readonly Point[], style: StrokeStyle): void {
-  if (points.length < 2) return;
-  withState(ctx, () => {
-    ctx.strokeStyle = style.color;
-    ctx.lineWidth = style.width;
-    ctx.lineJoin = "round";
-    ctx.setLineDash(style.dash ?? []);
-    if (style.roundCaps) ctx.lineCap = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
-    ctx.stroke();
-  });
-}
 
 /**
  * Short strokes from (p, fixed) by (dx, dy), for p from `from` to `to` every

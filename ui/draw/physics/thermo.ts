@@ -1,9 +1,8 @@
 // Thermodynamics pictures: P-V processes (isothermal and adiabatic ones drawn
 // as PV = c and PV^γ = c through their first point), a heating curve with
 // its plateaus, and heat flowing from a hot body to a cold one.
-import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawInsetNotice, drawLine, drawRect, drawSubtitle, drawText, drawTitle, field, NOTICE, PALETTE, tableEntry } from "../engine/core";
+import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawInsetNotice, drawLine, drawPolyline, drawRect, drawSubtitle, drawText, drawTitle, field, NOTICE, PALETTE, tableEntry } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawPolyline } from "./physicsDrawing";
 
 const GAMMA = 5 / 3;
 const PROCESS_COLOURS: Record<string, string> = { isothermal: PALETTE.blue, adiabatic: PALETTE.red, isobaric: PALETTE.green, isochoric: PALETTE.purple };

@@ -1,10 +1,8 @@
 // Wave pictures on one set of axes: a travelling wave with its wavelength and
 // amplitude marks, a standing wave with nodes and antinodes, and two waves
 // interfering. "λ" is written out because the text markup has no word for it.
-import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
-import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawPolyline } from "./physicsDrawing";
-import type { StrokeStyle } from "./physicsDrawing";
+import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
+import type { DrawingContext, Point, RenderContext, StrokeStyle } from "../engine/core";
 
 const DASHED = [8, 4];
 /** The most node or antinode dots one standing wave draws, however short its wavelength. */

@@ -1,7 +1,7 @@
 // "image:icon": a row of simple icons, each drawn from a recipe around its centre.
-import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, PALETTE } from "../core";
+import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { imageRenderer, strokePolyline, translucent } from "./imageFrame";
+import { imageRenderer, translucent } from "./imageFrame";
 
 const MAX_ICONS = 200;
 const MAX_SIZE = 4000;
@@ -73,7 +73,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePolyline(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], WHITE, 2 * w);
+        drawPolyline(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
       },
     },
   ],
@@ -84,8 +84,8 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePolyline(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
-        strokePolyline(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
+        drawPolyline(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
+        drawPolyline(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
       },
     },
   ],
@@ -178,7 +178,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
           const sign = k % 2 === 0 ? 1 : -1;
           path.push([x + sign * 0.5 * r, top + (k + 0.5) * p], [x - sign * 0.5 * r, top + (k + 1) * p]);
         }
-        strokePolyline(ctx, path, fill, 2 * w);
+        drawPolyline(ctx, path, { color: fill, width: 2 * w, roundCaps: true });
         drawRect(ctx, x - 0.25 * r, top - 0.12 * r, 0.5 * r, 0.12 * r, { fill, stroke: PALETTE.ink, width: 0.5 * w });
         drawRect(ctx, x - 0.25 * r, top + 5 * p, 0.5 * r, 0.12 * r, { fill, stroke: PALETTE.ink, width: 0.5 * w });
       },

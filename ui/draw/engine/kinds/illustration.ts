@@ -1,7 +1,7 @@
 // "image:illustration": a person, one of six objects, or a small scene.
-import { asBoolean, asColour, asText, drawArc, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, PALETTE, withState } from "../core";
+import { asBoolean, asColour, asText, drawArc, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { imageRenderer, strokePolyline } from "./imageFrame";
+import { imageRenderer } from "./imageFrame";
 
 interface Pen {
   /** Outline width by style. */
@@ -43,8 +43,8 @@ export function drawPerson(ctx: DrawingContext, width: number, height: number, p
     ];
     drawPolygon(ctx, body, { fill: colour, stroke: PALETTE.ink, width: pen.lw });
   }
-  strokePolyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], PALETTE.ink, pen.lw);
-  strokePolyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], PALETTE.ink, pen.lw);
+  drawPolyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], { color: PALETTE.ink, width: pen.lw, roundCaps: true });
+  drawPolyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], { color: PALETTE.ink, width: pen.lw, roundCaps: true });
 }
 
 type ObjectDrawer = (ctx: DrawingContext, x: number, y: number, r: number, fill: string | undefined, lw: number) => void;

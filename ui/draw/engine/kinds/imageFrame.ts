@@ -1,8 +1,8 @@
 // What the four image kinds share: their guard (the empty state for a config
 // that is not an object, the error frame that replaces a drawing that failed
-// part-way), translucent variants of configured colours and round polylines.
-import { drawCentredNotice, drawRect, drawText, guardedRenderer, withState } from "../core";
-import type { DiagramRenderer, DrawingContext, Point, RenderContext } from "../core";
+// part-way), and translucent variants of configured colours.
+import { drawCentredNotice, drawRect, drawText, guardedRenderer } from "../core";
+import type { DiagramRenderer, DrawingContext, RenderContext } from "../core";
 
 const ERROR_COLOUR = "#ef4444";
 
@@ -32,18 +32,4 @@ const SIX_DIGIT_HEX = /^#[0-9a-fA-F]{6}$/;
  */
 export function translucent(colour: string, alpha: string): string {
   return SIX_DIGIT_HEX.test(colour) ? colour + alpha : colour;
-}
-
-/** An open polyline with round ends and joins. */
-export function strokePolyline(ctx: DrawingContext, points: readonly Point[], colour: string, width: number): void {
-  withState(ctx, () => {
-    ctx.strokeStyle = colour;
-    ctx.lineWidth = width;
-    ctx.lineCap = "round";
-    ctx.lineJoin = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
-    ctx.stroke();
-  });
 }
