@@ -6,13 +6,21 @@
 // text in a colour that stands out from what is behind it. The screenshots
 // are kept for a person to look at.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { appUrl, privateHome, repo, screenshot, sqlite, startSession, testingProgram, waitFor } from "./harness.mjs";
 
 const panelPage = `${appUrl}/draw/testing/panel.html`;
-const SAMPLES = JSON.parse(readFileSync(join(repo, "ui", "draw", "engine", "testing", "kindSamples.json"), "utf8"));
+const drawFolder = join(repo, "ui", "draw");
+/** The sample configs every kind keeps beside it, by kind id. */
+const SAMPLES = Object.fromEntries(
+  readdirSync(drawFolder, { recursive: true })
+    .filter((name) => name.endsWith(".samples.json"))
+    .sort()
+    .map((name) => JSON.parse(readFileSync(join(drawFolder, name), "utf8")))
+    .map(({ kind, samples }) => [kind, samples]),
+);
 const KINDS = Object.keys(SAMPLES);
 const STRIP_HEIGHT = 48;
 /**

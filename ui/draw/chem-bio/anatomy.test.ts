@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { findText, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText } from "../engine/testing/textPlacement";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:anatomy", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const anatomy = (config: unknown, width?: number, height?: number) => render("bio:anatomy", config, width, height);
 /** The horizontal centre of the respiratory and digestive systems on an 800 px canvas. */
 const s = 400;
 const round = (values: number[]) => values.map((v) => +v.toFixed(6));
@@ -22,7 +21,7 @@ const strokes = (ctx: RecordingContext, colour: string, width: number) =>
 
 describe("bio:anatomy circulatory system", () => {
   it("draws the body, the heart, arteries and veins beside them, flow arrows, callouts and legend", () => {
-    const ctx = render({});
+    const ctx = anatomy({});
     const [cx, cy] = [400, 310];
     const body = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#4b5563");
     expect(round(body!.path!.find((c) => c.op === "ellipse")!.args.slice(0, 4))).toEqual([cx, cy, 176, 208]);
@@ -45,7 +44,7 @@ describe("bio:anatomy circulatory system", () => {
   });
 
   it("leaves callouts and legend out without labels", () => {
-    expect(texts(render({ showLabels: false }))).toEqual(["血流方向", "血液循环系统"]);
+    expect(texts(anatomy({ showLabels: false }))).toEqual(["血流方向", "血液循环系统"]);
   });
 });
 
@@ -63,20 +62,20 @@ describe("bio:anatomy highlights", () => {
     ["digestive", ["", null, 7, { name: "胃" }], []],
     ["digestive", [], []],
   ])("%s with %j rings %j", (system, highlight, expected) => {
-    expect(rings(render({ system, highlight }))).toEqual(expected);
+    expect(rings(anatomy({ system, highlight }))).toEqual(expected);
   });
 
   it("highlights the trachea with two yellow lines beside its walls", () => {
-    const ctx = render({ system: "respiratory", highlight: ["trachea"] });
+    const ctx = anatomy({ system: "respiratory", highlight: ["trachea"] });
     expect(strokes(ctx, "#fde68a", 4)).toEqual([
       [s - 10, 92, s - 10, 160],
       [s + 10, 92, s + 10, 160],
     ]);
-    expect(strokes(render({ system: "respiratory" }), "#fde68a", 4)).toEqual([]);
+    expect(strokes(anatomy({ system: "respiratory" }), "#fde68a", 4)).toEqual([]);
   });
 
   it("reports a highlight that is not a list instead of drawing", () => {
-    const ctx = render({ highlight: "心脏" });
+    const ctx = anatomy({ highlight: "心脏" });
     expect(texts(ctx)).toContain("⚠ 渲染失败");
     expect(texts(ctx)).not.toContain("血液循环系统");
   });
@@ -84,7 +83,7 @@ describe("bio:anatomy highlights", () => {
 
 describe("bio:anatomy respiratory and digestive systems", () => {
   it("draws the airway: trachea rings every 12 px, bronchi, both lungs, and callouts at their label points", () => {
-    const ctx = render({ system: "respiratory" });
+    const ctx = anatomy({ system: "respiratory" });
     const walls = strokes(ctx, "#9333ea", 2).filter((line) => line.length === 4);
     expect(walls).toEqual([
       [s - 8, 92, s - 8, 160],
@@ -106,7 +105,7 @@ describe("bio:anatomy respiratory and digestive systems", () => {
   });
 
   it.each(["digestive", "skeletal", 5])("draws the digestive system for system %j", (system) => {
-    const ctx = render({ system });
+    const ctx = anatomy({ system });
     expect(texts(ctx)).toEqual(["食物路径", "消化系统", "口腔", "食道", "胃", "肝脏", "小肠", "大肠"]);
     const gut = strokes(ctx, "#15803d", 3);
     expect(gut).toEqual([

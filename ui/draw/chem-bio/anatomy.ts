@@ -1,9 +1,7 @@
 // bio:anatomy — the circulatory, respiratory or digestive system, with the
 // organs named in `highlight` ringed in yellow.
-import { asBoolean, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawText, field, withState } from "../engine/core";
+import { asBoolean, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawText, drawTitle, field, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawBioTitle } from "./bioText";
-import { drawEllipse } from "./cellParts";
 
 const RING = "#fde68a";
 const FLOW = "#ea580c";
@@ -34,8 +32,8 @@ function ringIfHighlighted(scene: Scene, names: readonly string[], centre: Point
 }
 
 function drawCallout(ctx: DrawingContext, from: Point, to: Point, text: string): void {
-  drawLine(ctx, from, to, { color: "#1f2937", width: 1, style: "dotted" });
-  drawText(ctx, text, to[0] + 4, to[1], { fontSize: 12, color: "#1f2937", baseline: "middle" });
+  drawLine(ctx, from, to, { color: PALETTE.ink, width: 1, style: "dotted" });
+  drawText(ctx, text, to[0] + 4, to[1], { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
 }
 
 function drawFlow(ctx: DrawingContext, from: Point, to: Point): void {
@@ -66,9 +64,9 @@ function drawHeart(ctx: DrawingContext, cx: number, cy: number): void {
     ctx.arc(cx + 9, cy - 6, 12, Math.PI, 0);
     ctx.lineTo(cx, cy + 18);
     ctx.closePath();
-    ctx.fillStyle = "#dc2626";
+    ctx.fillStyle = PALETTE.red;
     ctx.fill();
-    ctx.strokeStyle = "#dc2626";
+    ctx.strokeStyle = PALETTE.red;
     ctx.lineWidth = 2;
     ctx.setLineDash([]);
     ctx.stroke();
@@ -89,28 +87,28 @@ function drawCirculatory(scene: Scene, width: number, height: number): void {
     [[cx - 10, cy + 14], [cx - 40, cy + 90]],
     [[cx + 10, cy + 14], [cx + 40, cy + 90]],
   ];
-  for (const [from, to] of vessels) drawLine(ctx, from, to, { color: "#dc2626", width: 4 });
-  for (const [from, to] of vessels) drawLine(ctx, [from[0] + 8, from[1]], [to[0] + 8, to[1]], { color: "#2563eb", width: 4 });
+  for (const [from, to] of vessels) drawLine(ctx, from, to, { color: PALETTE.red, width: 4 });
+  for (const [from, to] of vessels) drawLine(ctx, [from[0] + 8, from[1]], [to[0] + 8, to[1]], { color: PALETTE.blue, width: 4 });
   drawFlow(ctx, [cx, cy - 50], [cx, cy - 80]);
   drawFlow(ctx, [cx, cy + 50], [cx, cy + 80]);
   drawFlowLabel(ctx, "血流方向", cx + 60, cy - 60);
   const organs: [Point, number, string][] = [
-    [[cx, cy - 90], 10, "#dc2626"],
-    [[cx - 70, cy - 40], 8, "#dc2626"],
-    [[cx + 70, cy - 40], 8, "#dc2626"],
-    [[cx - 40, cy + 90], 8, "#2563eb"],
-    [[cx + 40, cy + 90], 8, "#2563eb"],
+    [[cx, cy - 90], 10, PALETTE.red],
+    [[cx - 70, cy - 40], 8, PALETTE.red],
+    [[cx + 70, cy - 40], 8, PALETTE.red],
+    [[cx - 40, cy + 90], 8, PALETTE.blue],
+    [[cx + 40, cy + 90], 8, PALETTE.blue],
   ];
   for (const [centre, r, stroke] of organs) drawCircle(ctx, centre, r, { stroke, fill: "#fef3c7", width: 2 });
-  drawBioTitle(ctx, "血液循环系统");
+  drawTitle(ctx, "血液循环系统");
   if (!scene.labels) return;
   drawCallout(ctx, [cx + 18, cy], [cx + 100, cy + 30], "心脏");
   drawCallout(ctx, [cx, cy - 90], [cx + 60, cy - 110], "头部");
   drawCallout(ctx, [cx - 70, cy - 40], [cx - 120, cy - 60], "上肢");
   drawCallout(ctx, [cx - 40, cy + 90], [cx - 100, cy + 110], "下肢");
   const legend: [number, string, string][] = [
-    [height - 50, "#dc2626", "动脉 (含氧血)"],
-    [height - 30, "#2563eb", "静脉 (缺氧血)"],
+    [height - 50, PALETTE.red, "动脉 (含氧血)"],
+    [height - 30, PALETTE.blue, "静脉 (缺氧血)"],
   ];
   for (const [y, colour, text] of legend) {
     drawLine(ctx, [width - 180, y], [width - 140, y], { color: colour, width: 3 });
@@ -122,12 +120,12 @@ function drawRespiratory(scene: Scene, width: number): void {
   const { ctx } = scene;
   const s = width / 2;
   ringIfHighlighted(scene, ["鼻腔", "nose"], [s, 80], 12);
-  drawCircle(ctx, [s, 80], 10, { stroke: "#9333ea", fill: "#fef3c7", width: 2 });
+  drawCircle(ctx, [s, 80], 10, { stroke: PALETTE.purple, fill: "#fef3c7", width: 2 });
   if (isHighlighted(["气管", "trachea"], scene.entries)) {
     for (const x of [s - 10, s + 10]) drawLine(ctx, [x, 92], [x, 160], { color: RING, width: 4 });
   }
-  for (const x of [s - 8, s + 8]) drawLine(ctx, [x, 92], [x, 160], { color: "#9333ea", width: 2 });
-  for (let y = 100; y < 160; y += 12) drawLine(ctx, [s - 8, y], [s + 8, y], { color: "#9333ea" });
+  for (const x of [s - 8, s + 8]) drawLine(ctx, [x, 92], [x, 160], { color: PALETTE.purple, width: 2 });
+  for (let y = 100; y < 160; y += 12) drawLine(ctx, [s - 8, y], [s + 8, y], { color: PALETTE.purple });
   // The lungs go under the bronchial tree, which would otherwise be hidden inside them.
   const lungs: [number, string][] = [
     [-1, "左肺"],
@@ -139,7 +137,7 @@ function drawRespiratory(scene: Scene, width: number): void {
   }
   for (const side of [-1, 1]) {
     const t = s + side * 50;
-    drawLine(ctx, [s, 160], [t, 190], { color: "#9333ea", width: 3 });
+    drawLine(ctx, [s, 160], [t, 190], { color: PALETTE.purple, width: 3 });
     const twigs: [Point, Point][] = [
       [[t, 190], [t, 220]],
       [[t, 205], [t - 12, 215]],
@@ -147,13 +145,13 @@ function drawRespiratory(scene: Scene, width: number): void {
       [[t, 220], [t - 10, 235]],
       [[t, 220], [t + 10, 235]],
     ];
-    for (const [from, to] of twigs) drawLine(ctx, from, to, { color: "#9333ea" });
+    for (const [from, to] of twigs) drawLine(ctx, from, to, { color: PALETTE.purple });
   }
   drawFlow(ctx, [s, 94], [s, 130]);
   drawFlow(ctx, [s - 30, 170], [s - 50, 210]);
   drawFlow(ctx, [s + 30, 170], [s + 50, 210]);
   drawFlowLabel(ctx, "气流方向", s + 90, 180);
-  drawBioTitle(ctx, "呼吸系统");
+  drawTitle(ctx, "呼吸系统");
   if (!scene.labels) return;
   drawCallout(ctx, [s, 80], [s - 80, 80], "鼻腔");
   drawCallout(ctx, [s, 126], [s - 100, 126], "气管");
@@ -171,9 +169,9 @@ interface Organ {
 
 function digestiveOrgans(s: number): Organ[] {
   return [
-    { names: ["口腔", "mouth"], radius: 12, centre: [s, 70], draw: (ctx) => drawEllipse(ctx, [s, 70], 16, 8, 0, "#1f2937", "#fef3c7", 2) },
-    { names: ["食道", "esophagus"], radius: 30, centre: [s, 110], draw: (ctx) => drawLine(ctx, [s, 80], [s, 140], { color: "#16a34a", width: 4 }) },
-    { names: ["胃", "stomach"], radius: 30, centre: [s - 15, 170], draw: (ctx) => drawEllipse(ctx, [s - 15, 170], 28, 22, -0.3, "#16a34a", "#dcfce7", 2.5) },
+    { names: ["口腔", "mouth"], radius: 12, centre: [s, 70], draw: (ctx) => drawEllipse(ctx, [s, 70], 16, 8, 0, PALETTE.ink, "#fef3c7", 2) },
+    { names: ["食道", "esophagus"], radius: 30, centre: [s, 110], draw: (ctx) => drawLine(ctx, [s, 80], [s, 140], { color: PALETTE.green, width: 4 }) },
+    { names: ["胃", "stomach"], radius: 30, centre: [s - 15, 170], draw: (ctx) => drawEllipse(ctx, [s - 15, 170], 28, 22, -0.3, PALETTE.green, "#dcfce7", 2.5) },
     { names: ["肝脏", "liver"], radius: 28, centre: [s + 40, 150], draw: (ctx) => drawEllipse(ctx, [s + 40, 150], 32, 18, 0.2, "#b91c1c", "#fecaca", 2.5) },
     {
       names: ["小肠", "small intestine"],
@@ -218,7 +216,7 @@ function drawDigestive(scene: Scene, width: number): void {
   drawFlow(ctx, [s, 140], [s - 15, 150]);
   drawFlow(ctx, [s - 15, 190], [s - 15, 220]);
   drawFlowLabel(ctx, "食物路径", s + 80, 190);
-  drawBioTitle(ctx, "消化系统");
+  drawTitle(ctx, "消化系统");
   if (!scene.labels) return;
   drawCallout(ctx, [s, 70], [s + 100, 70], "口腔");
   drawCallout(ctx, [s, 110], [s - 100, 110], "食道");

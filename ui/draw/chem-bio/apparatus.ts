@@ -1,9 +1,9 @@
 // Laboratory glassware with coloured liquid layers: a test tube, a beaker, a
 // conical flask, a distillation set and a filtration set. Layers stack from
 // the vessel's bottom and are clipped to its inside.
-import { asBoolean, asColour, asList, asText, clampNumber, drawArrow, drawLine, drawPolygon, drawText, field, withState } from "../engine/core";
+import { asBoolean, asColour, asList, asText, clampNumber, drawArrow, drawLine, drawPolygon, drawText, field, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { chemRenderer, INK, RED } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 const GLASS = "#e0f2fe";
 
@@ -47,7 +47,7 @@ function drawGlass(ctx: DrawingContext, trace: () => void, fillOverOutline: bool
     ctx.beginPath();
     trace();
     ctx.fillStyle = GLASS;
-    ctx.strokeStyle = INK;
+    ctx.strokeStyle = PALETTE.ink;
     ctx.lineWidth = 2;
     ctx.lineJoin = "round";
     if (fillOverOutline) {
@@ -115,7 +115,7 @@ function drawTube(ctx: DrawingContext, cx: number, cy: number, substances: Subst
     ctx.lineTo(cx + 30, cy - 100);
   };
   drawGlass(ctx, trace, true);
-  drawLine(ctx, [cx - 36, cy - 100], [cx + 36, cy - 100], { color: INK, width: 2 });
+  drawLine(ctx, [cx - 36, cy - 100], [cx + 36, cy - 100], { color: PALETTE.ink, width: 2 });
   drawStraightLayers(ctx, trace, substances, cx, 28, cy + 100, 200);
 }
 
@@ -132,7 +132,7 @@ function drawBeaker(ctx: DrawingContext, cx: number, cy: number, substances: Sub
   drawGlass(ctx, trace, true);
   for (let k = 1; k <= 5; k++) {
     const y = cy - 80 + (160 * k) / 6;
-    drawLine(ctx, [cx + 62, y], [cx + 70, y], { color: INK, width: 1 });
+    drawLine(ctx, [cx + 62, y], [cx + 70, y], { color: PALETTE.ink, width: 1 });
   }
   drawStraightLayers(ctx, trace, substances, cx, 68, cy + 80, 160);
 }
@@ -153,7 +153,7 @@ function drawFlask(ctx: DrawingContext, cx: number, cy: number, substances: Subs
     [cx + 15, cy - 95],
   ]);
   drawGlass(ctx, trace, true);
-  drawLine(ctx, [cx - 20, cy - 95], [cx + 20, cy - 95], { color: INK, width: 2 });
+  drawLine(ctx, [cx - 20, cy - 95], [cx + 20, cy - 95], { color: PALETTE.ink, width: 2 });
   const base = cy + 95;
   drawLayers(
     ctx,
@@ -177,8 +177,8 @@ function drawDistillation(ctx: DrawingContext, width: number, height: number, su
   const fx = 0.25 * width;
   const fy = 0.55 * height;
   drawGlass(ctx, () => ctx.arc(fx, fy, 50, 0, Math.PI * 2), false);
-  drawLine(ctx, [fx - 10, fy - 50], [fx - 10, fy - 100], { color: INK, width: 2 });
-  drawLine(ctx, [fx + 10, fy - 50], [fx + 10, fy - 100], { color: INK, width: 2 });
+  drawLine(ctx, [fx - 10, fy - 50], [fx - 10, fy - 100], { color: PALETTE.ink, width: 2 });
+  drawLine(ctx, [fx + 10, fy - 50], [fx + 10, fy - 100], { color: PALETTE.ink, width: 2 });
   const first = substances[0];
   if (first) {
     withState(ctx, () => {
@@ -199,9 +199,9 @@ function drawDistillation(ctx: DrawingContext, width: number, height: number, su
   const px = length > 0 ? (-(b[1] - a[1]) / length) * 14 : 0;
   const py = length > 0 ? ((b[0] - a[0]) / length) * 14 : 0;
   for (const side of [-1, 0, 1]) {
-    drawLine(ctx, [a[0] + side * px, a[1] + side * py], [b[0] + side * px, b[1] + side * py], { color: INK, width: 1.5 });
+    drawLine(ctx, [a[0] + side * px, a[1] + side * py], [b[0] + side * px, b[1] + side * py], { color: PALETTE.ink, width: 1.5 });
   }
-  for (const end of [a, b]) drawLine(ctx, [end[0] - px, end[1] - py], [end[0] + px, end[1] + py], { color: INK, width: 1.5 });
+  for (const end of [a, b]) drawLine(ctx, [end[0] - px, end[1] - py], [end[0] + px, end[1] + py], { color: PALETTE.ink, width: 1.5 });
   const top = fy + 80;
   drawPolygon(
     ctx,
@@ -211,7 +211,7 @@ function drawDistillation(ctx: DrawingContext, width: number, height: number, su
       [fx + 14, top + 24],
       [fx - 14, top + 24],
     ],
-    { fill: "#92400e", stroke: INK, width: 1.5 },
+    { fill: "#92400e", stroke: PALETTE.ink, width: 1.5 },
   );
   withState(ctx, () => {
     ctx.beginPath();
@@ -221,11 +221,11 @@ function drawDistillation(ctx: DrawingContext, width: number, height: number, su
     ctx.fillStyle = "#ea580c";
     ctx.fill();
   });
-  drawText(ctx, "加热", fx, top + 40, { fontSize: 11, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, "加热", fx, top + 40, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "middle" });
   if (showFlow) {
     const m: Point = [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2];
-    drawArrow(ctx, [m[0] - 20, m[1] + 6], [m[0] + 20, m[1] - 6], { color: RED, width: 2, headSize: 10 });
-    drawText(ctx, "蒸气→冷凝", m[0], m[1] - 18, { fontSize: 11, color: RED, align: "center", baseline: "middle" });
+    drawArrow(ctx, [m[0] - 20, m[1] + 6], [m[0] + 20, m[1] - 6], { color: PALETTE.red, width: 2, headSize: 10 });
+    drawText(ctx, "蒸气→冷凝", m[0], m[1] - 18, { fontSize: 11, color: PALETTE.red, align: "center", baseline: "middle" });
   }
 }
 
@@ -243,8 +243,8 @@ function drawFiltration(ctx: DrawingContext, width: number, height: number, subs
     },
     false,
   );
-  drawLine(ctx, [cx - 4, cy + 30], [cx - 4, cy + 80], { color: INK, width: 2 });
-  drawLine(ctx, [cx + 4, cy + 30], [cx + 4, cy + 80], { color: INK, width: 2 });
+  drawLine(ctx, [cx - 4, cy + 30], [cx - 4, cy + 80], { color: PALETTE.ink, width: 2 });
+  drawLine(ctx, [cx + 4, cy + 30], [cx + 4, cy + 80], { color: PALETTE.ink, width: 2 });
   drawPolygon(
     ctx,
     [
@@ -257,7 +257,7 @@ function drawFiltration(ctx: DrawingContext, width: number, height: number, subs
   );
   const flaskY = 0.7 * height;
   drawFlask(ctx, cx, flaskY, substances);
-  drawArrow(ctx, [cx, cy + 50], [cx, flaskY - 80], { color: RED, width: 2, headSize: 10 });
+  drawArrow(ctx, [cx, cy + 50], [cx, flaskY - 80], { color: PALETTE.red, width: 2, headSize: 10 });
 }
 
 const TITLES: Record<string, string> = { tube: "试管", beaker: "烧杯", flask: "锥形瓶", distillation: "蒸馏装置", filtration: "过滤装置" };
@@ -273,8 +273,8 @@ export const renderApparatus = chemRenderer((config, { ctx, width, height }) => 
   else if (type === "distillation") drawDistillation(ctx, width, height, substances, asBoolean(field(config, "showFlow"), false));
   else if (type === "filtration") drawFiltration(ctx, width, height, substances);
   asList(field(config, "labels"), 50).forEach((label, i) => {
-    drawText(ctx, asText(label, "", 200), width - 16, 60 + 22 * i, { fontSize: 12, color: INK, align: "right", baseline: "middle" });
+    drawText(ctx, asText(label, "", 200), width - 16, 60 + 22 * i, { fontSize: 12, color: PALETTE.ink, align: "right", baseline: "middle" });
   });
   const title = Object.prototype.hasOwnProperty.call(TITLES, type) ? TITLES[type] : "实验装置";
-  drawText(ctx, title, width / 2, 24, { fontSize: 14, bold: true, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, title, width / 2, 24, { fontSize: 14, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
 });

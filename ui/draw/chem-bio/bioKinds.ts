@@ -6,7 +6,7 @@
 // add it to BIO_RENDERERS under its kind id. The order below is fixed and
 // already lists every biology kind; registration follows it.
 import { registerGroup } from "../engine/core";
-import type { GroupRenderers } from "../engine/core";
+import type { DiagramRenderer } from "../engine/core";
 import { renderAnatomy } from "./anatomy";
 import { renderCell } from "./cell";
 import { renderEcology } from "./ecology";
@@ -18,7 +18,7 @@ export const BIO_KINDS = ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecol
 
 export type BioKind = (typeof BIO_KINDS)[number];
 
-const BIO_RENDERERS: GroupRenderers<BioKind> = {
+const BIO_RENDERERS: Record<BioKind, DiagramRenderer> = {
   "bio:cell": renderCell,
   "bio:genetics": renderGenetics,
   "bio:molecular": renderMolecular,

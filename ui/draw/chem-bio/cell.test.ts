@@ -1,18 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { arcs, findText, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText } from "../engine/testing/textPlacement";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:cell", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
-const arcs = (ctx: RecordingContext) =>
-  ctx.paints().flatMap((p) => (p.path ?? []).filter((c) => c.op === "arc").map((c) => ({ x: c.args[0], y: c.args[1], r: c.args[2], paint: p })));
+const cell = (config: unknown, width?: number, height?: number) => render("bio:cell", config, width, height);
 const ellipses = (ctx: RecordingContext) =>
   ctx.paints("stroke").flatMap((p) => (p.path ?? []).filter((c) => c.op === "ellipse").map((c) => ({ args: c.args, paint: p })));
 
 describe("bio:cell animal and plant cells", () => {
   it("draws the animal membrane, nucleus and callouts around the cell's centre", () => {
-    const ctx = render({});
+    const ctx = cell({});
     const [cx, cy, rx] = [400, 310, 210];
     const ry = 0.78 * rx;
     const membrane = ellipses(ctx).find((e) => e.paint.state.strokeStyle === "#1f2937");
@@ -35,13 +32,13 @@ describe("bio:cell animal and plant cells", () => {
     ["animal", "动物细胞"],
     ["plant", "植物细胞"],
   ])("draws only the outline and a short title for a %s cell without organelles", (type, title) => {
-    const ctx = render({ type, showOrganelles: false });
+    const ctx = cell({ type, showOrganelles: false });
     expect(texts(ctx)).toEqual([title]);
     expect(arcs(ctx)).toHaveLength(0);
   });
 
   it("draws the plant wall, membrane and vacuole, and leaves the callouts out without labels", () => {
-    const ctx = render({ type: "plant", labels: false });
+    const ctx = cell({ type: "plant", labels: false });
     const W = 360;
     const H = 216;
     const wall = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#92400e");
@@ -51,11 +48,11 @@ describe("bio:cell animal and plant cells", () => {
     expect(vacuole?.state.lineDash.length).toBeGreaterThan(0);
     expect(vacuole?.path?.[0].args.map((v) => +v.toFixed(6))).toEqual([400 - 0.25 * W, 310 - 0.2 * H, 0.5 * W, +(0.4 * H).toFixed(6)]);
     expect(texts(ctx)).toEqual(["植物细胞结构"]);
-    expect(texts(render({ type: "plant" }))).toEqual(["细胞核", "叶绿体", "液泡", "细胞壁", "线粒体", "植物细胞结构"]);
+    expect(texts(cell({ type: "plant" }))).toEqual(["细胞核", "叶绿体", "液泡", "细胞壁", "线粒体", "植物细胞结构"]);
   });
 
   it("draws nothing at all for an unknown cell type", () => {
-    const ctx = render({ type: "bacterium" });
+    const ctx = cell({ type: "bacterium" });
     expect(ctx.texts()).toHaveLength(0);
     expect(ctx.paints()).toHaveLength(0);
   });
@@ -69,12 +66,12 @@ describe("bio:cell division stages", () => {
     ["meiosis", "ANAPHASE2", ["减Ⅱ后期", "(姐妹分离)"]],
     ["meiosis", "all", ["减Ⅰ前期", "(同源染色体配对)", "减Ⅰ中期", "(四分体排列)", "减Ⅰ后期", "(同源分离)", "减Ⅱ中期", "减Ⅱ后期", "(姐妹分离)"]],
   ])("%s with stage %s names the stages drawn", (type, stage, names) => {
-    const ctx = render({ type, stage });
+    const ctx = cell({ type, stage });
     expect(texts(ctx)).toEqual([...names, type === "mitosis" ? "有丝分裂" : "减数分裂"]);
   });
 
   it("lays mitosis stages out in columns with their names centred under each cell", () => {
-    const ctx = render({ type: "mitosis" });
+    const ctx = cell({ type: "mitosis" });
     const c = 720 / 4;
     const d = Math.min(c, 500);
     const cells = arcs(ctx).filter((a) => a.paint.state.strokeStyle === "#1f2937" && a.paint.state.lineWidth === 2);
@@ -86,7 +83,7 @@ describe("bio:cell division stages", () => {
   });
 
   it("puts the metaphase chromosomes on the equator between the spindle poles", () => {
-    const ctx = render({ type: "mitosis", stage: "metaphase" });
+    const ctx = cell({ type: "mitosis", stage: "metaphase" });
     const d = Math.min(720, 500);
     const [x, y, r] = [400, 50 + d / 2, 0.4 * d];
     const poles = arcs(ctx).filter((a) => a.r === 4 && a.paint.state.fillStyle === "#1f2937");
@@ -97,7 +94,7 @@ describe("bio:cell division stages", () => {
   });
 
   it("draws meiosis cells with spindles and two-line names, the first bold", () => {
-    const ctx = render({ type: "meiosis", stage: "prophase1" });
+    const ctx = cell({ type: "meiosis", stage: "prophase1" });
     const d = Math.min(720, 480);
     const r = 0.38 * d;
     const [first, second] = ["减Ⅰ前期", "(同源染色体配对)"].map((t) => ctx.texts().find((d2) => d2.text === t));
@@ -109,11 +106,11 @@ describe("bio:cell division stages", () => {
   });
 
   it("leaves the stage names out without labels", () => {
-    expect(texts(render({ type: "meiosis", labels: false }))).toEqual(["减数分裂"]);
+    expect(texts(cell({ type: "meiosis", labels: false }))).toEqual(["减数分裂"]);
   });
 
   it("reports a stage that is not text instead of drawing a guess", () => {
-    const ctx = render({ type: "mitosis", stage: 3 });
+    const ctx = cell({ type: "mitosis", stage: 3 });
     expect(texts(ctx)).toContain("⚠ 渲染失败");
     expect(texts(ctx)).not.toContain("有丝分裂");
   });

@@ -1,6 +1,6 @@
 // bio:cell — an animal or plant cell with its organelles, or the stages of
 // mitosis or meiosis drawn side by side.
-import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field } from "../engine/core";
+import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import {
   drawCallout,
@@ -15,7 +15,6 @@ import {
   drawSpindle,
   drawTetrad,
 } from "./cellParts";
-import { drawBioTitle } from "./bioText";
 
 const QUARTER = Math.PI / 2;
 
@@ -26,7 +25,7 @@ function drawAnimalCell(ctx: DrawingContext, width: number, height: number, orga
   const ry = 0.78 * rx;
   drawMembraneEllipse(ctx, [cx, cy], rx, ry);
   if (!organelles) {
-    drawBioTitle(ctx, "动物细胞", 30);
+    drawTitle(ctx, "动物细胞", 24, 30);
     return;
   }
   const nucleus: Point = [cx - 0.25 * rx, cy - 0.2 * ry];
@@ -45,7 +44,7 @@ function drawAnimalCell(ctx: DrawingContext, width: number, height: number, orga
     drawCallout(ctx, [cx + 0.1 * rx, cy + 0.55 * ry], [cx + 0.55 * rx, cy + 0.8 * ry], "溶酶体");
     drawCallout(ctx, [cx + 0.6 * rx, cy], [cx + 0.95 * rx, cy - 0.2 * ry], "细胞膜");
   }
-  drawBioTitle(ctx, "动物细胞结构", 30);
+  drawTitle(ctx, "动物细胞结构", 24, 30);
 }
 
 function drawPlantCell(ctx: DrawingContext, width: number, height: number, organelles: boolean, labels: boolean): void {
@@ -56,12 +55,12 @@ function drawPlantCell(ctx: DrawingContext, width: number, height: number, organ
   const left = cx - W / 2;
   const top = cy - H / 2;
   drawRect(ctx, left, top, W, H, { stroke: "#92400e", fill: "#fde68a", width: 4 });
-  drawRect(ctx, left + 6, top + 6, W - 12, H - 12, { stroke: "#1f2937", fill: "#fef3c7", width: 1.5 });
+  drawRect(ctx, left + 6, top + 6, W - 12, H - 12, { stroke: PALETTE.ink, fill: "#fef3c7", width: 1.5 });
   if (!organelles) {
-    drawBioTitle(ctx, "植物细胞", 30);
+    drawTitle(ctx, "植物细胞", 24, 30);
     return;
   }
-  drawRect(ctx, cx - 0.25 * W, cy - 0.2 * H, 0.5 * W, 0.4 * H, { stroke: "#2563eb", fill: "#bfdbfe", width: 1.5, dashed: true });
+  drawRect(ctx, cx - 0.25 * W, cy - 0.2 * H, 0.5 * W, 0.4 * H, { stroke: PALETTE.blue, fill: "#bfdbfe", width: 1.5, dashed: true });
   const nucleus: Point = [cx - 0.3 * W, cy];
   drawNucleus(ctx, nucleus, 0.13 * H);
   const chloroplasts: Point[] = [
@@ -79,7 +78,7 @@ function drawPlantCell(ctx: DrawingContext, width: number, height: number, organ
     drawCallout(ctx, [left, top], [cx - 0.4 * W, cy - 0.55 * H], "细胞壁");
     drawCallout(ctx, [cx - 0.15 * W, cy + 0.32 * H], [cx - 0.4 * W, cy + 0.45 * H], "线粒体");
   }
-  drawBioTitle(ctx, "植物细胞结构", 30);
+  drawTitle(ctx, "植物细胞结构", 24, 30);
 }
 
 type StageDrawer = (ctx: DrawingContext, centre: Point, r: number) => void;
@@ -95,8 +94,8 @@ const MITOSIS: readonly Stage[] = [
     id: "prophase",
     name: ["前期"],
     draw: (ctx, [x, y], r) => {
-      drawCircle(ctx, [x - 0.6 * r, y - 0.6 * r], 4, { fill: "#1f2937" });
-      drawCircle(ctx, [x + 0.6 * r, y - 0.6 * r], 4, { fill: "#1f2937" });
+      drawCircle(ctx, [x - 0.6 * r, y - 0.6 * r], 4, { fill: PALETTE.ink });
+      drawCircle(ctx, [x + 0.6 * r, y - 0.6 * r], 4, { fill: PALETTE.ink });
       drawChromosome(ctx, [x - 0.2 * r, y - 0.3 * r], 0.6 * Math.PI);
       drawChromosome(ctx, [x + 0.1 * r, y + 0.1 * r], -0.4 * Math.PI);
       drawChromosome(ctx, [x + 0.25 * r, y - 0.1 * r], 0.8 * Math.PI);
@@ -126,9 +125,9 @@ const MITOSIS: readonly Stage[] = [
     name: ["末期"],
     draw: (ctx, [x, y], r) => {
       drawSpindle(ctx, [x, y], 0.95 * r);
-      for (const side of [-1, 1]) drawCircle(ctx, [x + side * 0.4 * r, y], 0.32 * r, { stroke: "#7c3aed", fill: "#ede9fe", width: 1.5 });
-      drawLine(ctx, [x, y - r], [x, y - 0.5 * r], { color: "#1f2937" });
-      drawLine(ctx, [x, y + 0.5 * r], [x, y + r], { color: "#1f2937" });
+      for (const side of [-1, 1]) drawCircle(ctx, [x + side * 0.4 * r, y], 0.32 * r, { stroke: PALETTE.violet, fill: "#ede9fe", width: 1.5 });
+      drawLine(ctx, [x, y - r], [x, y - 0.5 * r], { color: PALETTE.ink });
+      drawLine(ctx, [x, y + 0.5 * r], [x, y + r], { color: PALETTE.ink });
     },
   },
 ];
@@ -186,19 +185,19 @@ function drawDivision(ctx: DrawingContext, width: number, height: number, meiosi
   const top = meiosis ? 60 : 50;
   stages.forEach((s, i) => {
     const centre: Point = [40 + i * c + c / 2, top + d / 2];
-    drawCircle(ctx, centre, r, { stroke: "#1f2937", fill: "#fef3c7", width: 2 });
+    drawCircle(ctx, centre, r, { stroke: PALETTE.ink, fill: "#fef3c7", width: 2 });
     if (meiosis) drawSpindle(ctx, centre, 0.95 * r);
     s.draw(ctx, centre, r);
     if (!labels) return;
     if (meiosis) {
       s.name.forEach((line, n) => {
-        drawText(ctx, line, centre[0], centre[1] + r + 22 + 16 * n, { fontSize: 12, color: "#7c3aed", bold: n === 0, align: "center" });
+        drawText(ctx, line, centre[0], centre[1] + r + 22 + 16 * n, { fontSize: 12, color: PALETTE.violet, bold: n === 0, align: "center" });
       });
     } else {
-      drawText(ctx, s.name[0], centre[0], centre[1] + r + 22, { fontSize: 14, color: "#7c3aed", bold: true, align: "center" });
+      drawText(ctx, s.name[0], centre[0], centre[1] + r + 22, { fontSize: 14, color: PALETTE.violet, bold: true, align: "center" });
     }
   });
-  drawBioTitle(ctx, meiosis ? "减数分裂" : "有丝分裂");
+  drawTitle(ctx, meiosis ? "减数分裂" : "有丝分裂");
 }
 
 export function renderCell(config: unknown, { ctx, width, height }: RenderContext): void {

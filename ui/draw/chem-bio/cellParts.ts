@@ -1,23 +1,10 @@
 // The organelles and chromosome figures that the cell drawings are made of.
 // Every part is drawn around a centre in canvas pixels; rotations are in
 // radians, clockwise on screen.
-import { drawArc, drawCircle, drawLine, drawText, withState } from "../engine/core";
+import { drawArc, drawCircle, drawEllipse, drawLine, drawText, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
 
 const DEG = Math.PI / 180;
-
-export function drawEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number, stroke: string, fill: string, width: number): void {
-  withState(ctx, () => {
-    ctx.beginPath();
-    ctx.ellipse(centre[0], centre[1], Math.max(0, rx), Math.max(0, ry), rotation, 0, Math.PI * 2);
-    ctx.fillStyle = fill;
-    ctx.fill();
-    ctx.strokeStyle = stroke;
-    ctx.lineWidth = width;
-    ctx.setLineDash([]);
-    ctx.stroke();
-  });
-}
 
 /** Runs `draw` in a frame moved to `centre` and turned by `rotation`. */
 function inFrame(ctx: DrawingContext, centre: Point, rotation: number, draw: () => void): void {
@@ -29,19 +16,19 @@ function inFrame(ctx: DrawingContext, centre: Point, rotation: number, draw: () 
 }
 
 export function drawMembraneEllipse(ctx: DrawingContext, centre: Point, rx: number, ry: number): void {
-  drawEllipse(ctx, centre, rx, ry, 0, "#1f2937", "#fef3c7", 2.5);
+  drawEllipse(ctx, centre, rx, ry, 0, PALETTE.ink, "#fef3c7", 2.5);
 }
 
 export function drawNucleus(ctx: DrawingContext, [x, y]: Point, r: number): void {
-  drawCircle(ctx, [x, y], r, { stroke: "#7c3aed", fill: "#ede9fe", width: 2 });
-  drawCircle(ctx, [x + 0.3 * r, y - 0.2 * r], 0.3 * r, { stroke: "#dc2626", fill: "#dc2626", width: 1 });
-  drawCircle(ctx, [x, y], r - 3, { stroke: "#7c3aed", width: 0.8, dashed: true });
+  drawCircle(ctx, [x, y], r, { stroke: PALETTE.violet, fill: "#ede9fe", width: 2 });
+  drawCircle(ctx, [x + 0.3 * r, y - 0.2 * r], 0.3 * r, { stroke: PALETTE.red, fill: PALETTE.red, width: 1 });
+  drawCircle(ctx, [x, y], r - 3, { stroke: PALETTE.violet, width: 0.8, dashed: true });
 }
 
 export function drawMitochondrion(ctx: DrawingContext, centre: Point, rx: number, ry: number, rotation: number): void {
-  drawEllipse(ctx, centre, rx, ry, rotation, "#16a34a", "#dcfce7", 1.5);
+  drawEllipse(ctx, centre, rx, ry, rotation, PALETTE.green, "#dcfce7", 1.5);
   inFrame(ctx, centre, rotation, () => {
-    for (const x of [-rx / 2, 0, rx / 2]) drawLine(ctx, [x, -0.6 * ry], [x, 0.6 * ry], { color: "#16a34a" });
+    for (const x of [-rx / 2, 0, rx / 2]) drawLine(ctx, [x, -0.6 * ry], [x, 0.6 * ry], { color: PALETTE.green });
   });
 }
 
@@ -56,7 +43,7 @@ export function drawChloroplast(ctx: DrawingContext, [x, y]: Point, rx: number, 
 export function drawReticulum(ctx: DrawingContext, a: Point, b: Point): void {
   const at = (k: number): Point => [a[0] + ((b[0] - a[0]) * k) / 8, a[1] + ((b[1] - a[1]) * k) / 8];
   withState(ctx, () => {
-    ctx.strokeStyle = "#2563eb";
+    ctx.strokeStyle = PALETTE.blue;
     ctx.lineWidth = 2;
     ctx.setLineDash([]);
     ctx.beginPath();
@@ -83,16 +70,16 @@ export function drawLysosome(ctx: DrawingContext, centre: Point, r: number): voi
 
 export function drawChromosome(ctx: DrawingContext, centre: Point, rotation: number): void {
   inFrame(ctx, centre, rotation, () => {
-    drawLine(ctx, [-8, -6], [8, 6], { color: "#dc2626" });
-    drawLine(ctx, [-8, 6], [8, -6], { color: "#dc2626" });
-    drawCircle(ctx, [0, 0], 2, { fill: "#dc2626" });
+    drawLine(ctx, [-8, -6], [8, 6], { color: PALETTE.red });
+    drawLine(ctx, [-8, 6], [8, -6], { color: PALETTE.red });
+    drawCircle(ctx, [0, 0], 2, { fill: PALETTE.red });
   });
 }
 
 export function drawSpindle(ctx: DrawingContext, [x, y]: Point, r: number): void {
   for (const pole of [[x, y - r], [x, y + r]] as Point[]) {
-    for (let i = -3; i <= 3; i++) drawLine(ctx, pole, [x + i * 0.18 * r, y], { color: "#6b7280", width: 1 });
-    drawCircle(ctx, pole, 4, { fill: "#1f2937" });
+    for (let i = -3; i <= 3; i++) drawLine(ctx, pole, [x + i * 0.18 * r, y], { color: PALETTE.muted, width: 1 });
+    drawCircle(ctx, pole, 4, { fill: PALETTE.ink });
   }
 }
 
@@ -100,7 +87,7 @@ export function drawTetrad(ctx: DrawingContext, [x, y]: Point): void {
   drawChromosome(ctx, [x, y - 6], Math.PI / 2);
   drawChromosome(ctx, [x, y + 6], Math.PI / 2);
   withState(ctx, () => {
-    ctx.strokeStyle = "#7c3aed";
+    ctx.strokeStyle = PALETTE.violet;
     ctx.lineWidth = 1;
     ctx.setLineDash([3, 3]);
     ctx.beginPath();
@@ -111,6 +98,6 @@ export function drawTetrad(ctx: DrawingContext, [x, y]: Point): void {
 }
 
 export function drawCallout(ctx: DrawingContext, from: Point, to: Point, text: string): void {
-  drawLine(ctx, from, to, { color: "#1f2937", width: 1, style: "dotted" });
-  drawText(ctx, text, to[0] + 4, to[1] - 4, { fontSize: 12, color: "#1f2937", baseline: "bottom" });
+  drawLine(ctx, from, to, { color: PALETTE.ink, width: 1, style: "dotted" });
+  drawText(ctx, text, to[0] + 4, to[1] - 4, { fontSize: 12, color: PALETTE.ink, baseline: "bottom" });
 }

@@ -1,30 +1,20 @@
 import { describe, expect, it } from "vitest";
-import { hostileSweep, noticeDrawn, renderProblem, renderRecorded, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
-import { placed } from "../engine/testing/textPlacement";
+import { hostileSweep, noticeDrawn, renderProblem, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
+import { arcs, placed, rects, render, texts } from "../engine/testing/readers";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { buildLattice } from "./crystal";
 
-const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
-
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
 
-/** A text as placed, with its drawn position, rounded centre and middle, and whether it is bold. */
+/** A text as placed, with its centre, right end and middle rounded, and whether it is bold. */
 const placedText = (t: DrawnText) => {
   const at = placed(t);
-  return { ...at, x: t.x, y: t.y, centreX: round(at.centreX), rightX: round(at.rightX), middleY: round(at.middleY), bold: t.font.includes("bold") };
+  return { ...at, centreX: round(at.centreX), rightX: round(at.rightX), middleY: round(at.middleY), bold: t.font.includes("bold") };
 };
 const findText = (ctx: RecordingContext, text: string) => {
   const found = ctx.texts().find((t) => t.text === text);
   return found && placedText(found);
 };
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
-
-const arcs = (ctx: RecordingContext) =>
-  ctx.paints().flatMap((paint) =>
-    (paint.path ?? [])
-      .filter((c) => c.op === "arc")
-      .map((c) => ({ x: c.args[0], y: c.args[1], r: c.args[2], op: paint.op, fill: paint.state.fillStyle, stroke: paint.state.strokeStyle, width: paint.state.lineWidth })),
-  );
 
 /** Every stroked two-point segment, as drawn by drawLine. */
 const segments = (ctx: RecordingContext) =>
@@ -32,13 +22,6 @@ const segments = (ctx: RecordingContext) =>
     .paints("stroke")
     .filter((p) => p.path?.length === 2 && p.path[0].op === "moveTo" && p.path[1].op === "lineTo")
     .map((p) => ({ from: p.path![0].args, to: p.path![1].args, color: p.state.strokeStyle, width: p.state.lineWidth, dash: p.state.lineDash }));
-
-const rects = (ctx: RecordingContext) =>
-  ctx.paints().flatMap((paint) =>
-    (paint.path ?? [])
-      .filter((c) => c.op === "rect")
-      .map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], op: paint.op, fill: paint.state.fillStyle, stroke: paint.state.strokeStyle, width: paint.state.lineWidth })),
-  );
 
 const close = (a: number, b: number) => Math.abs(a - b) < 1e-6;
 

@@ -6,7 +6,7 @@
 // it here and add it to CHEM_RENDERERS under its kind id. The order below is
 // fixed and already lists every chemistry kind; registration follows it.
 import { registerGroup } from "../engine/core";
-import type { GroupRenderers } from "../engine/core";
+import type { DiagramRenderer } from "../engine/core";
 import { renderApparatus } from "./apparatus";
 import { renderCrystal } from "./crystal";
 import { renderFormula } from "./formula";
@@ -27,7 +27,7 @@ export const CHEM_KINDS = [
 
 export type ChemKind = (typeof CHEM_KINDS)[number];
 
-const CHEM_RENDERERS: GroupRenderers<ChemKind> = {
+const CHEM_RENDERERS: Record<ChemKind, DiagramRenderer> = {
   "chem:molecule": renderMolecule,
   "chem:formula": renderFormula,
   "chem:structure": renderStructure,

@@ -1,9 +1,9 @@
 // A small piece of one of five crystal lattices, as balls and sticks in an
 // isometric view: bonds join atoms closer than the lattice's bond length,
 // and nearer atoms are drawn over farther ones.
-import { asBoolean, asText, drawCircle, drawLine, drawText, field, project3D } from "../engine/core";
+import { asBoolean, asText, drawCentredNotice, drawCircle, drawLine, drawText, field, NOTICE, PALETTE, project3D } from "../engine/core";
 import type { Point, Point3D } from "../engine/core";
-import { chemRenderer, drawNotice, INK } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 export interface LatticeAtom {
   position: Point3D;
@@ -41,7 +41,7 @@ function latticeAtoms(type: string, n: number): { atoms: LatticeAtom[]; limit: n
   switch (type) {
     case "nacl":
       return {
-        atoms: cubePoints(n).map(([p, sum]) => (sum % 2 === 0 ? atom(p, "#16a34a", 0.45, "Cl") : atom(p, "#92400e", 0.32, "Na"))),
+        atoms: cubePoints(n).map(([p, sum]) => (sum % 2 === 0 ? atom(p, PALETTE.green, 0.45, "Cl") : atom(p, "#92400e", 0.32, "Na"))),
         limit: 1.01,
         title: "NaCl 型离子晶体",
       };
@@ -52,23 +52,23 @@ function latticeAtoms(type: string, n: number): { atoms: LatticeAtom[]; limit: n
           for (let k = 0; k < n; k++) centres.push(atom([i + 0.5 - n / 2, j + 0.5 - n / 2, k + 0.5 - n / 2], "#ca8a04", 0.5, "Cs"));
         }
       }
-      return { atoms: [...cubePoints(n).map(([p]) => atom(p, "#16a34a", 0.4, "Cl")), ...centres], limit: 0.88, title: "CsCl 型离子晶体" };
+      return { atoms: [...cubePoints(n).map(([p]) => atom(p, PALETTE.green, 0.4, "Cl")), ...centres], limit: 0.88, title: "CsCl 型离子晶体" };
     }
     case "diamond":
       return {
-        atoms: DIAMOND_POINTS.map(([x, y, z]) => atom([x - 0.5, y - 0.5, z - 0.5], "#1f2937", 0.32, "C")),
+        atoms: DIAMOND_POINTS.map(([x, y, z]) => atom([x - 0.5, y - 0.5, z - 0.5], PALETTE.ink, 0.32, "C")),
         limit: 0.45,
         title: "金刚石原子晶体",
       };
     case "graphite": {
       const layer = ([cx, cy, cz]: Point3D) => [
-        atom([cx, cy, cz], "#1f2937", 0.3, "C"),
-        ...Array.from({ length: 6 }, (_, k) => atom([cx + 0.7 * Math.cos((k * Math.PI) / 3), cy + 0.7 * Math.sin((k * Math.PI) / 3), cz], "#1f2937", 0.3, "C")),
+        atom([cx, cy, cz], PALETTE.ink, 0.3, "C"),
+        ...Array.from({ length: 6 }, (_, k) => atom([cx + 0.7 * Math.cos((k * Math.PI) / 3), cy + 0.7 * Math.sin((k * Math.PI) / 3), cz], PALETTE.ink, 0.3, "C")),
       ];
       return { atoms: [...layer([-0.5, -0.5, -0.3]), ...layer([0, 0, 0.3])], limit: 0.75, title: "石墨原子晶体" };
     }
     case "metal":
-      return { atoms: cubePoints(n).map(([p]) => atom(p, "#2563eb", 0.4, "M")), limit: 1.01, title: "金属晶体（简单立方）" };
+      return { atoms: cubePoints(n).map(([p]) => atom(p, PALETTE.blue, 0.4, "M")), limit: 1.01, title: "金属晶体（简单立方）" };
     default:
       return undefined;
   }
@@ -93,7 +93,7 @@ export const renderCrystal = chemRenderer((config, context) => {
   const { ctx, width, height } = context;
   const lattice = buildLattice(asText(field(config, "type"), "nacl"), asBoolean(field(config, "unitCellOnly"), false));
   if (!lattice) {
-    drawNotice(context, "（未识别晶体类型）");
+    drawCentredNotice(context, "（未识别晶体类型）", NOTICE.errorSmall);
     return;
   }
   const scale = 0.12 * Math.min(width, height);
@@ -102,14 +102,14 @@ export const renderCrystal = chemRenderer((config, context) => {
     return [x * scale + width / 2, y * scale + height / 2];
   });
   if (asBoolean(field(config, "showBonds"), true)) {
-    for (const [i, j] of lattice.bonds) drawLine(ctx, screen[i], screen[j], { color: "#6b7280", width: 1 });
+    for (const [i, j] of lattice.bonds) drawLine(ctx, screen[i], screen[j], { color: PALETTE.muted, width: 1 });
   }
   const showLabels = asBoolean(field(config, "showLabels"), false);
   const order = lattice.atoms.map((_, i) => i).sort((i, j) => lattice.atoms[i].position[2] - lattice.atoms[j].position[2] || i - j);
   for (const i of order) {
     const { radius, colour, label, position } = lattice.atoms[i];
-    drawCircle(ctx, screen[i], radius * scale * (1 + 0.08 * position[2]), { fill: colour, stroke: INK, width: 1 });
+    drawCircle(ctx, screen[i], radius * scale * (1 + 0.08 * position[2]), { fill: colour, stroke: PALETTE.ink, width: 1 });
     if (showLabels) drawText(ctx, label, screen[i][0], screen[i][1], { fontSize: 9, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
   }
-  drawText(ctx, lattice.title, width / 2, 30, { fontSize: 14, bold: true, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, lattice.title, width / 2, 30, { fontSize: 14, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
 });

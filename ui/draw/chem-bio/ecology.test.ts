@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { findText, render, texts } from "../engine/testing/readers";
 import type { DrawCall, RecordingContext } from "../engine/testing/recordingContext";
-import { findText } from "../engine/testing/textPlacement";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:ecology", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const ecology = (config: unknown, width?: number, height?: number) => render("bio:ecology", config, width, height);
 const round = (n: number) => +n.toFixed(6);
 /** The filled rounded boxes: their centre (from the first corner arc), width and fill. */
 const boxes = (ctx: RecordingContext) =>
@@ -19,7 +18,7 @@ const arrowTips = (ctx: RecordingContext, colour: string) =>
 
 describe("bio:ecology food chain", () => {
   it("lines the default chain up centred on one row, arrows from box edge to box edge with 能量 above", () => {
-    const ctx = render({});
+    const ctx = ecology({});
     // d = min(90, 720 / 4 − 30) = 90, row y = 300, first centre (800 − 480) / 2 + 45.
     const centres = [205, 335, 465, 595];
     expect(boxes(ctx).map((b) => [round((b.left + b.right) / 2), b.right - b.left, round((b.top + b.bottom) / 2), b.bottom - b.top, b.fill])).toEqual(
@@ -35,7 +34,7 @@ describe("bio:ecology food chain", () => {
   });
 
   it("colours boxes by role and leaves the explanations out without labels", () => {
-    const ctx = render({
+    const ctx = ecology({
       labels: false,
       organisms: [
         { name: "藻类", role: "producer" },
@@ -53,7 +52,7 @@ describe("bio:ecology food web", () => {
   const rowY = (level: number) => 112.5 + 125 * level;
 
   it("places the default web in rows by level and ends every default flow's arrow on its target box's edge", () => {
-    const ctx = render({ type: "foodweb" });
+    const ctx = ecology({ type: "foodweb" });
     const placedBoxes = boxes(ctx).map((b) => [round((b.left + b.right) / 2), round((b.top + b.bottom) / 2), b.right - b.left, b.bottom - b.top]);
     expect(placedBoxes).toEqual([
       [225, rowY(0), 70, 36],
@@ -83,7 +82,7 @@ describe("bio:ecology food web", () => {
   });
 
   it("skips flows that name an organism not listed, and labels the others above their midpoint", () => {
-    const ctx = render({
+    const ctx = ecology({
       type: "foodweb",
       organisms: [
         { name: "草", role: "producer", level: 0 },
@@ -105,7 +104,7 @@ describe("bio:ecology food web", () => {
 
 describe("bio:ecology energy pyramid", () => {
   it("draws four bands from a triangle at the apex, naming the organisms of each level and ignoring levels above 3", () => {
-    const ctx = render({
+    const ctx = ecology({
       type: "pyramid",
       organisms: [
         { name: "草", role: "producer", level: 0 },
@@ -133,7 +132,7 @@ describe("bio:ecology energy pyramid", () => {
 
   it("puts the arrow's texts to its right where the canvas leaves room", () => {
     // 1200 × 400: P = (350 − 70)·1.2 = 336, arrow at 600 + 336 + 30.
-    const ctx = render({ type: "pyramid" }, 1200, 400);
+    const ctx = ecology({ type: "pyramid" }, 1200, 400);
     expect(arrowTips(ctx, "#2563eb")).toEqual([[966, 70]]);
     expect(ctx.texts().filter((t) => t.text === "能量" || t.text === "减少").map((t) => [t.x, t.y])).toEqual([
       [978, 210],
@@ -142,7 +141,7 @@ describe("bio:ecology energy pyramid", () => {
   });
 
   it("has no organisms by default, and no explanations without labels", () => {
-    expect(texts(render({ type: "pyramid", labels: false }))).toEqual(["顶级消费者", "次级消费者", "初级消费者", "生产者", "生态金字塔"]);
+    expect(texts(ecology({ type: "pyramid", labels: false }))).toEqual(["顶级消费者", "次级消费者", "初级消费者", "生产者", "生态金字塔"]);
   });
 });
 
@@ -155,7 +154,7 @@ describe("bio:ecology matter cycles", () => {
     [{ type: "cycle", cycle: "sulfur" }, "物质循环", "大气 CO₂"],
     [{ type: "cycle", cycle: "constructor" }, "物质循环", "大气 CO₂"],
   ])("%j draws six stages under %s, the first (%s) at the top", (config, title, first) => {
-    const ctx = render(config);
+    const ctx = ecology(config);
     expect(texts(ctx)).toContain(title);
     expect(texts(ctx)).toContain("箭头: 物质流动方向 (循环过程)");
     // Centre (400, 300), radius 0.32·500 = 160.
@@ -170,7 +169,7 @@ describe("bio:ecology matter cycles", () => {
   });
 
   it("runs each arrow clockwise to the next stage, 26 px short of both discs' centres", () => {
-    const ctx = render({ type: "cycle", cycle: "water", labels: false });
+    const ctx = ecology({ type: "cycle", cycle: "water", labels: false });
     const tips = arrowTips(ctx, "#2563eb");
     expect(tips).toHaveLength(6);
     // Neighbouring stages are one radius (160 px) apart; the last arrow returns to the top stage.
@@ -188,20 +187,20 @@ describe("bio:ecology missing and untrusted data", () => {
     ["foodchain", "食物链"],
     ["foodweb", "食物网"],
   ])("says a %s without organisms has no data", (type, title) => {
-    const ctx = render({ type, organisms: [] });
+    const ctx = ecology({ type, organisms: [] });
     expect(texts(ctx)).toEqual(["（无生物数据）", title]);
     expect(ctx.texts()[0]).toMatchObject({ x: 340, y: 300, fontSize: 13 });
   });
 
   it("reports an organism without a name", () => {
-    const ctx = render({ type: "foodweb", organisms: [{ name: "草" }, { role: "consumer", level: 1 }] });
+    const ctx = ecology({ type: "foodweb", organisms: [{ name: "草" }, { role: "consumer", level: 1 }] });
     expect(texts(ctx)).toEqual(expect.arrayContaining(["⚠ 渲染失败", "第 2 个生物缺少 name"]));
     expect(boxes(ctx)).toHaveLength(0);
   });
 
   it("holds the default flows of a huge web to a bounded number of arrows", () => {
     const organisms = Array.from({ length: 500 }, (_, i) => ({ name: `o${i}`, role: "consumer", level: i % 2 }));
-    const ctx = render({ type: "foodweb", organisms });
+    const ctx = ecology({ type: "foodweb", organisms });
     expect(arrowTips(ctx, "#1f2937")).toHaveLength(500);
   });
 
@@ -227,7 +226,7 @@ describe("bio:ecology missing and untrusted data", () => {
 
 describe("bio:ecology roles named like object members", () => {
   it.each(["toString", "constructor", "valueOf"])("fills an organism of role %s in the colour of an unknown role", (role) => {
-    const ctx = renderRecorded({ kind: "bio:ecology", config: { type: "foodchain", organisms: [{ name: "草", role }] } });
+    const ctx = ecology({ type: "foodchain", organisms: [{ name: "草", role }] });
     const fills = ctx.paints("fill").map((p) => p.state.fillStyle);
     expect(fills).toContain("#dc2626");
     expect(fills.some((fill) => typeof fill !== "string")).toBe(false);

@@ -1,27 +1,7 @@
 // bio:ecology — a food chain, a food web, an energy pyramid, or the carbon,
 // nitrogen or water cycle.
-import {
-  MAX_LIST_ITEMS,
-  asBoolean,
-  asList,
-  asRecord,
-  asText,
-  clampCount,
-  drawArrow,
-  drawCircle,
-  drawMessageLines,
-  drawPolygon,
-  drawText,
-  field,
-  fontString,
-  tableEntry,
-  withState,
-} from "../engine/core";
+import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, PALETTE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { boxExit } from "../engine/kinds/conceptMap";
-import { traceRoundedRect } from "../engine/kinds/graphShared";
-import { drawBioTitle, drawEmptyState, drawFootnote } from "./bioText";
-import { measure } from "./chemShared";
 
 export interface Organism {
   name: string;
@@ -29,7 +9,7 @@ export interface Organism {
   level: number;
 }
 
-const ROLE_COLOURS: Record<string, string> = { producer: "#16a34a", consumer: "#dc2626", decomposer: "#7c3aed" };
+const ROLE_COLOURS: Record<string, string> = { producer: PALETTE.green, consumer: PALETTE.red, decomposer: PALETTE.violet };
 
 const organism = (name: string, role: string, level: number): Organism => ({ name, role, level });
 
@@ -62,9 +42,9 @@ function readOrganisms(value: unknown, defaults: readonly Organism[]): Organisms
 function drawOrganismBox(ctx: DrawingContext, [x, y]: Point, w: number, h: number, { name, role }: Organism): void {
   withState(ctx, () => {
     traceRoundedRect(ctx, x - w / 2, y - h / 2, w, h, 8);
-    ctx.fillStyle = tableEntry(ROLE_COLOURS, role) ?? "#dc2626";
+    ctx.fillStyle = tableEntry(ROLE_COLOURS, role) ?? PALETTE.red;
     ctx.fill();
-    ctx.strokeStyle = "#1f2937";
+    ctx.strokeStyle = PALETTE.ink;
     ctx.lineWidth = 2;
     ctx.setLineDash([]);
     ctx.stroke();
@@ -81,10 +61,10 @@ function drawFoodChain(ctx: DrawingContext, width: number, height: number, organ
   organisms.forEach((o, i) => drawOrganismBox(ctx, [centreX(i), y], d, 40, o));
   for (let i = 0; i + 1 < count; i++) {
     const [from, to] = [centreX(i) + d / 2, centreX(i + 1) - d / 2];
-    drawArrow(ctx, [from, y], [to, y], { color: "#1f2937", width: 2 });
-    if (labels) drawText(ctx, "能量", (from + to) / 2, y - 14, { fontSize: 10, color: "#2563eb", align: "center" });
+    drawArrow(ctx, [from, y], [to, y], { color: PALETTE.ink, width: 2 });
+    if (labels) drawText(ctx, "能量", (from + to) / 2, y - 14, { fontSize: 10, color: PALETTE.blue, align: "center" });
   }
-  drawBioTitle(ctx, "食物链");
+  drawTitle(ctx, "食物链");
   if (labels) drawFootnote(ctx, height, "箭头方向: 能量流动方向 (被捕食者 → 捕食者)");
 }
 
@@ -142,21 +122,21 @@ function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organis
   for (const flow of readFlows(flowsValue, organisms)) {
     const [from, to] = [byName.get(flow.from), byName.get(flow.to)];
     if (from === undefined || to === undefined) continue;
-    drawArrow(ctx, boxExit(from, 35, 18, to), boxExit(to, 35, 18, from), { color: "#1f2937", width: 1.5 });
+    drawArrow(ctx, boxExit(from, 35, 18, to), boxExit(to, 35, 18, from), { color: PALETTE.ink, width: 1.5 });
     if (labels && flow.label !== "") {
-      drawText(ctx, flow.label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2 - 8, { fontSize: 10, color: "#2563eb", align: "center" });
+      drawText(ctx, flow.label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2 - 8, { fontSize: 10, color: PALETTE.blue, align: "center" });
     }
   }
   organisms.forEach((o, i) => drawOrganismBox(ctx, positions[i], 70, 36, o));
-  drawBioTitle(ctx, "食物网");
+  drawTitle(ctx, "食物网");
   if (labels) drawFootnote(ctx, height, "绿色=生产者  红色=消费者  紫色=分解者");
 }
 
 const PYRAMID_BANDS: readonly { text: string; fill: string; level: number }[] = [
-  { text: "顶级消费者", fill: "#7c3aed", level: 3 },
-  { text: "次级消费者", fill: "#dc2626", level: 2 },
+  { text: "顶级消费者", fill: PALETTE.violet, level: 3 },
+  { text: "次级消费者", fill: PALETTE.red, level: 2 },
   { text: "初级消费者", fill: "#ea580c", level: 1 },
-  { text: "生产者", fill: "#16a34a", level: 0 },
+  { text: "生产者", fill: PALETTE.green, level: 0 },
 ];
 
 function drawPyramid(ctx: DrawingContext, width: number, height: number, organisms: readonly Organism[], labels: boolean): void {
@@ -169,25 +149,25 @@ function drawPyramid(ctx: DrawingContext, width: number, height: number, organis
     const [top, bottom] = [bandY(g), bandY(g + 1)];
     const [upper, lower] = [(p * g) / 4, (p * (g + 1)) / 4];
     const corners: Point[] = [[cx - upper, top], [cx + upper, top], [cx + lower, bottom], [cx - lower, bottom]];
-    drawPolygon(ctx, corners, { fill: band.fill, stroke: "#1f2937", width: 2 });
+    drawPolygon(ctx, corners, { fill: band.fill, stroke: PALETTE.ink, width: 2 });
     const middle = (top + bottom) / 2;
     drawText(ctx, band.text, cx, middle, { fontSize: 13, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
     const names = organisms.filter((o) => o.level === band.level).map((o) => o.name);
     if (names.length > 0) drawText(ctx, names.join("、"), cx, middle + 18, { fontSize: 11, color: "#fef3c7", align: "center", baseline: "middle" });
   });
   const arrowX = cx + p + 30;
-  drawArrow(ctx, [arrowX, base], [arrowX, apex], { color: "#2563eb", width: 2 });
+  drawArrow(ctx, [arrowX, base], [arrowX, apex], { color: PALETTE.blue, width: 2 });
   if (labels) {
     // Right of the arrow, unless that runs off the canvas (as it does whenever the width bounds the
     // pyramid): then left of it.
     const middle = (base + apex) / 2;
-    const textWidth = Math.max(...["能量", "减少"].map((text) => measure(ctx, text, fontString(12, false, true))));
+    const textWidth = Math.max(...["能量", "减少"].map((text) => plainTextWidth(ctx, text, fontString(12, false, true))));
     const fits = arrowX + 12 + textWidth <= width;
-    const options = { fontSize: 12, bold: true, color: "#2563eb", align: fits ? "left" : "right" } as const;
+    const options = { fontSize: 12, bold: true, color: PALETTE.blue, align: fits ? "left" : "right" } as const;
     drawText(ctx, "能量", fits ? arrowX + 12 : arrowX - 12, middle, options);
     drawText(ctx, "减少", fits ? arrowX + 12 : arrowX - 12, middle + 16, options);
   }
-  drawBioTitle(ctx, "生态金字塔");
+  drawTitle(ctx, "生态金字塔");
   if (labels) drawFootnote(ctx, height, "每级能量传递效率约 10% (能量逐级递减)");
 }
 
@@ -197,7 +177,7 @@ const CYCLES: Record<string, { stages: readonly string[]; title: string }> = {
   water: { stages: ["海洋蒸发", "云 (水汽)", "降水", "地表径流", "地下水", "植物蒸腾"], title: "水循环" },
 };
 
-const STAGE_FILLS = ["#16a34a", "#ea580c", "#16a34a", "#dc2626", "#7c3aed", "#2563eb"];
+const STAGE_FILLS = [PALETTE.green, "#ea580c", PALETTE.green, PALETTE.red, PALETTE.violet, PALETTE.blue];
 
 function drawCycle(ctx: DrawingContext, width: number, height: number, cycleName: string, labels: boolean): void {
   const cycle = Object.prototype.hasOwnProperty.call(CYCLES, cycleName) ? CYCLES[cycleName] : { stages: CYCLES.carbon.stages, title: "物质循环" };
@@ -212,14 +192,14 @@ function drawCycle(ctx: DrawingContext, width: number, height: number, cycleName
     const length = Math.hypot(to[0] - from[0], to[1] - from[1]);
     if (length <= 52) return;
     const [ux, uy] = [(to[0] - from[0]) / length, (to[1] - from[1]) / length];
-    drawArrow(ctx, [from[0] + 26 * ux, from[1] + 26 * uy], [to[0] - 26 * ux, to[1] - 26 * uy], { color: "#2563eb", width: 2 });
+    drawArrow(ctx, [from[0] + 26 * ux, from[1] + 26 * uy], [to[0] - 26 * ux, to[1] - 26 * uy], { color: PALETTE.blue, width: 2 });
   });
   cycle.stages.forEach((stage, i) => {
     const at = stageAt(i);
-    drawCircle(ctx, at, 22, { stroke: "#1f2937", fill: STAGE_FILLS[i], width: 2 });
+    drawCircle(ctx, at, 22, { stroke: PALETTE.ink, fill: STAGE_FILLS[i], width: 2 });
     drawText(ctx, stage, at[0], at[1], { fontSize: 10, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
   });
-  drawBioTitle(ctx, cycle.title);
+  drawTitle(ctx, cycle.title);
   if (labels) drawFootnote(ctx, height, "箭头: 物质流动方向 (循环过程)");
 }
 
@@ -242,8 +222,8 @@ export function renderEcology(config: unknown, { ctx, width, height }: RenderCon
   }
   const title = type === "foodchain" ? "食物链" : "食物网";
   if (organisms.length === 0) {
-    drawEmptyState(ctx, width, height, "（无生物数据）");
-    drawBioTitle(ctx, title);
+    drawInsetNotice(ctx, width, height, "（无生物数据）", 60, NOTICE.emptySmall);
+    drawTitle(ctx, title);
   } else if (type === "foodchain") drawFoodChain(ctx, width, height, organisms, labels);
   else drawFoodWeb(ctx, width, height, organisms, field(config, "flows"), labels);
 }

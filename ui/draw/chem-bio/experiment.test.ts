@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { findText, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText } from "../engine/testing/textPlacement";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:experiment", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const experiment = (config: unknown, width?: number, height?: number) => render("bio:experiment", config, width, height);
 /** The specimen cells as [x, y, rx, ry]. */
 const fieldCells = (ctx: RecordingContext) =>
   ctx
@@ -14,7 +13,7 @@ const fieldCells = (ctx: RecordingContext) =>
 
 describe("bio:experiment microscope field", () => {
   it("draws the field, a centred grid of cells with nuclei, the magnification and the specimen", () => {
-    const ctx = render({});
+    const ctx = experiment({});
     const [cx, cy, R, r] = [400, 310, 192, 28];
     const rim = ctx.paints("stroke").find((p) => p.state.lineWidth === 3);
     expect(rim?.path?.[0].args.slice(0, 3)).toEqual([cx, cy, R]);
@@ -44,7 +43,7 @@ describe("bio:experiment microscope field", () => {
     [2000, 2000, true],
     [90, 60, false],
   ])("keeps every cell inside the field's rim at %i × %i", (width, height, cornersLeftOut) => {
-    const ctx = render({ magnification: 400 }, width, height);
+    const ctx = experiment({ magnification: 400 }, width, height);
     const [cx, cy, R] = [width / 2, height / 2 + 10, 0.32 * Math.min(width, height)];
     const cells = fieldCells(ctx);
     expect(cells.length).toBeGreaterThan(0);
@@ -56,14 +55,14 @@ describe("bio:experiment microscope field", () => {
   });
 
   it("leaves the specimen out without labels and shows the specimen given", () => {
-    expect(texts(render({ labels: false }))).toEqual(["100x", "显微镜观察"]);
-    expect(texts(render({ specimen: "口腔上皮细胞", magnification: 40 }))).toEqual(["40x", "标本: 口腔上皮细胞", "显微镜观察"]);
+    expect(texts(experiment({ labels: false }))).toEqual(["100x", "显微镜观察"]);
+    expect(texts(experiment({ specimen: "口腔上皮细胞", magnification: 40 }))).toEqual(["40x", "标本: 口腔上皮细胞", "显微镜观察"]);
   });
 });
 
 describe("bio:experiment reagent tubes", () => {
   it("draws the tubes centred in a row with their liquids, names and the reaction arrow", () => {
-    const ctx = render({ type: "tubes" });
+    const ctx = experiment({ type: "tubes" });
     const x0 = 295;
     const outlines = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 2);
     expect(outlines.map((p) => p.path?.[0].args)).toEqual([[x0, 70], [x0 + 80, 70], [x0 + 160, 70]]);
@@ -88,7 +87,7 @@ describe("bio:experiment reagent tubes", () => {
     ["no tubes draw only the title", [], ["生化实验"]],
     ["the seventh tube takes the first colour again", ["1", "2", "3", "4", "5", "6", "7"], ["1", "2", "3", "4", "5", "6", "7", "反应", "生化实验"]],
   ])("%s", (_label, reagents, expected) => {
-    const ctx = render({ type: "tubes", reagents });
+    const ctx = experiment({ type: "tubes", reagents });
     expect(texts(ctx)).toEqual(expected);
     const colours = ctx.calls.filter((c) => c.op === "fillRect" && c.rect?.[1] === 124).map((c) => c.state.fillStyle);
     expect(colours).toHaveLength(reagents.length);
@@ -96,13 +95,13 @@ describe("bio:experiment reagent tubes", () => {
   });
 
   it("leaves the reagent names out without labels", () => {
-    expect(texts(render({ type: "tubes", labels: false }))).toEqual(["反应", "生化实验"]);
+    expect(texts(experiment({ type: "tubes", labels: false }))).toEqual(["反应", "生化实验"]);
   });
 });
 
 describe("bio:experiment observations and invalid configs", () => {
   it("draws the observation box at the bottom, 24 + 20 px per row", () => {
-    const ctx = render({ type: "tubes", observations: ["溶液变蓝", "出现沉淀"] });
+    const ctx = experiment({ type: "tubes", observations: ["溶液变蓝", "出现沉淀"] });
     const box = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 1.5);
     expect(box?.path?.[0].args).toEqual([24, 526, 752, 64]);
     expect(ctx.texts().find((t) => t.text === "观察记录:")).toMatchObject({ x: 34, y: 544 });
@@ -112,7 +111,7 @@ describe("bio:experiment observations and invalid configs", () => {
 
   it("keeps the box 120 px high for six observations, the last rows running below it", () => {
     const observations = ["a", "b", "c", "d", "e", "f"];
-    const ctx = render({ observations });
+    const ctx = experiment({ observations });
     const box = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 1.5);
     expect(box?.path?.[0].args).toEqual([24, 470, 752, 120]);
     expect(findText(ctx, "6. f")?.middleY).toBeCloseTo(608, 6);
@@ -123,15 +122,15 @@ describe("bio:experiment observations and invalid configs", () => {
     ["reagents that are no list", { type: "tubes", reagents: "试剂A" }],
     ["a reagent that is not text", { type: "tubes", reagents: ["试剂A", { name: "B" }] }],
   ])("reports %s instead of drawing", (_label, config) => {
-    const ctx = render(config);
+    const ctx = experiment(config);
     expect(texts(ctx)[0]).toBe("⚠ 渲染失败");
     expect(texts(ctx)).not.toContain("生化实验");
     expect(texts(ctx)).not.toContain("显微镜观察");
   });
 
   it("takes the default for a null specimen or reagent list", () => {
-    expect(texts(render({ specimen: null }))).toContain("标本: 洋葱表皮细胞");
-    expect(texts(render({ type: "tubes", reagents: null }))).toContain("试剂C");
+    expect(texts(experiment({ specimen: null }))).toContain("标本: 洋葱表皮细胞");
+    expect(texts(experiment({ type: "tubes", reagents: null }))).toContain("试剂C");
   });
 
   it.each(["microscopy", "tubes"])("draws every hostile variant of a %s config safely", (type) => {

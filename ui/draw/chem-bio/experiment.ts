@@ -1,11 +1,9 @@
 // bio:experiment — a microscope's field of view or a row of reagent tubes,
 // with an optional box of observations under either.
-import { asBoolean, asList, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, finiteNumber, withState } from "../engine/core";
+import { asBoolean, asList, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, finiteNumber, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
-import { drawBioTitle } from "./bioText";
-import { drawEllipse } from "./cellParts";
 
-const TUBE_COLOURS = ["#2563eb", "#dc2626", "#16a34a", "#f59e0b", "#9333ea", "#0891b2"];
+const TUBE_COLOURS = [PALETTE.blue, PALETTE.red, PALETTE.green, "#f59e0b", PALETTE.purple, "#0891b2"];
 const DEFAULT_REAGENTS = ["试剂A", "试剂B", "试剂C"];
 /** Cells per row and column of the field; more would be too small to see. */
 const MAX_FIELD_CELLS = 40;
@@ -18,10 +16,10 @@ function drawObservations(ctx: DrawingContext, width: number, height: number, ob
   if (observations.length === 0) return;
   const boxHeight = Math.min(120, 24 + 20 * observations.length);
   const top = height - boxHeight - 10;
-  drawRect(ctx, 24, top, width - 48, boxHeight, { stroke: "#1f2937", fill: "#fef3c7", width: 1.5 });
-  drawText(ctx, "观察记录:", 34, top + 18, { fontSize: 12, bold: true, color: "#1f2937" });
+  drawRect(ctx, 24, top, width - 48, boxHeight, { stroke: PALETTE.ink, fill: "#fef3c7", width: 1.5 });
+  drawText(ctx, "观察记录:", 34, top + 18, { fontSize: 12, bold: true, color: PALETTE.ink });
   observations.forEach((text, i) => {
-    drawText(ctx, `${i + 1}. ${text}`, 34, top + 38 + 20 * i, { fontSize: 11, color: "#1f2937", baseline: "middle" });
+    drawText(ctx, `${i + 1}. ${text}`, 34, top + 38 + 20 * i, { fontSize: 11, color: PALETTE.ink, baseline: "middle" });
   });
 }
 
@@ -29,7 +27,7 @@ function drawMicroscope(ctx: DrawingContext, width: number, height: number, spec
   const cx = width / 2;
   const cy = height / 2 + 10;
   const R = Math.max(0, 0.32 * Math.min(width, height));
-  drawCircle(ctx, [cx, cy], R, { stroke: "#1f2937", fill: "#fef9e7", width: 3 });
+  drawCircle(ctx, [cx, cy], R, { stroke: PALETTE.ink, fill: "#fef9e7", width: 3 });
   const r = Math.min(28, 0.16 * R);
   if (r > 0) {
     const pitch = 2.4 * r;
@@ -40,14 +38,14 @@ function drawMicroscope(ctx: DrawingContext, width: number, height: number, spec
         const x = cx + first + column * pitch;
         const y = cy + first + row * pitch;
         if (Math.hypot(x - cx, y - cy) > R - r) continue;
-        drawEllipse(ctx, [x, y], r, 0.85 * r, 0, "#16a34a", "#dcfce7", 1.5);
-        drawCircle(ctx, [x + 0.2 * r, y - 0.1 * r], 0.3 * r, { fill: "#dc2626" });
+        drawEllipse(ctx, [x, y], r, 0.85 * r, 0, PALETTE.green, "#dcfce7", 1.5);
+        drawCircle(ctx, [x + 0.2 * r, y - 0.1 * r], 0.3 * r, { fill: PALETTE.red });
       }
     }
   }
-  drawText(ctx, `${magnification}x`, cx + R - 30, cy + R - 10, { fontSize: 16, bold: true, color: "#7c3aed", align: "right", baseline: "bottom" });
-  if (labels) drawText(ctx, `标本: ${specimen}`, cx - R + 10, cy - R + 20, { fontSize: 12, bold: true, color: "#1f2937", baseline: "middle" });
-  drawBioTitle(ctx, "显微镜观察");
+  drawText(ctx, `${magnification}x`, cx + R - 30, cy + R - 10, { fontSize: 16, bold: true, color: PALETTE.violet, align: "right", baseline: "bottom" });
+  if (labels) drawText(ctx, `标本: ${specimen}`, cx - R + 10, cy - R + 20, { fontSize: 12, bold: true, color: PALETTE.ink, baseline: "middle" });
+  drawTitle(ctx, "显微镜观察");
 }
 
 /** The tube's outline: down the left side, round the bottom, up the right side, closed across the top. */
@@ -71,12 +69,12 @@ function drawTube(ctx: DrawingContext, x: number, colour: string): void {
       ctx.fillRect(x, 124, 50, 66);
     });
     traceTube(ctx, x);
-    ctx.strokeStyle = "#1f2937";
+    ctx.strokeStyle = PALETTE.ink;
     ctx.lineWidth = 2;
     ctx.setLineDash([]);
     ctx.stroke();
   });
-  drawLine(ctx, [x, 124], [x + 50, 124], { color: "#1f2937", width: 1 });
+  drawLine(ctx, [x, 124], [x + 50, 124], { color: PALETTE.ink, width: 1 });
 }
 
 function drawTubes(ctx: DrawingContext, width: number, reagents: readonly string[], labels: boolean): void {
@@ -85,7 +83,7 @@ function drawTubes(ctx: DrawingContext, width: number, reagents: readonly string
   reagents.forEach((name, i) => {
     const x = x0 + 80 * i;
     drawTube(ctx, x, TUBE_COLOURS[i % TUBE_COLOURS.length]);
-    if (labels) drawText(ctx, name, x + 25, 206, { fontSize: 11, bold: true, color: "#1f2937", align: "center" });
+    if (labels) drawText(ctx, name, x + 25, 206, { fontSize: 11, bold: true, color: PALETTE.ink, align: "center" });
   });
   const from = x0 + 55;
   const to = x0 + count * 50 + (count - 1) * 30 - 55;
@@ -93,7 +91,7 @@ function drawTubes(ctx: DrawingContext, width: number, reagents: readonly string
     drawArrow(ctx, [from, 130], [to, 130], { color: "#ea580c", width: 2.5 });
     drawText(ctx, "反应", (from + to) / 2, 118, { fontSize: 12, bold: true, color: "#ea580c", align: "center" });
   }
-  drawBioTitle(ctx, "生化实验");
+  drawTitle(ctx, "生化实验");
 }
 
 /** A text field, its default when absent or null, or undefined when it holds something else. */

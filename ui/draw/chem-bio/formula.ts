@@ -1,9 +1,9 @@
 // A chemical equation on one line: coefficients on pale boxes, the reaction
 // arrow with its conditions and catalyst, the balance badge, and a line
 // listing the ions the formulas contain.
-import { asList, asText, drawArrow, drawDoubleArrow, drawLine, drawRect, drawText, field, measureText } from "../engine/core";
+import { asList, asText, drawArrow, drawCentredNotice, drawDoubleArrow, drawLine, drawRect, drawText, field, measureText, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, RenderContext, TextOptions } from "../engine/core";
-import { BLUE, chemRenderer, drawNotice, GREEN, GREY, INK, PURPLE, RED } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 interface Entry {
   formula: string;
@@ -46,10 +46,10 @@ function sidePieces(entries: Entry[]): Piece[] {
   return entries.flatMap((entry, i) => {
     const { coefficient, body } = splitCoefficient(entry.formula);
     const pieces: Piece[] = [];
-    if (i > 0) pieces.push({ text: " + ", options: { fontSize: 16, color: INK }, after: 0, boxed: false });
-    if (coefficient !== "") pieces.push({ text: coefficient, options: { fontSize: 16, bold: true, color: RED }, after: 2, boxed: true });
-    pieces.push({ text: body, options: { fontSize: 16, color: INK }, after: 0, boxed: false });
-    if (entry.label !== "") pieces.push({ text: `(${entry.label})`, options: { fontSize: 13, color: GREY }, after: 0, boxed: false });
+    if (i > 0) pieces.push({ text: " + ", options: { fontSize: 16, color: PALETTE.ink }, after: 0, boxed: false });
+    if (coefficient !== "") pieces.push({ text: coefficient, options: { fontSize: 16, bold: true, color: PALETTE.red }, after: 2, boxed: true });
+    pieces.push({ text: body, options: { fontSize: 16, color: PALETTE.ink }, after: 0, boxed: false });
+    if (entry.label !== "") pieces.push({ text: `(${entry.label})`, options: { fontSize: 13, color: PALETTE.muted }, after: 0, boxed: false });
     return pieces;
   });
 }
@@ -71,14 +71,14 @@ function drawIonLine(context: RenderContext, formulas: string[]): void {
   const { ctx, width, height } = context;
   if (!formulas.some((f) => CHARGE.test(f))) return;
   const y2 = height / 2 + 70;
-  drawLine(ctx, [40, y2 - 16], [width - 40, y2 - 16], { color: GREEN, width: 1, style: "dashed" });
-  drawText(ctx, "离子方程式拆分：", 50, y2, { fontSize: 12, bold: true, color: GREEN });
+  drawLine(ctx, [40, y2 - 16], [width - 40, y2 - 16], { color: PALETTE.green, width: 1, style: "dashed" });
+  drawText(ctx, "离子方程式拆分：", 50, y2, { fontSize: 12, bold: true, color: PALETTE.green });
   const ions = collectIons(formulas);
   if (ions.length === 0) return;
   const joined = ions.join("  ⇌  ");
-  drawText(ctx, joined, 160, y2, { fontSize: 13, color: GREEN });
+  drawText(ctx, joined, 160, y2, { fontSize: 13, color: PALETTE.green });
   const d = 160 + 8 * Array.from(joined).length;
-  drawDoubleArrow(ctx, [d + 10, y2], [d + 50, y2], { color: GREEN, width: 1.5 });
+  drawDoubleArrow(ctx, [d + 10, y2], [d + 50, y2], { color: PALETTE.green, width: 1.5 });
 }
 
 export const renderFormula = chemRenderer((config, context) => {
@@ -86,7 +86,7 @@ export const renderFormula = chemRenderer((config, context) => {
   const reactants = readEntries(field(config, "reactants"));
   const products = readEntries(field(config, "products"));
   if (reactants.length === 0 && products.length === 0) {
-    drawNotice(context, "（未提供反应物或产物）");
+    drawCentredNotice(context, "（未提供反应物或产物）", NOTICE.errorSmall);
     return;
   }
   const y = height / 2;
@@ -100,18 +100,18 @@ export const renderFormula = chemRenderer((config, context) => {
   drawSide(ctx, right, productStart, y);
   const arrowFrom = start + a + 20;
   const arrowTo = productStart - 20;
-  drawArrow(ctx, [arrowFrom, y], [arrowTo, y], { color: INK, width: 2, headSize: 10 });
+  drawArrow(ctx, [arrowFrom, y], [arrowTo, y], { color: PALETTE.ink, width: 2, headSize: 10 });
   const middle = (arrowFrom + arrowTo) / 2;
   const conditions = asText(field(config, "conditions"));
   const catalyst = asText(field(config, "catalyst"));
-  if (conditions !== "") drawText(ctx, conditions, middle, y - 12, { fontSize: 12, color: BLUE, align: "center", baseline: "middle" });
-  if (catalyst !== "") drawText(ctx, catalyst, middle, y + 14, { fontSize: 12, color: PURPLE, align: "center", baseline: "middle" });
+  if (conditions !== "") drawText(ctx, conditions, middle, y - 12, { fontSize: 12, color: PALETTE.blue, align: "center", baseline: "middle" });
+  if (catalyst !== "") drawText(ctx, catalyst, middle, y + 14, { fontSize: 12, color: PALETTE.violet, align: "center", baseline: "middle" });
   const balanced = field(config, "balanced");
   if (typeof balanced === "boolean") {
     drawText(ctx, balanced ? "√ 已配平" : "× 未配平", width - 80, y - 60, {
       fontSize: 12,
       bold: true,
-      color: balanced ? GREEN : RED,
+      color: balanced ? PALETTE.green : PALETTE.red,
       align: "center",
       baseline: "middle",
     });

@@ -1,18 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { findText, paintsIn, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText } from "../engine/testing/textPlacement";
 import { readGenotype } from "./genetics";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:genetics", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const genetics = (config: unknown, width?: number, height?: number) => render("bio:genetics", config, width, height);
 const bodyTexts = (ctx: RecordingContext) => ctx.texts().filter((t) => t.color === "#15803d").map((t) => t.text);
-const strokesIn = (ctx: RecordingContext, colour: string) => ctx.paints("stroke").filter((p) => p.state.strokeStyle === colour);
 const segment = (call: { path?: { args: number[] }[] }) => (call.path ?? []).map((c) => c.args.map((v) => +v.toFixed(6)));
 
 describe("bio:genetics Punnett square", () => {
   it("crosses Aa × Aa by default, with the gametes in dark header cells and the ratio line", () => {
-    const ctx = render({});
+    const ctx = genetics({});
     expect(bodyTexts(ctx)).toEqual(["AA", "Aa", "Aa", "aa"]);
     const f = Math.min(680, 460) / 3;
     const p = (800 - 3 * f) / 2;
@@ -29,7 +27,7 @@ describe("bio:genetics Punnett square", () => {
   });
 
   it("crosses two genes in a 4 × 4 table, writing each genotype gene by gene with the dominant allele first", () => {
-    const ctx = render({ squareSize: 4 });
+    const ctx = genetics({ squareSize: 4 });
     const body = bodyTexts(ctx);
     expect(body).toEqual(
       ["AABB", "AABb", "AaBB", "AaBb", "AABb", "AAbb", "AaBb", "Aabb", "AaBB", "AaBb", "aaBB", "aaBb", "AaBb", "Aabb", "aaBb", "aabb"],
@@ -41,7 +39,7 @@ describe("bio:genetics Punnett square", () => {
     ["the genes in the order the parents name them", ["BbAa", "BbAa"], ["BBAA", "BBAa", "BbAA", "BbAa"]],
     ["the first parent's gene order when the second names them otherwise", ["AaBb", "bBaA"], ["AaBb", "AABb", "AaBB", "AABB"]],
   ])("a dihybrid cross keeps %s", (_label, parentGenotypes, firstRow) => {
-    expect(bodyTexts(render({ squareSize: 4, parentGenotypes })).slice(0, 4)).toEqual(firstRow);
+    expect(bodyTexts(genetics({ squareSize: 4, parentGenotypes })).slice(0, 4)).toEqual(firstRow);
   });
 
   it.each([
@@ -52,7 +50,7 @@ describe("bio:genetics Punnett square", () => {
     ["4", 4],
     [null, 4],
   ])("a square size of %j gives %i offspring cells", (squareSize, cells) => {
-    expect(bodyTexts(render({ squareSize }))).toHaveLength(cells);
+    expect(bodyTexts(genetics({ squareSize }))).toHaveLength(cells);
   });
 
   it.each([
@@ -63,13 +61,13 @@ describe("bio:genetics Punnett square", () => {
     ["a one-letter genotype is used twice", { parentGenotypes: ["a", "A"] }, [], ["Aa", "Aa", "Aa", "Aa"]],
     ["small letters come after capitals", { parentGenotypes: ["aA", "aA"] }, [], ["aa", "Aa", "Aa", "AA"]],
   ])("%s", (_label, config, parents, body) => {
-    const ctx = render(config);
+    const ctx = genetics(config);
     for (const text of parents) expect(texts(ctx)).toContain(text);
     expect(bodyTexts(ctx)).toEqual(body);
   });
 
   it("leaves the parent texts out without labels", () => {
-    expect(texts(render({ showLabels: false })).some((t) => t.startsWith("亲本"))).toBe(false);
+    expect(texts(genetics({ showLabels: false })).some((t) => t.startsWith("亲本"))).toBe(false);
   });
 });
 
@@ -92,7 +90,7 @@ describe("bio:genetics pedigree", () => {
   });
 
   it("draws a family: a couple, their children joined by the sibship line, in two rows", () => {
-    const ctx = render({
+    const ctx = genetics({
       type: "pedigree",
       generations: [
         { id: "I-1", genotype: "M:Aa" },
@@ -104,7 +102,7 @@ describe("bio:genetics pedigree", () => {
     const v = 510 / 2;
     const s = 18;
     const [y0, y1] = [40 + v / 2, 40 + 1.5 * v];
-    const lines = strokesIn(ctx, "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
+    const lines = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
     const j = y1 - s - 4;
     const expected = [
       [[220, y0], [580, y0]],
@@ -126,7 +124,7 @@ describe("bio:genetics pedigree", () => {
   });
 
   it("joins a single child set apart from its parents' midpoint, and gives a one-parent member no lines", () => {
-    const ctx = render({
+    const ctx = genetics({
       type: "pedigree",
       generations: [
         { id: "a", genotype: "M" },
@@ -137,7 +135,7 @@ describe("bio:genetics pedigree", () => {
     });
     const v = 510 / 2;
     const j = 40 + 1.5 * v - 18 - 4;
-    const lines = strokesIn(ctx, "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
+    const lines = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
     expect(lines).toContainEqual([[400, +j.toFixed(6)], [580, +j.toFixed(6)]]);
     expect(lines.some((line) => line.some(([x, y]) => x === 220 && y > j))).toBe(false);
   });
@@ -147,7 +145,7 @@ describe("bio:genetics pedigree", () => {
     ["a member without a genotype", { type: "pedigree", generations: [{ id: "a" }] }, "⚠ 渲染失败"],
     ["a member that is its own ancestor", { type: "pedigree", generations: [{ id: "a", genotype: "M", parents: ["b"] }, { id: "b", genotype: "F", parents: ["a"] }] }, "⚠ 渲染失败"],
   ])("says so for %s", (_label, config, text) => {
-    expect(texts(render(config))).toContain(text);
+    expect(texts(genetics(config))).toContain(text);
   });
 
   it("draws every hostile variant of both kinds of chart safely", () => {

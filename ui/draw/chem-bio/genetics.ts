@@ -1,7 +1,6 @@
 // bio:genetics — a Punnett square for one or two genes, or a pedigree chart.
-import { asBoolean, asList, asRecord, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawCircle, drawInsetNotice, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, NOTICE, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
-import { drawBioTitle, drawEmptyState } from "./bioText";
 
 /** A genotype text without its optional sex prefix ("男", "女", "M:", "F:") and the spaces around it. */
 export function genotypeLetters(text: string): string {
@@ -71,7 +70,7 @@ function drawPunnett(ctx: DrawingContext, width: number, height: number, config:
   const p = (width - f * (n + 1)) / 2;
   const top = 60;
   const dark = (x: number, y: number, text: string) => {
-    drawRect(ctx, x, y, f, f, { stroke: "#1f2937", fill: "#1f2937", width: 1.5 });
+    drawRect(ctx, x, y, f, f, { stroke: PALETTE.ink, fill: PALETTE.ink, width: 1.5 });
     if (text !== "") drawCellText(ctx, text, x + f / 2, y + f / 2, 16, "#fef3c7");
   };
   dark(p, top, "");
@@ -85,16 +84,16 @@ function drawPunnett(ctx: DrawingContext, width: number, height: number, config:
       const y = top + (i + 1) * f;
       const child = offspringOf(rowGamete, columnGamete, geneOrder);
       offspring.push(child);
-      drawRect(ctx, x, y, f, f, { stroke: "#6b7280", fill: "#fef3c7", width: 1 });
+      drawRect(ctx, x, y, f, f, { stroke: PALETTE.muted, fill: "#fef3c7", width: 1 });
       drawCellText(ctx, child, x + f / 2, y + f / 2, 14, "#15803d");
     });
   });
-  drawBioTitle(ctx, "庞氏表 (杂交概率方格)");
+  drawTitle(ctx, "庞氏表 (杂交概率方格)");
   if (asBoolean(field(config, "showLabels"), true)) {
-    drawText(ctx, `亲本₁: ${parent1}`, 24, top + 0.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
-    drawText(ctx, `亲本₂: ${parent2}`, 24, top + 1.5 * f, { fontSize: 12, color: "#1f2937", baseline: "middle" });
+    drawText(ctx, `亲本₁: ${parent1}`, 24, top + 0.5 * f, { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
+    drawText(ctx, `亲本₂: ${parent2}`, 24, top + 1.5 * f, { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
   }
-  drawCellText(ctx, ratioLine(offspring), width / 2, height - 30, 13, "#7c3aed");
+  drawCellText(ctx, ratioLine(offspring), width / 2, height - 30, 13, PALETTE.violet);
 }
 
 export interface PedigreeMember {
@@ -166,8 +165,8 @@ export function generationsOf(members: readonly PedigreeMember[]): number[] | un
 }
 
 function drawMemberSymbol(ctx: DrawingContext, x: number, y: number, s: number, member: Pick<PedigreeMember, "male" | "affected" | "carrier">): void {
-  const fill = member.affected ? "#dc2626" : "#fef3c7";
-  const stroke = member.male ? "#2563eb" : "#dc2626";
+  const fill = member.affected ? PALETTE.red : "#fef3c7";
+  const stroke = member.male ? PALETTE.blue : PALETTE.red;
   const outline = () =>
     member.male ? drawRect(ctx, x - s, y - s, 2 * s, 2 * s, { stroke, fill, width: 2 }) : drawCircle(ctx, [x, y], s, { stroke, fill, width: 2 });
   outline();
@@ -195,15 +194,15 @@ function drawLegend(ctx: DrawingContext, height: number): void {
   ];
   for (const [x, label, member] of entries) {
     drawMemberSymbol(ctx, x, y, 8, member);
-    drawText(ctx, label, x + 16, y, { fontSize: 11, color: "#1f2937", baseline: "middle" });
+    drawText(ctx, label, x + 16, y, { fontSize: 11, color: PALETTE.ink, baseline: "middle" });
   }
 }
 
 function drawPedigree(ctx: DrawingContext, width: number, height: number, config: unknown): void {
   const list = asList(field(config, "generations")).filter((entry) => asRecord(entry) !== undefined);
   if (list.length === 0) {
-    drawEmptyState(ctx, width, height, "（无系谱数据）");
-    drawBioTitle(ctx, "遗传系谱图");
+    drawInsetNotice(ctx, width, height, "（无系谱数据）", 60, NOTICE.emptySmall);
+    drawTitle(ctx, "遗传系谱图");
     return;
   }
   const read = readMembers(list);
@@ -244,23 +243,23 @@ function drawPedigree(ctx: DrawingContext, width: number, height: number, config
     const [a, b] = member.parents.map((id) => firstIndex.get(id));
     if (a === undefined || b === undefined) continue;
     const [pa, pb] = [position[a], position[b]];
-    drawLine(ctx, pa, pb, { color: "#1f2937" });
+    drawLine(ctx, pa, pb, { color: PALETTE.ink });
     const children = members.map((m, i) => [m, i] as const).filter(([m]) => m.parents.length === 2 && coupleKey(m) === key).map(([, i]) => i);
     const mid: [number, number] = [(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2];
     const j = position[children[0]][1] - s - 4;
-    drawLine(ctx, mid, [mid[0], j], { color: "#1f2937" });
+    drawLine(ctx, mid, [mid[0], j], { color: PALETTE.ink });
     const xs = [mid[0], ...children.map((c) => position[c][0])];
     const [left, right] = [Math.min(...xs), Math.max(...xs)];
-    if (right > left) drawLine(ctx, [left, j], [right, j], { color: "#1f2937" });
-    for (const c of children) drawLine(ctx, [position[c][0], j], [position[c][0], position[c][1] - s], { color: "#1f2937" });
+    if (right > left) drawLine(ctx, [left, j], [right, j], { color: PALETTE.ink });
+    for (const c of children) drawLine(ctx, [position[c][0], j], [position[c][0], position[c][1] - s], { color: PALETTE.ink });
   }
   const labels = asBoolean(field(config, "showLabels"), true);
   members.forEach((member, i) => {
     const [x, y] = position[i];
     drawMemberSymbol(ctx, x, y, s, member);
-    if (labels) drawText(ctx, member.id, x, y + s + 12, { fontSize: 11, color: "#1f2937", align: "center", baseline: "top" });
+    if (labels) drawText(ctx, member.id, x, y + s + 12, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "top" });
   });
-  drawBioTitle(ctx, "遗传系谱图");
+  drawTitle(ctx, "遗传系谱图");
   drawLegend(ctx, height);
 }
 

@@ -1,15 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../engine/testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
+import { findText, paintsIn, placed, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText, placed } from "../engine/testing/textPlacement";
 import { aminoAcidOf, fitSequence } from "./molecular";
 
-const render = (config: unknown, width = 800, height = 600) => renderRecorded({ kind: "bio:molecular", config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
+const molecular = (config: unknown, width?: number, height?: number) => render("bio:molecular", config, width, height);
 const aminoAcids = (ctx: RecordingContext) => ctx.texts().filter((t) => t.color === "#7c3aed" && t.fontSize === 9).map((t) => t.text);
 const circlesOf = (ctx: RecordingContext, colour: string) =>
   ctx.paints("stroke").filter((p) => p.state.strokeStyle === colour && p.path?.[0].op === "arc").map((p) => p.path?.[0].args ?? []);
-const fillsOf = (ctx: RecordingContext, colour: string) => ctx.paints("fill").filter((p) => p.state.fillStyle === colour);
 const BASES = ["#f59e0b", "#dc2626", "#16a34a", "#2563eb", "#9333ea", "#1f2937"];
 const baseTexts = (ctx: RecordingContext, fontSize: number) => ctx.texts().filter((t) => t.text.length === 1 && t.fontSize === fontSize && BASES.includes(t.color as string));
 
@@ -18,7 +16,7 @@ describe("bio:molecular DNA double helix", () => {
   const [yc, a, v] = [295, 40, 680 / 12];
 
   it("draws 12 base pairs over two turns, each complement in its own base colour on the other strand", () => {
-    const ctx = render({});
+    const ctx = molecular({});
     const strands = ctx.paints("stroke").filter((p) => p.state.lineWidth === 2.5);
     expect(strands.map((p) => p.state.strokeStyle)).toEqual(["#2563eb", "#dc2626"]);
     const plus = strands[0].path ?? [];
@@ -50,7 +48,7 @@ describe("bio:molecular DNA double helix", () => {
   });
 
   it("gives a U, and anything the sequence loses when cleaned, no partner but ?", () => {
-    const ctx = render({ sequence: "a-u x g" });
+    const ctx = molecular({ sequence: "a-u x g" });
     expect(baseTexts(ctx, 11).map((t) => [t.text, t.color])).toEqual([
       ["A", "#f59e0b"],
       ["T", "#dc2626"],
@@ -62,8 +60,8 @@ describe("bio:molecular DNA double helix", () => {
   });
 
   it("shades the highlighted bases and leaves the legend and strand ends out without labels", () => {
-    const ctx = render({ highlightRegion: [2, 5], showLabels: false });
-    const band = fillsOf(ctx, "#fde68a").map((p) => p.path?.[0].args.map((n) => +n.toFixed(6)));
+    const ctx = molecular({ highlightRegion: [2, 5], showLabels: false });
+    const band = paintsIn(ctx, "fill", "#fde68a").map((p) => p.path?.[0].args.map((n) => +n.toFixed(6)));
     expect(band).toEqual([[60 + 2 * v, yc - a - 20, 3 * v, 2 * a + 40].map((n) => +n.toFixed(6))]);
     expect(texts(ctx).filter((t) => t.length > 1)).toEqual(["DNA 双螺旋结构"]);
   });
@@ -74,7 +72,7 @@ describe("bio:molecular transcription", () => {
   const [y1, y2, y3] = [135, 335, 535];
 
   it("transcribes 12 bases into an mRNA row with U and four amino acids, each under the middle base of its codon", () => {
-    const ctx = render({ type: "transcription" });
+    const ctx = molecular({ type: "transcription" });
     const s = 680 / 12;
     const dna = baseTexts(ctx, 12).map((t) => placed(t));
     expect(dna.filter((t) => Math.abs(t.middleY - (y1 - 10)) < 1e-6).map((t) => t.text).join("")).toBe("ATGCGATTAAGC");
@@ -100,8 +98,8 @@ describe("bio:molecular transcription", () => {
   });
 
   it("forms no codon from the two bases left over of 14, and draws no protein row without a codon", () => {
-    expect(aminoAcids(render({ type: "transcription", sequence: "ATGCGATTAAGCGG" }))).toHaveLength(4);
-    const short = render({ type: "transcription", sequence: "AT" });
+    expect(aminoAcids(molecular({ type: "transcription", sequence: "ATGCGATTAAGCGG" }))).toHaveLength(4);
+    const short = molecular({ type: "transcription", sequence: "AT" });
     expect(circlesOf(short, "#7c3aed")).toHaveLength(0);
     expect(texts(short)).not.toContain("蛋白质 (氨基酸链)");
   });
@@ -109,7 +107,7 @@ describe("bio:molecular transcription", () => {
 
 describe("bio:molecular translation", () => {
   it("translates AUGGGCUUUAAG into Met, Gly, Phe and Lys with bracketed codons", () => {
-    const ctx = render({ type: "translation" });
+    const ctx = molecular({ type: "translation" });
     expect(aminoAcids(ctx)).toEqual(["Met", "Gly", "Phe", "Lys"]);
     const m = 680 / 4;
     const letters = baseTexts(ctx, 13).map((t) => placed(t));
@@ -135,14 +133,14 @@ describe("bio:molecular translation", () => {
   });
 
   it("reads T as U, shows Stop for a stop codon, and shades highlighted codons", () => {
-    const ctx = render({ type: "translation", sequence: "atg tgg taa", highlightRegion: [1, 2] });
+    const ctx = molecular({ type: "translation", sequence: "atg tgg taa", highlightRegion: [1, 2] });
     expect(aminoAcids(ctx)).toEqual(["Met", "Trp", "Stop"]);
     const m = 680 / 3;
-    expect(fillsOf(ctx, "#fde68a").map((p) => p.path?.[0].args)).toEqual([[60 + m, 74, m, 32]]);
+    expect(paintsIn(ctx, "fill", "#fde68a").map((p) => p.path?.[0].args)).toEqual([[60 + m, 74, m, 32]]);
   });
 
   it("leaves out the codons under the chain and the footnote without labels", () => {
-    const ctx = render({ type: "translation", showLabels: false });
+    const ctx = molecular({ type: "translation", showLabels: false });
     expect(texts(ctx)).not.toContain("AUG");
     expect(texts(ctx)).not.toContain("每 3 个碱基 (密码子) 编码 1 个氨基酸");
   });
@@ -199,7 +197,7 @@ describe("bio:molecular long sequences", () => {
     ["transcription", 2],
     ["translation", 1],
   ])("a %s of 2,000 letters draws legible rows of letters, the rest elided with one marker per row", (type, markers) => {
-    const ctx = render({ type, sequence: long(2000) });
+    const ctx = molecular({ type, sequence: long(2000) });
     const rows = baseRows(ctx);
     expect(rows.length).toBeGreaterThan(0);
     for (const row of rows) {
@@ -213,7 +211,7 @@ describe("bio:molecular long sequences", () => {
   });
 
   it.each(["dna", "transcription", "translation"])("a %s draws the same for 2,000 and 200,000 letters, so its work does not grow with the length", (type) => {
-    const calls = (length: number) => render({ type, sequence: long(length) }).log.length;
+    const calls = (length: number) => molecular({ type, sequence: long(length) }).log.length;
     expect(calls(200_000)).toBe(calls(2000));
   });
 
@@ -230,7 +228,7 @@ describe("bio:molecular long sequences", () => {
 
 describe("bio:molecular untrusted configs", () => {
   it.each([5, null, ["ATG"], { bases: "ATG" }])("reports a sequence that is not text (%j)", (sequence) => {
-    const ctx = render({ type: "translation", sequence });
+    const ctx = molecular({ type: "translation", sequence });
     expect(texts(ctx)).toContain("⚠ 渲染失败");
     expect(aminoAcids(ctx)).toHaveLength(0);
   });

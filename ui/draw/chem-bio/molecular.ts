@@ -1,15 +1,14 @@
 // bio:molecular — a DNA double helix, transcription from DNA through mRNA
 // to protein, or the translation of mRNA codons into amino acids.
-import { asBoolean, asPoint, asText, drawArrow, drawCircle, drawLine, drawMessageLines, drawRect, drawText, field, withState } from "../engine/core";
+import { asBoolean, asPoint, asText, drawArrow, drawCircle, drawFootnote, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawBioTitle, drawFootnote } from "./bioText";
 
-const BASE_COLOURS: Record<string, string> = { A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb", U: "#9333ea" };
+const BASE_COLOURS: Record<string, string> = { A: "#f59e0b", T: PALETTE.red, G: PALETTE.green, C: PALETTE.blue, U: PALETTE.purple };
 const COMPLEMENTS: Record<string, string> = { A: "T", T: "A", G: "C", C: "G" };
 const HIGHLIGHT = "#fde68a";
-const PROTEIN = "#7c3aed";
+const PROTEIN = PALETTE.violet;
 
-const baseColour = (base: string) => BASE_COLOURS[base] ?? "#1f2937";
+const baseColour = (base: string) => BASE_COLOURS[base] ?? PALETTE.ink;
 const complementOf = (base: string) => COMPLEMENTS[base] ?? "?";
 
 const BASES = new Set(["A", "T", "G", "C", "U"]);
@@ -50,7 +49,7 @@ export function fitSequence(text: string, capacity: number, unit = 1): ShownSequ
 const slotsAcross = (width: number, step: number) => Math.floor((width - 120) / step);
 
 function drawElision(ctx: DrawingContext, shown: ShownSequence, left: number, step: number, y: number): void {
-  if (shown.elided) drawText(ctx, ELISION, left + (shown.slots - 0.5) * step, y, { fontSize: 14, bold: true, color: "#6b7280", align: "center", baseline: "middle" });
+  if (shown.elided) drawText(ctx, ELISION, left + (shown.slots - 0.5) * step, y, { fontSize: 14, bold: true, color: PALETTE.muted, align: "center", baseline: "middle" });
 }
 
 // The standard genetic code: the amino acid of every codon, the bases of
@@ -115,7 +114,7 @@ function drawProteinRow(ctx: DrawingContext, sequence: string, x0: number, y: nu
     drawCircle(ctx, [x, y], 14, { stroke: PROTEIN, fill: "#ede9fe", width: 2 });
     drawText(ctx, aminoAcidOf(codon), x, y, { fontSize: 9, bold: true, color: PROTEIN, align: "center", baseline: "middle" });
     if (k + 1 < codons.length) drawLine(ctx, [x + 14, y], [x + step - 14, y], { color: PROTEIN, width: 2 });
-    if (labels) drawText(ctx, codon, x, y + 26, { fontSize: 9, color: "#1f2937", align: "center", baseline: "middle" });
+    if (labels) drawText(ctx, codon, x, y + 26, { fontSize: 9, color: PALETTE.ink, align: "center", baseline: "middle" });
   });
 }
 
@@ -127,24 +126,24 @@ function drawHelix(ctx: DrawingContext, width: number, height: number, shown: Sh
     const v = (width - 120) / n;
     const strandY = (i: number, sign: 1 | -1) => yc + sign * a * Math.sin((4 * Math.PI * i) / n);
     drawHighlight(ctx, clampRegion(region, sequence.length), 60, v, yc - a - 20, 2 * a + 40);
-    for (const [sign, colour] of [[1, "#2563eb"], [-1, "#dc2626"]] as const) {
+    for (const [sign, colour] of [[1, PALETTE.blue], [-1, PALETTE.red]] as const) {
       strokePath(ctx, Array.from({ length: sequence.length + 1 }, (_, i): Point => [60 + i * v, strandY(i, sign)]), colour, 2.5);
     }
     drawElision(ctx, shown, 60, v, yc);
     Array.from(sequence).forEach((base, i) => {
       const x = 60 + (i + 0.5) * v;
       const [plus, minus] = [strandY(i + 0.5, 1), strandY(i + 0.5, -1)];
-      drawLine(ctx, [x, plus], [x, minus], { color: "#6b7280", width: 1, style: "dotted" });
+      drawLine(ctx, [x, plus], [x, minus], { color: PALETTE.muted, width: 1, style: "dotted" });
       const label = (y: number) => (y < yc ? y - 10 : y + 14);
       drawBase(ctx, base, x, label(plus), 11);
       drawBase(ctx, complementOf(base), x, label(minus), 11);
     });
   }
-  drawBioTitle(ctx, "DNA 双螺旋结构");
+  drawTitle(ctx, "DNA 双螺旋结构");
   if (!labels) return;
   drawFootnote(ctx, height, "A-T (氢键)   G-C (氢键)");
-  drawText(ctx, "5'", 40, yc, { fontSize: 12, bold: true, color: "#2563eb" });
-  drawText(ctx, "3'", width - 50, yc, { fontSize: 12, bold: true, color: "#dc2626" });
+  drawText(ctx, "5'", 40, yc, { fontSize: 12, bold: true, color: PALETTE.blue });
+  drawText(ctx, "3'", width - 50, yc, { fontSize: 12, bold: true, color: PALETTE.red });
 }
 
 function drawStepArrow(ctx: DrawingContext, x: number, from: number, to: number, text: string, textX: number, textY: number): void {
@@ -158,22 +157,22 @@ function drawTranscription(ctx: DrawingContext, width: number, height: number, s
   const [y1, y2, y3] = [50 + 0.5 * f, 50 + 1.5 * f + 30, 50 + 2.5 * f + 60];
   const s = n > 0 ? (width - 120) / n : 0;
   const rowLabel = (text: string, y: number, color: string) => drawText(ctx, text, 24, y, { fontSize: 13, bold: true, color, baseline: "middle" });
-  rowLabel("DNA", y1, "#2563eb");
+  rowLabel("DNA", y1, PALETTE.blue);
   Array.from(sequence).forEach((base, i) => {
     const x = 60 + (i + 0.5) * s;
     drawBase(ctx, base, x, y1 - 10, 12);
     drawBase(ctx, complementOf(base), x, y1 + 10, 12);
-    drawLine(ctx, [x, y1 - 4], [x, y1 + 4], { color: "#6b7280", width: 1, style: "dotted" });
+    drawLine(ctx, [x, y1 - 4], [x, y1 + 4], { color: PALETTE.muted, width: 1, style: "dotted" });
   });
   drawElision(ctx, shown, 60, s, y1);
   const middle = width / 2;
   drawStepArrow(ctx, middle, y1 + 22, y2 - 22, "转录", middle + 30, (y1 + y2) / 2);
-  rowLabel("mRNA", y2, "#16a34a");
+  rowLabel("mRNA", y2, PALETTE.green);
   Array.from(sequence.replace(/T/g, "U")).forEach((base, i) => drawBase(ctx, base, 60 + (i + 0.5) * s, y2, 13));
   drawElision(ctx, shown, 60, s, y2);
   drawStepArrow(ctx, middle, y2 + 22, y3 - 22, "翻译", middle + 30, (y2 + y3) / 2);
   drawProteinRow(ctx, sequence, 60, y3, 3 * s, labels);
-  drawBioTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
+  drawTitle(ctx, "转录 (中心法则: DNA → RNA → 蛋白质)");
 }
 
 function drawTranslation(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, region: Point | undefined, labels: boolean): void {
@@ -182,15 +181,15 @@ function drawTranslation(ctx: DrawingContext, width: number, height: number, sho
   const m = shown.slots > 0 ? (width - 120) / shown.slots : 0;
   if (codons.length > 0) drawHighlight(ctx, clampRegion(region, codons.length), 60, m, 74, 32);
   drawElision(ctx, shown, 60, m, 90);
-  drawText(ctx, "mRNA (密码子)", 24, 66, { fontSize: 13, bold: true, color: "#16a34a" });
+  drawText(ctx, "mRNA (密码子)", 24, 66, { fontSize: 13, bold: true, color: PALETTE.green });
   codons.forEach((codon, k) => {
     const x = 60 + (k + 0.5) * m;
     Array.from(codon).forEach((base, j) => drawBase(ctx, base, x + (j - 1) * 18, 90, 13));
-    strokePath(ctx, [[x - 26, 100], [x - 26, 104], [x + 26, 104], [x + 26, 100]], "#16a34a", 1.5);
+    strokePath(ctx, [[x - 26, 100], [x - 26, 104], [x + 26, 104], [x + 26, 100]], PALETTE.green, 1.5);
   });
   drawStepArrow(ctx, width / 2, 116, 160, "翻译 (核糖体)", width / 2 + 40, 140);
   drawProteinRow(ctx, sequence, 60, 190, m, labels);
-  drawBioTitle(ctx, "翻译 (mRNA → 蛋白质)");
+  drawTitle(ctx, "翻译 (mRNA → 蛋白质)");
   if (labels) drawFootnote(ctx, height, "每 3 个碱基 (密码子) 编码 1 个氨基酸");
 }
 

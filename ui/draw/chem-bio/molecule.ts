@@ -1,8 +1,8 @@
 // A molecule from atoms and bonds: a Lewis structure with the lone pairs its
 // bonds leave, a ball-and-stick model or a space-filling model.
-import { asBoolean, asList, asPoint, asText, drawCircle, drawLine, drawText, field, finiteNumber } from "../engine/core";
+import { asBoolean, asList, asPoint, asText, drawCentredNotice, drawCircle, drawLine, drawText, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { chemRenderer, drawNotice, INK, RED } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 export interface ElementStyle {
   colour: string;
@@ -11,23 +11,23 @@ export interface ElementStyle {
 }
 
 const ELEMENTS: Record<string, ElementStyle> = {
-  H: { colour: "#9ca3af", radius: 12, valence: 1 },
-  C: { colour: "#1f2937", radius: 18, valence: 4 },
-  N: { colour: "#2563eb", radius: 18, valence: 5 },
-  O: { colour: "#dc2626", radius: 17, valence: 6 },
-  F: { colour: "#16a34a", radius: 16, valence: 7 },
-  Cl: { colour: "#16a34a", radius: 19, valence: 7 },
+  H: { colour: PALETTE.faint, radius: 12, valence: 1 },
+  C: { colour: PALETTE.ink, radius: 18, valence: 4 },
+  N: { colour: PALETTE.blue, radius: 18, valence: 5 },
+  O: { colour: PALETTE.red, radius: 17, valence: 6 },
+  F: { colour: PALETTE.green, radius: 16, valence: 7 },
+  Cl: { colour: PALETTE.green, radius: 19, valence: 7 },
   Br: { colour: "#92400e", radius: 21, valence: 7 },
-  I: { colour: "#7c3aed", radius: 22, valence: 7 },
+  I: { colour: PALETTE.violet, radius: 22, valence: 7 },
   S: { colour: "#ca8a04", radius: 20, valence: 6 },
   P: { colour: "#ea580c", radius: 21, valence: 5 },
   Na: { colour: "#ca8a04", radius: 22, valence: 1 },
-  K: { colour: "#7c3aed", radius: 24, valence: 1 },
+  K: { colour: PALETTE.violet, radius: 24, valence: 1 },
   Ca: { colour: "#92400e", radius: 23, valence: 2 },
-  Mg: { colour: "#16a34a", radius: 22, valence: 2 },
+  Mg: { colour: PALETTE.green, radius: 22, valence: 2 },
 };
 
-const OTHER_ELEMENT: ElementStyle = { colour: "#6b7280", radius: 18, valence: 4 };
+const OTHER_ELEMENT: ElementStyle = { colour: PALETTE.muted, radius: 18, valence: 4 };
 
 /** "cl", "CL" and " Cl " all mean Cl. */
 export function normaliseSymbol(symbol: string): string {
@@ -43,7 +43,7 @@ export function elementStyle(symbol: string): ElementStyle {
 export function labelColour(hex: string): string {
   const value = Number.parseInt(hex.slice(1), 16);
   const luminance = 0.299 * ((value >> 16) & 255) + 0.587 * ((value >> 8) & 255) + 0.114 * (value & 255);
-  return luminance < 110 ? "#ffffff" : INK;
+  return luminance < 110 ? "#ffffff" : PALETTE.ink;
 }
 
 interface Atom {
@@ -100,7 +100,7 @@ function drawBond(ctx: DrawingContext, a: Point, b: Point, order: number, inset:
   for (const offset of bondOffsets(order)) {
     const ox = -uy * offset;
     const oy = ux * offset;
-    drawLine(ctx, [a[0] + ux * inset + ox, a[1] + uy * inset + oy], [b[0] - ux * inset + ox, b[1] - uy * inset + oy], { color: INK, width });
+    drawLine(ctx, [a[0] + ux * inset + ox, a[1] + uy * inset + oy], [b[0] - ux * inset + ox, b[1] - uy * inset + oy], { color: PALETTE.ink, width });
   }
 }
 
@@ -119,22 +119,22 @@ export function lonePairCount(valence: number, bondingElectrons: number): number
 function drawLewis(ctx: DrawingContext, atoms: Atom[], bonds: Bond[], showLonePairs: boolean): void {
   for (const bond of bonds) drawBond(ctx, atoms[bond.from].at, atoms[bond.to].at, bond.order, 16, 1.6);
   atoms.forEach((atom, index) => {
-    drawCircle(ctx, atom.at, 14, { fill: "#ffffff", stroke: INK, width: 1.5 });
-    drawText(ctx, atom.symbol, atom.at[0], atom.at[1], { fontSize: 16, bold: true, color: INK, align: "center", baseline: "middle" });
+    drawCircle(ctx, atom.at, 14, { fill: "#ffffff", stroke: PALETTE.ink, width: 1.5 });
+    drawText(ctx, atom.symbol, atom.at[0], atom.at[1], { fontSize: 16, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
     if (!showLonePairs) return;
     const bonding = bonds.reduce((sum, bond) => sum + (bond.from === index || bond.to === index ? bond.order : 0), 0);
     const pairs = lonePairCount(atom.style.valence, bonding);
     for (const [dx, dy] of PAIR_DIRECTIONS.slice(0, pairs)) {
       const cx = atom.at[0] + dx * 22;
       const cy = atom.at[1] + dy * 22;
-      drawCircle(ctx, [cx - dy * 3, cy + dx * 3], 2.2, { fill: RED });
-      drawCircle(ctx, [cx + dy * 3, cy - dx * 3], 2.2, { fill: RED });
+      drawCircle(ctx, [cx - dy * 3, cy + dx * 3], 2.2, { fill: PALETTE.red });
+      drawCircle(ctx, [cx + dy * 3, cy - dx * 3], 2.2, { fill: PALETTE.red });
     }
   });
 }
 
 function drawBall(ctx: DrawingContext, atom: Atom, radius: number, outline: number, fontSize: number, label: boolean): void {
-  drawCircle(ctx, atom.at, radius, { fill: atom.style.colour, stroke: INK, width: outline });
+  drawCircle(ctx, atom.at, radius, { fill: atom.style.colour, stroke: PALETTE.ink, width: outline });
   if (label) {
     drawText(ctx, atom.symbol, atom.at[0], atom.at[1], {
       fontSize,
@@ -150,7 +150,7 @@ export const renderMolecule = chemRenderer((config, context) => {
   const { ctx } = context;
   const atoms = readAtoms(config, context);
   if (atoms.length === 0) {
-    drawNotice(context, "（未提供原子数据）");
+    drawCentredNotice(context, "（未提供原子数据）", NOTICE.errorSmall);
     return;
   }
   const bonds = readBonds(config, atoms.length);

@@ -1,15 +1,15 @@
 // The main-group fragment of the periodic table (periods 1 to 4, groups ⅠA
 // to ⅧA), coloured by category, with chosen elements outlined in red.
-import { asBoolean, asList, asText, drawRect, drawText, field } from "../engine/core";
-import { chemRenderer, INK, RED } from "./chemShared";
+import { asBoolean, asList, asText, drawRect, drawText, field, PALETTE } from "../engine/core";
+import { chemRenderer } from "./chemShared";
 
 type Category = "metal" | "nonmetal" | "metalloid" | "noble";
 
 const CATEGORIES: [Category, string, string][] = [
-  ["metal", "#2563eb", "金属"],
-  ["nonmetal", "#16a34a", "非金属"],
+  ["metal", PALETTE.blue, "金属"],
+  ["nonmetal", PALETTE.green, "非金属"],
   ["metalloid", "#ca8a04", "类金属"],
-  ["noble", "#7c3aed", "稀有气体"],
+  ["noble", PALETTE.violet, "稀有气体"],
 ];
 
 const CATEGORY_COLOUR = new Map(CATEGORIES.map(([category, colour]) => [category, colour]));
@@ -72,10 +72,10 @@ export const renderPeriodic = chemRenderer((config, { ctx, width, height }) => {
   const showNumbers = asBoolean(field(config, "showNumbers"), true);
   const w = Math.max(0, (width - 120) / 8);
   const h = Math.max(0, (height - 200) / 4);
-  drawText(ctx, asText(field(config, "title"), "元素周期表（主族片段）", 200), width / 2, 76, { fontSize: 16, bold: true, color: INK, ...centred });
-  GROUP_HEADERS.forEach((header, i) => drawText(ctx, header, 60 + (i + 0.5) * w, 92, { fontSize: 11, bold: true, color: INK, ...centred }));
+  drawText(ctx, asText(field(config, "title"), "元素周期表（主族片段）", 200), width / 2, 76, { fontSize: 16, bold: true, color: PALETTE.ink, ...centred });
+  GROUP_HEADERS.forEach((header, i) => drawText(ctx, header, 60 + (i + 0.5) * w, 92, { fontSize: 11, bold: true, color: PALETTE.ink, ...centred }));
   for (let period = 1; period <= 4; period++) {
-    drawText(ctx, String(period), 48, 100 + (period - 0.5) * h, { fontSize: 11, bold: true, color: INK, ...centred });
+    drawText(ctx, String(period), 48, 100 + (period - 0.5) * h, { fontSize: 11, bold: true, color: PALETTE.ink, ...centred });
   }
   for (const element of MAIN_GROUP_ELEMENTS) {
     const x = 60 + (element.group - 1) * w + 3;
@@ -85,7 +85,7 @@ export const renderPeriodic = chemRenderer((config, { ctx, width, height }) => {
     const marked = highlight.has(element.symbol);
     drawRect(ctx, x, y, cw, ch, {
       fill: showCategories ? CATEGORY_COLOUR.get(element.category) : "#e5e7eb",
-      stroke: marked ? RED : INK,
+      stroke: marked ? PALETTE.red : PALETTE.ink,
       width: marked ? 3 : 1,
     });
     if (showNumbers) drawText(ctx, String(element.number), x + 8, y + 12, { fontSize: 9, color: "#ffffff", baseline: "middle" });
@@ -97,7 +97,7 @@ export const renderPeriodic = chemRenderer((config, { ctx, width, height }) => {
   const slot = (width - 120) / 4;
   CATEGORIES.forEach(([, colour, text], i) => {
     const x = 60 + i * slot + 12;
-    drawRect(ctx, x, legendY, 16, 16, { fill: colour, stroke: INK, width: 1 });
-    drawText(ctx, text, x + 16 + 6, legendY + 8, { fontSize: 11, color: INK, baseline: "middle" });
+    drawRect(ctx, x, legendY, 16, 16, { fill: colour, stroke: PALETTE.ink, width: 1 });
+    drawText(ctx, text, x + 16 + 6, legendY + 8, { fontSize: 11, color: PALETTE.ink, baseline: "middle" });
   });
 });

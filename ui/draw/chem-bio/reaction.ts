@@ -1,9 +1,9 @@
 // The energy profile of an exothermic or endothermic reaction: the two
 // energy levels, the path over the activation peak (and a lower catalysed
 // one), and arrows for the activation energy and the enthalpy change.
-import { asBoolean, asList, asRecord, asText, drawArrow, drawCurve, drawDoubleArrow, drawLine, drawText, field } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawArrow, drawCurve, drawDoubleArrow, drawLine, drawText, field, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { BLUE, chemRenderer, GREEN, GREY, INK, PURPLE, RED } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 export interface Energies {
   reactant: number;
@@ -53,40 +53,40 @@ export const renderReaction = chemRenderer((config, { ctx, width, height }) => {
   const plotHeight = height - 120;
   const bottom = 50 + plotHeight;
   const x = (t: number) => 90 + t * plotWidth;
-  drawText(ctx, endothermic ? "吸热反应能量曲线" : "放热反应能量曲线", width / 2, 26, { fontSize: 16, bold: true, color: INK, align: "center", baseline: "middle" });
-  drawArrow(ctx, [90, bottom], [x(1) + 10, bottom], { color: INK, width: 1.5, headSize: 10 });
-  drawArrow(ctx, [90, bottom], [90, 40], { color: INK, width: 1.5, headSize: 10 });
-  drawText(ctx, "反应进程 →", x(1), bottom + 36, { fontSize: 12, color: INK, align: "center", baseline: "middle" });
-  drawText(ctx, "能量 ↑", 40, 50 + plotHeight / 2, { fontSize: 12, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, endothermic ? "吸热反应能量曲线" : "放热反应能量曲线", width / 2, 26, { fontSize: 16, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
+  drawArrow(ctx, [90, bottom], [x(1) + 10, bottom], { color: PALETTE.ink, width: 1.5, headSize: 10 });
+  drawArrow(ctx, [90, bottom], [90, 40], { color: PALETTE.ink, width: 1.5, headSize: 10 });
+  drawText(ctx, "反应进程 →", x(1), bottom + 36, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "middle" });
+  drawText(ctx, "能量 ↑", 40, 50 + plotHeight / 2, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "middle" });
   const energies = readEnergies(field(config, "energyValues"), endothermic);
   if (!energies) return;
   const { reactant, product, activation, peak, lowest, span } = energies;
   const y = (energy: number) => 50 + (1 - (energy - lowest) / span) * plotHeight;
-  drawLine(ctx, [x(0.05), y(reactant)], [x(0.25), y(reactant)], { color: GREY, width: 1.5, style: "dashed" });
-  drawLine(ctx, [x(0.75), y(product)], [x(0.95), y(product)], { color: GREY, width: 1.5, style: "dashed" });
+  drawLine(ctx, [x(0.05), y(reactant)], [x(0.25), y(reactant)], { color: PALETTE.muted, width: 1.5, style: "dashed" });
+  drawLine(ctx, [x(0.75), y(product)], [x(0.95), y(product)], { color: PALETTE.muted, width: 1.5, style: "dashed" });
   const start: Point = [x(0.15), y(reactant)];
   const end: Point = [x(0.85), y(product)];
-  drawPath(ctx, start, [x(0.5), y(peak)], end, RED);
+  drawPath(ctx, start, [x(0.5), y(peak)], end, PALETTE.red);
   const showCatalyst = asBoolean(field(config, "showCatalyst"), false);
   if (showCatalyst) {
     const catalysedPeak: Point = [x(0.5), y(Math.max(reactant, product) + 0.55 * activation)];
-    drawPath(ctx, start, catalysedPeak, end, PURPLE);
+    drawPath(ctx, start, catalysedPeak, end, PALETTE.violet);
     const catalyst = asText(field(config, "catalyst"), "催化剂", 100);
-    drawText(ctx, `（${catalyst}路径）`, catalysedPeak[0], catalysedPeak[1] - 16, { fontSize: 11, italic: true, color: PURPLE, align: "center", baseline: "middle" });
+    drawText(ctx, `（${catalyst}路径）`, catalysedPeak[0], catalysedPeak[1] - 16, { fontSize: 11, italic: true, color: PALETTE.violet, align: "center", baseline: "middle" });
   }
-  const label = { fontSize: 12, bold: true, color: INK, align: "center", baseline: "middle" } as const;
+  const label = { fontSize: 12, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" } as const;
   drawText(ctx, texts(field(config, "reactants"), ["反应物"]).join(" + "), start[0], y(reactant) + 18, label);
   drawText(ctx, texts(field(config, "products"), ["产物"]).join(" + "), end[0], y(product) + 18, label);
   const eaX = Math.min(x(0.18), x(0.5) - 60);
-  drawDoubleArrow(ctx, [eaX, y(reactant)], [eaX, y(peak)], { color: BLUE, width: 1.5, headLength: 8 });
+  drawDoubleArrow(ctx, [eaX, y(reactant)], [eaX, y(peak)], { color: PALETTE.blue, width: 1.5, headLength: 8 });
   drawText(ctx, showCatalyst ? "Ea（无催化剂）" : "Ea（活化能）", eaX - 8, (y(reactant) + y(peak)) / 2, {
     fontSize: 12,
     bold: true,
-    color: BLUE,
+    color: PALETTE.blue,
     align: "right",
     baseline: "middle",
   });
   const dhX = x(0.92);
-  drawDoubleArrow(ctx, [dhX, y(reactant)], [dhX, y(product)], { color: GREEN, width: 1.5, headLength: 8 });
-  drawText(ctx, endothermic ? "ΔH +" : "ΔH \u2212", dhX + 8, (y(reactant) + y(product)) / 2, { fontSize: 12, bold: true, color: GREEN, baseline: "middle" });
+  drawDoubleArrow(ctx, [dhX, y(reactant)], [dhX, y(product)], { color: PALETTE.green, width: 1.5, headLength: 8 });
+  drawText(ctx, endothermic ? "ΔH +" : "ΔH \u2212", dhX + 8, (y(reactant) + y(product)) / 2, { fontSize: 12, bold: true, color: PALETTE.green, baseline: "middle" });
 });

@@ -1,8 +1,8 @@
 // Carbon skeletons: a zigzag chain with branches and hydrogens, the benzene
 // ring, and three chain isomers side by side.
-import { asBoolean, asList, asText, clampCount, drawCircle, drawLine, drawRect, drawRegularPolygon, drawText, field, regularPolygonPoints } from "../engine/core";
+import { asBoolean, asList, asText, clampCount, drawCircle, drawLine, drawRect, drawRegularPolygon, drawText, field, PALETTE, regularPolygonPoints } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { chemRenderer, INK, RED } from "./chemShared";
+import { chemRenderer } from "./chemShared";
 
 /** The longest chain drawn; the zigzag of a longer one would run far off any canvas. */
 export const MAX_CHAIN = 60;
@@ -18,17 +18,17 @@ export function chainPoints(cx: number, cy: number, n: number): Point[] {
 }
 
 function drawChain(ctx: DrawingContext, carbons: Point[], branches: Branch[]): void {
-  for (let k = 1; k < carbons.length; k++) drawLine(ctx, carbons[k - 1], carbons[k], { color: INK, width: 2 });
-  for (const carbon of carbons) drawCircle(ctx, carbon, 2.5, { fill: INK });
+  for (let k = 1; k < carbons.length; k++) drawLine(ctx, carbons[k - 1], carbons[k], { color: PALETTE.ink, width: 2 });
+  for (const carbon of carbons) drawCircle(ctx, carbon, 2.5, { fill: PALETTE.ink });
   for (const branch of branches) {
     const k = branch.position - 1;
     if (!Number.isInteger(k) || k < 0 || k >= carbons.length) continue;
     const [x, y] = carbons[k];
     const sign = k % 2 === 0 ? 1 : -1;
     const end: Point = [x, y + sign * 32];
-    drawLine(ctx, carbons[k], end, { color: INK, width: 2 });
+    drawLine(ctx, carbons[k], end, { color: PALETTE.ink, width: 2 });
     if (branch.group !== "") {
-      drawText(ctx, branch.group, x, end[1] + sign * 14, { fontSize: 13, bold: true, color: RED, align: "center", baseline: "middle" });
+      drawText(ctx, branch.group, x, end[1] + sign * 14, { fontSize: 13, bold: true, color: PALETTE.red, align: "center", baseline: "middle" });
     }
   }
 }
@@ -41,7 +41,7 @@ function readBranches(value: unknown): Branch[] {
 }
 
 function heading(ctx: DrawingContext, text: string, x: number, y: number): void {
-  drawText(ctx, text, x, y, { fontSize: 14, bold: true, color: INK, align: "center", baseline: "middle" });
+  drawText(ctx, text, x, y, { fontSize: 14, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
 }
 
 function drawSkeleton(ctx: DrawingContext, config: Record<string, unknown>, width: number, height: number, formula: string): void {
@@ -51,7 +51,7 @@ function drawSkeleton(ctx: DrawingContext, config: Record<string, unknown>, widt
   if (asBoolean(field(config, "showHydrogens"), false)) {
     carbons.forEach(([x, y], k) => {
       const end = k === 0 || k === n - 1;
-      drawText(ctx, end ? "H_3" : "H_2", x + 24, k % 2 === 0 ? y - 6 : y + 6, { fontSize: 11, color: "#9ca3af" });
+      drawText(ctx, end ? "H_3" : "H_2", x + 24, k % 2 === 0 ? y - 6 : y + 6, { fontSize: 11, color: PALETTE.faint });
     });
   }
   if (formula !== "") heading(ctx, `分子式：${formula}`, width / 2, 40);
@@ -60,7 +60,7 @@ function drawSkeleton(ctx: DrawingContext, config: Record<string, unknown>, widt
 function drawBenzene(ctx: DrawingContext, config: Record<string, unknown>, width: number, height: number, formula: string): void {
   const centre: Point = [width / 2, height / 2];
   const radius = Math.max(0, 0.22 * Math.min(width, height));
-  drawRegularPolygon(ctx, centre, radius, 6, { color: INK, width: 2, fill: "#dbeafe", rotation: -Math.PI / 2 });
+  drawRegularPolygon(ctx, centre, radius, 6, { color: PALETTE.ink, width: 2, fill: "#dbeafe", rotation: -Math.PI / 2 });
   const vertices = regularPolygonPoints(centre, radius, 6, -Math.PI / 2);
   for (const start of [0, 2, 4]) {
     const a = vertices[start];
@@ -71,11 +71,11 @@ function drawBenzene(ctx: DrawingContext, config: Record<string, unknown>, width
     const nx = ((centre[0] - mid[0]) / toCentre) * 8;
     const ny = ((centre[1] - mid[1]) / toCentre) * 8;
     const along = (t: number): Point => [a[0] + (b[0] - a[0]) * t + nx, a[1] + (b[1] - a[1]) * t + ny];
-    drawLine(ctx, along(0.2), along(0.8), { color: INK, width: 1.5 });
+    drawLine(ctx, along(0.2), along(0.8), { color: PALETTE.ink, width: 1.5 });
   }
   if (asBoolean(field(config, "showHydrogens"), false)) {
     for (const [x, y] of regularPolygonPoints(centre, radius + 18, 6, -Math.PI / 2)) {
-      drawText(ctx, "H", x, y, { fontSize: 12, color: "#9ca3af", align: "center", baseline: "middle" });
+      drawText(ctx, "H", x, y, { fontSize: 12, color: PALETTE.faint, align: "center", baseline: "middle" });
     }
   }
   heading(ctx, `苯环结构（${formula !== "" ? formula : "C_{6}H_{6}"}）`, width / 2, 40);
@@ -92,8 +92,8 @@ function drawIsomers(ctx: DrawingContext, config: Record<string, unknown>, width
   const panel = width / 3;
   ISOMERS.forEach(([title, branches], i) => {
     const left = i * panel;
-    drawRect(ctx, left + 8, 60, panel - 16, height - 80, { fill: "#fef3c7", stroke: INK, width: 1 });
-    drawText(ctx, title, left + panel / 2, 78, { fontSize: 13, bold: true, color: INK, align: "center", baseline: "middle" });
+    drawRect(ctx, left + 8, 60, panel - 16, height - 80, { fill: "#fef3c7", stroke: PALETTE.ink, width: 1 });
+    drawText(ctx, title, left + panel / 2, 78, { fontSize: 13, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
     drawChain(ctx, chainPoints(left + panel / 2, (60 + height - 20) / 2, n), branches);
   });
   heading(ctx, `同分异构体对比：${formula !== "" ? formula : `C_{${n}}H_{${2 * n + 2}}`}`, width / 2, 30);

@@ -33,6 +33,6 @@ export type {
 export { drawGrid, drawAxes, niceStep, formatTick } from "./grid";
 export { withState } from "./state";
 export { registerRenderer, getRenderer, registeredKinds, registerGroup } from "./registry";
-export type { GroupRenderers } from "./registry";
 export { OmniDraw, drawUnknownKind, drawMessageLines, kindOf } from "./omniDraw";
 export * from "./guards";
+export * from "./kindKit";

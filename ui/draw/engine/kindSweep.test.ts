@@ -25,10 +25,16 @@ import {
   registeredKinds,
 } from "./index";
 import { HOSTILE_CONFIGS, renderProblem } from "./testing/renderRecorded";
-import kindSamples from "./testing/kindSamples.json";
 
-/** Valid configs for every kind, one per branch the kind draws. */
-const SAMPLES: Record<string, unknown[]> = kindSamples;
+interface KindSamples {
+  kind: string;
+  samples: unknown[];
+}
+
+/** Valid configs for every kind, one per branch the kind draws, from the samples file beside each kind. */
+const SAMPLES: Record<string, unknown[]> = Object.fromEntries(
+  Object.values(import.meta.glob<KindSamples>("../**/*.samples.json", { eager: true, import: "default" })).map(({ kind, samples }) => [kind, samples]),
+);
 
 /** A copy of a config with every value at every depth mapped by `change`, objects and lists walked first. */
 function mapDeep(value: unknown, change: (leaf: unknown) => unknown, depth = 0): unknown {

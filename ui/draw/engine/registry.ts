@@ -20,14 +20,13 @@ export function registeredKinds(): string[] {
   return [...renderers.keys()];
 }
 
-/** The renderers of one group's kinds, keyed by kind id; a kind not built yet is simply absent. */
-export type GroupRenderers<Kind extends string> = Partial<Record<Kind, DiagramRenderer>>;
-
 /**
  * Registers the kinds of one group that have a renderer, in the group's
- * fixed order, and answers their ids in that order.
+ * fixed order, and answers their ids in that order. The groups hand over a
+ * complete map, so that a kind without a renderer fails to compile; a kind
+ * missing from the map is skipped all the same.
  */
-export function registerGroup<Kind extends string>(order: readonly Kind[], group: GroupRenderers<Kind>): Kind[] {
+export function registerGroup<Kind extends string>(order: readonly Kind[], group: Partial<Record<Kind, DiagramRenderer>>): Kind[] {
   const registered: Kind[] = [];
   for (const kind of order) {
     const renderer = Object.prototype.hasOwnProperty.call(group, kind) ? group[kind] : undefined;

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn, renderProblem } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { shellCountFor } from "./atom";
-import { arcsOf, findText, paintsIn, pathPoints, placed, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, placed, render, texts } from "../engine/testing/readers";
 
 const [CX, CY] = [400, 300];
 const atom = (config: object) => render("physics:atom", config);
@@ -10,11 +10,11 @@ const ERROR = "原子物理渲染出错";
 
 /** Filled dots of a radius and colour, as centres. */
 const dots = (ctx: RecordingContext, r: number, colour: string) =>
-  arcsOf(ctx).filter((arc) => arc.r === r && arc.paint.op === "fill" && arc.paint.state.fillStyle === colour).map((arc) => [arc.x, arc.y]);
+  arcs(ctx).filter((arc) => arc.r === r && arc.paint.op === "fill" && arc.paint.state.fillStyle === colour).map((arc) => [arc.x, arc.y]);
 
 /** The electrons on each dashed shell, innermost first, as [shell radius, electrons on it]. */
 function shells(ctx: RecordingContext): [number, [number, number][]][] {
-  const radii = arcsOf(ctx)
+  const radii = arcs(ctx)
     .filter((arc) => arc.paint.op === "stroke" && arc.paint.state.strokeStyle === "#6b7280" && arc.paint.state.lineDash.length > 0)
     .map((arc) => arc.r);
   const electrons = dots(ctx, 4, "#2563eb").filter(([x, y]) => Math.hypot(x - CX, y - CY) > 1 && !(x === 40 && y === 560));
@@ -144,7 +144,7 @@ describe("physics:atom decays", () => {
   it("draws the alpha particle as a ring, the beta one as a dot and gamma as a 60 px wave above the arrow", () => {
     const [ex, ey] = [W / 2, CY - 50];
     const alpha = atom({ scene: "decay" });
-    expect(arcsOf(alpha).some((arc) => arc.x === ex && arc.y === ey && arc.r === 12)).toBe(true);
+    expect(arcs(alpha).some((arc) => arc.x === ex && arc.y === ey && arc.r === 12)).toBe(true);
     expect(dots(atom({ scene: "decay", element: "Na", decayType: "beta" }), 6, "#2563eb")).toEqual([[ex, ey]]);
     const wave = paintsIn(atom({ scene: "decay", decayType: "gamma" }), "stroke", "#9333ea").find((p) => p.state.lineWidth === 2);
     const points = wave ? pathPoints(wave) : [];

@@ -2,9 +2,8 @@
 // shells filled 2·n² at a time) or a radioactive decay (parent, daughter and
 // the emitted particle). Any failure while drawing adds the kind's error text
 // over what was drawn.
-import { asBoolean, asRecord, asText, clampCount, drawArrow, drawCircle, drawText, field, finiteNumber } from "../engine/core";
-import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { AUX, BLUE, GREEN, INK, PURPLE, RED, drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
+import { asBoolean, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawPolyline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
 
 interface Element {
   z: number;
@@ -103,18 +102,18 @@ function readAtom(config: unknown, fallbackSymbol: string, fallbackZ: number, ma
 const at = ([cx, cy]: Point, radius: number, angle: number): Point => [cx + radius * Math.cos(angle), cy + radius * Math.sin(angle)];
 
 function drawNucleus(ctx: DrawingContext, centre: Point, radius: number, { z, a }: Atom, labels: boolean): void {
-  drawCircle(ctx, centre, radius, { stroke: RED, width: 2, fill: `${RED}18` });
+  drawCircle(ctx, centre, radius, { stroke: PALETTE.red, width: 2, fill: `${PALETTE.red}18` });
   const n = a - z;
   const shown = (count: number) => Math.max(0, Math.min(Math.floor(count), NUCLEON_DOTS));
-  const colours = [...Array<string>(shown(z)).fill(RED), ...Array<string>(shown(n)).fill(BLUE)];
+  const colours = [...Array<string>(shown(z)).fill(PALETTE.red), ...Array<string>(shown(n)).fill(PALETTE.blue)];
   colours.forEach((colour, k) => {
     const dot = at(centre, Math.sqrt(k / colours.length) * (radius - 5), k * GOLDEN_ANGLE);
     drawCircle(ctx, dot, 2.5, { fill: colour });
   });
   if (labels) {
     const [cx, cy] = centre;
-    drawText(ctx, `${z}p`, cx, cy - 4, { fontSize: 10, bold: true, color: RED, align: "center", baseline: "middle" });
-    drawText(ctx, `${n}n`, cx, cy + 8, { fontSize: 10, bold: true, color: BLUE, align: "center", baseline: "middle" });
+    drawText(ctx, `${z}p`, cx, cy - 4, { fontSize: 10, bold: true, color: PALETTE.red, align: "center", baseline: "middle" });
+    drawText(ctx, `${n}n`, cx, cy + 8, { fontSize: 10, bold: true, color: PALETTE.blue, align: "center", baseline: "middle" });
   }
 }
 
@@ -126,22 +125,22 @@ function drawBohr(ctx: DrawingContext, config: unknown, width: number, height: n
   const shells = clampCount(field(config, "orbits"), 0, MAX_SHELLS, shellCountFor(atom.z));
   const radii = Array.from({ length: shells }, (_, i) => nucleus + 26 + 34 * i);
   shellFilling(atom.z, shells).forEach((count, i) => {
-    drawCircle(ctx, centre, radii[i], { stroke: AUX, width: 1, dashed: true });
-    for (let j = 0; j < count; j++) drawCircle(ctx, at(centre, radii[i], (2 * Math.PI * j) / count - Math.PI / 2), 4, { fill: BLUE });
-    if (labels) drawText(ctx, `n=${i + 1}`, centre[0] + radii[i] + 8, centre[1] - 6, { fontSize: 10, color: AUX });
+    drawCircle(ctx, centre, radii[i], { stroke: PALETTE.muted, width: 1, dashed: true });
+    for (let j = 0; j < count; j++) drawCircle(ctx, at(centre, radii[i], (2 * Math.PI * j) / count - Math.PI / 2), 4, { fill: PALETTE.blue });
+    if (labels) drawText(ctx, `n=${i + 1}`, centre[0] + radii[i] + 8, centre[1] - 6, { fontSize: 10, color: PALETTE.muted });
   });
   if (shells >= 2) {
     const start = at(centre, radii[0], Math.PI / 4);
-    drawArrow(ctx, start, at(centre, radii[1], Math.PI / 4), { color: GREEN, width: 2, headSize: 8, dashed: true });
-    if (labels) drawText(ctx, "跃迁", start[0] + 12, start[1] - 8, { fontSize: 11, color: GREEN });
+    drawArrow(ctx, start, at(centre, radii[1], Math.PI / 4), { color: PALETTE.green, width: 2, headSize: 8, dashed: true });
+    if (labels) drawText(ctx, "跃迁", start[0] + 12, start[1] - 8, { fontSize: 11, color: PALETTE.green });
   }
   drawTitle(ctx, `玻尔模型: ${atom.name} (${atom.symbol})`);
   if (labels) {
-    drawText(ctx, `Z=${atom.z}, A=${atom.a}`, 24, 48, { fontSize: 12, color: AUX });
-    drawCircle(ctx, [40, height - 40], 4, { fill: BLUE });
-    drawText(ctx, "电子", 50, height - 44, { fontSize: 11, color: BLUE });
-    drawCircle(ctx, [100, height - 40], 4, { fill: RED });
-    drawText(ctx, "质子", 110, height - 44, { fontSize: 11, color: RED });
+    drawText(ctx, `Z=${atom.z}, A=${atom.a}`, 24, 48, { fontSize: 12, color: PALETTE.muted });
+    drawCircle(ctx, [40, height - 40], 4, { fill: PALETTE.blue });
+    drawText(ctx, "电子", 50, height - 44, { fontSize: 11, color: PALETTE.blue });
+    drawCircle(ctx, [100, height - 40], 4, { fill: PALETTE.red });
+    drawText(ctx, "质子", 110, height - 44, { fontSize: 11, color: PALETTE.red });
   }
 }
 
@@ -155,11 +154,11 @@ interface Decay {
 }
 
 const DECAYS = new Map<string, Decay>([
-  ["alpha", { particleShape: "alpha", name: "α衰变", particle: "α (He-4)", colour: RED, dz: -2, da: -4 }],
-  ["beta", { particleShape: "beta", name: "β衰变", particle: "β (e⁻)", colour: BLUE, dz: 1, da: 0 }],
-  ["gamma", { particleShape: "gamma", name: "γ衰变", particle: "γ", colour: PURPLE, dz: 0, da: 0 }],
+  ["alpha", { particleShape: "alpha", name: "α衰变", particle: "α (He-4)", colour: PALETTE.red, dz: -2, da: -4 }],
+  ["beta", { particleShape: "beta", name: "β衰变", particle: "β (e⁻)", colour: PALETTE.blue, dz: 1, da: 0 }],
+  ["gamma", { particleShape: "gamma", name: "γ衰变", particle: "γ", colour: PALETTE.purple, dz: 0, da: 0 }],
 ]);
-const OTHER_DECAY: Decay = { particleShape: "gamma", name: "衰变", particle: "γ", colour: PURPLE, dz: 0, da: 0 };
+const OTHER_DECAY: Decay = { particleShape: "gamma", name: "衰变", particle: "γ", colour: PALETTE.purple, dz: 0, da: 0 };
 
 /** The table's symbol for z, or "Z={z}" when the table has none. */
 export function symbolFor(z: number): string {
@@ -168,17 +167,17 @@ export function symbolFor(z: number): string {
 
 function drawParticle(ctx: DrawingContext, [ex, ey]: Point, decay: Decay): void {
   if (decay.particleShape === "alpha") {
-    drawCircle(ctx, [ex, ey], 12, { stroke: RED, width: 1.5, fill: `${RED}18` });
+    drawCircle(ctx, [ex, ey], 12, { stroke: PALETTE.red, width: 1.5, fill: `${PALETTE.red}18` });
     drawText(ctx, "α", ex, ey, { fontSize: 11, bold: true, align: "center", baseline: "middle" });
   } else if (decay.particleShape === "beta") {
-    drawCircle(ctx, [ex, ey], 6, { fill: BLUE });
+    drawCircle(ctx, [ex, ey], 6, { fill: PALETTE.blue });
     drawText(ctx, "β", ex + 12, ey, { fontSize: 12, bold: true, baseline: "middle" });
   } else {
     const wave = Array.from({ length: 31 }, (_, i): Point => {
       const b = 2 * i;
       return [ex - 30 + b, ey + 6 * Math.sin(0.5 * b)];
     });
-    drawPolyline(ctx, wave, { color: PURPLE, width: 2 });
+    drawPolyline(ctx, wave, { color: PALETTE.purple, width: 2 });
     drawText(ctx, "γ", ex + 40, ey, { fontSize: 12, bold: true, baseline: "middle" });
   }
 }
@@ -190,13 +189,13 @@ function drawDecay(ctx: DrawingContext, config: unknown, width: number, height: 
   const [z, a] = [parent.z + decay.dz, parent.a + decay.da];
   const cy = height / 2;
   const [px, dx] = [0.28 * width, 0.72 * width];
-  drawCircle(ctx, [px, cy], 28, { stroke: INK, width: 2, fill: `${INK}12` });
-  drawText(ctx, parent.symbol, px, cy - 4, { fontSize: 16, bold: true, color: INK, align: "center", baseline: "middle" });
-  drawCircle(ctx, [dx, cy], 24, { stroke: GREEN, width: 2, fill: `${GREEN}12` });
-  drawText(ctx, symbolFor(z), dx, cy - 4, { fontSize: 16, bold: true, color: GREEN, align: "center", baseline: "middle" });
+  drawCircle(ctx, [px, cy], 28, { stroke: PALETTE.ink, width: 2, fill: `${PALETTE.ink}12` });
+  drawText(ctx, parent.symbol, px, cy - 4, { fontSize: 16, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
+  drawCircle(ctx, [dx, cy], 24, { stroke: PALETTE.green, width: 2, fill: `${PALETTE.green}12` });
+  drawText(ctx, symbolFor(z), dx, cy - 4, { fontSize: 16, bold: true, color: PALETTE.green, align: "center", baseline: "middle" });
   if (labels) {
-    drawText(ctx, `Z=${parent.z}, A=${parent.a}`, px, cy + 44, { fontSize: 11, color: AUX, align: "center" });
-    drawText(ctx, `Z=${z}, A=${a}`, dx, cy + 40, { fontSize: 11, color: AUX, align: "center" });
+    drawText(ctx, `Z=${parent.z}, A=${parent.a}`, px, cy + 44, { fontSize: 11, color: PALETTE.muted, align: "center" });
+    drawText(ctx, `Z=${z}, A=${a}`, dx, cy + 40, { fontSize: 11, color: PALETTE.muted, align: "center" });
   }
   drawArrow(ctx, [px + 28 + 4, cy], [dx - 24 - 4, cy], { color: decay.colour, width: 2.5, headSize: 10 });
   const emitted: Point = [(px + dx) / 2, cy - 50];
@@ -209,13 +208,11 @@ function drawDecay(ctx: DrawingContext, config: unknown, width: number, height: 
   drawTitle(ctx, `${parent.name}(${parent.symbol}) 衰变`);
 }
 
-export function renderAtom(config: unknown, { ctx, width, height }: RenderContext): void {
-  try {
-    const settings = asRecord(config) ?? {};
+export const renderAtom = guardedRenderer(
+  (settings, { ctx, width, height }) => {
     const labels = asBoolean(field(settings, "showLabels"), true);
     if (asText(field(settings, "scene")) === "decay") drawDecay(ctx, settings, width, height, labels);
     else drawBohr(ctx, settings, width, height, labels);
-  } catch {
-    drawErrorText(ctx, width, height, "原子物理渲染出错", 60);
-  }
-}
+  },
+  { failure: ({ ctx, width, height }) => drawInsetNotice(ctx, width, height, "原子物理渲染出错", 60, NOTICE.error) },
+);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import { gridLayout, seriesLayout } from "./circuit";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const series = (types: string[], extra: object = {}) =>
   render("physics:circuit", { topology: "series", components: types.map((type, i) => ({ id: `c${i}`, type, value: `${i}Ω` })), ...extra });
@@ -9,7 +9,7 @@ const series = (types: string[], extra: object = {}) =>
 /** The wire strokes (#1f2937, width 1.8) as point lists. */
 const wires = (ctx: ReturnType<typeof render>) => paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.8).map(pathPoints);
 
-const dotsAt = (ctx: ReturnType<typeof render>, radius: number) => arcsOf(ctx).filter((a) => a.r === radius).map((a) => [a.x, a.y]);
+const dotsAt = (ctx: ReturnType<typeof render>, radius: number) => arcs(ctx).filter((a) => a.r === radius).map((a) => [a.x, a.y]);
 
 describe("physics:circuit series loop", () => {
   it("puts a single component in the middle with a U-shaped return 40 px below", () => {

@@ -1,14 +1,12 @@
 // School circuit diagrams: a series loop laid out automatically, or a
 // parallel or mixed circuit on a grid joined by listed wires.
-import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawText, field, oneOf, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawText, drawTitle, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { drawCircuitSymbol } from "./circuitSymbols";
-import { drawErrorText, drawPolyline, drawTitle } from "./physicsDrawing";
 
 type Topology = "series" | "parallel" | "mixed";
 
-const INK = "#1f2937";
-const WIRE = { color: INK, width: 1.8 };
+const WIRE = { color: PALETTE.ink, width: 1.8 };
 const TITLES: Record<Topology, string> = { series: "串联电路", parallel: "并联电路", mixed: "混联电路" };
 
 interface Component {
@@ -21,7 +19,7 @@ interface Placed extends Component {
   centre: Point;
 }
 
-const dot = (ctx: DrawingContext, at: Point, radius = 3, colour = INK) => drawCircle(ctx, at, radius, { fill: colour });
+const dot = (ctx: DrawingContext, at: Point, radius = 3, colour = PALETTE.ink) => drawCircle(ctx, at, radius, { fill: colour });
 
 function readComponent(item: unknown): Component | undefined {
   if (!asRecord(item)) return undefined;
@@ -129,8 +127,8 @@ function drawDirectionMark(ctx: DrawingContext, from: Point, to: Point): void {
   if (!(length > 0)) return;
   const [ux, uy] = [(to[0] - from[0]) / length, (to[1] - from[1]) / length];
   const end: Point = [from[0] + 0.55 * (to[0] - from[0]), from[1] + 0.55 * (to[1] - from[1])];
-  drawArrow(ctx, [end[0] - 10 * ux, end[1] - 10 * uy], end, { color: "#dc2626", width: 2, headSize: 8 });
-  dot(ctx, [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 2, "#dc2626");
+  drawArrow(ctx, [end[0] - 10 * ux, end[1] - 10 * uy], end, { color: PALETTE.red, width: 2, headSize: 8 });
+  dot(ctx, [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 2, PALETTE.red);
 }
 
 function drawGrid(ctx: DrawingContext, config: unknown, components: unknown[], width: number, height: number): void {
@@ -171,7 +169,7 @@ function drawGrid(ctx: DrawingContext, config: unknown, components: unknown[], w
 export function renderCircuit(config: unknown, { ctx, width, height }: RenderContext): void {
   const topology = oneOf(field(config, "topology"), ["series", "parallel", "mixed"], "series");
   if (field(config, "topology") !== topology) {
-    drawErrorText(ctx, width, height, "电路拓扑无效");
+    drawInsetNotice(ctx, width, height, "电路拓扑无效", 50, NOTICE.error);
     return;
   }
   const components = asList(field(config, "components"));

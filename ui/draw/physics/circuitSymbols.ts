@@ -1,11 +1,9 @@
 // The fourteen circuit symbols, each drawn horizontally around its centre
 // with leads from its terminals (centre ± half-length) to its body.
-import { drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, withState } from "../engine/core";
+import { drawArrow, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
-import { drawPolyline } from "./physicsDrawing";
 
-const INK = "#1f2937";
-const LEAD = { color: INK, width: 1.8 };
+const LEAD = { color: PALETTE.ink, width: 1.8 };
 
 interface SymbolShape {
   /** Offsets of the body's left and right edges from the centre. */
@@ -17,7 +15,7 @@ interface SymbolShape {
 /** A path of upper semicircles of the given radius centred at x + offset on the line y, starting at its left end. */
 function drawHumps(ctx: DrawingContext, x: number, y: number, offsets: readonly number[], radius: number): void {
   withState(ctx, () => {
-    ctx.strokeStyle = "#9333ea";
+    ctx.strokeStyle = PALETTE.purple;
     ctx.lineWidth = 1.8;
     ctx.setLineDash([]);
     ctx.beginPath();
@@ -37,10 +35,10 @@ const SYMBOLS: Record<string, SymbolShape> = {
     left: -6,
     right: 6,
     body: (ctx, x, y) => {
-      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: "#dc2626", width: 2 });
-      drawLine(ctx, [x + 6, y - 8], [x + 6, y + 8], { color: INK, width: 3 });
-      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: "#dc2626", align: "center" });
-      drawText(ctx, "\u2212", x + 14, y - 16, { fontSize: 12, color: INK, align: "center" });
+      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: PALETTE.red, width: 2 });
+      drawLine(ctx, [x + 6, y - 8], [x + 6, y + 8], { color: PALETTE.ink, width: 3 });
+      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: PALETTE.red, align: "center" });
+      drawText(ctx, "\u2212", x + 14, y - 16, { fontSize: 12, color: PALETTE.ink, align: "center" });
     },
   },
   resistor: {
@@ -67,28 +65,28 @@ const SYMBOLS: Record<string, SymbolShape> = {
     left: -14,
     right: 14,
     body: (ctx, x, y) => {
-      drawCircle(ctx, [x - 14, y], 2.5, { fill: INK });
-      drawCircle(ctx, [x + 14, y], 2.5, { fill: INK });
-      drawLine(ctx, [x - 14, y], [x + 12, y - 18], { color: INK, width: 2 });
+      drawCircle(ctx, [x - 14, y], 2.5, { fill: PALETTE.ink });
+      drawCircle(ctx, [x + 14, y], 2.5, { fill: PALETTE.ink });
+      drawLine(ctx, [x - 14, y], [x + 12, y - 18], { color: PALETTE.ink, width: 2 });
     },
   },
   capacitor: {
     left: -5,
     right: 5,
     body: (ctx, x, y) => {
-      drawLine(ctx, [x - 5, y - 14], [x - 5, y + 14], { color: INK, width: 2 });
-      drawLine(ctx, [x + 5, y - 14], [x + 5, y + 14], { color: INK, width: 2 });
+      drawLine(ctx, [x - 5, y - 14], [x - 5, y + 14], { color: PALETTE.ink, width: 2 });
+      drawLine(ctx, [x + 5, y - 14], [x + 5, y + 14], { color: PALETTE.ink, width: 2 });
     },
   },
-  ammeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "A", 14) },
-  voltmeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "V", 14) },
+  ammeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "A", 14) },
+  voltmeter: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "V", 14) },
   inductor: { left: -16, right: 16, body: (ctx, x, y) => drawHumps(ctx, x, y, [-12, -4, 4, 12], 6) },
   diode: {
     left: -8,
     right: 12,
     body: (ctx, x, y) => {
-      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: "#16a34a", width: 1.8 });
-      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: "#16a34a", width: 1.8 });
+      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: PALETTE.green, width: 1.8 });
+      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: PALETTE.green, width: 1.8 });
     },
   },
   fuse: {
@@ -105,20 +103,20 @@ const SYMBOLS: Record<string, SymbolShape> = {
     body: (ctx, x, y) => {
       drawHumps(ctx, x, y, [-23, -13, -3], 5);
       drawHumps(ctx, x, y, [3, 13, 23], 5);
-      drawLine(ctx, [x - 3, y - 12], [x - 3, y + 12], { color: INK, width: 1.5 });
-      drawLine(ctx, [x + 3, y - 12], [x + 3, y + 12], { color: INK, width: 1.5 });
+      drawLine(ctx, [x - 3, y - 12], [x - 3, y + 12], { color: PALETTE.ink, width: 1.5 });
+      drawLine(ctx, [x + 3, y - 12], [x + 3, y + 12], { color: PALETTE.ink, width: 1.5 });
     },
   },
   rheostat: {
     left: -14,
     right: 14,
     body: (ctx, x, y) => {
-      drawRect(ctx, x - 14, y - 12, 28, 24, { stroke: INK, width: 1.8 });
+      drawRect(ctx, x - 14, y - 12, 28, 24, { stroke: PALETTE.ink, width: 1.8 });
       drawArrow(ctx, [x - 10, y + 10], [x + 10, y - 10], { color: "#ea580c", width: 1.5, headSize: 7 });
     },
   },
-  sensor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#2563eb", "传感器", 9) },
-  motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, "#dc2626", "M", 14) },
+  sensor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.blue, "传感器", 9) },
+  motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.red, "M", 14) },
 };
 
 export const CIRCUIT_SYMBOL_TYPES = Object.keys(SYMBOLS);

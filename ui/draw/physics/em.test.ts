@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const em = (config: object) => render("physics:em", config);
 const [CX, CY] = [400, 300];
@@ -30,7 +30,7 @@ describe("physics:em field lines and solenoid", () => {
 
   it("winds a solenoid with its turns and puts N where the current makes it", () => {
     const ctx = em({ scene: "solenoid", solenoid: { position: [100, 300], length: 300, radius: 40, turns: 6, currentDirection: "left_to_right" } });
-    const ends = arcsOf(ctx).filter((arc) => arc.r === 40).map((arc) => [arc.x, arc.y]);
+    const ends = arcs(ctx).filter((arc) => arc.r === 40).map((arc) => [arc.x, arc.y]);
     expect(ends).toEqual([[100, 300], [400, 300]]);
     const turns = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.25);
     expect(turns).toHaveLength(6);
@@ -66,7 +66,7 @@ describe("physics:em conductor in a field", () => {
     const into = em({ scene: "right_hand_rule", conductor: { type: "wire", currentDirection: "right" }, magneticField: { direction: "into_page", strength: 2 } });
     expect(findText(into, "F")).toMatchObject({ x: CX, y: CY - 80 });
     expect(findText(into, "B 强度: 2")).toBeDefined();
-    expect(arcsOf(into).filter((arc) => arc.r === 7)).toHaveLength(15);
+    expect(arcs(into).filter((arc) => arc.r === 7)).toHaveLength(15);
     const out = em({ scene: "lorentz_force", conductor: { type: "wire", currentDirection: "right" }, magneticField: { direction: "out_of_page" } });
     expect(findText(out, "F")).toMatchObject({ x: CX, y: CY + 80 });
   });

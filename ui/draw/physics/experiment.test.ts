@@ -2,13 +2,13 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, rects, render, texts } from "../engine/testing/readers";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
 
 /** The rectangles stroked in a colour, as [x, y, w, h]. */
-const rects = (ctx: RecordingContext, colour: string) =>
-  paintsIn(ctx, "stroke", colour).flatMap((p) => (p.path ?? []).filter((c) => c.op === "rect").map((c) => c.args));
+/** The rectangles stroked in a colour, as [x, y, w, h]. */
+const strokedRects = (ctx: RecordingContext, colour: string) => rects(ctx, "stroke").filter((r) => r.stroke === colour).map((r) => [r.x, r.y, r.w, r.h]);
 
 const segmentsIn = (ctx: RecordingContext, colour: string, width: number) =>
   paintsIn(ctx, "stroke", colour)
@@ -24,7 +24,7 @@ describe("physics:experiment ticker tape", () => {
     [150, 0],
   ])("a %s px wide canvas holds %s dots whose gaps grow by 1.5 px", (width, count) => {
     const ctx = experiment({}, width);
-    const row = arcsOf(ctx).filter((arc) => arc.r === 2.5 && arc.paint.state.fillStyle === "#1f2937");
+    const row = arcs(ctx).filter((arc) => arc.r === 2.5 && arc.paint.state.fillStyle === "#1f2937");
     expect(row).toHaveLength(count);
     row.forEach((dot, k) => {
       expect(dot.y).toBe(270);
@@ -41,7 +41,7 @@ describe("physics:experiment ticker tape", () => {
 
   it("draws the tape, the ruler with long ticks at 0, 50 and 100, and the timer", () => {
     const ctx = experiment({});
-    expect(rects(ctx, "#ca8a04")).toEqual([[80, 261, 660, 18]]);
+    expect(strokedRects(ctx, "#ca8a04")).toEqual([[80, 261, 660, 18]]);
     const ticks = segmentsIn(ctx, "#6b7280", 1);
     expect(ticks).toHaveLength(11);
     expect(ticks.map(([[x], [, y]]) => [x, 303 - y])).toEqual(Array.from({ length: 11 }, (_, i) => [80 + 66 * i, i % 5 === 0 ? 8 : 4]));
@@ -50,7 +50,7 @@ describe("physics:experiment ticker tape", () => {
       expect(findText(ctx, label)?.y).toBe(317);
     }
     expect(findText(ctx, "cm")).toMatchObject({ x: 746, y: 303 });
-    expect(rects(ctx, "#1f2937")).toEqual([[32, 253, 40, 34]]);
+    expect(strokedRects(ctx, "#1f2937")).toEqual([[32, 253, 40, 34]]);
     expect(findText(ctx, "打点\n计时器")).toMatchObject({ fontSize: 9 });
     expect(findText(ctx, "打点\n计时器")?.centreX).toBeCloseTo(52, 6);
     expect(findText(ctx, "点距逐渐增大 → 加速运动")).toMatchObject({ x: 80, y: 245, fontSize: 12 });
@@ -66,13 +66,13 @@ describe("physics:experiment second law and free fall", () => {
   it("hangs the mass from the pulley at the table's end", () => {
     const ctx = experiment({ scene: "newton" });
     const [ya, xp] = [300, 560];
-    expect(arcsOf(ctx).some((arc) => arc.x === xp && arc.y === ya && arc.r === 14)).toBe(true);
+    expect(arcs(ctx).some((arc) => arc.x === xp && arc.y === ya && arc.r === 14)).toBe(true);
     expect(segmentsIn(ctx, "#92400e", 1.5)).toEqual([
       [[200, ya - 14], [xp - 14, ya]],
       [[xp + 14, ya], [xp + 14, ya + 80]],
     ]);
-    expect(rects(ctx, "#1f2937")).toEqual([[xp + 1, ya + 80, 26, 30]]);
-    expect(rects(ctx, "#2563eb")).toEqual([[140, ya - 28, 60, 28]]);
+    expect(strokedRects(ctx, "#1f2937")).toEqual([[xp + 1, ya + 80, 26, 30]]);
+    expect(strokedRects(ctx, "#2563eb")).toEqual([[140, ya - 28, 60, 28]]);
     const weight = paintsIn(ctx, "stroke", "#dc2626").find((p) => p.state.lineWidth === 2);
     expect(weight && pathPoints(weight)[0]).toEqual([xp + 14, ya + 110]);
     expect(findText(ctx, "mg")?.x).toBe(xp + 28);
@@ -83,7 +83,7 @@ describe("physics:experiment second law and free fall", () => {
 
   it("drops four balls beside the ruler with the dashed path between the first and the last", () => {
     const ctx = experiment({ scene: "gravity" });
-    const balls = arcsOf(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke");
+    const balls = arcs(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke");
     expect(balls.map((b) => [b.x, b.y])).toEqual([108, 228, 348, 468].map((y) => [360, y]));
     const dashed = paintsIn(ctx, "stroke", "#6b7280").filter((p) => p.state.lineDash.length > 0).map(pathPoints);
     expect(dashed).toEqual([[[360, 120], [360, 456]]]);
@@ -125,7 +125,7 @@ describe("physics:experiment with untrusted configs", () => {
   it("shows its error text over the set-up already drawn when a measurement cannot be read", () => {
     const failing = { name: "t", get value(): number { throw new Error("broken row"); } };
     const ctx = experiment({ scene: "gravity", measurements: [failing] });
-    expect(arcsOf(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke")).toHaveLength(4);
+    expect(arcs(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke")).toHaveLength(4);
     expect(ctx.texts().find((t) => t.text === "实验装置渲染出错")).toMatchObject({ x: 340, y: 300, fontSize: 16, color: "#dc2626" });
   });
 

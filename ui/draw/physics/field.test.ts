@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn, renderProblem } from "../engine/testing/renderRecorded";
 import { traceFieldLine } from "./field";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const fieldOf = (config: unknown) => render("physics:field", config);
 const lines = (ctx: ReturnType<typeof fieldOf>) => paintsIn(ctx, "stroke", "#ea580c").filter((p) => p.state.lineWidth === 1.3);
@@ -36,7 +36,7 @@ describe("physics:field electric lines", () => {
   it("draws only discs for negative charges and never a negative radius", () => {
     const ctx = fieldOf({ charges: [{ position: [0, 0], magnitude: -20, sign: "negative" }] });
     expect(lines(ctx)).toHaveLength(0);
-    expect(new Set(arcsOf(ctx).map((arc) => arc.r))).toEqual(new Set([0]));
+    expect(new Set(arcs(ctx).map((arc) => arc.r))).toEqual(new Set([0]));
     expect(texts(ctx)).toContain("−");
   });
 });
@@ -49,7 +49,7 @@ describe("physics:field equipotentials and uniform field", () => {
     const ctx = fieldOf({ scene: "equipotential", density });
     const rings = paintsIn(ctx, "stroke", "#16a34a");
     expect(rings).toHaveLength(count);
-    expect(arcsOf(ctx).find((arc) => arc.paint === rings[count - 1])?.r).toBeCloseTo(260, 6);
+    expect(arcs(ctx).find((arc) => arc.paint === rings[count - 1])?.r).toBeCloseTo(260, 6);
     expect(rings[1].state.lineDash.length).toBeGreaterThan(0);
     expect(rings[0].state.lineDash).toEqual([]);
   });
@@ -60,7 +60,7 @@ describe("physics:field equipotentials and uniform field", () => {
     expect(first[0]).toEqual([400 - 210 - 20, 200]);
     expect(findText(arrows, "磁场强度: 2")).toBeDefined();
     expect(findText(arrows, "B (均匀磁场)")?.centreX).toBeCloseTo(400, 6);
-    expect(arcsOf(fieldOf({ scene: "magnetic", showDirection: false })).filter((arc) => arc.r === 3)).toHaveLength(15);
+    expect(arcs(fieldOf({ scene: "magnetic", showDirection: false })).filter((arc) => arc.r === 3)).toHaveLength(15);
   });
 });
 

@@ -1,10 +1,9 @@
 // Field pictures: electric field lines traced from point charges, rings of
 // equipotentials around them, and a uniform magnetic field. Any failure while
 // drawing adds the kind's error text over what was drawn.
-import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArrow, drawCircle, drawSpline, drawText, field, finiteNumber } from "../engine/core";
-import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { fieldGrid } from "./em";
-import { AUX, BLUE, GREEN, PURPLE, RED, drawErrorText, drawTitle } from "./physicsDrawing";
+import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+import { fieldGrid } from "./physicsDrawing";
 
 const ORANGE = "#ea580c";
 /** The most charges a picture takes: every tracing step sums over all of them. */
@@ -36,7 +35,7 @@ function readCharges(config: unknown, fallback: unknown[], width: number, height
 
 function drawCharges(ctx: DrawingContext, charges: Charge[]): void {
   for (const { at, positive, radius } of charges) {
-    const colour = positive ? RED : BLUE;
+    const colour = positive ? PALETTE.red : PALETTE.blue;
     drawCircle(ctx, at, radius, { stroke: colour, width: 2, fill: `${colour}18` });
     drawText(ctx, positive ? "+" : "−", at[0], at[1], { fontSize: 16, bold: true, color: colour, align: "center", baseline: "middle" });
   }
@@ -82,7 +81,7 @@ function drawElectric(ctx: DrawingContext, config: unknown, width: number, heigh
       }
     }
   }
-  if (labels) drawText(ctx, "电场线从正电荷出发，终止于负电荷", 24, height - 30, { fontSize: 12, color: AUX });
+  if (labels) drawText(ctx, "电场线从正电荷出发，终止于负电荷", 24, height - 30, { fontSize: 12, color: PALETTE.muted });
   drawTitle(ctx, "电场线分布");
 }
 
@@ -92,9 +91,9 @@ function drawEquipotentials(ctx: DrawingContext, config: unknown, width: number,
   const n = clampCount(field(config, "density"), 3, 12, 6);
   const outer = Math.min(width, height) / 2 - 40;
   for (const { at } of charges) {
-    for (let k = 1; k <= n; k++) drawCircle(ctx, at, 20 + (k / n) * (outer - 20), { stroke: GREEN, width: 1.2, dashed: k % 2 === 0 });
+    for (let k = 1; k <= n; k++) drawCircle(ctx, at, 20 + (k / n) * (outer - 20), { stroke: PALETTE.green, width: 1.2, dashed: k % 2 === 0 });
   }
-  if (labels) drawText(ctx, "等势面 (近似)", 24, height - 30, { fontSize: 12, color: AUX });
+  if (labels) drawText(ctx, "等势面 (近似)", 24, height - 30, { fontSize: 12, color: PALETTE.muted });
   drawTitle(ctx, "等势线分布");
 }
 
@@ -103,25 +102,24 @@ function drawUniformField(ctx: DrawingContext, config: unknown, width: number, h
   const arrows = asBoolean(field(config, "showDirection"), true);
   const half = (20 + 10 * strength) / 2;
   for (const [x, y] of fieldGrid(width, height)) {
-    if (arrows) drawArrow(ctx, [x - half, y], [x + half, y], { color: PURPLE, width: 1.5, headSize: 7 });
-    else drawCircle(ctx, [x, y], 3, { fill: PURPLE });
+    if (arrows) drawArrow(ctx, [x - half, y], [x + half, y], { color: PALETTE.purple, width: 1.5, headSize: 7 });
+    else drawCircle(ctx, [x, y], 3, { fill: PALETTE.purple });
   }
   if (labels) {
     const h = Math.min(height - 160, 200);
-    drawText(ctx, "B (均匀磁场)", width / 2, height / 2 + h / 2 + 30, { fontSize: 14, color: PURPLE, align: "center" });
-    drawText(ctx, `磁场强度: ${strength}`, 24, height - 30, { fontSize: 12, color: AUX });
+    drawText(ctx, "B (均匀磁场)", width / 2, height / 2 + h / 2 + 30, { fontSize: 14, color: PALETTE.purple, align: "center" });
+    drawText(ctx, `磁场强度: ${strength}`, 24, height - 30, { fontSize: 12, color: PALETTE.muted });
   }
   drawTitle(ctx, "匀强磁场");
 }
 
-export function renderField(config: unknown, { ctx, width, height }: RenderContext): void {
-  try {
+export const renderField = guardedRenderer(
+  (config, { ctx, width, height }) => {
     const scene = asText(field(config, "scene"));
     const labels = asBoolean(field(config, "labels"), true);
     if (scene === "equipotential") drawEquipotentials(ctx, config, width, height, labels);
     else if (scene === "magnetic") drawUniformField(ctx, config, width, height, labels);
     else drawElectric(ctx, config, width, height, labels);
-  } catch {
-    drawErrorText(ctx, width, height, "场分布渲染出错");
-  }
-}
+  },
+  { failure: ({ ctx, width, height }) => drawInsetNotice(ctx, width, height, "场分布渲染出错", 50, NOTICE.error) },
+);

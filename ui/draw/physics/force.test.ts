@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem, renderWith } from "../engine/testing/renderRecorded";
 import { renderForce } from "./force";
-import { arcsOf, findText, paintsIn, pathPoints, render } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render } from "../engine/testing/readers";
 import { zigzagPoints } from "./physicsDrawing";
 
 const deg = (angle: number) => (angle * Math.PI) / 180;
@@ -65,7 +65,7 @@ describe("physics:force scenes", () => {
   it("maps positions through the viewport when the render carries one", () => {
     const viewport = { xRange: [0, 10] as [number, number], yRange: [0, 10] as [number, number] };
     const ctx = renderWith(renderForce, { objects: [{ id: "b", type: "ball", position: [5, 2] }], forces: [] }, { width: 800, height: 600, viewport });
-    const ball = arcsOf(ctx).find((arc) => arc.r === 16);
+    const ball = arcs(ctx).find((arc) => arc.r === 16);
     expect(ball && [ball.x, ball.y]).toEqual([400, 480]);
   });
 });

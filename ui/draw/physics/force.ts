@@ -1,21 +1,20 @@
 // Free-body pictures: a scene (incline, ground, pulley, spring, pendulum),
 // the objects on it and the force arrows acting on them.
-import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawText, field, finiteNumber, tableEntry, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asRecord, asText, drawArc, drawArrow, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, finiteNumber, PALETTE, tableEntry, withState } from "../engine/core";
 import type { Coord2D, DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawHatching, drawPolyline, zigzagPoints } from "./physicsDrawing";
+import { drawHatching, zigzagPoints } from "./physicsDrawing";
 
-const OUTLINE = "#1f2937";
-const HATCH = { color: "#9ca3af", width: 1 };
+const HATCH = { color: PALETTE.faint, width: 1 };
 const HALF = 16;
 
 const FORCE_STYLES: Record<string, { colour: string; label: string }> = {
   gravity: { colour: "#000000", label: "G" },
-  normal: { colour: "#2563eb", label: "F_N" },
+  normal: { colour: PALETTE.blue, label: "F_N" },
   friction: { colour: "#92400e", label: "f" },
-  tension: { colour: "#dc2626", label: "T" },
-  applied: { colour: "#16a34a", label: "F" },
-  spring: { colour: "#7c3aed", label: "F_弹" },
-  custom: { colour: "#6b7280", label: "F" },
+  tension: { colour: PALETTE.red, label: "T" },
+  applied: { colour: PALETTE.green, label: "F" },
+  spring: { colour: PALETTE.violet, label: "F_弹" },
+  custom: { colour: PALETTE.muted, label: "F" },
 };
 
 interface ForceObject {
@@ -51,7 +50,7 @@ function drawGround(ctx: DrawingContext, objects: ForceObject[]): void {
   const xs = objects.map((o) => o.point[0]);
   const ground = Math.max(...objects.map((o) => o.point[1])) + HALF;
   const [left, right] = [Math.min(...xs) - 60, Math.max(...xs) + 60];
-  drawLine(ctx, [left, ground], [right, ground], { color: OUTLINE, width: 1.5 });
+  drawLine(ctx, [left, ground], [right, ground], { color: PALETTE.ink, width: 1.5 });
   drawHatching(ctx, "x", ground, left, right, 10, [-8, 10], HATCH);
 }
 
@@ -60,12 +59,12 @@ function drawIncline(ctx: DrawingContext, p: Point, angle: number): void {
   const b: Point = [p[0] + 90 * Math.cos(theta), p[1] + 90 * Math.sin(theta)];
   const a: Point = [b[0] - 260, b[1]];
   const c: Point = [a[0], a[1] - 260 * Math.tan(theta)];
-  drawPolygon(ctx, [a, b, c], { fill: "#e5e7eb", stroke: OUTLINE, width: 1.5 });
-  drawArc(ctx, b, 26, Math.PI, Math.PI + theta, { stroke: "#9ca3af", width: 1 });
+  drawPolygon(ctx, [a, b, c], { fill: "#e5e7eb", stroke: PALETTE.ink, width: 1.5 });
+  drawArc(ctx, b, 26, Math.PI, Math.PI + theta, { stroke: PALETTE.faint, width: 1 });
   const bisector = Math.PI + theta / 2;
   drawText(ctx, `${angle}°`, b[0] + 38 * Math.cos(bisector), b[1] + 38 * Math.sin(bisector), {
     fontSize: 12,
-    color: "#9ca3af",
+    color: PALETTE.faint,
     align: "center",
     baseline: "middle",
   });
@@ -82,30 +81,30 @@ function drawScene(ctx: DrawingContext, scene: string, objects: ForceObject[], a
       return;
     case "connected":
       drawGround(ctx, objects);
-      for (let i = 1; i < objects.length; i++) drawLine(ctx, objects[i - 1].point, objects[i].point, { color: OUTLINE, width: 1.5 });
+      for (let i = 1; i < objects.length; i++) drawLine(ctx, objects[i - 1].point, objects[i].point, { color: PALETTE.ink, width: 1.5 });
       return;
     case "pulley": {
       if (objects.length === 0) return;
       const wheel: Point = [objects.reduce((sum, o) => sum + o.point[0], 0) / objects.length, Math.min(...objects.map((o) => o.point[1])) - 80];
-      drawLine(ctx, [wheel[0] - 40, wheel[1] - 14], [wheel[0] + 40, wheel[1] - 14], { color: OUTLINE, width: 2 });
-      drawCircle(ctx, wheel, 14, { stroke: OUTLINE, fill: "#f9fafb", width: 1.5 });
-      for (const o of objects) drawLine(ctx, o.point, [wheel[0], wheel[1] + 14], { color: OUTLINE, width: 1.2 });
+      drawLine(ctx, [wheel[0] - 40, wheel[1] - 14], [wheel[0] + 40, wheel[1] - 14], { color: PALETTE.ink, width: 2 });
+      drawCircle(ctx, wheel, 14, { stroke: PALETTE.ink, fill: "#f9fafb", width: 1.5 });
+      for (const o of objects) drawLine(ctx, o.point, [wheel[0], wheel[1] + 14], { color: PALETTE.ink, width: 1.2 });
       return;
     }
     case "spring": {
       if (!first) return;
       const wall = first[0] - 140;
-      drawLine(ctx, [wall, first[1] - 30], [wall, first[1] + 30], { color: OUTLINE, width: 2 });
+      drawLine(ctx, [wall, first[1] - 30], [wall, first[1] + 30], { color: PALETTE.ink, width: 2 });
       drawHatching(ctx, "y", wall, first[1] - 30, first[1] + 30, 8, [-10, 8], HATCH);
-      drawPolyline(ctx, zigzagPoints([wall, first[1]], [first[0] - HALF, first[1]], 6, 8), { color: OUTLINE, width: 1.5 });
+      drawPolyline(ctx, zigzagPoints([wall, first[1]], [first[0] - HALF, first[1]], 6, 8), { color: PALETTE.ink, width: 1.5 });
       return;
     }
     case "pendulum": {
       if (!first) return;
       const pivot: Point = [first[0], first[1] - 140];
-      drawLine(ctx, [pivot[0] - 40, pivot[1]], [pivot[0] + 40, pivot[1]], { color: OUTLINE, width: 2 });
+      drawLine(ctx, [pivot[0] - 40, pivot[1]], [pivot[0] + 40, pivot[1]], { color: PALETTE.ink, width: 2 });
       drawHatching(ctx, "x", pivot[1], pivot[0] - 40, pivot[0] + 40, 8, [-6, -8], HATCH);
-      drawLine(ctx, pivot, first, { color: OUTLINE, width: 1.2 });
+      drawLine(ctx, pivot, first, { color: PALETTE.ink, width: 1.2 });
       return;
     }
   }
@@ -114,20 +113,20 @@ function drawScene(ctx: DrawingContext, scene: string, objects: ForceObject[], a
 function drawObject(ctx: DrawingContext, object: ForceObject, slope: number | undefined): void {
   const [x, y] = object.point;
   if (object.type === "ball") {
-    drawCircle(ctx, [x, y], HALF, { stroke: OUTLINE, fill: "#f3f4f6", width: 1.5 });
+    drawCircle(ctx, [x, y], HALF, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   } else if (object.type === "cart") {
-    drawRect(ctx, x - HALF, y - HALF, 2 * HALF, HALF, { stroke: OUTLINE, fill: "#f9fafb", width: 1.5 });
-    drawCircle(ctx, [x - 8, y], 4, { stroke: OUTLINE, width: 1.5 });
-    drawCircle(ctx, [x + 8, y], 4, { stroke: OUTLINE, width: 1.5 });
+    drawRect(ctx, x - HALF, y - HALF, 2 * HALF, HALF, { stroke: PALETTE.ink, fill: "#f9fafb", width: 1.5 });
+    drawCircle(ctx, [x - 8, y], 4, { stroke: PALETTE.ink, width: 1.5 });
+    drawCircle(ctx, [x + 8, y], 4, { stroke: PALETTE.ink, width: 1.5 });
   } else if (slope !== undefined) {
     const [cx, cy] = restingCentre(object.point, slope);
     withState(ctx, () => {
       ctx.translate(cx, cy);
       ctx.rotate(slope);
-      drawRect(ctx, -HALF, -HALF, 2 * HALF, 2 * HALF, { stroke: OUTLINE, fill: "#f9fafb", width: 1.5 });
+      drawRect(ctx, -HALF, -HALF, 2 * HALF, 2 * HALF, { stroke: PALETTE.ink, fill: "#f9fafb", width: 1.5 });
     });
   } else {
-    drawRect(ctx, x - HALF, y - HALF, 2 * HALF, 2 * HALF, { stroke: OUTLINE, fill: "#f9fafb", width: 1.5 });
+    drawRect(ctx, x - HALF, y - HALF, 2 * HALF, 2 * HALF, { stroke: PALETTE.ink, fill: "#f9fafb", width: 1.5 });
   }
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import { projectileNumbers } from "./kinematics";
-import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const scene = (config: object) => render("physics:kinematics", config);
 const ERROR = "运动学渲染出错";

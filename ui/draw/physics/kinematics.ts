@@ -1,11 +1,10 @@
 // Kinematics scenes: a projectile with its numbers, uniform circular motion
 // and simple harmonic motion with its oscillation graph.
-import { asBoolean, asRecord, asText, drawArrow, drawCircle, drawLine, drawRect, drawSpline, drawText, field, finiteNumber } from "../engine/core";
-import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawErrorText, drawHatching, drawPolyline, drawTitle, oneDecimal, zigzagPoints } from "./physicsDrawing";
+import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawRect, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import type { DrawingContext, Point } from "../engine/core";
+import { drawHatching, oneDecimal, zigzagPoints } from "./physicsDrawing";
 
 const G = 9.8;
-const INK = "#1f2937";
 
 export interface ProjectileNumbers {
   vx: number;
@@ -34,7 +33,7 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
   const groundY = height - 80;
   const at = (x: number, y: number): Point => [80 + 6 * x, groundY - 6 * y];
   const launch = at(0, h0);
-  drawLine(ctx, [40, groundY], [width - 40, groundY], { color: "#6b7280", width: 1.5 });
+  drawLine(ctx, [40, groundY], [width - 40, groundY], { color: PALETTE.muted, width: 1.5 });
 
   if (asBoolean(field(config, "showTrajectory"), true)) {
     const samples: Point[] = [];
@@ -42,32 +41,32 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
       const t = (k * flightTime) / 60;
       samples.push(at(vx * t, h0 + vy * t - (G * t * t) / 2));
     }
-    drawSpline(ctx, samples, { color: "#2563eb", width: 2 });
+    drawSpline(ctx, samples, { color: PALETTE.blue, width: 2 });
   }
 
   const apex = at(vx * apexTime, maxHeight);
   if (asBoolean(field(config, "showVectors"), true)) {
-    const red = "#dc2626";
+    const red = PALETTE.red;
     const corner: Point = [launch[0] + 3 * vx, launch[1]];
     const tip: Point = [launch[0] + 3 * vx, launch[1] - 3 * vy];
     drawArrow(ctx, launch, tip, { color: red, width: 2 });
     drawLine(ctx, launch, corner, { color: red, width: 1.2, style: "dashed" });
     drawLine(ctx, corner, tip, { color: red, width: 1.2, style: "dashed" });
-    drawArrow(ctx, apex, [apex[0] + 3 * vx, apex[1]], { color: "#16a34a", width: 1.8 });
+    drawArrow(ctx, apex, [apex[0] + 3 * vx, apex[1]], { color: PALETTE.green, width: 1.8 });
     if (labels) {
       drawText(ctx, "v_0", (launch[0] + tip[0]) / 2 - 14, (launch[1] + tip[1]) / 2 - 8, { fontSize: 12, color: red });
       drawText(ctx, "v_x", (launch[0] + corner[0]) / 2, launch[1] + 16, { fontSize: 12, color: red, align: "center" });
       drawText(ctx, "v_y", corner[0] + 10, (corner[1] + tip[1]) / 2, { fontSize: 12, color: red });
-      drawText(ctx, "v (最高点)", apex[0] + 8, apex[1] - 14, { fontSize: 11, color: "#16a34a" });
+      drawText(ctx, "v (最高点)", apex[0] + 8, apex[1] - 14, { fontSize: 11, color: PALETTE.green });
     }
   }
 
   if (labels) {
-    drawLine(ctx, apex, [apex[0], groundY], { color: INK, width: 1, style: "dashed" });
+    drawLine(ctx, apex, [apex[0], groundY], { color: PALETTE.ink, width: 1, style: "dashed" });
     // Braced, so that the whole "max" is the subscript rather than its first letter.
-    drawText(ctx, `h_{max} = ${oneDecimal(maxHeight)} m`, apex[0] + 6, (apex[1] + groundY) / 2 - 6, { fontSize: 12, color: INK });
-    drawText(ctx, `R = ${oneDecimal(range)} m`, 80 + 3 * range, groundY + 18, { fontSize: 12, color: INK, align: "center" });
-    drawText(ctx, `theta = ${angle}°`, 88, launch[1] - 3 * vy - 8, { fontSize: 12, color: INK });
+    drawText(ctx, `h_{max} = ${oneDecimal(maxHeight)} m`, apex[0] + 6, (apex[1] + groundY) / 2 - 6, { fontSize: 12, color: PALETTE.ink });
+    drawText(ctx, `R = ${oneDecimal(range)} m`, 80 + 3 * range, groundY + 18, { fontSize: 12, color: PALETTE.ink, align: "center" });
+    drawText(ctx, `theta = ${angle}°`, 88, launch[1] - 3 * vy - 8, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "抛体运动");
 }
@@ -78,24 +77,24 @@ function drawCircular(ctx: DrawingContext, config: unknown, width: number, heigh
   const labels = asBoolean(field(config, "labels"), true);
   const centre: Point = [width / 2, height / 2];
   const body: Point = [centre[0] + 22 * r, centre[1]];
-  drawCircle(ctx, centre, 22 * r, { stroke: "#2563eb", width: 2 });
-  drawCircle(ctx, centre, 3, { fill: "#6b7280" });
-  drawCircle(ctx, body, 8, { stroke: INK, fill: "#f3f4f6", width: 1.5 });
+  drawCircle(ctx, centre, 22 * r, { stroke: PALETTE.blue, width: 2 });
+  drawCircle(ctx, centre, 3, { fill: PALETTE.muted });
+  drawCircle(ctx, body, 8, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   if (asBoolean(field(config, "showVectors"), true)) {
     const velocityTip: Point = [body[0], body[1] - Math.min(8 * omega * r, 80)];
     const inwardTip: Point = [body[0] - Math.min(12 * omega * omega * r, 70), body[1]];
-    drawArrow(ctx, body, velocityTip, { color: "#dc2626", width: 2.5 });
-    drawArrow(ctx, body, inwardTip, { color: "#16a34a", width: 2.5 });
-    drawLine(ctx, centre, body, { color: "#6b7280", width: 1, style: "dashed" });
+    drawArrow(ctx, body, velocityTip, { color: PALETTE.red, width: 2.5 });
+    drawArrow(ctx, body, inwardTip, { color: PALETTE.green, width: 2.5 });
+    drawLine(ctx, centre, body, { color: PALETTE.muted, width: 1, style: "dashed" });
     if (labels) {
       drawText(ctx, "v (切线)", body[0] + 10, velocityTip[1] - 4, { fontSize: 12 });
       drawText(ctx, "a_c (向心)", inwardTip[0] - 10, body[1] + 16, { fontSize: 12, align: "right" });
-      drawText(ctx, "r", (centre[0] + body[0]) / 2, centre[1] - 8, { fontSize: 12, color: "#6b7280", align: "center" });
+      drawText(ctx, "r", (centre[0] + body[0]) / 2, centre[1] - 8, { fontSize: 12, color: PALETTE.muted, align: "center" });
     }
   }
   if (labels) {
-    drawText(ctx, `omega = ${omega} rad/s`, 24, height - 40, { fontSize: 12, color: INK });
-    drawText(ctx, `r = ${r} m`, 24, height - 60, { fontSize: 12, color: INK });
+    drawText(ctx, `omega = ${omega} rad/s`, 24, height - 40, { fontSize: 12, color: PALETTE.ink });
+    drawText(ctx, `r = ${r} m`, 24, height - 60, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "匀速圆周运动");
 }
@@ -104,16 +103,16 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
   const amplitude = finiteNumber(field(config, "amplitude"), 3);
   const period = finiteNumber(field(config, "period"), 2);
   const labels = asBoolean(field(config, "labels"), true);
-  const grey = "#6b7280";
-  const red = "#dc2626";
+  const grey = PALETTE.muted;
+  const red = PALETTE.red;
 
   const rowY = 0.28 * height;
   const blockX = 0.45 * width;
   drawLine(ctx, [60, rowY - 30], [60, rowY + 30], { color: grey, width: 2 });
   drawHatching(ctx, "y", 60, rowY - 30, rowY + 30, 8, [-8, 8], { color: grey, width: 1 });
-  drawRect(ctx, blockX - 18, rowY - 14, 36, 28, { stroke: INK, fill: "#f3f4f6", width: 1.5 });
+  drawRect(ctx, blockX - 18, rowY - 14, 36, 28, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   drawText(ctx, "m", blockX, rowY, { fontSize: 12, align: "center", baseline: "middle" });
-  drawPolyline(ctx, zigzagPoints([60, rowY], [blockX - 18, rowY], 8, 7), { color: "#9333ea", width: 1.5 });
+  drawPolyline(ctx, zigzagPoints([60, rowY], [blockX - 18, rowY], 8, 7), { color: PALETTE.purple, width: 1.5 });
 
   const reach = 18 * amplitude;
   drawLine(ctx, [blockX, rowY - 24], [blockX + reach, rowY - 24], { color: red, width: 1, style: "dashed" });
@@ -141,7 +140,7 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
       const u = k / 120;
       curve.push([80 + u * (right - 80), axisY - half * Math.sin(4 * Math.PI * u)]);
     }
-    drawSpline(ctx, curve, { color: "#2563eb", width: 2 });
+    drawSpline(ctx, curve, { color: PALETTE.blue, width: 2 });
   }
   if (labels) {
     for (const [u, text] of [[0.5, "1T"], [1, "2T"]] as const) {
@@ -149,19 +148,17 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
       drawLine(ctx, [x, axisY - 4], [x, axisY + 4], { color: grey, width: 1 });
       drawText(ctx, text, x, axisY + 14, { fontSize: 11, color: grey, align: "center" });
     }
-    drawText(ctx, `A = ${amplitude} m, T = ${period} s`, 24, bottom + 8, { fontSize: 12, color: INK });
+    drawText(ctx, `A = ${amplitude} m, T = ${period} s`, 24, bottom + 8, { fontSize: 12, color: PALETTE.ink });
   }
   drawTitle(ctx, "简谐运动");
 }
 
-export function renderKinematics(config: unknown, { ctx, width, height }: RenderContext): void {
-  const settings = asRecord(config) ?? {};
-  try {
+export const renderKinematics = guardedRenderer(
+  (settings, { ctx, width, height }) => {
     const scene = asText(field(settings, "scene"));
     if (scene === "circular") drawCircular(ctx, settings, width, height);
     else if (scene === "shm") drawHarmonic(ctx, settings, width, height);
     else drawProjectile(ctx, settings, width, height);
-  } catch {
-    drawErrorText(ctx, width, height, "运动学渲染出错");
-  }
-}
+  },
+  { failure: ({ ctx, width, height }) => drawInsetNotice(ctx, width, height, "运动学渲染出错", 50, NOTICE.error) },
+);

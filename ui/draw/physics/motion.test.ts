@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import { motionRange } from "./motion";
-import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const graph = (config: object) => render("physics:motion", { graphType: "vt", ...config });
 

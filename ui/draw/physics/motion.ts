@@ -1,8 +1,7 @@
 // Motion graphs (v-t, s-t, a-t) made of straight segments, coloured by
 // whether the plotted value rises, stays or falls.
-import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawLine, drawPolygon, drawText, field, oneOf, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { drawErrorText } from "./physicsDrawing";
 
 type GraphType = "vt" | "st" | "at";
 
@@ -10,7 +9,7 @@ type GraphType = "vt" | "st" | "at";
 function drawTickNumber(ctx: DrawingContext, text: string, x: number, top: number): void {
   withState(ctx, () => {
     ctx.font = "11px sans-serif";
-    ctx.fillStyle = "#6b7280";
+    ctx.fillStyle = PALETTE.muted;
     ctx.textAlign = "center";
     ctx.textBaseline = "top";
     ctx.fillText(text, x, top);
@@ -30,8 +29,8 @@ const CLASS_TEXTS: Record<GraphType, Record<SlopeClass, string>> = {
   st: { accelerating: "加速运动", uniform: "匀速运动", decelerating: "减速运动" },
   at: { accelerating: "正向加速", uniform: "a=0", decelerating: "反向加速" },
 };
-const CLASS_COLOURS: Record<SlopeClass, string> = { accelerating: "#dc2626", uniform: "#2563eb", decelerating: "#16a34a" };
-const MARKER = "#9333ea";
+const CLASS_COLOURS: Record<SlopeClass, string> = { accelerating: PALETTE.red, uniform: PALETTE.blue, decelerating: PALETTE.green };
+const MARKER = PALETTE.purple;
 
 /** Whole-second ticks and grid lines stop being drawn one by one past this many. */
 const MAX_WHOLE_TICKS = 100;
@@ -91,17 +90,17 @@ const slopeClass = ([y0, y1]: Point): SlopeClass => {
 
 function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number; top: number; bottom: number }, zeroY: number, tMax: number, tScale: number, config: unknown, graphType: GraphType): void {
   const { left, right, top, bottom } = box;
-  const axis = { color: "#6b7280", width: 1.5 };
+  const axis = { color: PALETTE.muted, width: 1.5 };
   drawArrow(ctx, [left - 6, zeroY], [right + 10, zeroY], axis);
   drawArrow(ctx, [left, bottom + 6], [left, top - 10], axis);
-  drawText(ctx, "O", left - 8, zeroY + 8, { fontSize: 12, color: "#6b7280", align: "right" });
-  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 6, zeroY + 16, { fontSize: 13, italic: true, color: "#1f2937" });
-  drawText(ctx, asText(field(config, "yLabel"), VALUE_LABELS[graphType]), left - 6, top - 14, { fontSize: 13, italic: true, color: "#1f2937", align: "right" });
+  drawText(ctx, "O", left - 8, zeroY + 8, { fontSize: 12, color: PALETTE.muted, align: "right" });
+  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 6, zeroY + 16, { fontSize: 13, italic: true, color: PALETTE.ink });
+  drawText(ctx, asText(field(config, "yLabel"), VALUE_LABELS[graphType]), left - 6, top - 14, { fontSize: 13, italic: true, color: PALETTE.ink, align: "right" });
   const spacing = tickSpacing(tMax);
   const last = Math.floor(tMax / spacing);
   for (let i = 1; i <= last; i++) {
     const x = left + i * spacing * tScale;
-    drawLine(ctx, [x, zeroY - 3], [x, zeroY + 3], { color: "#6b7280", width: 1 });
+    drawLine(ctx, [x, zeroY - 3], [x, zeroY + 3], { color: PALETTE.muted, width: 1 });
     drawTickNumber(ctx, String(i * spacing), x, zeroY + 5);
   }
   for (let i = 0; i <= last; i++) {
@@ -113,7 +112,7 @@ function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number
 export function renderMotion(config: unknown, { ctx, width, height }: RenderContext): void {
   const graphType = oneOf(field(config, "graphType"), GRAPH_TYPES, "vt");
   if (field(config, "graphType") !== graphType) {
-    drawErrorText(ctx, width, height, "运动图像类型无效");
+    drawInsetNotice(ctx, width, height, "运动图像类型无效", 50, NOTICE.error);
     return;
   }
   const box = { left: 60, right: width - 50, top: 50, bottom: height - 50 };
@@ -162,5 +161,5 @@ export function renderMotion(config: unknown, { ctx, width, height }: RenderCont
     }
   }
 
-  drawText(ctx, TITLES[graphType], box.left, 26, { fontSize: 16, bold: true, color: "#1f2937" });
+  drawText(ctx, TITLES[graphType], box.left, 26, { fontSize: 16, bold: true, color: PALETTE.ink });
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const [CX, CY] = [400, 300];
 const optics = (config: object) => render("physics:optics", config);

@@ -2,12 +2,17 @@
 // the ray diagrams of thin lenses and spherical mirrors with the image found
 // from 1/u + 1/v = 1/f. Greek letters are written out ("θ") because the
 // text markup only converts whole words.
-import { asBoolean, asText, clampCount, drawArc, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../engine/core";
+import { asBoolean, asText, clampCount, drawArc, drawArrow, drawCircle, drawLine, drawRect, drawSubtitle, drawText, drawTitle, field, finiteNumber, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { AUX, BLUE as RAY_2, GREEN as IMAGE, INK, PURPLE as RAY_3, RED as RAY_1, drawHatching, drawSubtitle, drawTitle } from "./physicsDrawing";
+import { drawHatching } from "./physicsDrawing";
 
 const UNIT = 18;
-const NORMAL = "#9ca3af";
+/** The three principal rays and the image each take their own accent. */
+const RAY_1 = PALETTE.red;
+const RAY_2 = PALETTE.blue;
+const RAY_3 = PALETTE.purple;
+const IMAGE = PALETTE.green;
+const NORMAL = PALETTE.faint;
 const LENS = "#0ea5e9";
 const deg = (angle: number) => (angle * Math.PI) / 180;
 const label = (ctx: DrawingContext, text: string, x: number, y: number, color: string) => drawText(ctx, text, x, y, { fontSize: 12, color });
@@ -15,8 +20,8 @@ const label = (ctx: DrawingContext, text: string, x: number, y: number, color: s
 function drawReflection(ctx: DrawingContext, width: number, height: number): void {
   const [cx, cy] = [width / 2, height / 2];
   const [top, bottom] = [Math.max(40, cy - 140), Math.min(height - 40, cy + 140)];
-  drawLine(ctx, [cx, top], [cx, bottom], { color: INK, width: 2 });
-  drawHatching(ctx, "y", cx, top, bottom, 12, [10, 10], { color: INK, width: 1 });
+  drawLine(ctx, [cx, top], [cx, bottom], { color: PALETTE.ink, width: 2 });
+  drawHatching(ctx, "y", cx, top, bottom, 12, [10, 10], { color: PALETTE.ink, width: 1 });
   drawLine(ctx, [cx - 130, cy], [cx + 60, cy], { color: NORMAL, style: "dashed" });
   label(ctx, "法线", cx + 65, cy, NORMAL);
   const incident: Point = [cx - 150 * Math.cos(deg(35)), cy - 150 * Math.sin(deg(35))];
@@ -35,9 +40,9 @@ function drawReflection(ctx: DrawingContext, width: number, height: number): voi
 function drawRefraction(ctx: DrawingContext, width: number, height: number): void {
   const [cx, cy] = [width / 2, height / 2];
   drawRect(ctx, 40, cy, width - 80, height - cy - 40, { fill: "rgba(37, 99, 235, 0.06)" });
-  drawLine(ctx, [40, cy], [width - 40, cy], { color: INK, width: 2 });
-  label(ctx, "介质 1 (空气)", 50, cy - 12, AUX);
-  label(ctx, "介质 2 (水/玻璃)", 50, cy + 18, AUX);
+  drawLine(ctx, [40, cy], [width - 40, cy], { color: PALETTE.ink, width: 2 });
+  label(ctx, "介质 1 (空气)", 50, cy - 12, PALETTE.muted);
+  label(ctx, "介质 2 (水/玻璃)", 50, cy + 18, PALETTE.muted);
   drawLine(ctx, [cx, cy - 130], [cx, cy + 130], { color: NORMAL, style: "dashed" });
   drawText(ctx, "法线", cx + 6, cy - 130, { fontSize: 12 });
   const incident: Point = [cx - 150 * Math.sin(deg(50)), cy - 150 * Math.cos(deg(50))];
@@ -104,13 +109,13 @@ function drawImage(ctx: DrawingContext, cy: number, image: OpticsImage): void {
 }
 
 function drawPoint(ctx: DrawingContext, at: Point, name: string): void {
-  drawCircle(ctx, at, 3, { fill: AUX });
-  drawText(ctx, name, at[0], at[1] + 14, { fontSize: 12, color: AUX, align: "center" });
+  drawCircle(ctx, at, 3, { fill: PALETTE.muted });
+  drawText(ctx, name, at[0], at[1] + 14, { fontSize: 12, color: PALETTE.muted, align: "center" });
 }
 
 function drawObject(ctx: DrawingContext, { cx, cy, u, tip }: ImagingSetup): void {
-  drawArrow(ctx, [cx - u, cy], tip, { color: INK, width: 2, headSize: 9 });
-  label(ctx, "物", tip[0] - 18, tip[1], INK);
+  drawArrow(ctx, [cx - u, cy], tip, { color: PALETTE.ink, width: 2, headSize: 9 });
+  label(ctx, "物", tip[0] - 18, tip[1], PALETTE.ink);
 }
 
 function drawLensRays(ctx: DrawingContext, setup: ImagingSetup, rays: number, virtual: boolean): void {
@@ -171,7 +176,7 @@ function drawImaging(ctx: DrawingContext, config: unknown, scene: string, width:
   const setup: ImagingSetup = { cx, cy, width, focal, u, h, tip: [cx - u, cy - h] };
   const rays = clampCount(field(config, "showRays"), 0, 3, 3);
   const isLens = scene.endsWith("_lens");
-  drawLine(ctx, [40, cy], [width - 40, cy], { color: AUX, style: "dashed" });
+  drawLine(ctx, [40, cy], [width - 40, cy], { color: PALETTE.muted, style: "dashed" });
   if (isLens) {
     drawLine(ctx, [cx, cy - 100], [cx, cy + 100], { color: LENS, width: 2 });
     const reach = scene === "convex_lens" ? 88 : 112;
@@ -180,11 +185,11 @@ function drawImaging(ctx: DrawingContext, config: unknown, scene: string, width:
     const f = Math.abs(focal);
     drawPoint(ctx, [cx - f, cy], "F");
     drawPoint(ctx, [cx + f, cy], "F'");
-    label(ctx, "O", cx + 6, cy - 6, AUX);
+    label(ctx, "O", cx + 6, cy - 6, PALETTE.muted);
   } else {
     const [centre, start] = scene === "concave_mirror" ? [cx - 220, 0] : [cx + 220, Math.PI];
-    drawArc(ctx, [centre, cy], 220, start - 0.45, start + 0.45, { stroke: INK, width: 2.5 });
-    for (let k = -3; k <= 3; k++) drawLine(ctx, [cx + 2, cy + 26 * k], [cx + 10, cy + 26 * k + 8], { color: INK, width: 1 });
+    drawArc(ctx, [centre, cy], 220, start - 0.45, start + 0.45, { stroke: PALETTE.ink, width: 2.5 });
+    for (let k = -3; k <= 3; k++) drawLine(ctx, [cx + 2, cy + 26 * k], [cx + 10, cy + 26 * k + 8], { color: PALETTE.ink, width: 1 });
     drawPoint(ctx, [cx - focal, cy], "F");
     drawPoint(ctx, [cx - 2 * focal, cy], "C");
   }

@@ -1,45 +1,10 @@
-// Drawing pieces the physics kinds share: titles, error texts, polylines,
-// hatching and the zigzag of springs and coils.
-import { drawLine, drawText, withState } from "../engine/core";
-import type { DrawingContext, Point } from "../engine/core";
+// Drawing pieces the physics kinds share: hatching, the zigzag of springs
+// and coils, and the grid of field symbols.
+import { drawLine } from "../engine/core";
+import type { DrawingContext, Point, StrokeStyle } from "../engine/core";
 
 /** The most strokes one hatched edge draws, however long the edge is. */
 const MAX_HATCH_STROKES = 400;
-
-/** A kind's title at (24, 24) unless placed elsewhere: 16 px bold #1f2937. */
-export function drawTitle(ctx: DrawingContext, text: string, x = 24, y = 24): void {
-  drawText(ctx, text, x, y, { fontSize: 16, bold: true, color: "#1f2937" });
-}
-
-/** The text a kind draws when its config cannot be drawn: 16 px #dc2626, left-aligned at (width / 2 − inset, height / 2). */
-export function drawErrorText(ctx: DrawingContext, width: number, height: number, text: string, inset = 50): void {
-  drawText(ctx, text, width / 2 - inset, height / 2, { fontSize: 16, color: "#dc2626" });
-}
-
-export interface StrokeStyle {
-  color: string;
-  width: number;
-  /** Dash pattern; solid when absent. */
-  dash?: number[];
-  /** Round line ends when set; the context's own otherwise. */
-  roundCaps?: boolean;
-}
-
-/** An open polyline through the points. */
-export function drawPolyline(ctx: DrawingContext, points: readonly Point[], style: StrokeStyle): void {
-  if (points.length < 2) return;
-  withState(ctx, () => {
-    ctx.strokeStyle = style.color;
-    ctx.lineWidth = style.width;
-    ctx.lineJoin = "round";
-    ctx.setLineDash(style.dash ?? []);
-    if (style.roundCaps) ctx.lineCap = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
-    ctx.stroke();
-  });
-}
 
 /**
  * Short strokes from (p, fixed) by (dx, dy), for p from `from` to `to` every
@@ -88,15 +53,11 @@ export function zigzagPoints(a: Point, b: Point, coils: number, amplitude: numbe
 /** A number with one decimal ("12.3"). */
 export const oneDecimal = (value: number): string => value.toFixed(1);
 
-/** A kind's subtitle at (24, 46): 12 px #6b7280. */
-export function drawSubtitle(ctx: DrawingContext, text: string): void {
-  drawText(ctx, text, 24, 46, { fontSize: 12, color: "#6b7280" });
+/** The 5 × 3 grid of field symbols or arrows, centred on the canvas. */
+export function fieldGrid(width: number, height: number): Point[] {
+  const [cx, cy] = [width / 2, height / 2];
+  const [w, h] = [Math.min(width - 120, 420), Math.min(height - 160, 200)];
+  const points: Point[] = [];
+  for (let j = 0; j <= 2; j++) for (let i = 0; i <= 4; i++) points.push([cx - w / 2 + (i * w) / 4, cy - h / 2 + (j * h) / 2]);
+  return points;
 }
-
-/** Colours the physics kinds share: axes and auxiliary marks, outlines, and the ray and curve colours. */
-export const AUX = "#6b7280";
-export const INK = "#1f2937";
-export const RED = "#dc2626";
-export const BLUE = "#2563eb";
-export const GREEN = "#16a34a";
-export const PURPLE = "#9333ea";

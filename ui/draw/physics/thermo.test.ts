@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 import { processPoints } from "./thermo";
 
 const thermo = (config: object) => render("physics:thermo", config);

@@ -1,13 +1,12 @@
 // Thermodynamics pictures: P-V processes (isothermal and adiabatic ones drawn
 // as PV = c and PV^γ = c through their first point), a heating curve with
 // its plateaus, and heat flowing from a hot body to a cold one.
-import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawLine, drawRect, drawText, field, tableEntry } from "../engine/core";
+import { asList, asPoint, asPoints, asRecord, asText, drawArrow, drawInsetNotice, drawLine, drawPolyline, drawRect, drawSubtitle, drawText, drawTitle, field, NOTICE, PALETTE, tableEntry } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
-import { AUX, INK, drawPolyline, drawSubtitle, drawTitle } from "./physicsDrawing";
 
 const GAMMA = 5 / 3;
-const PROCESS_COLOURS: Record<string, string> = { isothermal: "#2563eb", adiabatic: "#dc2626", isobaric: "#16a34a", isochoric: "#9333ea" };
-const PHASE_COLOURS: Record<string, string> = { 固: "#1f2937", 液: "#2563eb", 气: "#dc2626" };
+const PROCESS_COLOURS: Record<string, string> = { isothermal: PALETTE.blue, adiabatic: PALETTE.red, isobaric: PALETTE.green, isochoric: PALETTE.purple };
+const PHASE_COLOURS: Record<string, string> = { 固: PALETTE.ink, 液: PALETTE.blue, 气: PALETTE.red };
 const PLATEAU_TEXTS: Record<string, string> = { 固: "熔化", 液: "沸腾" };
 const DASHES: Record<string, number[]> = { dashed: [8, 4], dotted: [2, 4] };
 
@@ -21,17 +20,15 @@ interface Box {
 function drawThermoAxes(ctx: DrawingContext, config: unknown, width: number, height: number, labels: [string, string]): Box {
   const box = { xo: 70, yo: height - 60, xe: width - 40, yt: 50 };
   const { xo, yo, xe, yt } = box;
-  drawArrow(ctx, [xo - 10, yo], [xe, yo], { color: AUX, width: 1.5 });
-  drawArrow(ctx, [xo, yo + 10], [xo, yt], { color: AUX, width: 1.5 });
-  drawText(ctx, asText(field(config, "xLabel"), labels[0]) || labels[0], xe + 4, yo + 4, { fontSize: 13, color: AUX });
-  drawText(ctx, asText(field(config, "yLabel"), labels[1]) || labels[1], xo - 6, yt - 6, { fontSize: 13, color: AUX, align: "right" });
-  drawText(ctx, "O", xo - 8, yo + 8, { fontSize: 12, color: AUX, align: "right" });
+  drawArrow(ctx, [xo - 10, yo], [xe, yo], { color: PALETTE.muted, width: 1.5 });
+  drawArrow(ctx, [xo, yo + 10], [xo, yt], { color: PALETTE.muted, width: 1.5 });
+  drawText(ctx, asText(field(config, "xLabel"), labels[0]) || labels[0], xe + 4, yo + 4, { fontSize: 13, color: PALETTE.muted });
+  drawText(ctx, asText(field(config, "yLabel"), labels[1]) || labels[1], xo - 6, yt - 6, { fontSize: 13, color: PALETTE.muted, align: "right" });
+  drawText(ctx, "O", xo - 8, yo + 8, { fontSize: 12, color: PALETTE.muted, align: "right" });
   return box;
 }
 
 const titleOf = (config: unknown, fallback: string) => asText(field(config, "title")) || fallback;
-const noData = (ctx: DrawingContext, width: number, height: number, text: string) =>
-  drawText(ctx, text, width / 2 - 60, height / 2, { fontSize: 13, color: AUX });
 
 interface Process {
   type: string;
@@ -77,7 +74,7 @@ function drawPvDiagram(ctx: DrawingContext, config: unknown, width: number, heig
   const processes = readProcesses(config);
   drawTitle(ctx, titleOf(config, "P-V 图"));
   if (processes.length === 0) {
-    noData(ctx, width, height, "（无过程数据）");
+    drawInsetNotice(ctx, width, height, "（无过程数据）", 60, NOTICE.emptyMuted);
     return;
   }
   const all = processes.flatMap((p) => p.points);
@@ -110,7 +107,7 @@ function drawHeatingCurve(ctx: DrawingContext, config: unknown, width: number, h
     if (range) phases.push({ name: asText(field(item, "name")), range, dashed: asText(field(item, "style")) === "dashed" });
   }
   if (phases.length === 0) {
-    noData(ctx, width, height, "（无相变数据）");
+    drawInsetNotice(ctx, width, height, "（无相变数据）", 60, NOTICE.emptyMuted);
     drawTitle(ctx, titleOf(config, "相变图"));
     return;
   }
@@ -121,13 +118,13 @@ function drawHeatingCurve(ctx: DrawingContext, config: unknown, width: number, h
   const g = (xe - xo - 20) / (2 * phases.length - 1);
   phases.forEach(({ name, range, dashed }, i) => {
     const x = xo + 2 * g * i;
-    const colour = tableEntry(PHASE_COLOURS, name) ?? INK;
+    const colour = tableEntry(PHASE_COLOURS, name) ?? PALETTE.ink;
     const end = yOf(range[1]);
     drawLine(ctx, [x, yOf(range[0])], [x + g, end], { color: colour, width: 2, style: dashed ? "dashed" : "solid" });
     drawText(ctx, name, x + g / 2, end - 12, { fontSize: 13, bold: true, color: colour, align: "center" });
     if (i === phases.length - 1) return;
-    drawLine(ctx, [x + g, end], [x + 2 * g, end], { color: AUX, width: 2 });
-    drawText(ctx, tableEntry(PLATEAU_TEXTS, name) ?? "相变", x + 1.5 * g, end + 16, { fontSize: 12, color: AUX, align: "center" });
+    drawLine(ctx, [x + g, end], [x + 2 * g, end], { color: PALETTE.muted, width: 2 });
+    drawText(ctx, tableEntry(PLATEAU_TEXTS, name) ?? "相变", x + 1.5 * g, end + 16, { fontSize: 12, color: PALETTE.muted, align: "center" });
   });
   drawTitle(ctx, titleOf(config, "相变图（加热曲线）"));
 }
@@ -139,14 +136,14 @@ function drawHeatTransfer(ctx: DrawingContext, config: unknown, width: number, h
     [width / 2 + 70, "rgba(37, 99, 235, 0.15)", "低温物体", "T_2"],
   ];
   for (const [x, fill, name, symbol] of bodies) {
-    drawRect(ctx, x, ym - 45, 130, 90, { stroke: INK, width: 2, fill });
-    drawText(ctx, name, x + 65, ym - 45 - 8, { fontSize: 13, color: INK, align: "center" });
-    drawText(ctx, symbol, x + 65, ym + 4, { fontSize: 18, bold: true, color: INK, align: "center" });
+    drawRect(ctx, x, ym - 45, 130, 90, { stroke: PALETTE.ink, width: 2, fill });
+    drawText(ctx, name, x + 65, ym - 45 - 8, { fontSize: 13, color: PALETTE.ink, align: "center" });
+    drawText(ctx, symbol, x + 65, ym + 4, { fontSize: 18, bold: true, color: PALETTE.ink, align: "center" });
   }
   const [from, to] = [width / 2 - 200 + 130 + 8, width / 2 + 70 - 8];
   drawArrow(ctx, [from, ym], [to, ym], { color: "#ea580c", width: 3, headSize: 12 });
   drawText(ctx, "热量 Q", (from + to) / 2, ym - 14, { fontSize: 14, bold: true, color: "#ea580c", align: "center" });
-  drawText(ctx, "T_1 > T_2", (from + to) / 2, ym + 18, { fontSize: 12, color: AUX, align: "center" });
+  drawText(ctx, "T_1 > T_2", (from + to) / 2, ym + 18, { fontSize: 12, color: PALETTE.muted, align: "center" });
   drawTitle(ctx, titleOf(config, "热传递"));
   drawSubtitle(ctx, "热量从高温物体流向低温物体");
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { arcsOf, findText, paintsIn, pathPoints, render, texts } from "./physicsTestKit";
+import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const wave = (config: object, height = 600) => render("physics:wave", config, 800, height);
 
@@ -23,9 +23,9 @@ describe("physics:wave scenes", () => {
 
   it("puts standing-wave nodes from the origin every half wavelength and antinodes on the snapshot", () => {
     const ctx = wave({ scene: "standing", amplitude: 1, wavelength: 2, periods: 2, showNodes: true, showAntinodes: true });
-    const nodes = arcsOf(ctx).filter((a) => a.paint.state.fillStyle === "#1f2937").map((a) => [a.x, a.y]);
+    const nodes = arcs(ctx).filter((a) => a.paint.state.fillStyle === "#1f2937").map((a) => [a.x, a.y]);
     expect(nodes).toEqual([0, 1, 2, 3, 4].map((j) => [60 + j * 80, 300]));
-    const antinodes = arcsOf(ctx).filter((a) => a.r === 4 && a.paint.state.fillStyle === "#dc2626").map((a) => [a.x, a.y]);
+    const antinodes = arcs(ctx).filter((a) => a.r === 4 && a.paint.state.fillStyle === "#dc2626").map((a) => [a.x, a.y]);
     expect(antinodes).toEqual([[100, 240], [180, 360], [260, 240], [340, 360], [420, 240]]);
     expect(paintsIn(ctx, "stroke", "#9ca3af").every((p) => p.state.lineDash.length > 0)).toBe(true);
     expect(texts(ctx)).toEqual(expect.arrayContaining(["波节", "波腹"]));

@@ -1,8 +1,8 @@
 // "image:chart": bar, line, area and radar charts. The value axis takes its
 // own rounded range (it need not start at 0), unlike the engine's grid steps.
-import { asColour, asList, asText, drawArrow, drawCircle, drawLine, drawPolygon, drawRect, drawRegularPolygon, drawSpline, drawText, field } from "../core";
+import { asColour, asList, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawPolygon, drawRect, drawRegularPolygon, drawSpline, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { OUTLINE, drawCentredMessage, imageRenderer, translucent } from "./imageFrame";
+import { imageRenderer, translucent } from "./imageFrame";
 
 const SERIES_COLOURS = ["#3b82f6", "#ef4444", "#22c55e", "#f59e0b", "#a855f7", "#f97316", "#ec4899", "#14b8a6"];
 const GRID = "#d1d5db";
@@ -84,7 +84,7 @@ function drawFrame(ctx: DrawingContext, plot: Plot): void {
   for (const value of gridValues(plot.range)) {
     const y = yOf(plot, value);
     drawLine(ctx, [plot.x0, y], [plot.x1, y], { color: GRID, width: 1, style: "dotted" });
-    drawText(ctx, formatValue(value), plot.x0 - 8, y, { fontSize: 11, color: OUTLINE, align: "right", baseline: "middle" });
+    drawText(ctx, formatValue(value), plot.x0 - 8, y, { fontSize: 11, color: PALETTE.ink, align: "right", baseline: "middle" });
   }
   const axis = { headSize: 10, color: "#374151", width: 1.5 };
   drawArrow(ctx, [plot.x0, plot.y1], [plot.x0, plot.y0 - 5], axis);
@@ -92,7 +92,7 @@ function drawFrame(ctx: DrawingContext, plot: Plot): void {
 }
 
 const categoryName = (ctx: DrawingContext, name: string, x: number, plot: Plot) =>
-  drawText(ctx, name, x, plot.y1 + 14, { fontSize: 11, color: OUTLINE, align: "center", baseline: "top" });
+  drawText(ctx, name, x, plot.y1 + 14, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "top" });
 
 function drawBars(ctx: DrawingContext, plot: Plot, categories: string[], series: Series[]): void {
   const slot = (plot.x1 - plot.x0) / categories.length;
@@ -103,8 +103,8 @@ function drawBars(ctx: DrawingContext, plot: Plot, categories: string[], series:
       const value = s.values[k];
       const top = Math.min(plot.y1, yOf(plot, value));
       const x = slotX + 0.1 * slot + j * barWidth;
-      drawRect(ctx, x, top, barWidth, plot.y1 - top, { fill: s.colour, stroke: OUTLINE, width: 1 });
-      drawText(ctx, formatValue(value), x + barWidth / 2, top - 6, { fontSize: 10, color: OUTLINE, align: "center", baseline: "bottom" });
+      drawRect(ctx, x, top, barWidth, plot.y1 - top, { fill: s.colour, stroke: PALETTE.ink, width: 1 });
+      drawText(ctx, formatValue(value), x + barWidth / 2, top - 6, { fontSize: 10, color: PALETTE.ink, align: "center", baseline: "bottom" });
     });
     categoryName(ctx, name, slotX + slot / 2, plot);
   });
@@ -120,7 +120,7 @@ function drawLines(ctx: DrawingContext, plot: Plot, categories: string[], series
     } else if (points.length >= 2) {
       drawSpline(ctx, points, { color: s.colour, width: 2.5, tension: 0.5 });
     }
-    for (const point of points) drawCircle(ctx, point, 4, { fill: s.colour, stroke: OUTLINE, width: 1 });
+    for (const point of points) drawCircle(ctx, point, 4, { fill: s.colour, stroke: PALETTE.ink, width: 1 });
   }
   categories.forEach((name, k) => categoryName(ctx, name, xOf(k), plot));
 }
@@ -140,7 +140,7 @@ function drawRadar(context: RenderContext, categories: string[], series: Series[
   categories.forEach((name, k) => {
     drawLine(ctx, centre, at(k, R), { color: GRID, width: 1 });
     const [x, y] = at(k, R + 18);
-    drawText(ctx, name, x, y, { fontSize: 11, color: OUTLINE, align: "center", baseline: "middle" });
+    drawText(ctx, name, x, y, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "middle" });
   });
   for (const s of series) {
     const points = s.values.map((value, k) => at(k, Math.max(0, ((value - range.min) / (range.max - range.min)) * R)));
@@ -152,8 +152,8 @@ function drawRadar(context: RenderContext, categories: string[], series: Series[
 function drawLegend(ctx: DrawingContext, series: Series[], x: number, top: number): void {
   series.forEach((s, i) => {
     const y = top + 18 * i;
-    drawRect(ctx, x, y, 10, 10, { fill: s.colour, stroke: OUTLINE, width: 1 });
-    drawText(ctx, s.name, x + 14, y + 5, { fontSize: 11, color: OUTLINE, align: "left", baseline: "middle" });
+    drawRect(ctx, x, y, 10, 10, { fill: s.colour, stroke: PALETTE.ink, width: 1 });
+    drawText(ctx, s.name, x + 14, y + 5, { fontSize: 11, color: PALETTE.ink, align: "left", baseline: "middle" });
   });
 }
 
@@ -162,17 +162,17 @@ export const renderChart = imageRenderer("图表配置为空", (config, context)
   const categories = asList(field(config, "categories"), MAX_CATEGORIES).map((name) => asText(name));
   const series = readSeries(config, categories.length);
   if (series.length === 0 || categories.length === 0) {
-    drawCentredMessage(context, "无数据", 16);
+    drawCentredNotice(context, "无数据");
     return;
   }
   const type = asText(field(config, "type"), "bar");
   if (!["bar", "line", "area", "radar"].includes(type)) return;
   const title = asText(field(config, "title"));
-  if (title) drawText(ctx, title, width / 2, 22, { fontSize: 16, bold: true, color: OUTLINE, align: "center", baseline: "middle" });
+  if (title) drawText(ctx, title, width / 2, 22, { fontSize: 16, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
   const range = chartRange(series.flatMap((s) => s.values));
   if (type === "radar") {
     if (categories.length < 3) {
-      drawCentredMessage(context, "雷达图至少需要3个类别", 14);
+      drawCentredNotice(context, "雷达图至少需要3个类别", { fontSize: 14, color: PALETTE.ink });
       return;
     }
     drawRadar(context, categories, series, range);
@@ -184,8 +184,8 @@ export const renderChart = imageRenderer("图表配置为空", (config, context)
   if (type === "bar") drawBars(ctx, plot, categories, series);
   else drawLines(ctx, plot, categories, series, type === "area");
   const xLabel = asText(field(config, "xLabel"));
-  if (xLabel) drawText(ctx, xLabel, (plot.x0 + plot.x1) / 2, height - 6, { fontSize: 12, color: OUTLINE, align: "center", baseline: "bottom" });
+  if (xLabel) drawText(ctx, xLabel, (plot.x0 + plot.x1) / 2, height - 6, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "bottom" });
   const yLabel = asText(field(config, "yLabel"));
-  if (yLabel) drawText(ctx, yLabel, 14, (plot.y0 + plot.y1) / 2, { fontSize: 12, italic: true, color: OUTLINE, align: "center", baseline: "middle" });
+  if (yLabel) drawText(ctx, yLabel, 14, (plot.y0 + plot.y1) / 2, { fontSize: 12, italic: true, color: PALETTE.ink, align: "center", baseline: "middle" });
   if (series.length >= 2) drawLegend(ctx, series, plot.x1 - 80, plot.y0 + 4);
 });

@@ -1,9 +1,8 @@
 // "diagram:concept": concept boxes in layers, around a hub, or on a circle,
 // joined by labelled arrows clipped to the boxes' edges.
-import { asList, asRecord, asText, drawArrow, field } from "../core";
+import { asList, asRecord, asText, boxExit, drawArrow, drawCentredNotice, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { readLinks } from "./flowchart";
-import { drawBoxText, drawEmptyState, drawPill, drawRoundedBox, layerNodes, measureText } from "./graphShared";
+import { drawBoxText, drawPill, drawRoundedBox, layerNodes, measureText, readLinks } from "./graphShared";
 import type { Link } from "./graphShared";
 
 const BOX_HEIGHT = 40;
@@ -16,15 +15,6 @@ interface ConceptNode {
   w: number;
   x: number;
   y: number;
-}
-
-/** Where the ray from a box's centre towards `towards` leaves the box. */
-export function boxExit(centre: Point, halfWidth: number, halfHeight: number, towards: Point): Point {
-  const dx = towards[0] - centre[0];
-  const dy = towards[1] - centre[1];
-  if (dx === 0 && dy === 0) return centre;
-  const t = Math.min(dx === 0 ? Infinity : halfWidth / Math.abs(dx), dy === 0 ? Infinity : halfHeight / Math.abs(dy));
-  return [centre[0] + dx * Math.min(1, t), centre[1] + dy * Math.min(1, t)];
 }
 
 function layoutLayers(nodes: ConceptNode[], links: Link[], width: number, height: number): void {
@@ -73,7 +63,7 @@ function centralIndex(nodes: ConceptNode[], links: Link[]): number {
 function drawRelation(ctx: DrawingContext, source: ConceptNode, target: ConceptNode, label: string): void {
   const from = boxExit([source.x, source.y], source.w / 2, BOX_HEIGHT / 2, [target.x, target.y]);
   const to = boxExit([target.x, target.y], target.w / 2, BOX_HEIGHT / 2, [source.x, source.y]);
-  drawArrow(ctx, from, to, { color: "#6b7280", width: 1.6, headSize: 10 });
+  drawArrow(ctx, from, to, { color: PALETTE.muted, width: 1.6, headSize: 10 });
   if (label) drawPill(ctx, label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2);
 }
 
@@ -86,7 +76,7 @@ export function renderConceptMap(config: unknown, context: RenderContext): void 
     return [{ id: asText(field(item, "id")), text, w: Math.max(70, Math.ceil(measureText(ctx, text, 14)) + 28), x: 0, y: 0 }];
   });
   if (nodes.length === 0) {
-    drawEmptyState(context, "概念图为空");
+    drawCentredNotice(context, "概念图为空");
     return;
   }
   const byId = new Map<string, ConceptNode>();
@@ -100,7 +90,7 @@ export function renderConceptMap(config: unknown, context: RenderContext): void 
   const central = centralIndex(nodes, present);
   nodes.forEach((node, i) => {
     const hub = i === central;
-    drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? "#dc2626" : "#2563eb");
+    drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? PALETTE.red : PALETTE.blue);
     drawBoxText(ctx, node.text, node.x, node.y, hub ? "#fef2f2" : "#f0f9ff");
   });
 }

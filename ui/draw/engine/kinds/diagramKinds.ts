@@ -6,7 +6,7 @@
 // here and add it to DIAGRAM_RENDERERS under its kind id. The order below is
 // fixed and already lists every general kind; registration follows it.
 import { registerGroup } from "../core";
-import type { GroupRenderers } from "../core";
+import type { DiagramRenderer } from "../core";
 import { renderComparison } from "./comparison";
 import { renderConceptMap } from "./conceptMap";
 import { renderFlowchart } from "./flowchart";
@@ -31,7 +31,7 @@ export const DIAGRAM_KINDS = [
 
 export type DiagramKind = (typeof DIAGRAM_KINDS)[number];
 
-const DIAGRAM_RENDERERS: GroupRenderers<DiagramKind> = {
+const DIAGRAM_RENDERERS: Record<DiagramKind, DiagramRenderer> = {
   "diagram:flowchart": renderFlowchart,
   "diagram:mindmap": renderMindmap,
   "diagram:concept": renderConceptMap,

@@ -1,9 +1,8 @@
 // "diagram:flowchart": boxes in layers (top to bottom, or left to right),
 // joined by elbow edges with optional label pills.
-import { asList, asRecord, asText, drawArrow, drawLine, drawPolygon, drawRect, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { drawBoxText, drawEmptyState, drawPill, drawRoundedBox, layerNodes } from "./graphShared";
-import type { Link } from "./graphShared";
+import { drawBoxText, drawPill, drawRoundedBox, layerNodes, readLinks } from "./graphShared";
 
 const STYLES = {
   start: { fill: "#22c55e", text: "#14532d" },
@@ -44,12 +43,6 @@ function readNodes(config: Record<string, unknown>): FlowNode[] {
     const type: NodeType = Object.prototype.hasOwnProperty.call(STYLES, raw) ? (raw as NodeType) : "process";
     return [{ id: asText(field(item, "id")), text, type, ...flowBoxSize(text, type), x: 0, y: 0 }];
   });
-}
-
-export function readLinks(value: unknown): Link[] {
-  return asList(value).flatMap((item) =>
-    asRecord(item) === undefined ? [] : [{ from: asText(field(item, "from")), to: asText(field(item, "to")), label: asText(field(item, "label")) }],
-  );
 }
 
 /** Places each row of boxes side by side (or stacked), centred but starting no nearer the edge than the margin. */
@@ -105,7 +98,7 @@ function drawEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label
 function drawNode(ctx: DrawingContext, node: FlowNode): void {
   const { x, y, w, h } = node;
   const style = STYLES[node.type];
-  const outline = { fill: style.fill, stroke: "#1f2937", width: 1.5 };
+  const outline = { fill: style.fill, stroke: PALETTE.ink, width: 1.5 };
   const left = x - w / 2;
   const top = y - h / 2;
   if (node.type === "start" || node.type === "end") {
@@ -124,7 +117,7 @@ export function renderFlowchart(config: unknown, context: RenderContext): void {
   const record = asRecord(config) ?? {};
   const nodes = readNodes(record);
   if (nodes.length === 0) {
-    drawEmptyState(context, "流程图为空");
+    drawCentredNotice(context, "流程图为空");
     return;
   }
   const links = readLinks(field(record, "edges"));

@@ -1,13 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
-import { findText } from "../testing/textPlacement";
-import { boxExit } from "./conceptMap";
+import { findText, render } from "../testing/readers";
+import { boxExit } from "../kindKit";
 import { flowBoxSize } from "./flowchart";
 import { layerNodes } from "./graphShared";
 import { MINDMAP_PALETTE } from "./mindmap";
 
-const render = (kind: string, config: unknown, width = 600, height = 400) => renderRecorded({ kind, config }, { width, height });
+
+/** The graph kinds are drawn on a 600 × 400 area unless a test asks for another. */
+const graph = (kind: string, config: unknown) => render(kind, config, 600, 400);
 
 const at = (ctx: RecordingContext, text: string) => {
   const t = findText(ctx, text);
@@ -55,7 +57,7 @@ describe("diagram:flowchart", () => {
   };
 
   it("puts start, process and end 110 px apart around the centre line", () => {
-    const ctx = render("diagram:flowchart", chain);
+    const ctx = graph("diagram:flowchart", chain);
     expect([at(ctx, "开始"), at(ctx, "处理"), at(ctx, "结束")]).toEqual([
       [300, 90],
       [300, 200],
@@ -66,13 +68,13 @@ describe("diagram:flowchart", () => {
   });
 
   it("centres the label pill on the bend above the target", () => {
-    const ctx = render("diagram:flowchart", chain);
+    const ctx = graph("diagram:flowchart", chain);
     // Process bottom 225, end top 285: the bend is at y = 255 on the target's x.
     expect(at(ctx, "完成")).toEqual([300, 255]);
   });
 
   it("skips an edge to a missing node: two edges, two arrow heads", () => {
-    const ctx = render("diagram:flowchart", chain);
+    const ctx = graph("diagram:flowchart", chain);
     const heads = ctx.paints("fill").filter((p) => p.state.fillStyle === "#374151");
     expect(heads).toHaveLength(2);
   });
@@ -86,7 +88,7 @@ describe("diagram:flowchart", () => {
   });
 
   it("lays out left to right for any orientation but vertical", () => {
-    const ctx = render("diagram:flowchart", { ...chain, orientation: "horizontal" });
+    const ctx = graph("diagram:flowchart", { ...chain, orientation: "horizontal" });
     const [s, p] = [at(ctx, "开始"), at(ctx, "处理")];
     expect(s?.[1]).toBe(200);
     expect(p?.[1]).toBe(200);
@@ -94,12 +96,12 @@ describe("diagram:flowchart", () => {
   });
 
   it("ends on a cycle and still draws every box", () => {
-    const ctx = render("diagram:flowchart", { nodes: [{ id: "a", text: "A" }, { id: "b", text: "B" }], edges: [{ from: "a", to: "b" }, { from: "b", to: "a" }] });
+    const ctx = graph("diagram:flowchart", { nodes: [{ id: "a", text: "A" }, { id: "b", text: "B" }], edges: [{ from: "a", to: "b" }, { from: "b", to: "a" }] });
     expect(ctx.texts().map((t) => t.text)).toEqual(["A", "B"]);
   });
 
   it("says 流程图为空 without nodes", () => {
-    expect(render("diagram:flowchart", { nodes: [] }).texts().map((t) => t.text)).toEqual(["流程图为空"]);
+    expect(graph("diagram:flowchart", { nodes: [] }).texts().map((t) => t.text)).toEqual(["流程图为空"]);
   });
 });
 
@@ -134,7 +136,7 @@ describe("diagram:mindmap", () => {
   });
 
   it("says 思维导图为空 for an empty centre", () => {
-    expect(render("diagram:mindmap", { center: "", branches: [{ text: "a" }] }).texts().map((t) => t.text)).toEqual(["思维导图为空"]);
+    expect(graph("diagram:mindmap", { center: "", branches: [{ text: "a" }] }).texts().map((t) => t.text)).toEqual(["思维导图为空"]);
   });
 });
 
@@ -171,7 +173,7 @@ describe("diagram:concept", () => {
 
 describe("diagram:orgchart", () => {
   it("sets two roots side by side 36 px apart and colours a node whose parent is missing as a leaf", () => {
-    const ctx = render("diagram:orgchart", { nodes: [{ id: "a", title: "校长" }, { id: "b", title: "教务", parent: "nobody" }] });
+    const ctx = graph("diagram:orgchart", { nodes: [{ id: "a", title: "校长" }, { id: "b", title: "教务", parent: "nobody" }] });
     const [a, b] = [at(ctx, "校长"), at(ctx, "教务")];
     expect(a?.[1]).toBe(82);
     expect((b?.[0] ?? 0) - (a?.[0] ?? 0)).toBe(90 + 36);
@@ -180,7 +182,7 @@ describe("diagram:orgchart", () => {
   });
 
   it("puts children 90 px lower under their parent, with the heading space", () => {
-    const ctx = render("diagram:orgchart", {
+    const ctx = graph("diagram:orgchart", {
       title: "学校",
       nodes: [{ id: "r", title: "校长" }, { id: "x", title: "甲", parent: "r" }, { id: "y", title: "乙", parent: "r" }],
     });
@@ -191,7 +193,7 @@ describe("diagram:orgchart", () => {
   });
 
   it("draws neither node of a parent cycle", () => {
-    const ctx = render("diagram:orgchart", { nodes: [{ id: "a", title: "A", parent: "b" }, { id: "b", title: "B", parent: "a" }] });
+    const ctx = graph("diagram:orgchart", { nodes: [{ id: "a", title: "A", parent: "b" }, { id: "b", title: "B", parent: "a" }] });
     expect(ctx.texts()).toEqual([]);
     expect(ctx.paints()).toEqual([]);
   });

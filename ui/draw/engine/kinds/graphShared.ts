@@ -1,33 +1,12 @@
 // What the graph-like general kinds (flowchart, mind map, concept map,
-// organisation chart) share: rounded boxes, relation pills, the empty state,
-// text measuring and the layering of a directed graph.
-import { drawText, fontString, withState } from "../core";
-import type { DrawingContext, RenderContext } from "../core";
-
-export const OUTLINE = "#1f2937";
+// organisation chart, table) share: rounded boxes, relation pills, box
+// texts, reading links, text measuring and the layering of a directed graph.
+import { asList, asRecord, asText, drawText, field, fontString, PALETTE, plainTextWidth, traceRoundedRect, withState } from "../core";
+import type { DrawingContext } from "../core";
 
 /** The width of a text in the engine's font, without markup. */
 export function measureText(ctx: DrawingContext, text: string, fontSize: number, bold = false): number {
-  return withState(ctx, () => {
-    ctx.font = fontString(fontSize, false, bold);
-    return ctx.measureText(text).width;
-  });
-}
-
-/** Adds a rectangle with four corner arcs to the path; the radius is held to half the width and height. */
-export function traceRoundedRect(ctx: DrawingContext, x: number, y: number, w: number, h: number, radius: number): void {
-  const r = Math.max(0, Math.min(radius, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + r, y);
-  ctx.lineTo(x + w - r, y);
-  ctx.arc(x + w - r, y + r, r, -Math.PI / 2, 0);
-  ctx.lineTo(x + w, y + h - r);
-  ctx.arc(x + w - r, y + h - r, r, 0, Math.PI / 2);
-  ctx.lineTo(x + r, y + h);
-  ctx.arc(x + r, y + h - r, r, Math.PI / 2, Math.PI);
-  ctx.lineTo(x, y + r);
-  ctx.arc(x + r, y + r, r, Math.PI, (3 * Math.PI) / 2);
-  ctx.closePath();
+  return plainTextWidth(ctx, text, fontString(fontSize, false, bold));
 }
 
 /** A box centred on (cx, cy): filled, then outlined in #1f2937 at width 1.5. */
@@ -36,7 +15,7 @@ export function drawRoundedBox(ctx: DrawingContext, cx: number, cy: number, w: n
     traceRoundedRect(ctx, cx - w / 2, cy - h / 2, w, h, radius);
     ctx.fillStyle = fill;
     ctx.fill();
-    ctx.strokeStyle = OUTLINE;
+    ctx.strokeStyle = PALETTE.ink;
     ctx.lineWidth = 1.5;
     ctx.stroke();
   });
@@ -58,10 +37,6 @@ export function drawPill(ctx: DrawingContext, text: string, cx: number, cy: numb
   drawText(ctx, text, cx, cy, { fontSize: 12, color: "#78350f", align: "center", baseline: "middle" });
 }
 
-export function drawEmptyState(context: RenderContext, text: string): void {
-  drawText(context.ctx, text, context.width / 2, context.height / 2, { fontSize: 16, color: OUTLINE, align: "center", baseline: "middle" });
-}
-
 export function drawBoxText(ctx: DrawingContext, text: string, cx: number, cy: number, color: string, fontSize = 14, bold = true): void {
   drawText(ctx, text, cx, cy, { fontSize, bold, color, align: "center", baseline: "middle" });
 }
@@ -70,6 +45,12 @@ export interface Link {
   from: string;
   to: string;
   label: string;
+}
+
+export function readLinks(value: unknown): Link[] {
+  return asList(value).flatMap((item) =>
+    asRecord(item) === undefined ? [] : [{ from: asText(field(item, "from")), to: asText(field(item, "to")), label: asText(field(item, "label")) }],
+  );
 }
 
 /**

@@ -1,7 +1,7 @@
 // "image:icon": a row of simple icons, each drawn from a recipe around its centre.
-import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawRect, drawText, field } from "../core";
+import { asColour, asText, clampCount, clampNumber, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { OUTLINE, imageRenderer, strokePolyline, translucent } from "./imageFrame";
+import { imageRenderer, translucent } from "./imageFrame";
 
 const MAX_ICONS = 200;
 const MAX_SIZE = 4000;
@@ -23,7 +23,7 @@ interface Recipe {
   draw: (icon: Icon) => void;
 }
 
-const disc = ({ ctx, x, y, r, w, fill }: Icon) => drawCircle(ctx, [x, y], r, { fill, stroke: OUTLINE, width: w });
+const disc = ({ ctx, x, y, r, w, fill }: Icon) => drawCircle(ctx, [x, y], r, { fill, stroke: PALETTE.ink, width: w });
 
 const letter = (ctx: DrawingContext, text: string, x: number, y: number, size: number, colour: string) =>
   drawText(ctx, text, x, y, { fontSize: size, bold: true, color: colour, align: "center", baseline: "middle" });
@@ -31,7 +31,7 @@ const letter = (ctx: DrawingContext, text: string, x: number, y: number, size: n
 /** A triangle arrow: `dx`, `dy` is the pointing direction (one of them 0, the other ±1). */
 function arrowRecipe(dx: number, dy: number): Recipe {
   return {
-    fill: OUTLINE,
+    fill: PALETTE.ink,
     draw: ({ ctx, x, y, r, w, fill }) => {
       const tip: Point = [x + dx * 0.7 * r, y + dy * 0.7 * r];
       const baseX = x - dx * 0.3 * r;
@@ -40,7 +40,7 @@ function arrowRecipe(dx: number, dy: number): Recipe {
         [baseX + dy * 0.5 * r, baseY + dx * 0.5 * r],
         [baseX - dy * 0.5 * r, baseY - dx * 0.5 * r],
       ];
-      drawPolygon(ctx, [tip, ...corners], { fill, stroke: OUTLINE, width: w });
+      drawPolygon(ctx, [tip, ...corners], { fill, stroke: PALETTE.ink, width: w });
     },
   };
 }
@@ -51,8 +51,8 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
     {
       fill: "#f59e0b",
       draw: ({ ctx, x, y, r, w, fill }) => {
-        drawPolygon(ctx, [[x, y - 0.9 * r], [x + 0.8 * r, y + 0.9 * r], [x - 0.8 * r, y + 0.9 * r]], { fill, stroke: OUTLINE, width: w });
-        letter(ctx, "!", x, y + 0.1 * r, 0.9 * r, OUTLINE);
+        drawPolygon(ctx, [[x, y - 0.9 * r], [x + 0.8 * r, y + 0.9 * r], [x - 0.8 * r, y + 0.9 * r]], { fill, stroke: PALETTE.ink, width: w });
+        letter(ctx, "!", x, y + 0.1 * r, 0.9 * r, PALETTE.ink);
       },
     },
   ],
@@ -73,7 +73,7 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePolyline(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], WHITE, 2 * w);
+        drawPolyline(ctx, [[x - 0.3025 * r, y + 0.0275 * r], [x - 0.055 * r, y + 0.2475 * r], [x + 0.33 * r, y - 0.22 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
       },
     },
   ],
@@ -84,8 +84,8 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: (icon) => {
         const { ctx, x, y, r, w } = icon;
         disc(icon);
-        strokePolyline(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
-        strokePolyline(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], WHITE, 2 * w);
+        drawPolyline(ctx, [[x - 0.4 * r, y - 0.4 * r], [x + 0.4 * r, y + 0.4 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
+        drawPolyline(ctx, [[x + 0.4 * r, y - 0.4 * r], [x - 0.4 * r, y + 0.4 * r]], { color: WHITE, width: 2 * w, roundCaps: true });
       },
     },
   ],
@@ -98,10 +98,10 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
     {
       fill: "#fbbf24",
       draw: ({ ctx, x, y, r, w, fill }) => {
-        drawCircle(ctx, [x, y - 0.15 * r], 0.6 * r, { fill, stroke: OUTLINE, width: w });
-        drawRect(ctx, x - 0.225 * r, y + 0.25 * r, 0.45 * r, 0.3 * r, { fill: "#92400e", stroke: OUTLINE, width: w });
+        drawCircle(ctx, [x, y - 0.15 * r], 0.6 * r, { fill, stroke: PALETTE.ink, width: w });
+        drawRect(ctx, x - 0.225 * r, y + 0.25 * r, 0.45 * r, 0.3 * r, { fill: "#92400e", stroke: PALETTE.ink, width: w });
         for (const side of [-1, 1]) {
-          drawLine(ctx, [x + side * 0.12 * r, y + 0.28 * r], [x + side * 0.12 * r, y - 0.05 * r], { color: OUTLINE, width: 0.7 * w });
+          drawLine(ctx, [x + side * 0.12 * r, y + 0.28 * r], [x + side * 0.12 * r, y - 0.05 * r], { color: PALETTE.ink, width: 0.7 * w });
         }
       },
     },
@@ -120,9 +120,9 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
           [x + side * r, bottom - inset],
           [x, bottom],
         ];
-        drawPolygon(ctx, page(-1), { fill, stroke: OUTLINE, width: w });
-        drawPolygon(ctx, page(1), { fill: translucent(fill, "cc"), stroke: OUTLINE, width: w });
-        drawLine(ctx, [x, top], [x, bottom], { color: OUTLINE, width: 1.2 * w });
+        drawPolygon(ctx, page(-1), { fill, stroke: PALETTE.ink, width: w });
+        drawPolygon(ctx, page(1), { fill: translucent(fill, "cc"), stroke: PALETTE.ink, width: w });
+        drawLine(ctx, [x, top], [x, bottom], { color: PALETTE.ink, width: 1.2 * w });
       },
     },
   ],
@@ -139,15 +139,15 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
           [x + 0.2 * r, y - 0.35 * r],
           [x + 0.2 * r, y - 0.7 * r],
         ];
-        drawPolygon(ctx, outline, { fill: translucent(fill, "88"), stroke: OUTLINE, width: w });
+        drawPolygon(ctx, outline, { fill: translucent(fill, "88"), stroke: PALETTE.ink, width: w });
         const liquid: Point[] = [
           [x - 0.6 * r, y + 0.6 * r],
           [x + 0.6 * r, y + 0.6 * r],
           [x + 0.42 * r, y + 0.35 * r],
           [x - 0.42 * r, y + 0.35 * r],
         ];
-        drawPolygon(ctx, liquid, { fill, stroke: OUTLINE, width: 0.5 * w });
-        drawLine(ctx, [x - 0.3 * r, y - 0.7 * r], [x + 0.3 * r, y - 0.7 * r], { color: OUTLINE, width: 1.5 * w });
+        drawPolygon(ctx, liquid, { fill, stroke: PALETTE.ink, width: 0.5 * w });
+        drawLine(ctx, [x - 0.3 * r, y - 0.7 * r], [x + 0.3 * r, y - 0.7 * r], { color: PALETTE.ink, width: 1.5 * w });
       },
     },
   ],
@@ -158,9 +158,9 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
       draw: ({ ctx, x, y, r, w, fill }) => {
         const top = y - 0.95 * r;
         const armBottom = top + 1.4 * r;
-        drawRect(ctx, x - 0.6 * r, top, 0.25 * r, 1.4 * r, { fill, stroke: OUTLINE, width: w });
-        drawRect(ctx, x + 0.35 * r, top, 0.25 * r, 1.4 * r, { fill: "#3b82f6", stroke: OUTLINE, width: w });
-        drawRect(ctx, x - 0.6 * r, armBottom, 1.2 * r, 0.5 * r, { fill: translucent(fill, "aa"), stroke: OUTLINE, width: w });
+        drawRect(ctx, x - 0.6 * r, top, 0.25 * r, 1.4 * r, { fill, stroke: PALETTE.ink, width: w });
+        drawRect(ctx, x + 0.35 * r, top, 0.25 * r, 1.4 * r, { fill: "#3b82f6", stroke: PALETTE.ink, width: w });
+        drawRect(ctx, x - 0.6 * r, armBottom, 1.2 * r, 0.5 * r, { fill: translucent(fill, "aa"), stroke: PALETTE.ink, width: w });
         letter(ctx, "N", x - 0.475 * r, top + 0.15 * r, 0.2 * r, WHITE);
         letter(ctx, "S", x + 0.475 * r, top + 0.15 * r, 0.2 * r, WHITE);
       },
@@ -178,16 +178,16 @@ const RECIPES: ReadonlyMap<string, Recipe> = new Map<string, Recipe>([
           const sign = k % 2 === 0 ? 1 : -1;
           path.push([x + sign * 0.5 * r, top + (k + 0.5) * p], [x - sign * 0.5 * r, top + (k + 1) * p]);
         }
-        strokePolyline(ctx, path, fill, 2 * w);
-        drawRect(ctx, x - 0.25 * r, top - 0.12 * r, 0.5 * r, 0.12 * r, { fill, stroke: OUTLINE, width: 0.5 * w });
-        drawRect(ctx, x - 0.25 * r, top + 5 * p, 0.5 * r, 0.12 * r, { fill, stroke: OUTLINE, width: 0.5 * w });
+        drawPolyline(ctx, path, { color: fill, width: 2 * w, roundCaps: true });
+        drawRect(ctx, x - 0.25 * r, top - 0.12 * r, 0.5 * r, 0.12 * r, { fill, stroke: PALETTE.ink, width: 0.5 * w });
+        drawRect(ctx, x - 0.25 * r, top + 5 * p, 0.5 * r, 0.12 * r, { fill, stroke: PALETTE.ink, width: 0.5 * w });
       },
     },
   ],
 ]);
 
 const UNKNOWN: Recipe = {
-  fill: "#9ca3af",
+  fill: PALETTE.faint,
   draw: (icon) => {
     disc(icon);
     letter(icon.ctx, "?", icon.x, icon.y, 0.9 * icon.r, WHITE);

@@ -1,7 +1,7 @@
 // "image:illustration": a person, one of six objects, or a small scene.
-import { asBoolean, asColour, asText, drawCircle, drawArc, drawLine, drawPolygon, drawRect, drawText, field, withState } from "../core";
+import { asBoolean, asColour, asText, drawArc, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point } from "../core";
-import { OUTLINE, imageRenderer, strokePolyline } from "./imageFrame";
+import { imageRenderer } from "./imageFrame";
 
 interface Pen {
   /** Outline width by style. */
@@ -24,16 +24,16 @@ export function drawPerson(ctx: DrawingContext, width: number, height: number, p
   const h = 0.1 * m;
   const a = 0.22 * m;
   const headY = 0.22 * height;
-  drawCircle(ctx, [cx, headY], h, { fill: given(pen, "#fbbf24"), stroke: OUTLINE, width: pen.lw });
+  drawCircle(ctx, [cx, headY], h, { fill: given(pen, "#fbbf24"), stroke: PALETTE.ink, width: pen.lw });
   if (!pen.outline) {
-    drawCircle(ctx, [cx - 0.3 * h, headY - 0.1 * h], 0.12 * h, { fill: OUTLINE });
-    drawCircle(ctx, [cx + 0.3 * h, headY - 0.1 * h], 0.12 * h, { fill: OUTLINE });
-    drawArc(ctx, [cx, headY + 0.1 * h], 0.35 * h, 0.1 * Math.PI, 0.9 * Math.PI, { stroke: OUTLINE, width: 0.6 * pen.lw });
+    drawCircle(ctx, [cx - 0.3 * h, headY - 0.1 * h], 0.12 * h, { fill: PALETTE.ink });
+    drawCircle(ctx, [cx + 0.3 * h, headY - 0.1 * h], 0.12 * h, { fill: PALETTE.ink });
+    drawArc(ctx, [cx, headY + 0.1 * h], 0.35 * h, 0.1 * Math.PI, 0.9 * Math.PI, { stroke: PALETTE.ink, width: 0.6 * pen.lw });
   }
   const shoulders = headY + 1.5 * h;
   const hip = 0.55 * height;
   if (pen.outline) {
-    drawLine(ctx, [cx, headY + h], [cx, hip], { color: OUTLINE, width: pen.lw });
+    drawLine(ctx, [cx, headY + h], [cx, hip], { color: PALETTE.ink, width: pen.lw });
   } else {
     const body: Point[] = [
       [cx - 0.6 * h, shoulders],
@@ -41,15 +41,15 @@ export function drawPerson(ctx: DrawingContext, width: number, height: number, p
       [cx + 0.84 * h, hip],
       [cx - 0.84 * h, hip],
     ];
-    drawPolygon(ctx, body, { fill: colour, stroke: OUTLINE, width: pen.lw });
+    drawPolygon(ctx, body, { fill: colour, stroke: PALETTE.ink, width: pen.lw });
   }
-  strokePolyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], OUTLINE, pen.lw);
-  strokePolyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], OUTLINE, pen.lw);
+  drawPolyline(ctx, [[cx - a, shoulders + 0.5 * a], [cx, shoulders], [cx + a, shoulders + 0.5 * a]], { color: PALETTE.ink, width: pen.lw, roundCaps: true });
+  drawPolyline(ctx, [[cx - 0.7 * a, 0.82 * height], [cx, hip], [cx + 0.7 * a, 0.82 * height]], { color: PALETTE.ink, width: pen.lw, roundCaps: true });
 }
 
 type ObjectDrawer = (ctx: DrawingContext, x: number, y: number, r: number, fill: string | undefined, lw: number) => void;
 
-const shape = (fill: string | undefined, lw: number) => ({ fill, stroke: OUTLINE, width: lw });
+const shape = (fill: string | undefined, lw: number) => ({ fill, stroke: PALETTE.ink, width: lw });
 
 const OBJECTS: ReadonlyMap<string, ObjectDrawer> = new Map<string, ObjectDrawer>([
   [
@@ -57,8 +57,8 @@ const OBJECTS: ReadonlyMap<string, ObjectDrawer> = new Map<string, ObjectDrawer>
     (ctx, x, y, r, fill, lw) => {
       drawRect(ctx, x - 0.9 * r, y - 0.25 * r, 1.8 * r, 0.5 * r, shape(fill, lw));
       drawRect(ctx, x - 0.45 * r, y - 0.65 * r, 0.9 * r, 0.4 * r, shape(fill ?? "#60a5fa", lw));
-      drawCircle(ctx, [x - 0.54 * r, y + 0.25 * r], 0.18 * r, shape(OUTLINE, lw));
-      drawCircle(ctx, [x + 0.54 * r, y + 0.25 * r], 0.18 * r, shape(OUTLINE, lw));
+      drawCircle(ctx, [x - 0.54 * r, y + 0.25 * r], 0.18 * r, shape(PALETTE.ink, lw));
+      drawCircle(ctx, [x + 0.54 * r, y + 0.25 * r], 0.18 * r, shape(PALETTE.ink, lw));
     },
   ],
   [
@@ -68,7 +68,7 @@ const OBJECTS: ReadonlyMap<string, ObjectDrawer> = new Map<string, ObjectDrawer>
       const top = y - 0.75 * r;
       drawRect(ctx, left, top, 1.2 * r, 1.5 * r, shape(fill, lw));
       const spineX = left + 0.12 * 1.2 * r;
-      drawLine(ctx, [spineX, top + 4], [spineX, top + 1.5 * r - 4], { color: OUTLINE, width: 0.6 * lw });
+      drawLine(ctx, [spineX, top + 4], [spineX, top + 1.5 * r - 4], { color: PALETTE.ink, width: 0.6 * lw });
     },
   ],
   [
@@ -130,9 +130,9 @@ function drawScene(ctx: DrawingContext, width: number, height: number, subject: 
   const m = Math.min(width, height);
   if (!pen.outline) {
     drawRect(ctx, 0, 0, width, p, { fill: "#60a5fa" });
-    drawRect(ctx, 0, p, width, height - p, { fill: "#16a34a" });
+    drawRect(ctx, 0, p, width, height - p, { fill: PALETTE.green });
   }
-  const horizon = () => drawLine(ctx, [0, p], [width, p], { color: OUTLINE, width: pen.lw });
+  const horizon = () => drawLine(ctx, [0, p], [width, p], { color: PALETTE.ink, width: pen.lw });
   horizon();
   drawObject(ctx, "sun", 0.85 * width, 0.18 * height, 0.12 * m, pen, "#fbbf24");
   if (subject.includes("house") || subject.includes("家")) {
@@ -158,7 +158,7 @@ function subjectOf(config: Record<string, unknown>): string | undefined {
 }
 
 function caption(ctx: DrawingContext, text: string, x: number, y: number, fontSize: number, baseline: "middle" | "top"): void {
-  drawText(ctx, text, x, y, { fontSize, color: OUTLINE, align: "center", baseline });
+  drawText(ctx, text, x, y, { fontSize, color: PALETTE.ink, align: "center", baseline });
 }
 
 export const renderIllustration = imageRenderer("插图配置为空", (config, { ctx, width, height }) => {

@@ -1,10 +1,8 @@
-// What the four image kinds share: the empty state for a config that is not an
-// object, the error frame that replaces a drawing that failed part-way, and
-// translucent variants of configured colours.
-import { asRecord, drawRect, drawText, withState } from "../core";
-import type { DiagramRenderer, DrawingContext, Point, RenderContext } from "../core";
-
-export const OUTLINE = "#1f2937";
+// What the four image kinds share: their guard (the empty state for a config
+// that is not an object, the error frame that replaces a drawing that failed
+// part-way), and translucent variants of configured colours.
+import { drawCentredNotice, drawRect, drawText, guardedRenderer } from "../core";
+import type { DiagramRenderer, DrawingContext, RenderContext } from "../core";
 
 const ERROR_COLOUR = "#ef4444";
 
@@ -13,28 +11,16 @@ export function drawErrorFrame(ctx: DrawingContext, width: number, height: numbe
   drawText(ctx, "渲染出错", width / 2, height / 2, { fontSize: 18, color: ERROR_COLOUR, align: "center", baseline: "middle" });
 }
 
-export function drawCentredMessage(context: RenderContext, text: string, fontSize: number): void {
-  drawText(context.ctx, text, context.width / 2, context.height / 2, { fontSize, color: OUTLINE, align: "center", baseline: "middle" });
-}
-
 /**
  * Makes an image kind's renderer: a config that is not an object draws
  * `emptyText`; anything that fails while drawing leaves the error frame
  * instead of leaving the renderer.
  */
 export function imageRenderer(emptyText: string, draw: (config: Record<string, unknown>, context: RenderContext) => void): DiagramRenderer {
-  return (config, context) => {
-    const record = asRecord(config);
-    if (record === undefined) {
-      drawCentredMessage(context, emptyText, 16);
-      return;
-    }
-    try {
-      withState(context.ctx, () => draw(record, context));
-    } catch {
-      drawErrorFrame(context.ctx, context.width, context.height);
-    }
-  };
+  return guardedRenderer(draw, {
+    notAnObject: (context) => drawCentredNotice(context, emptyText),
+    failure: ({ ctx, width, height }) => drawErrorFrame(ctx, width, height),
+  });
 }
 
 const SIX_DIGIT_HEX = /^#[0-9a-fA-F]{6}$/;
@@ -46,18 +32,4 @@ const SIX_DIGIT_HEX = /^#[0-9a-fA-F]{6}$/;
  */
 export function translucent(colour: string, alpha: string): string {
   return SIX_DIGIT_HEX.test(colour) ? colour + alpha : colour;
-}
-
-/** An open polyline with round ends and joins. */
-export function strokePolyline(ctx: DrawingContext, points: readonly Point[], colour: string, width: number): void {
-  withState(ctx, () => {
-    ctx.strokeStyle = colour;
-    ctx.lineWidth = width;
-    ctx.lineCap = "round";
-    ctx.lineJoin = "round";
-    ctx.beginPath();
-    ctx.moveTo(points[0][0], points[0][1]);
-    for (const [x, y] of points.slice(1)) ctx.lineTo(x, y);
-    ctx.stroke();
-  });
 }

@@ -1,23 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
-import { findText, placed } from "../testing/textPlacement";
+import { arcs, findText, placed, rects, render, texts } from "../testing/readers";
 import { chartRange, gridValues } from "./chart";
-
-const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
-
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
-
-/** Every arc drawn (filled or stroked) as [x, y, radius] with the colour it was filled in. */
-const arcs = (ctx: RecordingContext) =>
-  ctx.paints().flatMap((paint) =>
-    (paint.path ?? []).filter((c) => c.op === "arc").map((c) => ({ x: c.args[0], y: c.args[1], r: c.args[2], op: paint.op, fill: paint.state.fillStyle })),
-  );
-
-const rects = (ctx: RecordingContext) =>
-  ctx.paints().flatMap((paint) =>
-    (paint.path ?? []).filter((c) => c.op === "rect").map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], op: paint.op, fill: paint.state.fillStyle })),
-  );
 
 function expectErrorFrame(ctx: RecordingContext, width = 800, height = 600) {
   const frame = rects(ctx).find((r) => r.op === "stroke" && r.x === 10 && r.y === 10 && r.w === width - 20 && r.h === height - 20);

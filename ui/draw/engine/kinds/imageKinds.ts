@@ -6,7 +6,7 @@
 // it to IMAGE_RENDERERS under its kind id. The order below is fixed and
 // already lists every image kind; registration follows it.
 import { registerGroup } from "../core";
-import type { GroupRenderers } from "../core";
+import type { DiagramRenderer } from "../core";
 import { renderAnnotatedPicture } from "./annotatedPicture";
 import { renderChart } from "./chart";
 import { renderIcon } from "./icon";
@@ -16,7 +16,7 @@ export const IMAGE_KINDS = ["image:illustration", "image:diagram", "image:chart"
 
 export type ImageKind = (typeof IMAGE_KINDS)[number];
 
-const IMAGE_RENDERERS: GroupRenderers<ImageKind> = {
+const IMAGE_RENDERERS: Record<ImageKind, DiagramRenderer> = {
   "image:illustration": renderIllustration,
   "image:diagram": renderAnnotatedPicture,
   "image:chart": renderChart,

@@ -1,14 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { hostileVariants, renderProblem, renderRecorded } from "../testing/renderRecorded";
+import { hostileVariants, renderProblem } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
-import { findText } from "../testing/textPlacement";
+import { findText, rects, render, texts } from "../testing/readers";
 import { readRange, tickCount } from "./numberLine";
 import { regionMembers } from "./venn";
 
-const render = (kind: string, config: unknown, width = 800, height = 600) => renderRecorded({ kind, config }, { width, height });
-const texts = (ctx: RecordingContext) => ctx.texts().map((t) => t.text);
-const rects = (ctx: RecordingContext, op: "fill" | "stroke") =>
-  ctx.paints(op).flatMap((p) => (p.path ?? []).filter((c) => c.op === "rect").map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], fill: p.state.fillStyle })));
 
 describe("empty states", () => {
   it.each([

@@ -1,10 +1,10 @@
 // "diagram:mindmap": a centre box with branches spreading to the left and the
 // right, each subtree stacked in its own vertical span.
-import { asColour, asList, asRecord, asText, drawCurve, field } from "../core";
+import { asColour, asList, asRecord, asText, drawCentredNotice, drawCurve, field, PALETTE } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawBoxText, drawEmptyState, drawRoundedBox, measureText, OUTLINE } from "./graphShared";
+import { drawBoxText, drawRoundedBox, measureText } from "./graphShared";
 
-export const MINDMAP_PALETTE = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2", "#db2777", "#ca8a04", "#4f46e5"];
+export const MINDMAP_PALETTE = [PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2", "#db2777", "#ca8a04", "#4f46e5"];
 
 const BOX_HEIGHT = 36;
 const GAP = 14;
@@ -70,7 +70,7 @@ function place(branches: Branch[], parentX: number, centreY: number, direction: 
 
 function connect(ctx: DrawingContext, fromX: number, fromY: number, child: Branch, direction: number): void {
   const endX = child.x - (direction * child.w) / 2;
-  drawCurve(ctx, [fromX, fromY], [[fromX + direction * 50, fromY], [endX - direction * 50, child.y]], [endX, child.y], { color: "#6b7280", width: 1.6 });
+  drawCurve(ctx, [fromX, fromY], [[fromX + direction * 50, fromY], [endX - direction * 50, child.y]], [endX, child.y], { color: PALETTE.muted, width: 1.6 });
 }
 
 function drawConnectors(ctx: DrawingContext, parent: Branch, direction: number): void {
@@ -82,7 +82,7 @@ function drawConnectors(ctx: DrawingContext, parent: Branch, direction: number):
 
 function drawBoxes(ctx: DrawingContext, branch: Branch): void {
   drawRoundedBox(ctx, branch.x, branch.y, branch.w, BOX_HEIGHT, 8, branch.fill);
-  drawBoxText(ctx, branch.text, branch.x, branch.y, OUTLINE, 14, false);
+  drawBoxText(ctx, branch.text, branch.x, branch.y, PALETTE.ink, 14, false);
   for (const child of branch.children) drawBoxes(ctx, child);
 }
 
@@ -99,7 +99,7 @@ export function renderMindmap(config: unknown, context: RenderContext): void {
   const record = asRecord(config) ?? {};
   const centreText = asText(field(record, "center"));
   if (centreText === "") {
-    drawEmptyState(context, "思维导图为空");
+    drawCentredNotice(context, "思维导图为空");
     return;
   }
   const sides = splitSides(ctx, field(record, "branches"), asText(field(record, "orientation"), "radial"));
@@ -120,7 +120,7 @@ export function renderMindmap(config: unknown, context: RenderContext): void {
       drawConnectors(ctx, branch, direction);
     }
   }
-  drawRoundedBox(ctx, cx, cy, centreWidth, 46, 18, asColour(field(record, "color"), "#dc2626"));
+  drawRoundedBox(ctx, cx, cy, centreWidth, 46, 18, asColour(field(record, "color"), PALETTE.red));
   drawBoxText(ctx, centreText, cx, cy, "#fef2f2", 16, true);
   for (const [branches] of sideList) for (const branch of branches) drawBoxes(ctx, branch);
 }

@@ -1,10 +1,9 @@
 // "diagram:numberline": an arrowed axis with ticks, labelled tick values,
 // interval bars with open or closed ends, and marked points.
-import { asColour, asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawRect, drawText, field, finiteNumber } from "../core";
+import { asColour, asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawRect, drawText, field, finiteNumber, PALETTE } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawEmptyState } from "./graphShared";
 
-const INTERVAL_COLOURS = ["#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2"];
+const INTERVAL_COLOURS = [PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2"];
 /** The most tick intervals drawn, however many a config asks for. */
 export const MAX_TICKS = 200;
 
@@ -34,8 +33,70 @@ interface TickLabel {
   label: string;
 }
 
+/** A bar over [low, high] in its row above the axis, with a filled end circle where an end is included. */
+interface Interval {
+  row: number;
+  low: number;
+  high: number;
+  colour: string;
+  included: [boolean, boolean];
+  label: string;
+}
+
+interface MarkedPoint {
+  value: number;
+  colour: string;
+  label: string;
+}
+
+const finiteValue = (item: unknown): number | undefined => {
+  const value = field(item, "value");
+  return typeof value === "number" && Number.isFinite(value) ? value : undefined;
+};
+
+/** The labels of ticks with a finite value; a label off every tick gets a tick of its own. */
+function readTickLabels(value: unknown): TickLabel[] {
+  return asList(value).flatMap((item) => {
+    const at = finiteValue(item);
+    return at === undefined ? [] : [{ value: at, label: asText(field(item, "label")) }];
+  });
+}
+
+/**
+ * The intervals with two finite ends. Each keeps the row of its place in the
+ * list, skipped entries included, and so does its default colour; an end is
+ * included unless `inclusive` is a list that says false for it.
+ */
+function readIntervals(value: unknown): Interval[] {
+  return asList(value).flatMap((item, row) => {
+    const start = finiteNumber(field(item, "start"), Number.NaN);
+    const end = finiteNumber(field(item, "end"), Number.NaN);
+    if (Number.isNaN(start) || Number.isNaN(end)) return [];
+    const inclusive = field(item, "inclusive");
+    const included = (side: number) => !Array.isArray(inclusive) || inclusive[side] !== false;
+    return [
+      {
+        row,
+        low: Math.min(start, end),
+        high: Math.max(start, end),
+        colour: asColour(field(item, "color"), INTERVAL_COLOURS[row % INTERVAL_COLOURS.length]),
+        included: [included(0), included(1)],
+        label: asText(field(item, "label")),
+      },
+    ];
+  });
+}
+
+/** The marked points with a finite value, red unless coloured. */
+function readPoints(value: unknown): MarkedPoint[] {
+  return asList(value).flatMap((item) => {
+    const at = finiteValue(item);
+    return at === undefined ? [] : [{ value: at, colour: asColour(field(item, "color"), PALETTE.red), label: asText(field(item, "label")) }];
+  });
+}
+
 function endCircle(ctx: DrawingContext, x: number, y: number, included: boolean, colour: string): void {
-  if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: "#1f2937", width: 1.5 });
+  if (included) drawCircle(ctx, [x, y], 7, { fill: colour, stroke: PALETTE.ink, width: 1.5 });
   else drawCircle(ctx, [x, y], 7, { stroke: colour, width: 2.5 });
 }
 
@@ -44,30 +105,27 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
   const record = asRecord(config) ?? {};
   const range = readRange(field(record, "range"));
   if (range === undefined) {
-    drawEmptyState(context, "数轴范围无效");
+    drawCentredNotice(context, "数轴范围无效");
     return;
   }
   const { min, max } = range;
   const xOf = (v: number) => 60 + ((v - min) * (width - 120)) / (max - min);
   const axisY = height / 2 + 20;
-  const axis = { color: "#1f2937", width: 2, headSize: 10 };
+  const axis = { color: PALETTE.ink, width: 2, headSize: 10 };
   const middle = (xOf(min) + xOf(max)) / 2;
   drawArrow(ctx, [middle, axisY], [xOf(max), axisY], axis);
   drawArrow(ctx, [middle, axisY], [xOf(min), axisY], axis);
 
   const n = tickCount(field(record, "ticks"), range);
   const step = (max - min) / n;
-  const labels: TickLabel[] = asList(field(record, "tickLabels")).flatMap((item) => {
-    const value = field(item, "value");
-    return typeof value === "number" && Number.isFinite(value) ? [{ value, label: asText(field(item, "label")) }] : [];
-  });
+  const labels = readTickLabels(field(record, "tickLabels"));
   const onTick = (label: TickLabel) => {
     const k = (label.value - min) / step;
     return Math.abs(k - Math.round(k)) <= 0.000001 && Math.round(k) >= 0 && Math.round(k) <= n ? Math.round(k) : undefined;
   };
   const tick = (x: number, text: string) => {
     drawLine(ctx, [x, axisY - 8], [x, axisY + 8], { color: "#374151", width: 1 });
-    drawText(ctx, text, x, axisY + 18, { fontSize: 12, color: "#1f2937", align: "center", baseline: "top" });
+    drawText(ctx, text, x, axisY + 18, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "top" });
   };
   for (let k = 0; k <= n; k++) {
     const named = labels.find((label) => onTick(label) === k);
@@ -75,28 +133,18 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
   }
   for (const label of labels) if (onTick(label) === undefined) tick(xOf(label.value), label.label);
 
-  asList(field(record, "intervals")).forEach((item, i) => {
-    const start = finiteNumber(field(item, "start"), Number.NaN);
-    const end = finiteNumber(field(item, "end"), Number.NaN);
-    if (Number.isNaN(start) || Number.isNaN(end)) return;
-    const y = axisY - 28 - 30 * i;
-    const colour = asColour(field(item, "color"), INTERVAL_COLOURS[i % INTERVAL_COLOURS.length]);
-    const [x1, x2] = [xOf(Math.min(start, end)), xOf(Math.max(start, end))];
+  for (const { row, low, high, colour, included, label } of readIntervals(field(record, "intervals"))) {
+    const y = axisY - 28 - 30 * row;
+    const [x1, x2] = [xOf(low), xOf(high)];
     drawRect(ctx, x1, y - 3, x2 - x1, 6, { fill: colour });
-    const inclusive = field(item, "inclusive");
-    const included = (side: number) => !Array.isArray(inclusive) || inclusive[side] !== false;
-    endCircle(ctx, x1, y, included(0), colour);
-    endCircle(ctx, x2, y, included(1), colour);
-    const label = asText(field(item, "label"));
-    if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
-  });
+    endCircle(ctx, x1, y, included[0], colour);
+    endCircle(ctx, x2, y, included[1], colour);
+    if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: PALETTE.ink, align: "center", baseline: "bottom" });
+  }
 
-  for (const item of asList(field(record, "points"))) {
-    const value = field(item, "value");
-    if (typeof value !== "number" || !Number.isFinite(value)) continue;
+  for (const { value, colour, label } of readPoints(field(record, "points"))) {
     const x = xOf(value);
-    drawCircle(ctx, [x, axisY], 6, { fill: asColour(field(item, "color"), "#dc2626"), stroke: "#7f1d1d", width: 1.5 });
-    const label = asText(field(item, "label"));
-    if (label) drawText(ctx, label, x, axisY - 12, { fontSize: 13, bold: true, color: "#1f2937", align: "center", baseline: "bottom" });
+    drawCircle(ctx, [x, axisY], 6, { fill: colour, stroke: "#7f1d1d", width: 1.5 });
+    if (label) drawText(ctx, label, x, axisY - 12, { fontSize: 13, bold: true, color: PALETTE.ink, align: "center", baseline: "bottom" });
   }
 }

@@ -1,8 +1,8 @@
 // "diagram:orgchart": a tree of boxes, each subtree spread under its parent.
 // Nodes caught in a parent cycle reach no root and are left out.
-import { asList, asRecord, asText, drawArrow, drawLine, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawHeading, drawLine, field } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawBoxText, drawEmptyState, drawRoundedBox, measureText, OUTLINE } from "./graphShared";
+import { drawBoxText, drawRoundedBox, measureText } from "./graphShared";
 
 const BOX_HEIGHT = 44;
 const GAP = 36;
@@ -97,7 +97,7 @@ export function renderOrgChart(config: unknown, context: RenderContext): void {
     ];
   });
   if (nodes.length === 0) {
-    drawEmptyState(context, "组织结构图为空");
+    drawCentredNotice(context, "组织结构图为空");
     return;
   }
   const title = asText(field(record, "title"));
@@ -108,5 +108,5 @@ export function renderOrgChart(config: unknown, context: RenderContext): void {
   spreadRow(roots, Math.max(60, width / 2 - total / 2), 60 + (title ? 44 : 0) + 22);
   for (const root of roots) drawTree(ctx, root, true);
   for (const root of roots) drawTree(ctx, root, false);
-  if (title) drawBoxText(ctx, title, width / 2, 36, OUTLINE, 18, true);
+  drawHeading(context, title, 36);
 }

@@ -1,7 +1,7 @@
 // "diagram:table": a header row and striped body rows; columns as wide as their widest text.
-import { asBoolean, asList, asRecord, asText, drawRect, field } from "../core";
+import { asBoolean, asList, asRecord, asText, drawCentredNotice, drawHeading, drawRect, field, PALETTE } from "../core";
 import type { RenderContext } from "../core";
-import { drawBoxText, drawEmptyState, measureText, OUTLINE } from "./graphShared";
+import { drawBoxText, measureText } from "./graphShared";
 
 const HEADER_HEIGHT = 40;
 const ROW_HEIGHT = 36;
@@ -9,17 +9,13 @@ const ROW_HEIGHT = 36;
 const MAX_COLUMNS = 50;
 const MAX_ROWS = 200;
 
-export function drawHeading(context: RenderContext, title: string, y: number): void {
-  if (title) drawBoxText(context.ctx, title, context.width / 2, y, OUTLINE, 18, true);
-}
-
 export function renderTable(config: unknown, context: RenderContext): void {
   const { ctx, width, height } = context;
   const record = asRecord(config) ?? {};
   const header = asList(field(record, "header"), MAX_COLUMNS).map((cell) => asText(cell));
   const rows = asList(field(record, "rows"), MAX_ROWS).map((row) => asList(field(row, "cells"), MAX_COLUMNS).map((cell) => asText(cell)));
   if (header.length === 0 && rows.length === 0) {
-    drawEmptyState(context, "表格为空");
+    drawCentredNotice(context, "表格为空");
     return;
   }
   const columns = Math.max(header.length, ...rows.map((row) => row.length));
@@ -37,7 +33,7 @@ export function renderTable(config: unknown, context: RenderContext): void {
   const drawRow = (cells: string[], y: number, h: number, fill: string, text: string, borderWidth: number, bold: boolean) => {
     let x = left;
     widths.forEach((w, c) => {
-      drawRect(ctx, x, y, w, h, borders ? { fill, stroke: OUTLINE, width: borderWidth } : { fill });
+      drawRect(ctx, x, y, w, h, borders ? { fill, stroke: PALETTE.ink, width: borderWidth } : { fill });
       if (cells[c]) drawBoxText(ctx, cells[c], x + w / 2, y + h / 2, text, 14, bold);
       x += w;
     });

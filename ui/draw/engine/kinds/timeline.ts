@@ -1,10 +1,8 @@
 // "diagram:timeline": events along an arrowed axis, alternating sides.
-import { asList, asRecord, asText, drawArrow, drawCircle, drawLine, drawText, field } from "../core";
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawHeading, drawLine, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, RenderContext, TextAlign, TextBaseline } from "../core";
-import { drawEmptyState } from "./graphShared";
-import { drawHeading } from "./table";
 
-const MARKERS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea", "#ea580c", "#0891b2", "#db2777", "#4f46e5"];
+const MARKERS = [PALETTE.red, PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2", "#db2777", "#4f46e5"];
 const AXIS = { color: "#374151", width: 2 };
 const STEM = { color: "#374151", width: 1.2 };
 
@@ -19,7 +17,7 @@ const spreadAt = (i: number, n: number, from: number, to: number) => (n === 1 ? 
 
 function eventTexts(ctx: DrawingContext, event: TimelineEvent, x: number, ys: [number, number, number], align: TextAlign, baselines: [TextBaseline, TextBaseline, TextBaseline]): void {
   drawText(ctx, event.date, x, ys[0], { fontSize: 13, bold: true, color: "#b91c1c", align, baseline: baselines[0] });
-  drawText(ctx, event.label, x, ys[1], { fontSize: 14, bold: true, color: "#1f2937", align, baseline: baselines[1] });
+  drawText(ctx, event.label, x, ys[1], { fontSize: 14, bold: true, color: PALETTE.ink, align, baseline: baselines[1] });
   if (event.description) drawText(ctx, event.description, x, ys[2], { fontSize: 12, color: "#4b5563", align, baseline: baselines[2] });
 }
 
@@ -27,14 +25,19 @@ function marker(ctx: DrawingContext, x: number, y: number, i: number): void {
   drawCircle(ctx, [x, y], 7, { fill: MARKERS[i % MARKERS.length], stroke: "#7f1d1d", width: 1.5 });
 }
 
+/** The events that are objects, in their order. */
+function readEvents(value: unknown): TimelineEvent[] {
+  return asList(value)
+    .filter((item) => asRecord(item) !== undefined)
+    .map((item) => ({ date: asText(field(item, "date")), label: asText(field(item, "label")), description: asText(field(item, "description")) }));
+}
+
 export function renderTimeline(config: unknown, context: RenderContext): void {
   const { ctx, width, height } = context;
   const record = asRecord(config) ?? {};
-  const events: TimelineEvent[] = asList(field(record, "events"))
-    .filter((item) => asRecord(item) !== undefined)
-    .map((item) => ({ date: asText(field(item, "date")), label: asText(field(item, "label")), description: asText(field(item, "description")) }));
+  const events = readEvents(field(record, "events"));
   if (events.length === 0) {
-    drawEmptyState(context, "时间轴为空");
+    drawCentredNotice(context, "时间轴为空");
     return;
   }
   const title = asText(field(record, "title"));

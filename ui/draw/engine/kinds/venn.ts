@@ -1,11 +1,9 @@
 // "diagram:venn": two or three translucent circles with region labels and
 // the members that belong to exactly the sets of each region.
-import { asBoolean, asColour, asList, asRecord, asText, drawCircle, drawText, field } from "../core";
+import { asBoolean, asColour, asList, asRecord, asText, drawCentredNotice, drawCircle, drawHeading, drawText, field, PALETTE } from "../core";
 import type { Point, RenderContext } from "../core";
-import { drawEmptyState } from "./graphShared";
-import { drawHeading } from "./table";
 
-const SET_COLOURS = ["#dc2626", "#2563eb", "#16a34a", "#9333ea"];
+const SET_COLOURS = [PALETTE.red, PALETTE.blue, PALETTE.green, PALETTE.purple];
 
 interface VennSet {
   label: string;
@@ -41,12 +39,24 @@ function labelPoint(sets: VennSet[], region: number[], cx: number, cy: number, R
   return [(c2[0] + c3[0]) / 2 + 0.3 * s, (c2[1] + c3[1]) / 2 + 0.2 * s];
 }
 
+/** The first three sets that are objects, each coloured in its turn unless it names a colour. */
+function readSets(value: unknown): Omit<VennSet, "centre">[] {
+  return asList(value)
+    .filter((item) => asRecord(item) !== undefined)
+    .slice(0, 3)
+    .map((item, i) => ({
+      label: asText(field(item, "label")),
+      colour: asColour(field(item, "color"), SET_COLOURS[i % SET_COLOURS.length]),
+      values: asList(field(item, "values")).map((text) => asText(text)),
+    }));
+}
+
 export function renderVenn(config: unknown, context: RenderContext): void {
   const { ctx, width, height } = context;
   const record = asRecord(config) ?? {};
-  const items = asList(field(record, "sets")).filter((item) => asRecord(item) !== undefined).slice(0, 3);
+  const items = readSets(field(record, "sets"));
   if (items.length < 2) {
-    drawEmptyState(context, "韦恩图至少需要 2 个集合");
+    drawCentredNotice(context, "韦恩图至少需要 2 个集合");
     return;
   }
   const title = asText(field(record, "title"));
@@ -66,12 +76,7 @@ export function renderVenn(config: unknown, context: RenderContext): void {
           [cx + d * Math.cos(Math.PI / 6), cy - d * Math.sin(Math.PI / 6)],
           [cx, cy + d],
         ];
-  const sets: VennSet[] = items.map((item, i) => ({
-    label: asText(field(item, "label")),
-    colour: asColour(field(item, "color"), SET_COLOURS[i % SET_COLOURS.length]),
-    values: asList(field(item, "values")).map((value) => asText(value)),
-    centre: centres[i],
-  }));
+  const sets: VennSet[] = items.map((item, i) => ({ ...item, centre: centres[i] }));
   const alpha = (colour: string) => (/^#[0-9a-fA-F]{6}$/.test(colour) ? `${colour}55` : colour);
   for (const set of sets) drawCircle(ctx, set.centre, R, { fill: alpha(set.colour) });
   for (const set of sets) drawCircle(ctx, set.centre, R, { stroke: set.colour, width: 2.5 });
@@ -89,7 +94,7 @@ export function renderVenn(config: unknown, context: RenderContext): void {
       drawText(ctx, region.map((i) => sets[i].label).join("∩"), x, y, { fontSize: 12, bold: true, color: "#581c87", align: "center", baseline: "middle" });
       const members = anyValues ? regionMembers(sets, region) : [];
       if (members.length >= 1 && members.length <= 4) {
-        drawText(ctx, members.join("、"), x, y + 16, { fontSize: 11, color: "#1f2937", align: "center", baseline: "middle" });
+        drawText(ctx, members.join("、"), x, y + 16, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "middle" });
       }
     }
   }

@@ -1,0 +1,62 @@
+// Readers for the kind tests: render a kind onto a RecordingContext, then
+// read back where its texts stand and which arcs, rectangles, strokes and
+// fills it drew.
+import { renderRecorded } from "./renderRecorded";
+import { textWidth } from "./recordingContext";
+import type { DrawCall, DrawnText, RecordingContext } from "./recordingContext";
+
+/** Draws one kind's config through OmniDraw.render on an area of the given size. */
+export const render = (kind: string, config: unknown, width = 800, height = 600): RecordingContext => renderRecorded({ kind, config }, { width, height });
+
+/** The texts drawn, in drawing order. */
+export const texts = (ctx: RecordingContext): string[] => ctx.texts().map((t) => t.text);
+
+export interface PlacedText {
+  text: string;
+  /** Where drawText put the text: its left end on the alphabetic baseline. */
+  x: number;
+  y: number;
+  centreX: number;
+  rightX: number;
+  /** The y a text drawn with baseline "middle" was asked for. */
+  middleY: number;
+  fontSize: number;
+  color: string | object;
+}
+
+/**
+ * Where a text was meant to stand. drawText draws every text left-aligned on
+ * its alphabetic baseline, so this undoes that for the centred, right-aligned
+ * and middle positions that renderers ask for.
+ */
+export function placed(t: DrawnText): PlacedText;
+export function placed(t: DrawnText | undefined): PlacedText | undefined;
+export function placed(t: DrawnText | undefined): PlacedText | undefined {
+  if (t === undefined) return undefined;
+  const width = textWidth(t.text, t.font);
+  return { text: t.text, x: t.x, y: t.y, centreX: t.x + width / 2, rightX: t.x + width, middleY: t.y - 0.3 * t.fontSize, fontSize: t.fontSize, color: t.color };
+}
+
+/** The first drawn text equal to `text`, placed. */
+export function findText(ctx: RecordingContext, text: string): PlacedText | undefined {
+  return placed(ctx.texts().find((t) => t.text === text));
+}
+
+/** The points a path visits (moveTo, lineTo and curve ends), in order. */
+export const pathPoints = (call: DrawCall): [number, number][] =>
+  (call.path ?? []).filter((c) => c.op !== "closePath" && c.op !== "arc").map((c) => [c.args[c.args.length - 2], c.args[c.args.length - 1]]);
+
+/** Strokes (or fills) drawn in a colour. */
+export const paintsIn = (ctx: RecordingContext, op: "fill" | "stroke", colour: string): DrawCall[] =>
+  ctx.paints(op).filter((p) => (op === "fill" ? p.state.fillStyle : p.state.strokeStyle) === colour);
+
+/** The paint that drew a path segment, read as the op and the colours it painted with. */
+const paintOf = (paint: DrawCall) => ({ op: paint.op, fill: paint.state.fillStyle, stroke: paint.state.strokeStyle, width: paint.state.lineWidth, paint });
+
+/** Every arc filled or stroked (or only those of one op), as centre and radius with its paint. */
+export const arcs = (ctx: RecordingContext, op?: "fill" | "stroke") =>
+  ctx.paints(op).flatMap((paint) => (paint.path ?? []).filter((c) => c.op === "arc").map((c) => ({ x: c.args[0], y: c.args[1], r: c.args[2], ...paintOf(paint) })));
+
+/** Every rectangle filled or stroked (or only those of one op), as corner and size with its paint. */
+export const rects = (ctx: RecordingContext, op?: "fill" | "stroke") =>
+  ctx.paints(op).flatMap((paint) => (paint.path ?? []).filter((c) => c.op === "rect").map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], ...paintOf(paint) })));
