@@ -13,7 +13,8 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
 
 // Writes through the real bridge can take more than the default second on a
@@ -40,7 +41,7 @@ function open(path: string) {
 }
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(async () => {

@@ -5,14 +5,15 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat } from "./testing/chatDatabase";
 import type { Message } from "./types";
 
 let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 

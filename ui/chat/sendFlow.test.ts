@@ -10,7 +10,8 @@ import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type Too
 import { answerPermission, cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
 
 let server: BridgeServer;
@@ -45,7 +46,7 @@ async function openNewSession(): Promise<string> {
 const sentMessages = (index: number) => (ai.requests.filter((r) => r.method === "POST")[index].body as { messages: unknown }).messages;
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
 });
 afterAll(async () => {

@@ -8,19 +8,19 @@ import { invoke, setTransport } from "../bridge";
 import { currentTransport } from "../bridge/transport";
 import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
-import { clearTables, openTestDatabase, putSettings, storedSettings } from "../settings/testing/database";
-import type { TestDatabase } from "../settings/testing/database";
+import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { clearTables, putSettings, storedSettings } from "../settings/testing/database";
 import type { ShellTask } from "./shellTasks";
 
 const tasks = vi.hoisted(() => ({ list: [] as ShellTask[] }));
 vi.mock("./shellTasks", () => ({ useShellTasks: () => tasks.list }));
 const { AppLayout } = await import("./AppLayout");
 
-let t: TestDatabase;
+let t: PageDatabase;
 const initialState = settingsStore.getState();
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 });
 afterAll(() => t.stop());
 beforeEach(async () => {

@@ -8,7 +8,8 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
 import { taskStore } from "../tasks";
-import { emptyTasks, openTaskDatabase, refuse } from "../tasks/testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks, refuse } from "../tasks/testing/taskDatabase";
 import { Sidebar } from "./Sidebar";
 import { NAME_REQUIRED, UNAVAILABLE } from "./sidebarTexts";
 
@@ -16,7 +17,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));

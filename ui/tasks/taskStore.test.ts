@@ -5,7 +5,8 @@ import { buildDemoTasks, DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
-import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
 import { weakPointStore } from "../exercise/index";
 import { weakPointCredit } from "./weakPointCredit";
@@ -14,7 +15,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));
