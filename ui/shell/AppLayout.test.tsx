@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The layout against the real settings store on a real database (the
 // headless bridge server), which also records the window commands.
-import "./testing/installDom";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";

@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The sidebar's task, category and user menus against the real task store on
 // a real database (the headless bridge server).
-import "./testing/installDom";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";

@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // Start-up against the real bridge server: each case gets a fresh server and
 // fresh page modules, since the database handle lives for the page's life.
-import "./testing/installDom";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { act, cleanup, screen } from "@testing-library/react";

@@ -1,4 +1,4 @@
-import "./testing/installDom";
+// @vitest-environment jsdom
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { sessionStore } from "../chat";
 import { drawStore } from "../draw";

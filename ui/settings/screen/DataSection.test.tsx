@@ -1,4 +1,4 @@
-import "./testing/jsdom";
+// @vitest-environment jsdom
 import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";

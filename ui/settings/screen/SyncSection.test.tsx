@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The sync panel on the settings screen, against the real bridge and a real
 // git server on loopback.
-import "./testing/jsdom";
 import "../../sync/testing/browserStorage";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
