@@ -37,6 +37,7 @@ describe("SessionRepository", () => {
     expect(await sessionRepository.findById(a.id)).toEqual(a);
     expect(a.createdAt).toBe(a.updatedAt);
 
+    // Time passes, so that the update's time stamp is a later one.
     await new Promise((r) => setTimeout(r, 5));
     await sessionRepository.update(a.id, { title: "函数与导数" });
     const updated = await sessionRepository.findById(a.id);

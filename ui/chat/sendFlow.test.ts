@@ -227,6 +227,7 @@ describe("stopping a reply", () => {
     );
     const first = sendMessage("问题一");
     await vi.waitFor(() => expect(ai.requests.filter((r) => r.method === "POST")).toHaveLength(1), { interval: 5 });
+    // A pause the test is about: the held-back pieces must not show within it.
     await new Promise((r) => setTimeout(r, 150));
     expect(chatStore.getState().messages[1].content).toBe("");
     cancelTurn();

@@ -158,6 +158,7 @@ describe("title bar", () => {
     try {
       await renderAt("/home");
       fireEvent.click(screen.getByRole("button", { name: "最大化" }));
+      // A pause the test is about: the failed command changes nothing within it.
       await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
       expect(screen.getByRole("button", { name: "最大化" })).toBeTruthy();
       expect(screen.queryByRole("alert")).toBeNull();
@@ -305,6 +306,7 @@ describe("user menu and dark mode", () => {
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
     expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["224px", "-8px", `${window.innerHeight - 700 + 2}px`]);
+    // The watch for outside presses starts on the next turn.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     fireEvent.mouseDown(userButton);
     fireEvent.click(userButton);

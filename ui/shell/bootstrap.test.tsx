@@ -91,6 +91,7 @@ describe("loadStores", () => {
       { name: "slow", loadFromDB: () => (started.push("slow"), slow) },
     ]).then(() => (settled = true));
     expect(started).toEqual(["failing", "slow"]);
+    // A pause the test is about: the loading must not end within it while a store is still loading.
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(settled).toBe(false);
     finishSlow();

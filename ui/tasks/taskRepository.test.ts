@@ -45,6 +45,7 @@ function phase(taskId: string, title: string, fields: Partial<NewTaskPlan> = {})
   };
 }
 
+// Lets time pass, so that a later write carries a later time stamp.
 const pause = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 async function sortOrders(): Promise<Record<string, number>> {
