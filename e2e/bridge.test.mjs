@@ -179,6 +179,7 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     const handles = await driver.getAllWindowHandles();
     await driver.findElement({ id: "away" }).click();
     await driver.findElement({ id: "blank" }).click();
+    // A pause the test is about: neither link may lead anywhere within it.
     await sleep(800);
     assert.equal(await driver.executeScript("return location.origin"), appUrl);
     assert.equal(await driver.executeScript("return window.__beforeClick === true"), true);

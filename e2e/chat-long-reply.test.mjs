@@ -18,11 +18,10 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let ai;
   let app;
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
   const view = () =>
-    q("const v = document.querySelector('[data-message-view]'); return { top: v.scrollTop, height: v.scrollHeight, client: v.clientHeight }");
+    app.script("const v = document.querySelector('[data-message-view]'); return { top: v.scrollTop, height: v.scrollHeight, client: v.clientHeight }");
   const atEnd = (v) => v.top + v.client >= v.height - 30;
-  const streaming = () => q("return !!document.querySelector('button[aria-label=停止生成]')");
+  const streaming = () => app.script("return !!document.querySelector('button[aria-label=停止生成]')");
 
   before(async () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 230000 });
@@ -48,7 +47,7 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   test("follows the end while the reader is there and keeps the reader's place otherwise", async () => {
     await app.driver.get(`${appUrl}/chat`);
     await waitForPage(app.driver);
-    await waitFor(() => q("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"));
+    await waitFor(() => app.script("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"));
     ai.chat(pacedTextReply(piecesOf(REPLY, 400), 60));
     await (await app.driver.findElement({ css: "textarea" })).sendKeys("写一篇长文", Key.ENTER);
     await waitFor(async () => (await view()).height > 3 * (await view()).client, { timeout: 60000, message: "a reply taller than the view" });
@@ -56,13 +55,13 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     await waitFor(async () => atEnd(await view()), { message: "the view to follow the growing reply" });
 
     // The reader turns the wheel upwards.
-    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 200");
+    await app.script("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 200");
     const kept = await view();
     await waitFor(async () => (await view()).height > kept.height + 500, { timeout: 60000, message: "the reply to grow further" });
     assert.equal((await view()).top, 200, "the reader's place is kept while the reply grows");
     assert.ok(await streaming(), "the reply was still streaming");
 
-    await q("const v = document.querySelector('[data-message-view]'); v.scrollTop = v.scrollHeight");
+    await app.script("const v = document.querySelector('[data-message-view]'); v.scrollTop = v.scrollHeight");
     const back = await view();
     await waitFor(async () => (await view()).height > back.height + 500, { timeout: 60000, message: "the reply to grow again" });
     await waitFor(async () => atEnd(await view()), { message: "the view, back at the end, to follow again" });
@@ -70,20 +69,20 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   });
 
   test("shows the finished reply again with the blocks near the view first, the rest as they come near", async () => {
-    await waitFor(() => q("return !document.querySelector('[data-role=assistant] [data-pending]')"), {
+    await waitFor(() => app.script("return !document.querySelector('[data-role=assistant] [data-pending]')"), {
       timeout: 60000,
       message: "every block of the streamed reply to be rendered",
     });
-    const formulas = await q("return document.querySelectorAll('[data-role=assistant] .katex').length");
+    const formulas = await app.script("return document.querySelectorAll('[data-role=assistant] .katex').length");
     assert.ok(formulas > 100, `the streamed reply shows its formulas (${formulas})`);
-    await q("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
-    await waitFor(() => q("return !document.querySelector('[data-screen=chat]')"));
-    await q("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
+    await app.script("history.pushState({}, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'))");
+    await waitFor(() => app.script("return !document.querySelector('[data-screen=chat]')"));
+    await app.script("history.pushState({}, '', '/chat'); dispatchEvent(new PopStateEvent('popstate'))");
 
-    await waitFor(() => q("return document.querySelectorAll('[data-role=assistant] .katex').length > 0"), { message: "the first formulas" });
+    await waitFor(() => app.script("return document.querySelectorAll('[data-role=assistant] .katex').length > 0"), { message: "the first formulas" });
     await waitFor(async () => atEnd(await view()), { message: "the view at the end of the reply" });
     const blocks = () =>
-      q(`const all = [...document.querySelectorAll('[data-role=assistant] .markdown-block')];
+      app.script(`const all = [...document.querySelectorAll('[data-role=assistant] .markdown-block')];
          return { all: all.length, pending: all.filter((b) => b.hasAttribute('data-pending')).length,
                   firstPending: all[0].hasAttribute('data-pending'), lastPending: all.at(-1).hasAttribute('data-pending') }`);
     // Once the blocks near the view are rendered, the view is still at the end.
@@ -102,13 +101,13 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     assert.equal(shown.lastPending, false, "the blocks in view are rendered");
     assert.equal(shown.firstPending, true, "blocks far above the view wait");
 
-    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 0");
+    await app.script("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 0");
     await waitFor(async () => !(await blocks()).firstPending, { message: "the first block to be rendered once near" });
-    assert.match(await q("return document.querySelector('[data-role=assistant] .markdown-block h2').textContent"), /^第 1 部分/);
+    assert.match(await app.script("return document.querySelector('[data-role=assistant] .markdown-block h2').textContent"), /^第 1 部分/);
     // The room of each block while it is near the view: from its top to the next block's.
     const room = "(block) => block.nextElementSibling.getBoundingClientRect().top - block.getBoundingClientRect().top";
     const noteNearRooms = () =>
-      q(`window.nearRooms ??= new Map();
+      app.script(`window.nearRooms ??= new Map();
          document.querySelectorAll('[data-role=assistant] .markdown-block:not(:last-child)').forEach((block, index) => {
            if (!block.hasAttribute('data-pending') && !block.hasAttribute('data-far')) window.nearRooms.set(index, (${room})(block));
          })`);
@@ -116,17 +115,17 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     // Half a view at a time, and from the top again at the end: a block the
     // view jumps past without coming near waits until it does.
     for (let step = 0; step < 600 && (await blocks()).pending > 0; step++) {
-      await q(`const v = document.querySelector('[data-message-view]');
+      await app.script(`const v = document.querySelector('[data-message-view]');
                v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true }));
                v.scrollTop = v.scrollTop + v.clientHeight >= v.scrollHeight - 2 ? 0 : v.scrollTop + v.clientHeight / 2`);
       await sleep(50);
       await noteNearRooms();
     }
     assert.equal((await blocks()).pending, 0);
-    assert.equal(await q("return document.querySelectorAll('[data-role=assistant] .katex').length"), formulas);
+    assert.equal(await app.script("return document.querySelectorAll('[data-role=assistant] .katex').length"), formulas);
 
     // Blocks far from the view keep their elements, without boxes, in the room they took when near.
-    const far = await q(`return [...document.querySelectorAll('[data-role=assistant] .markdown-block:not(:last-child)')].flatMap((block, index) =>
+    const far = await app.script(`return [...document.querySelectorAll('[data-role=assistant] .markdown-block:not(:last-child)')].flatMap((block, index) =>
       block.hasAttribute('data-far') && window.nearRooms.has(index)
         ? [{ index, near: window.nearRooms.get(index), far: (${room})(block),
              boxes: [...block.children].some((child) => child.getClientRects().length > 0) }]
@@ -137,8 +136,8 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
       assert.equal(block.boxes, false, `block ${block.index} has no boxes while far`);
     }
     // Back at the end, the blocks there are shown again and the view stays at the end.
-    await q("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true })); v.scrollTop = v.scrollHeight");
-    await waitFor(() => q("return !document.querySelector('[data-role=assistant] .markdown-block:last-child').hasAttribute('data-far')"), {
+    await app.script("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true })); v.scrollTop = v.scrollHeight");
+    await waitFor(() => app.script("return !document.querySelector('[data-role=assistant] .markdown-block:last-child').hasAttribute('data-far')"), {
       message: "the last block to be shown again",
     });
     assert.ok(atEnd(await view()), "the view is still at the end");
@@ -146,14 +145,14 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
 
   test("keeps the text of a selection whose blocks leave the view", async () => {
     const scrollTo = (top) =>
-      q(`const v = document.querySelector('[data-message-view]');
+      app.script(`const v = document.querySelector('[data-message-view]');
          v.dispatchEvent(new WheelEvent('wheel', { deltaY: ${top === 0 ? -500 : 500}, bubbles: true }));
          v.scrollTop = ${top === 0 ? 0 : "v.scrollHeight"}`);
-    const firstFar = () => q("return document.querySelector('[data-role=assistant] .markdown-block').hasAttribute('data-far')");
+    const firstFar = () => app.script("return document.querySelector('[data-role=assistant] .markdown-block').hasAttribute('data-far')");
     await scrollTo(0);
     await waitFor(async () => !(await firstFar()), { message: "the first block to be shown at the top" });
     // The reader selects the first three blocks, then scrolls to the end.
-    const selected = await q(`const blocks = document.querySelectorAll('[data-role=assistant] .markdown-block');
+    const selected = await app.script(`const blocks = document.querySelectorAll('[data-role=assistant] .markdown-block');
       const range = document.createRange();
       range.setStartBefore(blocks[0].firstElementChild);
       range.setEndAfter(blocks[2].lastElementChild);
@@ -162,10 +161,10 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
       return getSelection().toString()`);
     assert.match(selected, /^第 1 部分/);
     await scrollTo("end");
-    await waitFor(() => q("return !!document.querySelector('[data-role=assistant] .markdown-block:nth-child(4)[data-far]')"), {
+    await waitFor(() => app.script("return !!document.querySelector('[data-role=assistant] .markdown-block:nth-child(4)[data-far]')"), {
       message: "the blocks after the selection to go far",
     });
     assert.equal(await firstFar(), false, "a selected block keeps its boxes");
-    assert.equal(await q("return getSelection().toString()"), selected, "the selection keeps its text");
+    assert.equal(await app.script("return getSelection().toString()"), selected, "the selection keeps its text");
   });
 });

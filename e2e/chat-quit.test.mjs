@@ -23,14 +23,13 @@ describe("quitting while a reply streams", { timeout: 90000 }, () => {
       );
       await app.driver.get(`${appUrl}/chat`);
       await waitForPage(app.driver);
-      const q = (script) => app.driver.executeScript(script);
-      await waitFor(() => q("return !!document.querySelector('[data-screen=chat] textarea')"), { message: "the chat screen" });
+      await app.waitForElement("[data-screen=chat] textarea", { message: "the chat screen" });
 
       const pieces = Array.from({ length: 400 }, (_, i) => `第${i}句。`);
       ai.chat(pacedTextReply(pieces, 50));
       const box = await app.driver.findElement({ css: "textarea" });
       await box.sendKeys("讲一个很长的故事", Key.ENTER);
-      const shown = () => q("return document.querySelector('[data-role=assistant] [data-bubble]')?.textContent ?? ''");
+      const shown = () => app.script("return document.querySelector('[data-role=assistant] [data-bubble]')?.textContent ?? ''");
       await waitFor(async () => (await shown()).length > 40, { timeout: 15000, message: "the reply to stream" });
       assert.deepEqual(await sql(database, "SELECT role FROM messages WHERE role = 'assistant'"), [], "a streaming reply is not stored yet");
 

@@ -23,9 +23,8 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
   let ai;
   let app;
 
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
-  const bubbles = () => q("return [...document.querySelectorAll('[data-role]')].map(e => [e.dataset.role, e.querySelector('[data-bubble]').textContent])");
-  const isStreaming = () => q("return !!document.querySelector('button[aria-label=停止生成]')");
+  const bubbles = () => app.script("return [...document.querySelectorAll('[data-role]')].map(e => [e.dataset.role, e.querySelector('[data-bubble]').textContent])");
+  const isStreaming = () => app.script("return !!document.querySelector('button[aria-label=停止生成]')");
 
   async function ask(text) {
     const box = await app.driver.findElement({ css: "textarea" });
@@ -36,7 +35,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
   async function openChat(query = "") {
     await app.driver.get(`${appUrl}/chat${query}`);
     await waitForPage(app.driver);
-    await waitFor(() => q("return !!document.querySelector('[data-screen=chat]')"), { message: "the chat screen" });
+    await app.waitForElement("[data-screen=chat]", { message: "the chat screen" });
   }
 
   before(async () => {
@@ -63,12 +62,12 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     await openChat(`?taskId=t1&taskTitle=${encodeURIComponent(TASK)}`);
     await waitFor(async () => (await sql(database, "SELECT COUNT(*) AS n FROM sessions"))[0].n === 1, { message: "the task's session" });
     // The screen shows the session and the models once their stores have them.
-    await waitFor(() => q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", TASK), {
+    await waitFor(() => app.script("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", TASK), {
       message: "the task under discussion",
     });
-    await waitFor(() => q("return document.querySelectorAll('select option').length === 2"), { message: "the models in the picker" });
-    assert.deepEqual((await q("return [...document.querySelectorAll('select option')].map(o => o.textContent)")).sort(), ["备用模型", "脚本模型"].sort());
-    await waitFor(() => q("return document.querySelector('[data-token-meter]')?.textContent === '0 / 8000 tokens'"), { message: "the token meter" });
+    await waitFor(() => app.script("return document.querySelectorAll('select option').length === 2"), { message: "the models in the picker" });
+    assert.deepEqual((await app.script("return [...document.querySelectorAll('select option')].map(o => o.textContent)")).sort(), ["备用模型", "脚本模型"].sort());
+    await waitFor(() => app.script("return document.querySelector('[data-token-meter]')?.textContent === '0 / 8000 tokens'"), { message: "the token meter" });
     await screenshot(app.driver, "chat-task-opened");
 
     ai.chat(
@@ -79,7 +78,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
       ),
     );
     // Seen by the page itself: a poll may come only after the short reply has ended.
-    await q(`window.formulaWhileStreaming = false;
+    await app.script(`window.formulaWhileStreaming = false;
       const seen = new MutationObserver(() => {
         if (document.querySelector('button[aria-label=停止生成]') && document.querySelector('[data-role=assistant] .katex')) {
           window.formulaWhileStreaming = true;
@@ -88,15 +87,15 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
       });
       seen.observe(document.body, { subtree: true, childList: true });`);
     await ask("怎么判断单调性？");
-    await waitFor(() => q("return window.formulaWhileStreaming"), { message: "a formula while the reply streams" });
+    await waitFor(() => app.script("return window.formulaWhileStreaming"), { message: "a formula while the reply streams" });
     await screenshot(app.driver, "chat-streaming");
     await waitFor(async () => !(await isStreaming()), { timeout: 15000, message: "the reply to finish" });
     // A finished reply's blocks may be rendered in the next tasks.
-    await waitFor(() => q("return !document.querySelector('[data-role=assistant] [data-pending]')"), { message: "every block of the reply" });
+    await waitFor(() => app.script("return !document.querySelector('[data-role=assistant] [data-pending]')"), { message: "every block of the reply" });
     const answer = await app.driver.findElement({ css: "[data-role=assistant] [data-bubble]" });
-    assert.equal(await q("return arguments[0].querySelectorAll('.katex-display').length", answer), 1);
-    assert.deepEqual(await q("return [...arguments[0].querySelectorAll('th')].map(c => c.textContent)", answer), ["区间", "单调性"]);
-    assert.equal(await q("return arguments[0].querySelector('h2').textContent", answer), "单调性");
+    assert.equal(await app.script("return arguments[0].querySelectorAll('.katex-display').length", answer), 1);
+    assert.deepEqual(await app.script("return [...arguments[0].querySelectorAll('th')].map(c => c.textContent)", answer), ["区间", "单调性"]);
+    assert.equal(await app.script("return arguments[0].querySelector('h2').textContent", answer), "单调性");
     await screenshot(app.driver, "chat-answer");
 
     assert.deepEqual(posts(ai)[0].body.messages, [
@@ -119,17 +118,20 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     await app.driver.findElement({ css: "button[aria-label=停止生成]" }).click();
     await waitFor(async () => !(await isStreaming()), { message: "the stop button to give way" });
     const stopped = (await bubbles())[3][1];
+    // A pause the test is about: a stopped reply must stay as it is while time passes.
     await sleep(600);
     assert.equal((await bubbles())[3][1], stopped, "the stopped reply must not grow");
     assert.ok(stopped.length < pieces.join("").length);
-    assert.equal(await q("return !!document.querySelector('button[aria-label=发送]')"), true);
-    assert.deepEqual(await q("return [...document.querySelectorAll('[data-stopped]')].map(e => [e.closest('[data-role]').dataset.role, e.textContent])"), [
+    assert.equal(await app.script("return !!document.querySelector('button[aria-label=发送]')"), true);
+    assert.deepEqual(await app.script("return [...document.querySelectorAll('[data-stopped]')].map(e => [e.closest('[data-role]').dataset.role, e.textContent])"), [
       ["assistant", "已停止生成"],
     ]);
 
     const last = await app.driver.findElement({ css: "[data-role=assistant]:last-of-type" });
     await app.driver.actions().move({ origin: last }).perform();
-    await sleep(300);
+    await waitFor(() => app.script("return getComputedStyle(arguments[0].querySelector('[data-answer-actions]')).opacity === '1'", last), {
+      message: "the answer's actions to show",
+    });
     await last.findElement({ css: "button[aria-label=有用]" }).click();
     await screenshot(app.driver, "chat-stopped-rated");
     await waitFor(async () => (await sql(database, "SELECT feedback FROM messages WHERE role = 'assistant' ORDER BY timestamp"))[1]?.feedback === "up", {
@@ -143,7 +145,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
   test("switches the model in the picker and sends with it", async () => {
     const picker = await app.driver.findElement({ css: "select" });
     await picker.findElement({ xpath: "./option[text()='备用模型']" }).click();
-    await waitFor(async () => (await q("return document.querySelector('[data-token-meter]').textContent")).endsWith("/ 16000 tokens"), {
+    await waitFor(async () => (await app.script("return document.querySelector('[data-token-meter]').textContent")).endsWith("/ 16000 tokens"), {
       message: "the meter to read against the new model",
     });
     ai.chat({ events: [textChunk("好的，换了模型。"), finishChunk("stop")] });
@@ -160,7 +162,7 @@ describe("chat with the AI tutor", { timeout: 180000 }, () => {
     await app.stop();
     app = await startSession({ home });
     await openChat();
-    await waitFor(async () => (await q("return document.querySelector('select').selectedOptions[0]?.textContent")) === "备用模型", {
+    await waitFor(async () => (await app.script("return document.querySelector('select').selectedOptions[0]?.textContent")) === "备用模型", {
       message: "the chosen model after the restart",
     });
     await screenshot(app.driver, "chat-after-restart");

@@ -47,6 +47,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
   const wheel = async (direction, times = 1) => {
     for (let i = 0; i < times; i++) {
       await xdo("click", direction === "down" ? 5 : 4);
+      // Paces the wheel clicks as a hand would, so that each is its own event.
       await sleep(30);
     }
   };
@@ -61,7 +62,8 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
 
   test("a canvas that is not interactive attaches no listener and lets the wheel scroll the page", async () => {
     await mount({ dpr: 1, interactive: false });
-    // Listeners are attached after the first paint; give them the time to appear.
+    // Listeners are attached after the first paint: a pause the test is about,
+    // in which none may appear.
     await sleep(300);
     const { listeners } = await report();
     assert.deepEqual(listeners, []);
@@ -162,6 +164,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     await wheel("up", 30);
     await waitFor(async () => Math.abs((await local()).scale - 20) < 1e-6, { timeout: 10000, message: "the scale to stop at 20" });
     await wheel("up", 2);
+    // A pause the test is about: the scale must stay at its limit.
     await sleep(200);
     assert.ok(Math.abs((await local()).scale - 20) < 1e-6);
     assert.equal(await page("return window.scrollY"), 0);

@@ -108,7 +108,6 @@ describe("all diagram kinds in the full-screen panel", { timeout: 900000 }, () =
   const home = privateHome();
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let app;
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
 
   before(async () => {
     app = await startSession({ home, binary: testingProgram });
@@ -126,29 +125,29 @@ describe("all diagram kinds in the full-screen panel", { timeout: 900000 }, () =
   async function openPanel(dark) {
     await sqlite(database, `INSERT INTO settings (key, value) VALUES ('darkMode', '${dark}') ON CONFLICT(key) DO UPDATE SET value = excluded.value`);
     await app.driver.get(panelPage);
-    await waitFor(() => q("return window.drawPanelTest?.report.ready === true && !!document.querySelector('[data-draw-fullscreen] canvas')"), {
+    await waitFor(() => app.script("return window.drawPanelTest?.report.ready === true && !!document.querySelector('[data-draw-fullscreen] canvas')"), {
       timeout: 30000,
       message: "the full-screen panel",
     });
-    assert.equal(await q("return document.documentElement.classList.contains('dark')"), dark);
-    assert.equal(await q("return document.querySelectorAll('[data-draw-fullscreen] button[title]').length"), KINDS.length + 2, "a strip button for every stored tab");
-    await q(INSTALL_PROBE);
+    assert.equal(await app.script("return document.documentElement.classList.contains('dark')"), dark);
+    assert.equal(await app.script("return document.querySelectorAll('[data-draw-fullscreen] button[title]').length"), KINDS.length + 2, "a strip button for every stored tab");
+    await app.script(INSTALL_PROBE);
   }
 
   /** Shows one kind's tab from the strip and answers what its canvas drew. */
   async function show(kind) {
-    await q("window.kindProbe.texts.length = 0; document.querySelector('[data-draw-fullscreen] button[title=\"' + arguments[0] + '\"]').click()", kind);
-    await waitFor(() => q("return document.querySelector('[data-draw-fullscreen] [data-shown]')?.title === arguments[0]", kind), { message: `the ${kind} tab` });
+    await app.script("window.kindProbe.texts.length = 0; document.querySelector('[data-draw-fullscreen] button[title=\"' + arguments[0] + '\"]').click()", kind);
+    await waitFor(() => app.script("return document.querySelector('[data-draw-fullscreen] [data-shown]')?.title === arguments[0]", kind), { message: `the ${kind} tab` });
     // The canvas draws in a layout effect, so a frame later the new diagram has been drawn.
     await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[arguments.length - 1]))");
-    const drawn = await q(DRAWN_SHARE);
-    const texts = await q("return window.kindProbe.texts");
+    const drawn = await app.script(DRAWN_SHARE);
+    const texts = await app.script("return window.kindProbe.texts");
     return { ...drawn, texts };
   }
 
   test("covers the body's top with a strip exactly as tall, whatever the root font size", async () => {
     await openPanel(false);
-    const strip = await q(`
+    const strip = await app.script(`
       const panel = document.querySelector("[data-draw-fullscreen]");
       const rect = (el) => el.getBoundingClientRect();
       return { strip: rect(panel.children[1]).height, body: rect(panel.children[0]).top, canvas: rect(panel.querySelector("canvas")).top };

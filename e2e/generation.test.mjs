@@ -30,32 +30,25 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
   let ai;
   let app;
 
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
-  const find = (css, message = css) => waitFor(async () => (await app.driver.findElements({ css }))[0], { message: `the element ${message}` });
+  const find = (css, message = css) => app.find({ css }, message);
   const byText = (text) =>
     waitFor(async () => (await app.driver.findElements({ xpath: `//button[normalize-space()='${text}']` }))[0], { message: `the button ${text}` });
-  const click = async (elementOrPromise) => {
-    const element = await elementOrPromise;
-    await q("arguments[0].scrollIntoView({ block: 'center' })", element);
-    await element.click();
-  };
-  const text = (css) => q("return document.querySelector(arguments[0])?.textContent ?? null", css);
   // A screenshot of the frame the page has drawn after the state the test waited for.
   const shot = async (name) => {
-    await q("return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+    await app.script("return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
     await screenshot(app.driver, name);
   };
-  const phases = () => q("return [...document.querySelectorAll('[data-plan-phase]')].map(e => e.textContent)");
+  const phases = () => app.script("return [...document.querySelectorAll('[data-plan-phase]')].map(e => e.textContent)");
 
   async function openScreen(path, screen) {
     await app.driver.get(`${appUrl}${path}`);
     await waitForPage(app.driver);
-    await waitFor(() => q(`return !!document.querySelector('${screen}')`), { message: `the screen at ${path}` });
+    await waitFor(() => app.script(`return !!document.querySelector('${screen}')`), { message: `the screen at ${path}` });
   }
 
   async function openTask() {
     await openScreen("/tasks", "[data-screen=tasks]");
-    await click(find("[data-task-row='t-e2e']", "the task's row"));
+    await app.click(find("[data-task-row='t-e2e']", "the task's row"));
     await find("[data-study-plan]", "the study plan");
   }
 
@@ -79,12 +72,12 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
   test("a refused plan request says why, and a plan is generated and stored", async () => {
     await openTask();
     ai.chat({ status: 401, body: { error: { message: "invalid api key" } } }, reply(PLAN));
-    await click(byText("生成学习计划"));
-    await waitFor(async () => (await text("[data-planning-status]")) === "生成失败：API Key 无效或已过期，请在设置中检查", {
+    await app.click(byText("生成学习计划"));
+    await waitFor(async () => (await app.text("[data-planning-status]")) === "生成失败：API Key 无效或已过期，请在设置中检查", {
       message: "the refusal and its reason",
     });
-    await click(byText("生成学习计划"));
-    await waitFor(async () => (await text("[data-planning-status]")) === "学习计划已生成", { message: "the plan to be ready" });
+    await app.click(byText("生成学习计划"));
+    await waitFor(async () => (await app.text("[data-planning-status]")) === "学习计划已生成", { message: "the plan to be ready" });
     await waitFor(async () => (await phases()).length === 2, { message: "the phases" });
     assert.deepEqual(await phases(), ["1. 梳理公式约 45 分钟和差角公式", "2. 专项练习约 30 分钟每天十题"]);
     await shot("task-study-plan");
@@ -101,21 +94,21 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     ai.reset();
     ai.chat(reply(SET));
     await openScreen("/exercise", "[data-exercise-clock]");
-    await waitFor(async () => (await text("h1")) === "定语从句练习", { message: "the demo set" });
-    await click(byText("AI 出题"));
+    await waitFor(async () => (await app.text("h1")) === "定语从句练习", { message: "the demo set" });
+    await app.click(byText("AI 出题"));
     const form = await find("form[aria-label='AI 出题']");
     await (await form.findElement({ css: "input[id=学科]" })).sendKeys("数学");
     await (await form.findElement({ css: "input[id=知识点]" })).sendKeys("三角函数");
-    await click(form.findElement({ xpath: ".//button[normalize-space()='生成练习']" }));
-    await waitFor(async () => (await text("h1")) === "三角函数 练习", { message: "the generated set", timeout: 20000 });
-    assert.equal(await q("return document.querySelectorAll('[data-question-card]').length"), 2);
+    await app.click(form.findElement({ xpath: ".//button[normalize-space()='生成练习']" }));
+    await waitFor(async () => (await app.text("h1")) === "三角函数 练习", { message: "the generated set", timeout: 20000 });
+    assert.equal(await app.script("return document.querySelectorAll('[data-question-card]').length"), 2);
 
     const inCard = (id, path) => app.driver.findElement({ xpath: `//*[@data-question-card='${id}']/..${path}` });
-    await click(inCard("q1", "//button[@data-option='A']"));
+    await app.click(inCard("q1", "//button[@data-option='A']"));
     await (await inCard("q2", "//textarea")).sendKeys("1");
-    await click(byText("提交并评分"));
-    await waitFor(() => q("return document.querySelectorAll('[data-exercise-record]').length === 1"), { message: "the listed record" });
-    const row = await text("[data-exercise-record]");
+    await app.click(byText("提交并评分"));
+    await waitFor(() => app.script("return document.querySelectorAll('[data-exercise-record]').length === 1"), { message: "the listed record" });
+    const row = await app.text("[data-exercise-record]");
     assert.match(row, /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}三角函数 练习50%\(1\/2\)$/);
     await shot("exercise-generated-record");
     assert.deepEqual(await sql(database, "SELECT title, score, correct_count, total_count FROM exercise_records"), [
@@ -132,6 +125,6 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     await waitFor(async () => (await phases()).length === 2, { message: "the phases after the restart" });
     assert.deepEqual(await phases(), ["1. 梳理公式约 45 分钟和差角公式", "2. 专项练习约 30 分钟每天十题"]);
     await openScreen("/exercise", "[data-exercise-clock]");
-    await waitFor(() => q("return document.querySelectorAll('[data-exercise-record]').length === 1"), { message: "the record after the restart" });
+    await waitFor(() => app.script("return document.querySelectorAll('[data-exercise-record]').length === 1"), { message: "the record after the restart" });
   });
 });

@@ -2,9 +2,14 @@
 // WebKitWebDriver) with a private XDG home, and reads the window and the tray
 // from the X server and the session bus. Every wait here is bounded.
 //
-//   const app = await startSession();        // {driver, home, pid, stop()}
+//   const app = await startSession();        // {driver, home, pid, stop()} and the page's readers:
+//   await app.script(js, ...args);           //   runs js in the page, args as its `arguments`
+//   await app.find(locator);                 //   the first element found, waited for
+//   await app.waitForElement(css, opts);     //   until an element matches css (opts as waitFor's)
+//   await app.text(css); await app.path();   //   an element's text, the route's path
+//   await app.click(element);                //   scrolled to the middle of the view, then clicked (or a promise of one)
 //   const run = await startProgram({env});   // {child, pid, home, stderr(), exited, stop()}
-//   const run = await startDrivenProgram();  // startProgram's, with a driver attached to its page
+//   const run = await startDrivenProgram();  // startProgram's, with a driver attached to its page and its readers
 //   await waitFor(() => condition, {timeout, message});
 //   const win = await findWindow(pid);       // X window id of the visible "Quenlow" window
 //   await geometry(win); await isMapped(win); await closeWindow(win);
@@ -193,6 +198,25 @@ export async function startProgram({ args = [], env = {}, home: givenHome, trayH
   };
 }
 
+// What the tests read and do in the page the driver shows. Screens and menus
+// render on demand, so `find` and `waitForElement` wait.
+function pageReaders(driver) {
+  const script = (js, ...args) => driver.executeScript(js, ...args);
+  return {
+    script,
+    find: (locator, message = String(locator)) =>
+      waitFor(async () => (await driver.findElements(locator))[0], { message: `the element ${message}` }),
+    waitForElement: (css, options) => waitFor(() => script("return !!document.querySelector(arguments[0])", css), options),
+    text: (css) => script("return document.querySelector(arguments[0])?.textContent ?? null", css),
+    path: () => script("return location.pathname"),
+    async click(elementOrPromise) {
+      const element = await elementOrPromise;
+      await script("arguments[0].scrollIntoView({ block: 'center' })", element);
+      await element.click();
+    },
+  };
+}
+
 // Starts WebKitWebDriver and a session that drives the program itself.
 // `args` are the program's arguments (the automation flag by default). A
 // given `home` (from privateHome) is kept when the session stops, so that a
@@ -261,6 +285,7 @@ export async function startSession({
 
   return {
     driver,
+    ...pageReaders(driver),
     home,
     pid,
     driverLog,
@@ -323,6 +348,7 @@ export async function startDrivenProgram({ env = {}, sessionTimeout = 30000, tra
   return {
     ...app,
     driver,
+    ...pageReaders(driver),
     driverLog,
     async stop() {
       // A program that ended has no page left to close.

@@ -3,19 +3,10 @@
 // category list filters the board but not the timeline, the report draws its
 // charts with the theme's colours, and the tool cards open their routes.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { promisify } from "node:util";
 import { By } from "selenium-webdriver";
-import { appUrl, privateHome, screenshot, sleep, startSession, waitFor, waitForPage, waitForScreen } from "./harness.mjs";
-
-const run = promisify(execFile);
-
-async function sql(file, statement) {
-  const { stdout } = await run("sqlite3", ["-json", file, statement]);
-  return stdout.trim() ? JSON.parse(stdout) : [];
-}
+import { appUrl, privateHome, screenshot, sleep, sqlite, startSession, waitFor, waitForPage, waitForScreen } from "./harness.mjs";
 
 function localDate(offsetDays) {
   const d = new Date();
@@ -47,17 +38,9 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
   const home = privateHome();
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let app;
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
-  // Screens and menus render on demand, so every element is waited for.
-  const find = (locator) => waitFor(async () => (await app.driver.findElements(locator))[0], { message: `the element ${locator}` });
-  const click = async (css) => {
-    const element = await find(By.css(css));
-    await q("arguments[0].scrollIntoView({ block: 'center' })", element);
-    await element.click();
-  };
-  const path = () => q("return location.pathname");
+  const click = async (css) => app.click(await app.find(By.css(css)));
   const screen = (name) => waitForScreen(app.driver, name);
-  const boardCount = () => q("return document.querySelector('[data-board-count]').textContent");
+  const boardCount = () => app.script("return document.querySelector('[data-board-count]').textContent");
 
   async function open(route, name) {
     await app.driver.get(`${appUrl}${route}`);
@@ -65,27 +48,34 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await screen(name);
   }
 
-  // The charts draw themselves in with a 1.5 s animation; screenshots wait for its end.
+  // The charts draw themselves in with a 1.5 s animation, frame by frame from
+  // script; screenshots wait until their drawing stays the same between two looks.
   async function chartsDrawn() {
-    await waitFor(() => q("return document.querySelectorAll('.recharts-pie-sector').length >= 3 && !!document.querySelector('.recharts-radar-polygon')"), { message: "the charts" });
-    await sleep(1800);
+    await waitFor(() => app.script("return document.querySelectorAll('.recharts-pie-sector').length >= 3 && !!document.querySelector('.recharts-radar-polygon')"), { message: "the charts" });
+    let drawn;
+    await waitFor(async () => {
+      const now = await app.script("return [...document.querySelectorAll('svg.recharts-surface')].map((s) => s.innerHTML).join()");
+      const still = now === drawn;
+      drawn = now;
+      return still;
+    }, { interval: 300, message: "the charts' animation to end" });
   }
 
   async function toggleDark(expectDark) {
-    await (await find(By.xpath("//button[.//span[text()='学习者']]"))).click();
-    await (await find(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]"))).click();
-    await waitFor(() => q("return document.documentElement.classList.contains('dark') === arguments[0]", expectDark), { message: "the theme" });
-    await (await find(By.css("[data-testid=main-frame]"))).click();
+    await (await app.find(By.xpath("//button[.//span[text()='学习者']]"))).click();
+    await (await app.find(By.xpath("//button[@role='menuitem'][.//span[text()='主题']]"))).click();
+    await waitFor(() => app.script("return document.documentElement.classList.contains('dark') === arguments[0]", expectDark), { message: "the theme" });
+    await (await app.find(By.css("[data-testid=main-frame]"))).click();
     await waitFor(async () => (await app.driver.findElements(By.css("[role=menuitem]"))).length === 0, { message: "the menu to close" });
   }
 
   before(async () => {
     app = await startSession({ home });
     // A first start without an AI model opens the onboarding, once per window.
-    await waitFor(async () => (await path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
-    await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, { timeout: 15000, message: "the schema" });
+    await waitFor(async () => (await app.path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
+    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, { timeout: 15000, message: "the schema" });
     const values = SEED.map(([id, title, category, status, due, progress], i) => `('${id}', '${title}', '${category}', '${status}', '${due}', ${progress}, ${i}, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')`);
-    await sql(database, `INSERT INTO tasks (id, title, category, status, due_date, progress, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
+    await sqlite(database, `INSERT INTO tasks (id, title, category, status, due_date, progress, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
   });
   after(async () => {
     await app?.stop();
@@ -94,70 +84,71 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
 
   test("opens on the dashboard, whose tiles count the stored tasks", async () => {
     await open("/", "home");
-    assert.equal(await path(), "/home");
-    const tiles = await q("return Object.fromEntries([...document.querySelectorAll('[data-stat]')].map(t => [t.dataset.stat, Number(t.querySelector('[data-stat-value]').textContent)]))");
+    assert.equal(await app.path(), "/home");
+    const tiles = await app.script("return Object.fromEntries([...document.querySelectorAll('[data-stat]')].map(t => [t.dataset.stat, Number(t.querySelector('[data-stat-value]').textContent)]))");
     assert.deepEqual(tiles, expectedTiles());
     assert.equal(await boardCount(), "6 个任务");
   });
 
   test("a category filters the board but not the timeline, and pressing it again clears it", async () => {
-    const rows = () => q("return [...document.querySelectorAll('[data-timeline-row]')].map(r => [r.dataset.timelineRow, r.querySelectorAll('[data-timeline-bar]').length])");
+    const rows = () => app.script("return [...document.querySelectorAll('[data-timeline-row]')].map(r => [r.dataset.timelineRow, r.querySelectorAll('[data-timeline-bar]').length])");
     // The bad due date is left out; the task without one has no bar.
     assert.deepEqual(await rows(), [["物理", 2], ["数学", 2]]);
-    assert.equal(await q("return !!document.querySelector('[data-timeline-now]')"), true);
-    assert.equal(await q("return document.querySelector('[data-timeline-tick][data-today]').textContent"), `${new Date().getMonth() + 1}/${new Date().getDate()}`);
+    assert.equal(await app.script("return !!document.querySelector('[data-timeline-now]')"), true);
+    assert.equal(await app.script("return document.querySelector('[data-timeline-tick][data-today]').textContent"), `${new Date().getMonth() + 1}/${new Date().getDate()}`);
 
     await click("[data-category-entry='数学']");
     await waitFor(async () => (await boardCount()) === "2 个任务", { message: "the filtered board" });
-    assert.equal(await q("return document.querySelector('[data-board-chip]').textContent"), "数学×");
-    assert.equal(await q("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 2);
+    assert.equal(await app.script("return document.querySelector('[data-board-chip]').textContent"), "数学×");
+    assert.equal(await app.script("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 2);
     assert.deepEqual(await rows(), [["物理", 2], ["数学", 2]]);
     await screenshot(app.driver, "home-filtered");
 
     await click("[data-category-entry='数学']");
     await waitFor(async () => (await boardCount()) === "6 个任务", { message: "the whole board" });
-    assert.equal(await q("return !!document.querySelector('[data-board-chip]')"), false);
+    assert.equal(await app.script("return !!document.querySelector('[data-board-chip]')"), false);
   });
 
   test("the summary card loads and links to the insights page, whose charts use the theme's colours", async () => {
-    await waitFor(() => q("return !!document.querySelector('[data-insights-summary] [data-completion-rate]')"), { message: "the summary card" });
-    await q("document.querySelector('[data-insights-summary]').scrollIntoView({ block: 'end' })");
+    await app.waitForElement("[data-insights-summary] [data-completion-rate]", { message: "the summary card" });
+    await app.script("document.querySelector('[data-insights-summary]').scrollIntoView({ block: 'end' })");
     await chartsDrawn();
     await screenshot(app.driver, "home-light");
-    await (await find(By.xpath("//button[normalize-space()='查看完整分析 →']"))).click();
+    await (await app.find(By.xpath("//button[normalize-space()='查看完整分析 →']"))).click();
     await screen("insights");
-    assert.equal(await path(), "/insights");
-    const chart1 = await q("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
-    await waitFor(() => q("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length === 6"), { message: "the six monthly bars" });
-    const barFill = await q("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
-    const probe = await q("const s = document.createElement('span'); s.style.color = arguments[0]; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c;", chart1);
+    assert.equal(await app.path(), "/insights");
+    const chart1 = await app.script("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
+    await waitFor(() => app.script("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length === 6"), { message: "the six monthly bars" });
+    const barFill = await app.script("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
+    const probe = await app.script("const s = document.createElement('span'); s.style.color = arguments[0]; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c;", chart1);
     assert.equal(barFill, probe);
-    await waitFor(() => q("return document.querySelectorAll('[data-chart=completion] .recharts-pie-sector').length === 3"), { message: "the three slices" });
-    assert.equal(await q("return document.querySelector('[data-chart=completion] [data-completion-rate]').textContent"), "57%");
+    await waitFor(() => app.script("return document.querySelectorAll('[data-chart=completion] .recharts-pie-sector').length === 3"), { message: "the three slices" });
+    assert.equal(await app.script("return document.querySelector('[data-chart=completion] [data-completion-rate]').textContent"), "57%");
     await chartsDrawn();
     await screenshot(app.driver, "insights-light");
   });
 
   test("the tool cards open their routes; the image tool does nothing", async () => {
     await open("/tools", "tools");
-    assert.deepEqual(await q("return [...document.querySelectorAll('[data-tool]')].map(c => c.dataset.tool)"), ["练习", "笔记", "知识可视化", "学情分析", "生图引擎"]);
+    assert.deepEqual(await app.script("return [...document.querySelectorAll('[data-tool]')].map(c => c.dataset.tool)"), ["练习", "笔记", "知识可视化", "学情分析", "生图引擎"]);
     await screenshot(app.driver, "tools-light");
     await click("[data-tool='生图引擎']").catch(() => {});
+    // A pause the test is about: the unavailable tool must open nothing within it.
     await sleep(200);
-    assert.equal(await path(), "/tools");
-    assert.equal(await q("return document.querySelectorAll('[role=status]').length"), 0);
+    assert.equal(await app.path(), "/tools");
+    assert.equal(await app.script("return document.querySelectorAll('[role=status]').length"), 0);
     await click("[data-tool='学情分析']");
     await screen("insights");
-    assert.equal(await path(), "/insights");
+    assert.equal(await app.path(), "/insights");
     await open("/tools", "tools");
     await click("[data-tool='笔记']");
-    await waitFor(async () => (await path()) === "/notes", { message: "the notes route" });
+    await waitFor(async () => (await app.path()) === "/notes", { message: "the notes route" });
   });
 
   test("draws the three screens in dark mode", async () => {
     await open("/home", "home");
     await toggleDark(true);
-    await q("document.querySelector('[data-insights-summary]')?.scrollIntoView({ block: 'end' })");
+    await app.script("document.querySelector('[data-insights-summary]')?.scrollIntoView({ block: 'end' })");
     await chartsDrawn();
     await screenshot(app.driver, "home-dark");
     await open("/insights", "insights");

@@ -80,6 +80,7 @@ describe("tray", { timeout: 120000 }, () => {
       const clicked = Date.now();
       const exit = exitOfProgram(app, clicked, marker);
       await tray.click("退出");
+      // The second 退出 comes while the first still waits for the page's work.
       await sleep(300);
       await tray.click("退出");
       assert.equal(app.child.exitCode, null, "the program must wait for the page's work");
@@ -122,6 +123,7 @@ describe("tray", { timeout: 120000 }, () => {
       await waitFor(() => ownLines(app.stderr()).length > 0, { timeout: 5000, message: "a line on standard error" });
       assert.deepEqual(ownLines(app.stderr()), ["[lib] No default window icon available; skipping tray setup"]);
       assert.match(app.stderr(), /^\[lib\] No default window icon available; skipping tray setup\n/m);
+      // A pause the test is about: no tray menu may appear within it.
       await sleep(500);
       assert.equal(await findTrayMenu(app.pid), null);
       assert.equal(app.child.exitCode, null);
@@ -176,6 +178,7 @@ describe("closing the window", { timeout: 180000 }, () => {
 
       await closeWindow(windowId);
       await waitFor(async () => !(await isMapped(windowId)), { timeout: 5000, message: "the window to hide" });
+      // A pause the test is about: the program must not end within it.
       await sleep(1000);
       assert.equal(app.child.exitCode, null, "with a tray, closing must not end the program");
       await (await trayMenu(app.pid)).click("显示窗口");

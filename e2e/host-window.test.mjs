@@ -38,6 +38,7 @@ describe("window main", { timeout: 90000 }, () => {
 
   test("cannot be made smaller than 800 x 600, but larger", async () => {
     await run("xdotool", ["windowsize", windowId, "500", "400"]);
+    // A pause the test is about: the window must not shrink below its minimum within it.
     await sleep(300);
     let box = await geometry(windowId);
     assert.ok(box.width >= 800 && box.height >= 600, `shrunk to ${box.width} x ${box.height}`);
@@ -149,9 +150,11 @@ describe("window main", { timeout: 90000 }, () => {
       await mouse("mousedown", "1");
       for (let step = 1; step <= 5; step++) {
         await mouse("mousemove", String(x + step * 30), String(y + step * 20));
+        // Paces the drag as a hand would, one motion event at a time.
         await sleep(30);
       }
       await mouse("mouseup", "1");
+      // A press that must not drag is checked after this pause: the window may not move within it.
       await sleep(300);
     };
     const start = await geometry(windowId);
@@ -194,6 +197,7 @@ describe("window main", { timeout: 90000 }, () => {
       const target = `http://127.0.0.1:${server.address().port}/`;
       const before = await driver.getCurrentUrl();
       await driver.executeScript("window.__stay = 'here'; location.href = arguments[0]", target);
+      // A pause the test is about: the page must not leave within it.
       await sleep(1000);
       assert.equal(await driver.getCurrentUrl(), before);
       assert.equal(await driver.executeScript("return window.__stay"), "here");

@@ -19,12 +19,9 @@ describe("knowledge screen", { timeout: 240000 }, () => {
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let app;
 
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
-  // Screens load on their first visit, so every element is waited for.
-  const find = (locator) => waitFor(async () => (await app.driver.findElements(locator))[0], { message: `the element ${locator}` });
-  const button = (name) => find(By.css(`button[aria-label="${name}"]`));
+  const button = (name) => app.find(By.css(`button[aria-label="${name}"]`));
   const graph = "document.querySelector('[data-knowledge-graph]')._cyreg.cy";
-  const graphNodes = () => q(`return ${graph}.nodes().map(n => n.id()).sort()`);
+  const graphNodes = () => app.script(`return ${graph}.nodes().map(n => n.id()).sort()`);
   const storedRoot = async () => JSON.parse((await sqlite(database, "SELECT root FROM mindmaps WHERE id = 'mm1'"))[0].root);
   const treeIds = (node) => [node.id, ...node.children.flatMap(treeIds)];
   const findNode = (node, id) => (node.id === id ? node : node.children.map((child) => findNode(child, id)).find(Boolean));
@@ -33,7 +30,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     app = await startSession({ home });
     await waitForSchema(database);
     // A first start without an AI model opens the onboarding, once per window.
-    await waitFor(async () => (await q("return location.pathname")) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
+    await waitFor(async () => (await app.path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
   }
 
   async function restart() {
@@ -49,7 +46,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     await waitForPage(app.driver);
     await waitFor(
       () =>
-        q(`const cy = document.querySelector('[data-knowledge-graph]')?._cyreg?.cy;
+        app.script(`const cy = document.querySelector('[data-knowledge-graph]')?._cyreg?.cy;
            if (!cy || cy.nodes().length === 0) return false;
            if (!cy.scratch('_e2e')) { cy.scratch('_e2e', { stopped: false }); cy.one('layoutstop', () => (cy.scratch('_e2e').stopped = true)); }
            return true;`),
@@ -58,23 +55,23 @@ describe("knowledge screen", { timeout: 240000 }, () => {
   }
 
   const layoutSettled = () =>
-    waitFor(() => q(`return ${graph}.scratch('_e2e').stopped`), { timeout: 60000, message: "the layout to end" });
+    waitFor(() => app.script(`return ${graph}.scratch('_e2e').stopped`), { timeout: 60000, message: "the layout to end" });
 
   // A real press on a node where the canvas draws it.
   async function pressNode(id) {
-    const at = await q(`const r = document.querySelector('[data-knowledge-graph]').getBoundingClientRect(); const p = ${graph}.$id(arguments[0]).renderedPosition(); return { x: Math.round(r.left + p.x), y: Math.round(r.top + p.y) }`, id);
+    const at = await app.script(`const r = document.querySelector('[data-knowledge-graph]').getBoundingClientRect(); const p = ${graph}.$id(arguments[0]).renderedPosition(); return { x: Math.round(r.left + p.x), y: Math.round(r.top + p.y) }`, id);
     await app.driver.actions().move({ x: at.x, y: at.y, origin: "viewport" }).click().perform();
   }
 
   async function openMindmaps() {
     await app.driver.get(`${appUrl}/knowledge`);
     await waitForPage(app.driver);
-    await (await find(By.xpath("//button[@role='tab'][normalize-space()='思维导图']"))).click();
-    await find(By.css("[data-mindmap-node=root]"));
+    await (await app.find(By.xpath("//button[@role='tab'][normalize-space()='思维导图']"))).click();
+    await app.find(By.css("[data-mindmap-node=root]"));
   }
 
   async function hoverNode(id) {
-    await app.driver.actions().move({ origin: await find(By.css(`[data-mindmap-node="${id}"]`)) }).perform();
+    await app.driver.actions().move({ origin: await app.find(By.css(`[data-mindmap-node="${id}"]`)) }).perform();
   }
 
   before(start);
@@ -89,7 +86,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     await sqlite(database, "INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description) VALUES ('c9', '氧化还原', '化学', 'concept', 100, '')");
     await openGraph();
     assert.deepEqual(await graphNodes(), ["c9", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"]);
-    const look = await q(`return Object.fromEntries(${graph}.nodes().map(n => [n.id(), [n.style('border-color'), n.width(), n.style('background-color')]]))`);
+    const look = await app.script(`return Object.fromEntries(${graph}.nodes().map(n => [n.id(), [n.style('border-color'), n.width(), n.style('background-color')]]))`);
     const borders = Object.fromEntries(Object.entries(look).map(([id, [border]]) => [id, border]));
     assert.deepEqual(borders, { n1: AMBER, n2: AMBER, n3: RED, n4: GREEN, n5: GREEN, n6: AMBER, n7: RED, n8: RED, c9: GREEN });
     assert.equal(look.n5[1], 47);
@@ -102,7 +99,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
   });
 
   test("zooming in and then out leaves 0.96 of the zoom", async () => {
-    const zoom = () => q(`return ${graph}.zoom()`);
+    const zoom = () => app.script(`return ${graph}.zoom()`);
     const before = await zoom();
     await (await button("放大")).click();
     await waitFor(async () => Math.abs((await zoom()) - before * 1.2) < 1e-9, { message: "the zoom in" });
@@ -114,8 +111,8 @@ describe("knowledge screen", { timeout: 240000 }, () => {
   test("a node added from the dialog and a deleted node with its relations stay so after a restart", async () => {
     assert.equal(await (await button("删除节点")).isEnabled(), false);
     await (await button("添加知识节点")).click();
-    await (await find(By.css("input[placeholder='e.g. 三角函数']"))).sendKeys("  三角函数  ");
-    await (await find(By.xpath("//button[normalize-space()='添加']"))).click();
+    await (await app.find(By.css("input[placeholder='e.g. 三角函数']"))).sendKeys("  三角函数  ");
+    await (await app.find(By.xpath("//button[normalize-space()='添加']"))).click();
     const added = await waitFor(async () => (await sqlite(database, "SELECT id, label, subject, category, mastery FROM knowledge_nodes WHERE label = '三角函数'"))[0], {
       message: "the stored node",
     });
@@ -125,23 +122,23 @@ describe("knowledge screen", { timeout: 240000 }, () => {
 
     await layoutSettled();
     await pressNode("n1");
-    await find(By.xpath("//h3[normalize-space()='定语从句']"));
+    await app.find(By.xpath("//h3[normalize-space()='定语从句']"));
     await waitFor(async () => (await button("删除节点")).isEnabled(), { message: "the delete button" });
     await (await button("删除节点")).click();
     await waitFor(async () => !(await graphNodes()).includes("n1"), { message: "n1 off the graph" });
-    assert.deepEqual(await q(`return ${graph}.edges().map(e => e.id()).sort()`), ["e3", "e4", "e5", "e7"]);
+    assert.deepEqual(await app.script(`return ${graph}.edges().map(e => e.id()).sort()`), ["e3", "e4", "e5", "e7"]);
     await waitFor(async () => (await sqlite(database, "SELECT id FROM knowledge_nodes WHERE id = 'n1'")).length === 0, { message: "n1 deleted" });
     assert.deepEqual(await sqlite(database, "SELECT id FROM knowledge_edges ORDER BY id"), [{ id: "e3" }, { id: "e4" }, { id: "e5" }, { id: "e7" }]);
 
     await restart();
     await openGraph();
     assert.deepEqual(await graphNodes(), [added.id, "c9", "n2", "n3", "n4", "n5", "n6", "n7", "n8"].sort());
-    assert.deepEqual(await q(`const n = ${graph}.$id(arguments[0]); return [n.data('label'), n.data('subject'), n.data('mastery')]`, added.id), ["三角函数", "Other", 50]);
+    assert.deepEqual(await app.script(`const n = ${graph}.$id(arguments[0]); return [n.data('label'), n.data('subject'), n.data('mastery')]`, added.id), ["三角函数", "Other", 50]);
   });
 
   test("the seed mind map draws its depths, keeps its root, and deletes a subtree", async () => {
     await openMindmaps();
-    const fill = (id) => q("return getComputedStyle(document.querySelector(`[data-mindmap-node=\"${arguments[0]}\"]`)).backgroundColor", id);
+    const fill = (id) => app.script("return getComputedStyle(document.querySelector(`[data-mindmap-node=\"${arguments[0]}\"]`)).backgroundColor", id);
     const fills = {};
     for (const id of ["root", "c1", "c2", "c3", "c1a", "c2b", "c3b"]) fills[id] = await fill(id);
     assert.deepEqual(fills, {
@@ -162,23 +159,23 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     await waitFor(async () => !treeIds(await storedRoot()).includes("c1"), { message: "c1 deleted" });
     assert.deepEqual(treeIds(await storedRoot()), ["root", "c2", "c2a", "c2b", "c2c", "c3", "c3a", "c3b"]);
     await waitFor(async () => (await app.driver.findElements(By.css("[data-mindmap-node=c1]"))).length === 0, { message: "c1 off the screen" });
-    assert.deepEqual(await q("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.dataset.mindmapNode)"), [
+    assert.deepEqual(await app.script("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.dataset.mindmapNode)"), [
       "root", "c2", "c2a", "c2b", "c2c", "c3", "c3a", "c3b",
     ]);
   });
 
   test("a pointer moved by hand from a pill reaches its buttons, and the keyboard adds and deletes", async () => {
-    const pillOf = (label) => find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']`));
-    const centre = (element) => q("const r = arguments[0].getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }", element);
+    const pillOf = (label) => app.find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']`));
+    const centre = (element) => app.script("const r = arguments[0].getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }", element);
     const childLabels = async (id) => findNode(await storedRoot(), id).children.map((child) => child.label);
     // A hand crosses the gap in small moves, each one seen by the page; a
     // single jump would land on the button without ever leaving the pill.
     async function pressByHand(label, buttonName) {
       const pill = await pillOf(label);
-      await q("arguments[0].scrollIntoView({ block: 'center', inline: 'center' })", pill);
+      await app.script("arguments[0].scrollIntoView({ block: 'center', inline: 'center' })", pill);
       const from = await centre(pill);
       await app.driver.actions().move({ ...from, origin: "viewport" }).perform();
-      const target = await find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']/following-sibling::div/button[@aria-label='${buttonName}']`));
+      const target = await app.find(By.xpath(`//button[@data-mindmap-node][normalize-space()='${label}']/following-sibling::div/button[@aria-label='${buttonName}']`));
       const to = await centre(target);
       const steps = Math.ceil(Math.hypot(to.x - from.x, to.y - from.y) / 4);
       let moves = app.driver.actions();
@@ -188,7 +185,7 @@ describe("knowledge screen", { timeout: 240000 }, () => {
         moves = moves.move({ x, y, origin: "viewport" });
       }
       await moves.perform();
-      const under = await q(
+      const under = await app.script(
         "const b = document.elementFromPoint(arguments[0], arguments[1])?.closest('button'); return b ? [b.getAttribute('aria-label'), b.parentElement.previousElementSibling?.textContent] : null",
         to.x,
         to.y,
@@ -198,38 +195,38 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     }
 
     await pressByHand("逗号分隔", "添加子节点");
-    await (await find(By.css("input[placeholder='节点名称']"))).sendKeys("指人", Key.ENTER);
+    await (await app.find(By.css("input[placeholder='节点名称']"))).sendKeys("指人", Key.ENTER);
     await waitFor(async () => (await childLabels("c3a")).join() === "指人", { message: "the child added by the pointer" });
     await pressByHand("指人", "删除节点");
     await waitFor(async () => (await childLabels("c3a")).length === 0, { message: "the child deleted by the pointer" });
 
-    await q("arguments[0].focus()", await pillOf("逗号分隔"));
+    await app.script("arguments[0].focus()", await pillOf("逗号分隔"));
     await app.driver.actions().sendKeys(Key.TAB).perform();
-    assert.equal(await q("return document.activeElement.getAttribute('aria-label')"), "添加子节点");
+    assert.equal(await app.script("return document.activeElement.getAttribute('aria-label')"), "添加子节点");
     await app.driver.actions().sendKeys(Key.ENTER).perform();
-    await (await find(By.css("input[placeholder='节点名称']:focus"))).sendKeys("键盘", Key.ENTER);
+    await (await app.find(By.css("input[placeholder='节点名称']:focus"))).sendKeys("键盘", Key.ENTER);
     await waitFor(async () => (await childLabels("c3a")).join() === "键盘", { message: "the child added from the keyboard" });
-    await q("arguments[0].focus()", await pillOf("键盘"));
+    await app.script("arguments[0].focus()", await pillOf("键盘"));
     await app.driver.actions().sendKeys(Key.DELETE).perform();
     await waitFor(async () => (await childLabels("c3a")).length === 0, { message: "the child deleted from the keyboard" });
   });
 
   test("a collapsed node, five quick children and a quickly typed title stay after a restart", async () => {
-    await (await find(By.css("[data-mindmap-node=c2]"))).click();
-    await find(By.xpath("//button[normalize-space()='3 items']"));
+    await (await app.find(By.css("[data-mindmap-node=c2]"))).click();
+    await app.find(By.xpath("//button[normalize-space()='3 items']"));
     await waitFor(async () => findNode(await storedRoot(), "c2").collapsed === true, { message: "c2 stored collapsed" });
 
     const names = ["一", "二", "三", "四", "五"];
     for (const name of names) {
       await hoverNode("c3");
       await (await button("添加子节点")).click();
-      await (await find(By.css("input[placeholder='节点名称']"))).sendKeys(name, Key.ENTER);
+      await (await app.find(By.css("input[placeholder='节点名称']"))).sendKeys(name, Key.ENTER);
     }
     const added = async () => findNode(await storedRoot(), "c3").children.map((child) => child.label);
     await waitFor(async () => (await added()).length === 7, { message: "the five children stored" });
     assert.deepEqual(await added(), ["逗号分隔", "不能用that", ...names]);
 
-    const title = await find(By.css("input[aria-label='标题']"));
+    const title = await app.find(By.css("input[aria-label='标题']"));
     await title.sendKeys(Key.END, "abcdefghijkl");
     await waitFor(async () => (await sqlite(database, "SELECT title FROM mindmaps WHERE id = 'mm1'"))[0].title === "定语从句abcdefghijkl", {
       message: "the whole title stored",
@@ -237,9 +234,9 @@ describe("knowledge screen", { timeout: 240000 }, () => {
 
     await restart();
     await openMindmaps();
-    await find(By.xpath("//button[normalize-space()='3 items']"));
-    assert.equal(await (await find(By.css("input[aria-label='标题']"))).getAttribute("value"), "定语从句abcdefghijkl");
-    const shown = await q("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.textContent)");
+    await app.find(By.xpath("//button[normalize-space()='3 items']"));
+    assert.equal(await (await app.find(By.css("input[aria-label='标题']"))).getAttribute("value"), "定语从句abcdefghijkl");
+    const shown = await app.script("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.textContent)");
     assert.deepEqual(shown, ["定语从句", "关系副词", "非限定性", "逗号分隔", "不能用that", ...names]);
     await screenshot(app.driver, "knowledge-mindmap-edited");
   });

@@ -176,6 +176,7 @@ describe("settings screen", { timeout: 180000 }, () => {
       const field = await driver.findElement(By.css("input[id$='-api-key']"));
       return (await field.isDisplayed()) && field;
     }, { message: "the open card" });
+    // A pause the test is about: the stored key may not be filled in within it.
     await sleep(400);
     assert.equal(await keyField.getAttribute("value"), "");
     await click(button("测试连接"));
@@ -230,7 +231,9 @@ describe("settings screen", { timeout: 180000 }, () => {
     await waitFor(async () => (await button("暗色").getAttribute("aria-pressed")) === "true", {
       message: "the dark tile to be chosen",
     });
-    await sleep(1000);
+    await waitFor(() => driver.executeScript("return document.querySelector('.page-transition').getAnimations().every((a) => a.playState === 'finished')"), {
+      message: "the screen's fade-in to end",
+    });
     await screenshot(driver, "settings-dark-after-restart");
   });
 
@@ -247,7 +250,9 @@ describe("settings screen", { timeout: 180000 }, () => {
       message: "the model card to go",
     });
     await waitFor(async () => (await sql(database, "SELECT id FROM models")).length === 0, { message: "the row to go" });
-    await sleep(100);
+    await waitFor(() => driver.executeScript("return [...document.querySelectorAll('[role=status]')].every((t) => t.getAnimations().every((a) => a.playState === 'finished'))"), {
+      message: "the toast to come in",
+    });
     await screenshot(driver, "settings-model-deleted");
   });
 });

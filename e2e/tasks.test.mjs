@@ -4,22 +4,13 @@
 // The task card stack, which no screen shows yet, is drawn by the program's
 // own page and style sheet for a screenshot.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { promisify } from "node:util";
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { By } from "selenium-webdriver";
 import { createServer } from "vite";
-import { appUrl, privateHome, repo, screenshot, startSession, waitFor, waitForPage } from "./harness.mjs";
-
-const run = promisify(execFile);
-
-async function sql(file, statement) {
-  const { stdout } = await run("sqlite3", ["-json", file, statement]);
-  return stdout.trim() ? JSON.parse(stdout) : [];
-}
+import { appUrl, privateHome, repo, screenshot, sqlite, startSession, waitFor, waitForPage } from "./harness.mjs";
 
 // The card stack's markup for the example tasks, rendered from the page's sources.
 async function cardStackMarkup() {
@@ -41,48 +32,40 @@ describe("tasks screen", { timeout: 180000 }, () => {
   const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
   let app;
 
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
   // Rows and the detail render once the store has read or written the table,
   // so elements are waited for.
-  const find = (xpath) =>
-    waitFor(async () => (await app.driver.findElements(By.xpath(xpath)))[0], { message: `the element ${xpath}` });
-  const rowTexts = () => q("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)");
+  const find = (xpath) => app.find(By.xpath(xpath), xpath);
+  const rowTexts = () => app.script("return [...document.querySelectorAll('[data-task-row]')].map(e => e.textContent)");
   const listRow = (title) => `//nav[@aria-label='任务列表']//button[@data-task-row][normalize-space()='${title}' or .//span[normalize-space()='${title}']]`;
   const detailButton = (text) => find(`//*[@data-task-detail]//button[normalize-space()='${text}']`);
-  const storedTask = async (title) => (await sql(database, `SELECT * FROM tasks WHERE title = '${title}'`))[0];
-
-  async function click(elementOrPromise) {
-    const element = await elementOrPromise;
-    await q("arguments[0].scrollIntoView({ block: 'center' })", element);
-    await element.click();
-  }
+  const storedTask = async (title) => (await sqlite(database, `SELECT * FROM tasks WHERE title = '${title}'`))[0];
 
   async function openTasks() {
     await app.driver.get(`${appUrl}/tasks`);
     await waitForPage(app.driver);
-    await waitFor(() => q("return !!document.querySelector('[data-screen=tasks]')"), { message: "the tasks screen" });
+    await app.waitForElement("[data-screen=tasks]", { message: "the tasks screen" });
   }
 
   // Types into the dialog's fields; a date field gets its value as a change of the field would set it.
   async function createTask({ title, category, dueDate }) {
-    await click(find("//button[normalize-space()='新增任务']"));
+    await app.click(find("//button[normalize-space()='新增任务']"));
     const dialog = await waitFor(async () => (await app.driver.findElements(By.css("[role=dialog]")))[0], { message: "the dialog" });
     await dialog.findElement(By.css("input[placeholder='输入任务名称']")).sendKeys(title);
     await dialog.findElement(By.css("input[placeholder='如：数学、英语']")).sendKeys(category);
-    await q(
+    await app.script(
       `const field = arguments[0];
        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
        field.dispatchEvent(new Event("input", { bubbles: true }));`,
       await dialog.findElement(By.css("input[type=date]")),
       dueDate,
     );
-    await click(dialog.findElement(By.xpath(".//button[normalize-space()='创建']")));
-    await waitFor(async () => !(await q("return !!document.querySelector('[role=dialog]')")), { message: "the dialog to close" });
+    await app.click(dialog.findElement(By.xpath(".//button[normalize-space()='创建']")));
+    await waitFor(async () => !(await app.script("return !!document.querySelector('[role=dialog]')")), { message: "the dialog to close" });
   }
 
   before(async () => {
     app = await startSession({ home });
-    await waitFor(async () => (await sql(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
+    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
       timeout: 15000,
       message: "the schema",
     });
@@ -105,29 +88,29 @@ describe("tasks screen", { timeout: 180000 }, () => {
     assert.deepEqual(Object.fromEntries(Object.keys(expected).map((key) => [key, stored[key]])), expected);
 
     const inGroup = () =>
-      q("return [...document.querySelectorAll('nav[aria-label=任务列表] [role=group][aria-label=物理] [data-task-row]')].map(e => e.textContent)");
+      app.script("return [...document.querySelectorAll('nav[aria-label=任务列表] [role=group][aria-label=物理] [data-task-row]')].map(e => e.textContent)");
     await waitFor(async () => (await inGroup()).some((text) => text.startsWith(FIRST)), { message: "the task under 物理" });
 
-    await click(find("//aside//div[@role='group'][@aria-label='物理']/div[@role='button']"));
-    await waitFor(() => q("return [...document.querySelectorAll('aside [role=group][aria-label=物理] span')].some(e => e.textContent === arguments[0])", FIRST), {
+    await app.click(find("//aside//div[@role='group'][@aria-label='物理']/div[@role='button']"));
+    await waitFor(() => app.script("return [...document.querySelectorAll('aside [role=group][aria-label=物理] span')].some(e => e.textContent === arguments[0])", FIRST), {
       message: "the task in the sidebar",
     });
     await screenshot(app.driver, "tasks-list");
   });
 
   test("opens the task, completes and archives it", async () => {
-    await click(find(listRow(FIRST)));
-    await waitFor(() => q("return document.querySelector('[data-task-detail] h2')?.textContent === arguments[0]", FIRST), { message: "the detail" });
-    assert.equal(await q("return document.querySelector('[data-task-detail]').textContent.includes('2026-05-01')"), true);
+    await app.click(find(listRow(FIRST)));
+    await waitFor(() => app.script("return document.querySelector('[data-task-detail] h2')?.textContent === arguments[0]", FIRST), { message: "the detail" });
+    assert.equal(await app.script("return document.querySelector('[data-task-detail]').textContent.includes('2026-05-01')"), true);
 
-    await click(detailButton("完成"));
+    await app.click(detailButton("完成"));
     await waitFor(async () => (await storedTask(FIRST))?.status === "done", { message: "the stored completion" });
     assert.equal((await storedTask(FIRST)).progress, 100);
     // The detail shows the change once it is stored.
-    await waitFor(() => q("return document.querySelector('[data-status-badge]')?.textContent === '完成'"), { message: "the 完成 badge" });
-    assert.equal(await q("return document.querySelector('[data-progress]').textContent"), "100%");
+    await waitFor(() => app.script("return document.querySelector('[data-status-badge]')?.textContent === '完成'"), { message: "the 完成 badge" });
+    assert.equal(await app.script("return document.querySelector('[data-progress]').textContent"), "100%");
 
-    await click(detailButton("归档"));
+    await app.click(detailButton("归档"));
     await waitFor(async () => (await storedTask(FIRST))?.status === "archived", { message: "the stored archive" });
     assert.ok(Date.parse((await storedTask(FIRST)).archived_at) > 0);
     await screenshot(app.driver, "tasks-detail-archived");
@@ -135,17 +118,17 @@ describe("tasks screen", { timeout: 180000 }, () => {
 
   test("discusses the task in the chat, then deletes it", async () => {
     const { id } = await storedTask(FIRST);
-    await click(detailButton("讨论此任务"));
-    await waitFor(() => q("return !!document.querySelector('[data-screen=chat]')"), { message: "the chat screen" });
-    assert.equal(await q("return location.pathname + location.search"), `/chat?taskId=${id}&taskTitle=${encodeURIComponent(FIRST)}`);
-    await waitFor(() => q("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", FIRST), {
+    await app.click(detailButton("讨论此任务"));
+    await app.waitForElement("[data-screen=chat]", { message: "the chat screen" });
+    assert.equal(await app.script("return location.pathname + location.search"), `/chat?taskId=${id}&taskTitle=${encodeURIComponent(FIRST)}`);
+    await waitFor(() => app.script("return document.querySelector('[data-screen=chat]').textContent.includes('正在讨论任务：' + arguments[0])", FIRST), {
       message: "the task under discussion",
     });
 
     await openTasks();
-    await click(find(listRow(FIRST)));
-    await click(detailButton("删除"));
-    await waitFor(() => q("return document.body.textContent.includes('请选择一个任务')"), { message: "the cleared selection" });
+    await app.click(find(listRow(FIRST)));
+    await app.click(detailButton("删除"));
+    await waitFor(() => app.script("return document.body.textContent.includes('请选择一个任务')"), { message: "the cleared selection" });
     assert.equal(await storedTask(FIRST), undefined);
     // The screen read the table again on opening: only the stored tasks are left.
     await waitFor(async () => (await rowTexts()).length === 1, { message: "one row left" });
@@ -153,8 +136,8 @@ describe("tasks screen", { timeout: 180000 }, () => {
   });
 
   test("keeps a status change after a restart", async () => {
-    await click(find(listRow(SECOND)));
-    await click(find("//*[@data-task-detail]//select[@aria-label='状态']/option[@value='doing']"));
+    await app.click(find(listRow(SECOND)));
+    await app.click(find("//*[@data-task-detail]//select[@aria-label='状态']/option[@value='doing']"));
     await waitFor(async () => (await storedTask(SECOND))?.status === "doing", { message: "the stored status" });
 
     await app.stop();
@@ -162,13 +145,13 @@ describe("tasks screen", { timeout: 180000 }, () => {
     await openTasks();
     await waitFor(async () => (await rowTexts()).length > 0, { message: "the stored tasks" });
     assert.deepEqual(await rowTexts(), [`${SECOND}进行中`]);
-    await waitFor(() => q("return !!document.querySelector('aside [role=group][aria-label=化学]')"), { message: "化学 in the sidebar" });
+    await app.waitForElement("aside [role=group][aria-label=化学]", { message: "化学 in the sidebar" });
     await screenshot(app.driver, "tasks-after-restart");
   });
 
   test("draws the card stack with the page's style sheet", async () => {
     const markup = await cardStackMarkup();
-    await q(
+    await app.script(
       `const frame = document.createElement("div");
        frame.id = "card-stack-preview";
        frame.style.cssText = "position:fixed;inset:0;z-index:9999;display:flex;align-items:center;justify-content:center;background:var(--bg-primary, #fff)";
@@ -176,7 +159,7 @@ describe("tasks screen", { timeout: 180000 }, () => {
        document.body.append(frame);`,
       markup,
     );
-    const cards = await q("return [...document.querySelectorAll('#card-stack-preview [data-card-depth]')].map(c => [c.dataset.cardDepth, getComputedStyle(c).opacity])");
+    const cards = await app.script("return [...document.querySelectorAll('#card-stack-preview [data-card-depth]')].map(c => [c.dataset.cardDepth, getComputedStyle(c).opacity])");
     assert.equal(cards.length, 10);
     assert.deepEqual(cards[0], ["9", "0.595"]);
     await screenshot(app.driver, "task-card-stack");

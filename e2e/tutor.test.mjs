@@ -48,18 +48,17 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
   let ai;
   let app;
 
-  const q = (script, ...args) => app.driver.executeScript(script, ...args);
   const LAST_ANSWER = "[...document.querySelectorAll('[data-role=assistant]')].at(-1)";
   const lastAnswer = () => app.driver.executeScript(`return ${LAST_ANSWER}`);
   // The turn has ended with this text as the last answer.
   const replied = (text) =>
     waitFor(
       async () =>
-        !(await q("return !!document.querySelector('button[aria-label=停止生成]')")) &&
-        (await q(`return ${LAST_ANSWER}?.querySelector('[data-bubble]').textContent`)) === text,
+        !(await app.script("return !!document.querySelector('button[aria-label=停止生成]')")) &&
+        (await app.script(`return ${LAST_ANSWER}?.querySelector('[data-bubble]').textContent`)) === text,
       { timeout: 20000, message: `the answer "${text}"` },
     );
-  const toolRows = () => q(`return [...${LAST_ANSWER}.querySelectorAll('[data-tool-call]')].map(e => e.querySelector('button').textContent)`);
+  const toolRows = () => app.script(`return [...${LAST_ANSWER}.querySelectorAll('[data-tool-call]')].map(e => e.querySelector('button').textContent)`);
   // The start of a tool call's result, as the row shows it when opened.
   async function rowResult(name) {
     const row = await (await lastAnswer()).findElement(By.css(`[data-tool-call="${name}"]`));
@@ -74,19 +73,18 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
   }
 
   async function answerAsk(name, choice) {
-    await waitFor(() => q("return !!document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name}` });
+    await waitFor(() => app.script("return !!document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name}` });
     const card = await app.driver.findElement(By.css(`[data-permission-ask="${name}"]`));
     const button = await card.findElement(By.xpath(`.//button[text()='${choice}']`));
     // The list follows the growing answer: the card stands still once it is in the middle of the view.
-    await q("arguments[0].scrollIntoView({ block: 'center' })", button);
-    await button.click();
-    await waitFor(() => q("return !document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name} to go` });
+    await app.click(button);
+    await waitFor(() => app.script("return !document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name} to go` });
   }
 
   async function openChat() {
     await app.driver.get(`${appUrl}/chat`);
     await waitForPage(app.driver);
-    await waitFor(() => q("return !!document.querySelector('[data-screen=chat]')"), { message: "the chat screen" });
+    await app.waitForElement("[data-screen=chat]", { message: "the chat screen" });
   }
 
   before(async () => {
@@ -110,7 +108,7 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
   });
 
   test("offers the registered tools, says what it can do, and answers a knowledge search from the seeded graph without asking", async () => {
-    const hint = await q("return document.querySelector('[data-screen=chat] p').textContent");
+    const hint = await app.script("return document.querySelector('[data-screen=chat] p').textContent");
     assert.ok(!hint.includes("联网搜索"), hint);
     assert.match(hint, /绘制图形/);
     ai.chat(callsReply({ id: "k1", name: "search_knowledge", args: { query: "定语从句" } }), textReply("定语从句用来修饰名词。"));
@@ -130,7 +128,7 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
   test("draws a diagram once it is allowed: a card under the answer, the tab stored, the panel showing it", async () => {
     ai.chat(callsReply({ id: "d1", name: "omnidraw_draw", args: { action: "draw", title: "水平面受力", diagram: FORCE_DIAGRAM } }), textReply("画好了。"));
     await ask("画一个水平面上物体的受力图");
-    await waitFor(() => q("return document.querySelector('[data-permission-ask=omnidraw_draw]')?.textContent.includes('physics:force')"), {
+    await waitFor(() => app.script("return document.querySelector('[data-permission-ask=omnidraw_draw]')?.textContent.includes('physics:force')"), {
       message: "the confirmation with the arguments in short",
     });
     await screenshot(app.driver, "tutor-ask");
@@ -146,11 +144,11 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     assert.deepEqual(JSON.parse(answer.draw_tab_ids), [tab.id]);
 
     await card.findElement(By.xpath(".//button[contains(., '全屏')]")).click();
-    await waitFor(() => q("return !!document.querySelector('[data-draw-fullscreen] canvas')"), { message: "the full-screen canvas" });
+    await app.waitForElement("[data-draw-fullscreen] canvas", { message: "the full-screen canvas" });
     // Something was drawn: the canvas holds pixels that are not transparent.
     await waitFor(
       () =>
-        q(`const c = document.querySelector('[data-draw-fullscreen] canvas');
+        app.script(`const c = document.querySelector('[data-draw-fullscreen] canvas');
            const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
            for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
            return false;`),
@@ -158,7 +156,7 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     );
     await screenshot(app.driver, "tutor-fullscreen");
     await app.driver.findElement(By.css("[data-draw-fullscreen] button[title^='退出全屏']")).click();
-    await waitFor(() => q("return !document.querySelector('[data-draw-fullscreen]')"), { message: "the panel to close" });
+    await waitFor(() => app.script("return !document.querySelector('[data-draw-fullscreen]')"), { message: "the panel to close" });
 
     const last = await lastAnswer();
     await app.driver.actions().move({ origin: last }).perform();
@@ -173,14 +171,14 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     await ask("画 y=x^2");
     await answerAsk("math_draw", "拒绝");
     await replied("好的，不画了。");
-    assert.equal(await q(`return ${LAST_ANSWER}.querySelectorAll('[data-draw-card]').length`), 0);
+    assert.equal(await app.script(`return ${LAST_ANSWER}.querySelectorAll('[data-draw-card]').length`), 0);
     assert.equal((await sql(database, "SELECT COUNT(*) AS n FROM draw_tabs"))[0].n, 1);
     assert.equal(toolMessages(posts(ai).at(-1)).m1, 'Tool "math_draw" denied by user or timeout');
   });
 
   test("runs the study tools in a new conversation: weak points, grading, notes, an exercise set, a study plan, and a tool that fails", async () => {
     await app.driver.findElement(By.xpath("//aside[@aria-label='历史对话']//button[contains(., '新对话')]")).click();
-    await waitFor(async () => (await q("return document.querySelectorAll('[data-role]').length")) === 0, { message: "an empty conversation" });
+    await waitFor(async () => (await app.script("return document.querySelectorAll('[data-role]').length")) === 0, { message: "an empty conversation" });
 
     ai.chat(
       callsReply(
@@ -226,15 +224,13 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     assert.deepEqual(plans, [{ title: "回顾定义", estimated_duration: 30 }]);
 
     // The generated set is the one the exercise screen opens.
-    await q("history.pushState({}, '', '/exercise'); dispatchEvent(new PopStateEvent('popstate'))");
-    await waitFor(() => q("return document.body.textContent.includes('x^2 的导数是？')"), { timeout: 20000, message: "the generated set on the exercise screen" });
+    await app.script("history.pushState({}, '', '/exercise'); dispatchEvent(new PopStateEvent('popstate'))");
+    await waitFor(() => app.script("return document.body.textContent.includes('x^2 的导数是？')"), { timeout: 20000, message: "the generated set on the exercise screen" });
     await screenshot(app.driver, "tutor-exercise");
   });
 
   test("the exercise assistant asks before grading, and offers no drawing tool", async () => {
-    const helpButton = await app.driver.findElement(By.xpath("//button[normalize-space()='AI 帮助']"));
-    await q("arguments[0].scrollIntoView({ block: 'center' })", helpButton);
-    await helpButton.click();
+    await app.click(app.driver.findElement(By.xpath("//button[normalize-space()='AI 帮助']")));
     await app.driver.findElement(By.css("button[aria-label='打开 AI 助手']")).click();
     const input = await waitFor(async () => (await app.driver.findElements(By.css("[data-chat-panel] input")))[0], { message: "the drawer's input" });
     ai.chat(
@@ -242,14 +238,14 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
       textReply("这道题答错了。"),
     );
     await input.sendKeys("帮我批改：答案 true", Key.ENTER);
-    await waitFor(() => q("return document.querySelector('[data-chat-panel] [data-permission-ask=grade_answer]')?.textContent.includes('truefalse')"), {
+    await waitFor(() => app.script("return document.querySelector('[data-chat-panel] [data-permission-ask=grade_answer]')?.textContent.includes('truefalse')"), {
       message: "the confirmation in the drawer",
     });
     await screenshot(app.driver, "tutor-assistant-ask");
     await app.driver.findElement(By.xpath("//*[@data-chat-panel]//button[text()='允许']")).click();
-    await waitFor(() => q("return document.querySelector('[data-chat-panel]').textContent.includes('这道题答错了。')"), { message: "the assistant's answer" });
-    assert.equal(await q("return document.querySelector('[data-chat-panel] [data-tool-call=grade_answer] button').textContent"), "grade_answer ✓");
-    assert.equal(await q("return !!document.querySelector('[data-chat-panel] [data-permission-ask]')"), false);
+    await waitFor(() => app.script("return document.querySelector('[data-chat-panel]').textContent.includes('这道题答错了。')"), { message: "the assistant's answer" });
+    assert.equal(await app.script("return document.querySelector('[data-chat-panel] [data-tool-call=grade_answer] button').textContent"), "grade_answer ✓");
+    assert.equal(await app.script("return !!document.querySelector('[data-chat-panel] [data-permission-ask]')"), false);
     const [asked, answered] = posts(ai).slice(-2);
     assert.deepEqual(asked.body.tools.map((t) => t.function.name).sort(), TOOL_NAMES.filter((name) => !name.endsWith("_draw")).sort());
     assert.match(toolMessages(answered).ga, /"correct":false/);
@@ -259,22 +255,22 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     await app.stop();
     app = await startSession({ home });
     await openChat();
-    const titles = () => q("return [...document.querySelectorAll('[data-session-history] li[data-session-id] button:first-child span:first-child')].map(e => e.textContent)");
+    const titles = () => app.script("return [...document.querySelectorAll('[data-session-history] li[data-session-id] button:first-child span:first-child')].map(e => e.textContent)");
     await waitFor(async () => (await titles()).length === 2, { message: "the two conversations" });
     assert.deepEqual(await titles(), ["看看我的薄弱点、批改一下这题、再总结笔记", "什么是定语从句？"]);
-    assert.equal(await q("return document.querySelectorAll('[data-role]').length"), 0);
+    assert.equal(await app.script("return document.querySelectorAll('[data-role]').length"), 0);
 
     await app.driver.findElement(By.xpath("//li[@data-session-id]//button[contains(., '什么是定语从句？')]")).click();
-    await waitFor(async () => (await q("return document.querySelectorAll('[data-role]').length")) === 6, { message: "the first conversation's messages" });
+    await waitFor(async () => (await app.script("return document.querySelectorAll('[data-role]').length")) === 6, { message: "the first conversation's messages" });
     const drawn = await app.driver.findElement(By.css("[data-draw-card]"));
     assert.match(await drawn.getAttribute("textContent"), /水平面受力/);
-    assert.equal(await q("return document.querySelectorAll('button[aria-label=有用][aria-pressed=true]').length"), 1);
+    assert.equal(await app.script("return document.querySelectorAll('button[aria-label=有用][aria-pressed=true]').length"), 1);
     await screenshot(app.driver, "tutor-history-reopened");
 
     const other = await app.driver.findElement(By.xpath("//li[@data-session-id][.//span[contains(., '看看我的薄弱点')]]"));
     await app.driver.actions().move({ origin: other }).perform();
     await other.findElement(By.css("button[title=删除对话]")).click();
-    await waitFor(() => q("return !!document.querySelector('[role=dialog]')"), { message: "the confirmation" });
+    await app.waitForElement("[role=dialog]", { message: "the confirmation" });
     const dialog = await app.driver.findElement(By.css("[role=dialog]"));
     assert.match(await dialog.getAttribute("textContent"), /确定删除「看看我的薄弱点/);
     await dialog.findElement(By.xpath(".//button[text()='删除']")).click();

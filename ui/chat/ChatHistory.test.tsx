@@ -15,7 +15,8 @@ import { ChatPage } from "./ChatPage";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
-import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 
 let server: BridgeServer;
 let db: Database;
@@ -57,7 +58,7 @@ async function storedSession(title: string, updatedAt: number, messages: { role:
 }
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(async () => {

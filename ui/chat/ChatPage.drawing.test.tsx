@@ -16,7 +16,8 @@ import { chatService } from "./chatService";
 import { chatStore } from "./chatStore";
 import { sessionStore } from "./sessionStore";
 import { switchSession } from "./sendFlow";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat } from "./testing/chatDatabase";
 
 let server: BridgeServer;
 let db: Database;
@@ -33,7 +34,7 @@ const drawingTool = (name: string): ToolDefinition => ({
 });
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
   chatService.tools = [drawingTool("omnidraw_draw"), drawingTool("math_draw")];
 });

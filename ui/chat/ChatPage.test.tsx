@@ -13,7 +13,8 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase, TEST_MODEL as MODEL } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
 
 // Writes through the real bridge can take more than the default second on a
@@ -40,7 +41,7 @@ function open(path: string) {
 }
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(async () => {
@@ -57,6 +58,7 @@ describe("opening the chat", () => {
     open("/chat?taskId=t1&taskTitle=%E4%BA%8C%E6%AC%A1%E5%87%BD%E6%95%B0");
     expect(screen.getByText("正在讨论任务：二次函数")).toBeTruthy();
     await waitFor(() => expect(chatStore.getState().sessionId).not.toBeNull());
+    // A pause the test is about: no second session may be created within it.
     await new Promise((r) => setTimeout(r, 50));
     const sessions = await sessionRepository.findAll();
     expect(sessions.map((s) => [s.title, s.model])).toEqual([["二次函数", "test-model"]]);
@@ -64,6 +66,7 @@ describe("opening the chat", () => {
 
     cleanup();
     open("/chat?taskTitle=%E4%BA%8C%E6%AC%A1%E5%87%BD%E6%95%B0");
+    // A pause the test is about: opening the task's chat again creates nothing within it.
     await new Promise((r) => setTimeout(r, 50));
     expect(await sessionRepository.findAll()).toHaveLength(1);
   });
@@ -71,6 +74,7 @@ describe("opening the chat", () => {
   it("creates nothing without an active model; the picker and meter show their defaults", async () => {
     settingsStore.setState({ models: [{ ...MODEL, enabled: false }], activeModelId: null });
     open("/chat?taskTitle=x");
+    // A pause the test is about: no session may be created within it.
     await new Promise((r) => setTimeout(r, 50));
     expect(await sessionRepository.findAll()).toEqual([]);
     expect([...screen.getByRole("combobox").querySelectorAll("option")].map((o) => o.textContent)).toEqual(["未配置模型"]);
@@ -115,6 +119,7 @@ describe("answers", () => {
     const id = await withAnswer();
     for (const name of clicks) {
       fireEvent.click(screen.getByRole("button", { name }));
+      // Clicks apart in time, as a person's are: each one's write goes out before the next click.
       await act(() => new Promise((r) => setTimeout(r, 30)));
     }
     expect((await messageRepository.findById(id))!.feedback ?? null).toBe(stored);

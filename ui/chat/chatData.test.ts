@@ -5,14 +5,15 @@ import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat } from "./testing/chatDatabase";
 import type { Message } from "./types";
 
 let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 
@@ -36,6 +37,7 @@ describe("SessionRepository", () => {
     expect(await sessionRepository.findById(a.id)).toEqual(a);
     expect(a.createdAt).toBe(a.updatedAt);
 
+    // Time passes, so that the update's time stamp is a later one.
     await new Promise((r) => setTimeout(r, 5));
     await sessionRepository.update(a.id, { title: "函数与导数" });
     const updated = await sessionRepository.findById(a.id);

@@ -10,7 +10,8 @@ import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type Too
 import { answerPermission, cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
-import { emptyChat, openChatDatabase } from "./testing/chatDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyChat } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
 
 let server: BridgeServer;
@@ -45,7 +46,7 @@ async function openNewSession(): Promise<string> {
 const sentMessages = (index: number) => (ai.requests.filter((r) => r.method === "POST")[index].body as { messages: unknown }).messages;
 
 beforeAll(async () => {
-  ({ server, db } = await openChatDatabase());
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
 });
 afterAll(async () => {
@@ -226,6 +227,7 @@ describe("stopping a reply", () => {
     );
     const first = sendMessage("问题一");
     await vi.waitFor(() => expect(ai.requests.filter((r) => r.method === "POST")).toHaveLength(1), { interval: 5 });
+    // A pause the test is about: the held-back pieces must not show within it.
     await new Promise((r) => setTimeout(r, 150));
     expect(chatStore.getState().messages[1].content).toBe("");
     cancelTurn();

@@ -1,11 +1,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { BaseRepository } from "./baseRepository";
 import { buildPartialUpdate, type UpdateField } from "./conventions";
 import type { Database, SqlExecutor } from "./database";
-import { getDb } from "./getDb";
-import { runMigrations } from "./migrations";
-import { recording } from "./testing/databases";
+import { openPageDatabase, recording } from "./testing/databases";
 
 let server: BridgeServer;
 let db: Database;
@@ -28,9 +26,7 @@ async function addTaskIn(tx: SqlExecutor, id: string): Promise<void> {
 }
 
 beforeAll(async () => {
-  server = await startBridgeServer();
-  db = await getDb();
-  await runMigrations(db);
+  ({ server, db } = await openPageDatabase());
 });
 
 afterAll(async () => {

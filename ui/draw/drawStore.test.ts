@@ -4,13 +4,14 @@ import type { Database } from "../data/database";
 import { applyDrawToolResult, drawApi } from "./drawApi";
 import { drawStore, newDrawTabId } from "./drawStore";
 import { drawTabRepository } from "./drawTabRepository";
-import { emptyDrawings, openDrawDatabase, settled } from "./testing/drawDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyDrawings, settled } from "./testing/drawDatabase";
 
 let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openDrawDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyDrawings(db));

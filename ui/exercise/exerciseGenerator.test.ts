@@ -4,7 +4,7 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { encodeKey, settingsStore, type ModelConfig } from "../settings/index";
 import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai/index";
 import { exercisePrompt, generateExercise, tryGenerateExercise, type ExerciseRequest } from "./exerciseGenerator";
-import { openExerciseDatabase } from "./testing/exerciseDatabase";
+import { openPageDatabase } from "../data/testing/databases";
 
 let server: BridgeServer;
 let ai: AiServer;
@@ -16,7 +16,7 @@ const QUESTIONS = [{ id: "q1", type: "single", content: "1+1=?", options: ["1", 
 const reply = (content: unknown): ScriptedReply => ({ json: { choices: [{ message: { role: "assistant", content } }] } });
 
 beforeAll(async () => {
-  ({ server } = await openExerciseDatabase());
+  ({ server } = await openPageDatabase());
   ai = await startAiServer();
   model = {
     id: "m1",

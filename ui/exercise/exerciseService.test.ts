@@ -4,7 +4,8 @@ import type { Database } from "../data";
 import { DEMO_EXERCISE } from "./demoExercise";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
 import { exerciseService } from "./exerciseService";
-import { emptyExercises, openExerciseDatabase, settledRows } from "./testing/exerciseDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyExercises, settledRows } from "./testing/exerciseDatabase";
 import type { Exercise, Question } from "./types";
 import { weakPointStore } from "./weakPointStore";
 
@@ -12,7 +13,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openExerciseDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyExercises(db, { loaded: true }));

@@ -3,7 +3,8 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { chatService } from "../chat";
 import type { Database } from "../data";
 import { settingsStore, type ModelConfig } from "../settings";
-import { emptyExercises, openExerciseDatabase, settledRows } from "./testing/exerciseDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyExercises, settledRows } from "./testing/exerciseDatabase";
 import { computeWeakStatus, currentWeakStatus, type WeakPoint, type WeakThresholds } from "./weakPoint";
 import { weakPointRepository } from "./weakPointRepository";
 import { weakPointStore } from "./weakPointStore";
@@ -12,7 +13,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openExerciseDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyExercises(db, { loaded: true }));

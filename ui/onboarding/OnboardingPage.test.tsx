@@ -1,21 +1,22 @@
-import "../settings/screen/testing/jsdom";
+// @vitest-environment jsdom
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { decodeKey, encodeKey, settingsStore } from "../settings/index";
-import { clearTables, openTestDatabase, type TestDatabase } from "../settings/testing/database";
+import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { clearTables } from "../settings/testing/database";
 import { json, startModelListServer, type ModelListServer } from "../settings/testing/modelListServer";
 import { FirstRunOnboarding } from "./firstRun";
 import { BLANK_NAME, OnboardingPage } from "./OnboardingPage";
 
-let t: TestDatabase;
+let t: PageDatabase;
 let server: ModelListServer;
 const initialSettings = settingsStore.getState();
 const store = () => settingsStore.getState();
 
 beforeAll(async () => {
-  [t, server] = await Promise.all([openTestDatabase(), startModelListServer()]);
+  [t, server] = await Promise.all([openPageDatabase(), startModelListServer()]);
 });
 afterAll(async () => {
   await Promise.all([t?.stop(), server?.close()]);

@@ -1,11 +1,12 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelRepository } from "./modelRepository";
-import { clearTables, insertModelRow, openTestDatabase, putSettings, type TestDatabase } from "./testing/database";
+import { insertRow, openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { clearTables, putSettings } from "./testing/database";
 
-let t: TestDatabase;
+let t: PageDatabase;
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 });
 afterAll(() => t.stop());
 beforeEach(() => clearTables(t.db));
@@ -31,13 +32,13 @@ describe("reading models", () => {
     ["another status text", { connection_status: "Connected" }, { enabled: true, connectionStatus: "untested" }],
     ["a null status", { connection_status: null }, { enabled: true, connectionStatus: "untested" }],
   ])("normalises %s", async (_what, extra, expected) => {
-    await insertModelRow(t.db, row("a", extra));
+    await insertRow(t.db, "models", row("a", extra));
     expect(await modelRepository.getModel("a")).toMatchObject(expected);
   });
 
   it("maps every column and orders the list by name", async () => {
-    await insertModelRow(t.db, row("b", { name: "Beta" }));
-    await insertModelRow(t.db, row("a", { name: "Alpha", api_key_encoded: "enc", context_window: 4096, provider_kind: "x" }));
+    await insertRow(t.db, "models", row("b", { name: "Beta" }));
+    await insertRow(t.db, "models", row("a", { name: "Alpha", api_key_encoded: "enc", context_window: 4096, provider_kind: "x" }));
     expect(await modelRepository.getAllModels()).toEqual([
       { id: "a", name: "Alpha", modelName: "m", baseUrl: "https://x.invalid", apiKeyEncoded: "enc", enabled: true,
         connectionStatus: "untested", contextWindow: 4096, providerKind: "x" },

@@ -2,24 +2,16 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { decodeKey, encodeKey, isProtectedKey } from "./keyCodec";
 import { modelRepository } from "./modelRepository";
 import { DEFAULT_SETTINGS, DEFAULT_SHORTCUTS, DEFAULT_SUBJECTS, settingsStore, type SettingsState } from "./settingsStore";
-import {
-  clearTables,
-  dumpWithSqliteTool,
-  insertModelRow,
-  openTestDatabase,
-  putSettings,
-  settle,
-  storedSettings,
-  type TestDatabase,
-} from "./testing/database";
+import { insertRow, openPageDatabase, type PageDatabase, settle } from "../data/testing/databases";
+import { clearTables, dumpWithSqliteTool, putSettings, storedSettings } from "./testing/database";
 import { json, startModelListServer, type ModelListServer } from "./testing/modelListServer";
 
-let t: TestDatabase;
+let t: PageDatabase;
 const initialState = settingsStore.getState();
 const store = () => settingsStore.getState();
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 });
 afterAll(() => t.stop());
 beforeEach(async () => {
@@ -83,7 +75,7 @@ describe("loadFromDB", () => {
 
   it("reads a corrupt shortcuts row as the default and still loads everything else", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    await insertModelRow(t.db, { id: "m1", name: "A", model_name: "gpt-4o", base_url: "https://a.invalid" });
+    await insertRow(t.db, "models", { id: "m1", name: "A", model_name: "gpt-4o", base_url: "https://a.invalid" });
     await putSettings(t.db, { shortcuts: '[{"id":"search",', darkMode: "true", activeModelId: "m1" });
     await store().loadFromDB();
     expect(store()).toMatchObject({ loaded: true, loadError: null, darkMode: true, activeModelId: "m1" });
@@ -195,7 +187,7 @@ describe("the legacy rewrite", () => {
   it("protects a plain model key and sync token once, leaving no plain secret in the file", async () => {
     const legacyKey = "sk-legacy-model-key-0123456789";
     const legacyToken = "ghp_legacySyncToken9876";
-    await insertModelRow(t.db, {
+    await insertRow(t.db, "models", {
       id: "legacy", name: "Legacy", model_name: "gpt-4o", base_url: "https://a.invalid",
       api_key_encoded: base64(legacyKey),
     });
@@ -226,8 +218,8 @@ describe("the legacy rewrite", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const notBase64 = "not base64!";
     const notUtf8 = Buffer.from([0x73, 0x6b, 0xff, 0xfe]).toString("base64");
-    await insertModelRow(t.db, { id: "a", name: "A", model_name: "x", base_url: "https://a.invalid", api_key_encoded: notBase64 });
-    await insertModelRow(t.db, { id: "b", name: "B", model_name: "x", base_url: "https://a.invalid", api_key_encoded: notUtf8 });
+    await insertRow(t.db, "models", { id: "a", name: "A", model_name: "x", base_url: "https://a.invalid", api_key_encoded: notBase64 });
+    await insertRow(t.db, "models", { id: "b", name: "B", model_name: "x", base_url: "https://a.invalid", api_key_encoded: notUtf8 });
     await putSettings(t.db, { syncTokenEncoded: notBase64 });
     await store().loadFromDB();
     expect(store().loadError).toBeNull();
@@ -276,8 +268,8 @@ describe("a load racing a change", () => {
     ["a delete", (s) => s.deleteModel("m1"), ["B"]],
     ["an add", (s) => s.addModel(newModel), ["A", "B", "Z"]],
   ])("keeps %s of a model made after the load read the models", async (_what, change, names) => {
-    await insertModelRow(t.db, { id: "m1", name: "A", model_name: "x", base_url: "https://a.invalid" });
-    await insertModelRow(t.db, { id: "m2", name: "B", model_name: "x", base_url: "https://a.invalid" });
+    await insertRow(t.db, "models", { id: "m1", name: "A", model_name: "x", base_url: "https://a.invalid" });
+    await insertRow(t.db, "models", { id: "m2", name: "B", model_name: "x", base_url: "https://a.invalid" });
     await store().loadFromDB();
     const readModels = modelRepository.getAllModels.bind(modelRepository);
     vi.spyOn(modelRepository, "getAllModels").mockImplementation(async () => {

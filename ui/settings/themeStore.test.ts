@@ -1,15 +1,16 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { settingsStore } from "./settingsStore";
-import { clearTables, openTestDatabase, storedSettings, type TestDatabase } from "./testing/database";
+import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { clearTables, storedSettings } from "./testing/database";
 import { THEME_COLORS, resolveDarkMode, shownThemeMode, themeStore, type ThemeMode } from "./themeStore";
 
 const initial = themeStore.getState();
 const initialSettings = settingsStore.getState();
 
 describe("themeStore", () => {
-  let t: TestDatabase;
+  let t: PageDatabase;
   beforeAll(async () => {
-    t = await openTestDatabase();
+    t = await openPageDatabase();
   });
   afterAll(() => t.stop());
   beforeEach(async () => {

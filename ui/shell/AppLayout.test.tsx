@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The layout against the real settings store on a real database (the
 // headless bridge server), which also records the window commands.
-import "./testing/installDom";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -8,19 +8,19 @@ import { invoke, setTransport } from "../bridge";
 import { currentTransport } from "../bridge/transport";
 import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
-import { clearTables, openTestDatabase, putSettings, storedSettings } from "../settings/testing/database";
-import type { TestDatabase } from "../settings/testing/database";
+import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { clearTables, putSettings, storedSettings } from "../settings/testing/database";
 import type { ShellTask } from "./shellTasks";
 
 const tasks = vi.hoisted(() => ({ list: [] as ShellTask[] }));
 vi.mock("./shellTasks", () => ({ useShellTasks: () => tasks.list }));
 const { AppLayout } = await import("./AppLayout");
 
-let t: TestDatabase;
+let t: PageDatabase;
 const initialState = settingsStore.getState();
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 });
 afterAll(() => t.stop());
 beforeEach(async () => {
@@ -158,6 +158,7 @@ describe("title bar", () => {
     try {
       await renderAt("/home");
       fireEvent.click(screen.getByRole("button", { name: "最大化" }));
+      // A pause the test is about: the failed command changes nothing within it.
       await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
       expect(screen.getByRole("button", { name: "最大化" })).toBeTruthy();
       expect(screen.queryByRole("alert")).toBeNull();
@@ -305,6 +306,7 @@ describe("user menu and dark mode", () => {
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
     expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["224px", "-8px", `${window.innerHeight - 700 + 2}px`]);
+    // The watch for outside presses starts on the next turn.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     fireEvent.mouseDown(userButton);
     fireEvent.click(userButton);

@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The sidebar's task, category and user menus against the real task store on
 // a real database (the headless bridge server).
-import "./testing/installDom";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -8,7 +8,8 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
 import { taskStore } from "../tasks";
-import { emptyTasks, openTaskDatabase, refuse } from "../tasks/testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks, refuse } from "../tasks/testing/taskDatabase";
 import { Sidebar } from "./Sidebar";
 import { NAME_REQUIRED, UNAVAILABLE } from "./sidebarTexts";
 
@@ -16,7 +17,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));

@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // Start-up against the real bridge server: each case gets a fresh server and
 // fresh page modules, since the database handle lives for the page's life.
-import "./testing/installDom";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { act, cleanup, screen } from "@testing-library/react";
@@ -91,6 +91,7 @@ describe("loadStores", () => {
       { name: "slow", loadFromDB: () => (started.push("slow"), slow) },
     ]).then(() => (settled = true));
     expect(started).toEqual(["failing", "slow"]);
+    // A pause the test is about: the loading must not end within it while a store is still loading.
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(settled).toBe(false);
     finishSlow();

@@ -1,15 +1,15 @@
-import "./testing/installDom";
+// @vitest-environment jsdom
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { sessionStore } from "../chat";
 import { drawStore } from "../draw";
 import { weakPointStore } from "../exercise";
 import { knowledgeStore, mindmapStore } from "../knowledge";
 import { noteStore } from "../notes";
-import { openTestDatabase, type TestDatabase } from "../settings/testing/database";
+import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
 import { taskStore, todoStore } from "../tasks";
 import { reloadDataStores } from "./dataStores";
 
-let t: TestDatabase;
+let t: PageDatabase;
 const T = "2026-03-01T08:00:00.000Z";
 
 // Each store, a row written behind its back, and the ids the store holds.
@@ -25,7 +25,7 @@ const STORES: [string, string, () => string[]][] = [
 ];
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 });
 afterAll(() => t?.stop());
 

@@ -1,4 +1,4 @@
-import "./testing/installDom";
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { DEFAULT_SHORTCUTS } from "../settings";
 import { shortcutFor } from "./shortcuts";

@@ -10,7 +10,8 @@ import { settingsStore } from "../settings";
 import { taskStore } from "./taskStore";
 import { TasksPage } from "./TasksPage";
 import { choosePlanningModel } from "./testing/planningModel";
-import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks } from "./testing/taskDatabase";
 
 let server: BridgeServer;
 let db: Database;
@@ -39,7 +40,7 @@ const shownStatus = () => document.querySelector("[data-planning-status]")!;
 const shownPhases = () => [...document.querySelectorAll("[data-plan-phase]")].map((phase) => phase.textContent);
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
 });
 afterAll(async () => {

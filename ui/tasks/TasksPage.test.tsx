@@ -9,7 +9,8 @@ import { settingsStore } from "../settings";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { NEW_TASK_PATH } from "./taskPaths";
 import { TasksPage } from "./TasksPage";
-import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks, refuse } from "./testing/taskDatabase";
 
 let server: BridgeServer;
 let db: Database;
@@ -42,7 +43,7 @@ async function createTask(fields: { 任务名称: string; 分类?: string; 截�
 }
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));

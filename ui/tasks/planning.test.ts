@@ -9,7 +9,8 @@ import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { choosePlanningModel } from "./testing/planningModel";
-import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks } from "./testing/taskDatabase";
 import type { Task } from "./types";
 
 let server: BridgeServer;
@@ -29,7 +30,7 @@ const phases = async (taskId: string) =>
 let task: Task;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
 });
 afterAll(async () => {

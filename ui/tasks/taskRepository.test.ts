@@ -2,7 +2,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database, SqlValue } from "../data";
 import { taskRepository } from "./taskRepository";
-import { emptyTasks, insertRow, openTaskDatabase, refuse } from "./testing/taskDatabase";
+import { insertRow, openPageDatabase } from "../data/testing/databases";
+import { emptyTasks, refuse } from "./testing/taskDatabase";
 import { todoRepository } from "./todoRepository";
 import type { NewTask, NewTaskPlan, Task } from "./types";
 
@@ -10,7 +11,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));
@@ -44,6 +45,7 @@ function phase(taskId: string, title: string, fields: Partial<NewTaskPlan> = {})
   };
 }
 
+// Lets time pass, so that a later write carries a later time stamp.
 const pause = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 async function sortOrders(): Promise<Record<string, number>> {

@@ -5,7 +5,8 @@ import { buildDemoTasks, DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
-import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
+import { openPageDatabase, settle } from "../data/testing/databases";
+import { emptyTasks, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
 import { weakPointStore } from "../exercise/index";
 import { weakPointCredit } from "./weakPointCredit";
@@ -14,7 +15,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(() => emptyTasks(db));
@@ -290,7 +291,7 @@ describe("ticking a subtask through the task service", () => {
     }));
     await taskService.toggleSubtask(task.id, linked.id);
     expect(weakPointStore.getState().weakPoints[0]).toMatchObject({ knowledgeNodeId: "node-8", wrongCount: 1, correctStreak: 1 });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await settle();
     expect(await db.select("SELECT wrong_count, correct_streak FROM weak_points WHERE knowledge_node_id = 'node-8'")).toEqual([
       { wrong_count: 1, correct_streak: 1 },
     ]);

@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
-import { emptyTasks, openTaskDatabase } from "./testing/taskDatabase";
+import { openPageDatabase } from "../data/testing/databases";
+import { emptyTasks } from "./testing/taskDatabase";
 import { todoRepository } from "./todoRepository";
 import { todoStore } from "./todoStore";
 
@@ -9,7 +10,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openTaskDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(async () => {

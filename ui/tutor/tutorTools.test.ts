@@ -5,8 +5,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startAiServer, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
 import { defaultPermissionPolicy, toolRegistry, toToolSchemas, type ToolContext } from "../ai/index";
-import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
-import { getDb, runMigrations, type Database } from "../data";
+import type { BridgeServer } from "../bridge/testing/bridgeServer";
+import type { Database } from "../data";
+import { openPageDatabase } from "../data/testing/databases";
 import { registeredKinds } from "../draw/engine/index";
 import { renderRecorded } from "../draw/engine/testing/renderRecorded";
 import { useExerciseStore, weakPointStore } from "../exercise/index";
@@ -36,9 +37,7 @@ const run = async (name: string, args: Record<string, unknown>) => {
 const jsonReply = (content: unknown) => ({ json: { choices: [{ message: { role: "assistant", content: JSON.stringify(content) } }] } });
 
 beforeAll(async () => {
-  server = await startBridgeServer();
-  db = await getDb();
-  await runMigrations(db);
+  ({ server, db } = await openPageDatabase());
   ai = await startAiServer();
   const model = {
     id: "m1",

@@ -1,4 +1,4 @@
-import "../shell/testing/installDom";
+// @vitest-environment jsdom
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeEach, describe, expect, it, vi } from "vitest";

@@ -10,13 +10,36 @@ import { MIGRATIONS } from "../schema";
 
 let counter = 0;
 
+export interface PageDatabase {
+  server: BridgeServer;
+  db: Database;
+  /** The database file's path on disk. */
+  file: string;
+  stop: () => Promise<void>;
+}
+
 // The page's own database (the one every repository uses), opened through a
-// new bridge server and brought to the current schema.
-export async function openPageDatabase(): Promise<{ server: BridgeServer; db: Database }> {
+// new bridge server and brought to the current schema. A feature's tests empty
+// its own tables and stores themselves.
+export async function openPageDatabase(): Promise<PageDatabase> {
   const server = await startBridgeServer();
   const db = await getDb();
   await runMigrations(db);
-  return { server, db };
+  return { server, db, file: db.path.replace(/^sqlite:/, ""), stop: () => server.stop() };
+}
+
+/** Lets every write that was sent without waiting reach the connection first. */
+export function settle(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** Inserts a row as another program might have written it. */
+export async function insertRow(db: Database, table: string, row: Record<string, SqlValue>): Promise<void> {
+  const columns = Object.keys(row);
+  await db.execute(
+    `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${columns.map((_, i) => `$${i + 1}`).join(", ")})`,
+    Object.values(row),
+  );
 }
 
 // A new database file of its own inside the server's application-data

@@ -10,7 +10,8 @@ import { localMinute, ToastProvider } from "../../kit/index";
 import { settingsStore, type ModelConfig } from "../../settings/index";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { useExerciseStore } from "../exerciseStore";
-import { emptyExercises, openExerciseDatabase, settledRows } from "../testing/exerciseDatabase";
+import { openPageDatabase } from "../../data/testing/databases";
+import { emptyExercises, settledRows } from "../testing/exerciseDatabase";
 import type { Exercise } from "../types";
 import { ExercisePage } from "./ExercisePage";
 
@@ -18,7 +19,7 @@ let server: BridgeServer;
 let db: Database;
 
 beforeAll(async () => {
-  ({ server, db } = await openExerciseDatabase());
+  ({ server, db } = await openPageDatabase());
 });
 afterAll(() => server.stop());
 beforeEach(async () => {

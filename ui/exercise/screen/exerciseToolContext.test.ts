@@ -2,7 +2,8 @@ import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { ModelConfig } from "../../settings/index";
-import { emptyExercises, openExerciseDatabase } from "../testing/exerciseDatabase";
+import { openPageDatabase } from "../../data/testing/databases";
+import { emptyExercises } from "../testing/exerciseDatabase";
 import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../../knowledge/index";
 import { weakPointStore } from "../weakPointStore";
 import { exerciseToolContext, resolveExerciseWorkspace } from "./exerciseToolContext";
@@ -10,7 +11,7 @@ import { exerciseToolContext, resolveExerciseWorkspace } from "./exerciseToolCon
 let server: BridgeServer;
 
 beforeAll(async () => {
-  const opened = await openExerciseDatabase();
+  const opened = await openPageDatabase();
   server = opened.server;
   await emptyExercises(opened.db, { loaded: true });
 });

@@ -1,15 +1,8 @@
-// The exercise tests run against the page's own database, opened through the
-// real bridge server with the full schema.
-import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridgeServer";
-import { getDb, runMigrations, type Database, type Row, type SqlValue } from "../../data";
+// The exercise tests run against the page's own database (openPageDatabase of
+// the data layer's test helpers); these read it and put its tables back.
+import type { Database, Row, SqlValue } from "../../data";
+import { settle } from "../../data/testing/databases";
 import { weakPointStore } from "../weakPointStore";
-
-export async function openExerciseDatabase(): Promise<{ server: BridgeServer; db: Database }> {
-  const server = await startBridgeServer();
-  const db = await getDb();
-  await runMigrations(db);
-  return { server, db };
-}
 
 /**
  * Reads after every write the store sent without waiting: the writes have
@@ -17,7 +10,7 @@ export async function openExerciseDatabase(): Promise<{ server: BridgeServer; db
  * connection answers in arrival order.
  */
 export async function settledRows(db: Database, sql: string, values: readonly SqlValue[] = []): Promise<Row[]> {
-  await new Promise((resolve) => setTimeout(resolve, 0));
+  await settle();
   return db.select(sql, values);
 }
 

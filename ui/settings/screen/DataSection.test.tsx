@@ -1,4 +1,4 @@
-import "./testing/jsdom";
+// @vitest-environment jsdom
 import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -6,10 +6,11 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { currentTransport, setTransport } from "../../bridge/transport";
 import { DEFAULT_SETTINGS, settingsStore } from "../settingsStore";
-import { openTestDatabase, putSettings, type TestDatabase } from "../testing/database";
+import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
+import { putSettings } from "../testing/database";
 import { SettingsPage } from "./SettingsPage";
 
-let t: TestDatabase;
+let t: PageDatabase;
 let backups: string;
 let documents: string;
 let folders = 0;
@@ -19,7 +20,7 @@ const NOW = "2026-03-01T08:00:00.000Z";
 configure({ asyncUtilTimeout: 5000 });
 
 beforeAll(async () => {
-  t = await openTestDatabase();
+  t = await openPageDatabase();
   backups = join(t.server.home, "data", "com.quenlow.app", "backups");
   documents = join(t.server.home, "home", "Documents");
 });

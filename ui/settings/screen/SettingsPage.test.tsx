@@ -1,4 +1,4 @@
-import "./testing/jsdom";
+// @vitest-environment jsdom
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
@@ -9,14 +9,15 @@ import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
 import type { ModelConfig } from "../modelConfig";
 import { installAppearanceBindings } from "../appearance";
 import { settingsStore } from "../settingsStore";
-import { clearTables, dumpWithSqliteTool, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
+import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
+import { clearTables, dumpWithSqliteTool, storedSettings } from "../testing/database";
 import { json, startModelListServer, type ModelListServer } from "../testing/modelListServer";
 import { themeStore } from "../themeStore";
 import { DETECTION_FAILED } from "./modelTexts";
 import { SettingsPage } from "./SettingsPage";
 import { NOTIFICATIONS_UNAVAILABLE } from "./SystemSection";
 
-let t: TestDatabase;
+let t: PageDatabase;
 let server: ModelListServer;
 const initialSettings = settingsStore.getState();
 const initialTheme = themeStore.getState();
@@ -47,7 +48,7 @@ window.matchMedia = ((query: string) => ({
 
 beforeAll(async () => {
   installAppearanceBindings();
-  [t, server] = await Promise.all([openTestDatabase(), startModelListServer()]);
+  [t, server] = await Promise.all([openPageDatabase(), startModelListServer()]);
 });
 afterAll(async () => {
   await Promise.all([t?.stop(), server?.close()]);

@@ -1,6 +1,6 @@
+// @vitest-environment jsdom
 // The sync panel on the settings screen, against the real bridge and a real
 // git server on loopback.
-import "./testing/jsdom";
 import "../../sync/testing/browserStorage";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -12,11 +12,12 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startGitServer, type GitServer } from "../../../tests/fixtures/gitServer.mjs";
 import { onDataReplaced } from "../../data";
 import { settingsStore } from "../settingsStore";
-import { clearTables, openTestDatabase, storedSettings, type TestDatabase } from "../testing/database";
+import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
+import { clearTables, storedSettings } from "../testing/database";
 import { SyncSection } from "./SyncSection";
 
 const TOKEN = "panel-token-8d2e";
-let t: TestDatabase;
+let t: PageDatabase;
 let git: GitServer;
 let repoCount = 0;
 const initialSettings = settingsStore.getState();
@@ -27,7 +28,7 @@ configure({ asyncUtilTimeout: 30_000 });
 
 beforeAll(async () => {
   git = await startGitServer(TOKEN);
-  t = await openTestDatabase();
+  t = await openPageDatabase();
 }, 60_000);
 afterAll(async () => {
   await t?.stop();
