@@ -312,6 +312,7 @@ describe("a question not taken, a stopped reply and another task", () => {
     expect(screen.getByText("正在讨论任务：数列")).toBeTruthy();
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
     expect(chatStore.getState().error).toBeNull();
-    expect(screen.getByText("函数是什么？")).toBeTruthy();
+    // The other task's discussion is a conversation of its own.
+    await waitFor(() => expect(screen.queryByText("函数是什么？")).toBeNull());
   });
 });

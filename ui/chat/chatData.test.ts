@@ -191,6 +191,24 @@ describe("chatStore", () => {
     expect(chatStore.getState().messages).toEqual([{ ...message, feedback: "up" }]);
   });
 
+  it("keeps a question and an error line that came while the session's messages were read", async () => {
+    const s = await sessionRepository.create({ title: "t", model: "m" });
+    const stored = chatStore.getState().addMessage({ sessionId: s.id, role: "user", content: "早先的问题" })!;
+    await chatStore.getState().saveMessage(stored);
+    await chatStore.getState().loadMessages("another");
+    const load = chatStore.getState().loadMessages(s.id);
+    const asked = chatStore.getState().addMessage({ sessionId: s.id, role: "user", content: "新问题" })!;
+    chatStore.getState().setError("Load failed");
+    await load;
+    expect(chatStore.getState().messages.map((m) => m.id)).toEqual([stored.id, asked.id]);
+    expect(chatStore.getState().error).toBe("Load failed");
+
+    // Read again with nothing new meanwhile, the stored messages and no error line.
+    await chatStore.getState().loadMessages(s.id);
+    expect(chatStore.getState().messages.map((m) => m.id)).toEqual([stored.id]);
+    expect(chatStore.getState().error).toBeNull();
+  });
+
   it("keeps a rating given before the message was stored", async () => {
     const sessionId = await openSession();
     const message = chatStore.getState().addMessage({ sessionId, role: "assistant", content: "", isStreaming: true })!;

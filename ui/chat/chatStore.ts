@@ -53,10 +53,19 @@ export const chatStore = create<ChatState>()((set, get) => ({
 
   async loadMessages(sessionId) {
     set({ sessionId });
+    const started = get();
     try {
-      const messages = await messageRepository.findBySession(sessionId);
-      // A later switch wins over this read.
-      if (get().sessionId === sessionId) set({ messages, error: null });
+      const stored = await messageRepository.findBySession(sessionId);
+      // A later switch wins over this read. A message added or an error shown
+      // while it ran (a question sent at once, a failed reply) is newer than
+      // what it read and stays.
+      const now = get();
+      if (now.sessionId !== sessionId) return;
+      const added =
+        now.messages === started.messages
+          ? []
+          : now.messages.filter((m) => m.sessionId === sessionId && !stored.some((s) => s.id === m.id));
+      set({ messages: [...stored, ...added], error: now.error === started.error ? null : now.error });
     } catch (error) {
       console.warn("[chatStore] Load messages failed:", error);
       if (get().sessionId === sessionId) set({ messages: [] });
