@@ -25,17 +25,16 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
   });
   after(() => app?.stop());
 
-  const page = (script, ...args) => app.driver.executeScript(script, ...args);
   const mount = async (props) => {
-    await page("window.scrollTo(0, 0); window.diagramCanvasTest.mount(arguments[0])", props);
-    await waitFor(() => page("return window.diagramCanvasTest.report.drawn.length > 0"), { message: "the canvas to draw" });
+    await app.script("window.scrollTo(0, 0); window.diagramCanvasTest.mount(arguments[0])", props);
+    await waitFor(() => app.script("return window.diagramCanvasTest.report.drawn.length > 0"), { message: "the canvas to draw" });
     // Listeners are attached after the first paint.
     if (props.interactive) {
-      await waitFor(() => page("return window.diagramCanvasTest.report.listeners.length >= 7"), { message: "the listeners" });
+      await waitFor(() => app.script("return window.diagramCanvasTest.report.listeners.length >= 7"), { message: "the listeners" });
     }
   };
-  const report = () => page("return window.diagramCanvasTest.report");
-  const box = () => page("const r = document.querySelector('canvas').getBoundingClientRect(); return {left: r.left, top: r.top, width: r.width}");
+  const report = () => app.script("return window.diagramCanvasTest.report");
+  const box = () => app.script("const r = document.querySelector('canvas').getBoundingClientRect(); return {left: r.left, top: r.top, width: r.width}");
   // Real pointer input at a point of the page (CSS pixels from its top-left corner).
   const xdo = (...args) => run("xdotool", args.map(String));
   const pointAt = (x, y) => xdo("mousemove", origin.x + x, origin.y + y);
@@ -54,7 +53,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
 
   test("a 600 × 400 canvas at device pixel ratio 1.5 gets an 1800 × 1200 backing store and draws at 600 × 400", async () => {
     await mount({ dpr: 1.5, width: 600, height: 400 });
-    const size = await page("const c = document.querySelector('canvas'); return [c.width, c.height, c.style.width, c.style.height]");
+    const size = await app.script("const c = document.querySelector('canvas'); return [c.width, c.height, c.style.width, c.style.height]");
     assert.deepEqual(size, [1800, 1200, "600px", "400px"]);
     // Without a viewport the probe kind gets no world mapper.
     assert.deepEqual((await report()).drawn.at(-1), { width: 600, height: 400, origin: null });
@@ -67,10 +66,10 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     await sleep(300);
     const { listeners } = await report();
     assert.deepEqual(listeners, []);
-    assert.deepEqual(await page("const s = document.querySelector('canvas').style; return [s.cursor, s.touchAction]"), ["", ""]);
+    assert.deepEqual(await app.script("const s = document.querySelector('canvas').style; return [s.cursor, s.touchAction]"), ["", ""]);
     await pointAt(300, 200);
     await wheel("down", 3);
-    await waitFor(() => page("return window.scrollY > 0"), { timeout: 5000, message: "the page to scroll" });
+    await waitFor(() => app.script("return window.scrollY > 0"), { timeout: 5000, message: "the page to scroll" });
   });
 
   test("viewport mode: one wheel-down at world (0, 0) widens the ranges by 1.12, and the page does not scroll", async () => {
@@ -86,7 +85,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
       "canvas touchmove": false,
       "canvas touchend": null,
     });
-    assert.equal(await page("return document.querySelector('canvas').style.cursor"), "grab");
+    assert.equal(await app.script("return document.querySelector('canvas').style.cursor"), "grab");
     await pointAt(300, 200);
     await wheel("down");
     await waitFor(async () => (await report()).viewports.length > 0, { message: "a viewport change" });
@@ -94,7 +93,7 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     const close = (a, b) => Math.abs(a - b) < 1e-9;
     assert.ok(close(first.xRange[0], -8.96) && close(first.xRange[1], 8.96), `x range ${first.xRange}`);
     assert.ok(close(first.yRange[0], -6.72) && close(first.yRange[1], 6.72), `y range ${first.yRange}`);
-    assert.equal(await page("return window.scrollY"), 0);
+    assert.equal(await app.script("return window.scrollY"), 0);
     // The probe kind saw the new viewport: world (0, 0) is still under the pointer.
     // It is drawn in a frame after the change.
     const underPointer = ({ origin }) => Math.abs(origin?.[0] - 300) < 1e-6 && Math.abs(origin?.[1] - 200) < 1e-6;
@@ -167,6 +166,6 @@ describe("the diagram canvas in the real web view", { timeout: 120000 }, () => {
     // A pause the test is about: the scale must stay at its limit.
     await sleep(200);
     assert.ok(Math.abs((await local()).scale - 20) < 1e-6);
-    assert.equal(await page("return window.scrollY"), 0);
+    assert.equal(await app.script("return window.scrollY"), 0);
   });
 });

@@ -13,19 +13,18 @@ const standIn = `${appUrl}/testing/geogebra`;
 
 describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => {
   let app;
-  const page = (script, ...args) => app.driver.executeScript(script, ...args);
-  const calls = () => page("return window.geogebraTest.report.calls");
+  const calls = () => app.script("return window.geogebraTest.report.calls");
   const evaluated = async () => (await calls()).filter(([m]) => m === "evalCommand").map(([, c]) => c);
-  const clearCalls = () => page("window.geogebraTest.report.calls.length = 0");
-  const mount = (props) => page("window.geogebraTest.mount(arguments[0])", props);
-  const readyCount = () => page("return window.geogebraTest.report.ready");
+  const clearCalls = () => app.script("window.geogebraTest.report.calls.length = 0");
+  const mount = (props) => app.script("window.geogebraTest.mount(arguments[0])", props);
+  const readyCount = () => app.script("return window.geogebraTest.report.ready");
 
   async function openPage(host) {
     await app.driver.get(testPage);
-    await waitFor(() => page("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
-    await page(host ? "localStorage.setItem('geogebra-applet-host', arguments[0])" : "localStorage.removeItem('geogebra-applet-host')", host);
+    await waitFor(() => app.script("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
+    await app.script(host ? "localStorage.setItem('geogebra-applet-host', arguments[0])" : "localStorage.removeItem('geogebra-applet-host')", host);
     await app.driver.navigate().refresh();
-    await waitFor(() => page("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
+    await waitFor(() => app.script("return !!window.geogebraTest"), { timeout: 30000, message: "the GeoGebra test page" });
   }
 
   before(async () => {
@@ -36,11 +35,11 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
   test("without a network the script cannot load and the canvas says so", async () => {
     await openPage(null);
     await mount({ commands: ["A=(0,0)"], styleOps: [] });
-    await waitFor(async () => (await page("return document.querySelector('[role=alert]')?.textContent")) === "GeoGebra 脚本加载失败，请检查网络连接", {
+    await waitFor(async () => (await app.script("return document.querySelector('[role=alert]')?.textContent")) === "GeoGebra 脚本加载失败，请检查网络连接", {
       timeout: 40000,
       message: "the script failure text",
     });
-    assert.equal(await page("return document.querySelectorAll('iframe').length"), 0);
+    assert.equal(await app.script("return document.querySelectorAll('iframe').length"), 0);
   });
 
   test("the applet runs in a sandboxed frame and replays only what was added", async () => {
@@ -48,7 +47,7 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
     const commands = ["A=(0,0)", "B=(1,1)"];
     await mount({ commands, styleOps: [] });
     await waitFor(async () => (await readyCount()) === 1, { timeout: 20000, message: "the stand-in applet" });
-    assert.deepEqual(await page("const f = document.querySelector('iframe'); return [f.getAttribute('sandbox'), !!f.srcdoc]"), ["allow-scripts", true]);
+    assert.deepEqual(await app.script("const f = document.querySelector('iframe'); return [f.getAttribute('sandbox'), !!f.srcdoc]"), ["allow-scripts", true]);
     assert.deepEqual(await evaluated(), commands);
     assert.deepEqual((await calls())[0], ["inject", "applet", "graphing"]);
     await screenshot(app.driver, "geogebra-stand-in");
@@ -71,14 +70,14 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
     await mount({ commands: ["A=(0,0)", "C=(2,2)"], styleOps: [], appType: "3d" });
     await waitFor(async () => (await readyCount()) === 2, { message: "the 3d applet" });
     assert.deepEqual((await calls())[0], ["inject", "applet", "3d"]);
-    assert.equal(await page("return document.querySelectorAll('iframe').length"), 1);
+    assert.equal(await app.script("return document.querySelectorAll('iframe').length"), 1);
   });
 
   test("a frame of another origin inside the page cannot reach the bridge", async () => {
     const frame = await app.driver.findElement(By.css("iframe"));
     await app.driver.switchTo().frame(frame);
     try {
-      const inside = await page(`
+      const inside = await app.script(`
         let parentReached = false;
         try { parentReached = !!window.parent.document; } catch { parentReached = false; }
         return { origin: window.origin, bridge: typeof window.webkit?.messageHandlers?.bridge, parentReached };
@@ -88,6 +87,6 @@ describe("the GeoGebra canvas in the real web view", { timeout: 120000 }, () => 
       await app.driver.switchTo().defaultContent();
     }
     // The page itself still has its bridge.
-    assert.equal(await page("return typeof window.webkit?.messageHandlers?.bridge?.postMessage"), "function");
+    assert.equal(await app.script("return typeof window.webkit?.messageHandlers?.bridge?.postMessage"), "function");
   });
 });

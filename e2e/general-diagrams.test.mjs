@@ -19,12 +19,11 @@ describe("general diagram kinds in the real web view", { timeout: 120000 }, () =
   });
   after(() => app?.stop());
 
-  const page = (script, ...args) => app.driver.executeScript(script, ...args);
 
   /** Mounts a diagram and answers the RGB of each probe, in CSS pixels, once the canvas has painted. */
   async function probe(diagram, points) {
     // Every mount makes a new canvas: mark the old one so that it is never probed.
-    await page("document.querySelector('canvas')?.setAttribute('data-stale', ''); window.diagramCanvasTest.mount(arguments[0])", {
+    await app.script("document.querySelector('canvas')?.setAttribute('data-stale', ''); window.diagramCanvasTest.mount(arguments[0])", {
       dpr: 1,
       width: 600,
       height: 400,
@@ -33,7 +32,7 @@ describe("general diagram kinds in the real web view", { timeout: 120000 }, () =
     let colours;
     await waitFor(
       async () => {
-        colours = await page(
+        colours = await app.script(
           `const canvas = document.querySelector('canvas:not([data-stale])');
            if (!canvas) return [[0, 0, 0], [0, 0, 0]];
            const scale = canvas.width / canvas.getBoundingClientRect().width;
