@@ -1,11 +1,11 @@
 #include "plugins/shell/shell_plugin.h"
 
 #include <filesystem>
-#include <memory>
 
 #include <glib.h>
 
 #include "bridge/args.h"
+#include "glib/glib_ptr.h"
 #include "plugins/installer/installer_check.h"
 #include "plugins/shell/open_rule.h"
 
@@ -23,7 +23,7 @@ std::string uri_for(const std::string& value)
 {
     if (!value.starts_with("/"))
         return value;
-    std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(value.c_str(), nullptr, nullptr), g_free);
+    glib::GCharPtr uri(g_filename_to_uri(value.c_str(), nullptr, nullptr));
     if (!uri)
         throw CommandError("plugin:shell|open: cannot make a file URI of " + value);
     return uri.get();
