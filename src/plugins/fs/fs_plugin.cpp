@@ -54,9 +54,8 @@ public:
             throw bridge::CommandError(request.cmd + ": the path header is not a valid encoded path");
         fs::path real = admitted(request, *decoded);
         Json options = Json::object();
-        if (request.headers.contains("options")) {
-            const Json& text = request.headers["options"];
-            options = text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : Json();
+        if (const Json* text = bridge::find_arg(request.headers, "options")) {
+            options = text->is_string() ? Json::parse(text->get<std::string>(), nullptr, false) : Json();
             if (options.is_null())
                 options = Json::object();
             if (!options.is_object())
@@ -72,8 +71,8 @@ public:
             // A downloaded installer is written only when its detached
             // signature verifies over exactly these bytes; otherwise nothing
             // is written, and an older file of that name is removed.
-            const Json& signature = request.headers.contains("signature") ? request.headers["signature"] : Json();
-            if (!signature.is_string() || !installer::signature_verifies(request.body, signature.get<std::string>())) {
+            const std::string* signature = bridge::find_text(request.headers, "signature");
+            if (!signature || !installer::signature_verifies(request.body, *signature)) {
                 std::error_code ignored;
                 fs::remove(real, ignored);
                 throw bridge::CommandError(request.cmd + ": the installer's signature does not verify; nothing was written");

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "bridge/args.h"
+
 namespace quenlow::plugins {
 
 namespace {
@@ -15,10 +17,10 @@ using IdCommand = void (HttpClient::*)(std::uint64_t, Reply);
 
 std::optional<std::uint64_t> read_id(const Request& request)
 {
-    auto it = request.args.find("rid");
-    if (it == request.args.end() || !it->is_number_unsigned())
+    const bridge::Json* id = bridge::find_arg(request.args, "rid");
+    if (!id || !id->is_number_unsigned())
         return std::nullopt;
-    return it->get<std::uint64_t>();
+    return id->get<std::uint64_t>();
 }
 
 bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command, std::string name)

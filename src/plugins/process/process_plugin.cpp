@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "bridge/command_error.h"
+#include "bridge/args.h"
 
 namespace quenlow::plugins {
 
@@ -15,10 +15,12 @@ using bridge::Request;
 
 int exit_code(const Request& request)
 {
-    const Json& code = request.args.value("code", Json(0));
-    if (!code.is_number_integer() || code.get<long long>() < INT_MIN || code.get<long long>() > INT_MAX)
+    const Json* code = bridge::find_arg(request.args, "code");
+    if (!code)
+        return 0;
+    if (!code->is_number_integer() || code->get<long long>() < INT_MIN || code->get<long long>() > INT_MAX)
         throw bridge::CommandError(request.cmd + ": code must be a whole number");
-    return code.get<int>();
+    return code->get<int>();
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
             }
         }
         // Naming the program to open with would run any program the page names.
-        if (request.args.contains("with") && !request.args["with"].is_null())
+        if (const bridge::Json* with = bridge::find_arg(request.args, "with"); with && !with->is_null())
             throw CommandError(request.cmd + ": opening with a chosen program is not supported");
         if (auto opened = desktop.open_uri(uri_for(value)); !opened)
             throw CommandError(request.cmd + ": " + opened.error());

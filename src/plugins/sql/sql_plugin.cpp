@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/args.h"
 #include "bridge/worker_pool.h"
 #include "plugins/sql/connection.h"
 #include "plugins/sql/database_url.h"
@@ -102,12 +103,10 @@ namespace {
 // The text argument `name`, or null after answering the request's error.
 const std::string* text_argument(const Request& request, const char* name, const Reply& reply)
 {
-    auto found = request.args.find(name);
-    if (found == request.args.end() || !found->is_string()) {
+    const std::string* text = bridge::find_text(request.args, name);
+    if (!text)
         reply(Outcome::failure(request.cmd + ": missing text argument \"" + name + "\""));
-        return nullptr;
-    }
-    return &found->get_ref<const std::string&>();
+    return text;
 }
 
 Database* SqlState::find(const std::string& url)
@@ -164,7 +163,8 @@ void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
         reply(Outcome::failure(not_loaded(*url)));
         return;
     }
-    Json values = request.args.value("values", Json::array());
+    const Json* given = bridge::find_arg(request.args, "values");
+    Json values = given ? *given : Json::array();
     database->run(std::move(reply), [url = *url, query = *query, values = std::move(values),
                                       returns_rows](Database& db) {
         if (!db.connection)
@@ -191,7 +191,7 @@ void SqlState::close(const Request& request, Reply reply)
         db.connection.reset();
         return Outcome::success();
     };
-    if (request.args.contains("db") && !request.args["db"].is_null()) {
+    if (const Json* db = bridge::find_arg(request.args, "db"); db && !db->is_null()) {
         const std::string* url = text_argument(request, "db", reply);
         if (!url)
             return;

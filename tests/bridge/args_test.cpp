@@ -1,0 +1,239 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge/args.h"
+
+namespace {
+
+using quenlow::bridge::CommandError;
+using quenlow::bridge::Json;
+using quenlow::bridge::Request;
+namespace bridge = quenlow::bridge;
+
+Request request_for(const char* cmd)
+{
+    Request request;
+    request.cmd = cmd;
+    return request;
+}
+
+// The text a reader failed with, or nothing when it did not throw.
+template <typename Read>
+std::optional<std::string> failure_of(Read read)
+{
+    try {
+        read();
+    } catch (const CommandError& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+TEST(Args, find_arg_tells_a_null_argument_from_a_missing_one)
+{
+    struct Case {
+        const char* name;
+        Json args;
+        std::optional<Json> found;
+    };
+    const std::vector<Case> cases = {
+        {"given", {{"label", "main"}}, Json("main")},
+        {"given as null", {{"label", nullptr}}, Json(nullptr)},
+        {"left out", Json::object(), std::nullopt},
+        {"arguments that are not an object", Json::array({"label"}), std::nullopt},
+        {"arguments that are text", Json("label"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json* found = bridge::find_arg(c.args, "label");
+        ASSERT_EQ(found != nullptr, c.found.has_value());
+        if (found) {
+            EXPECT_EQ(*found, *c.found);
+        }
+    }
+}
+
+TEST(Args, arg_or_null_reads_a_member_in_place)
+{
+    Json args = {{"clientConfig", {{"url", "https://example.org/"}}}};
+    EXPECT_EQ(&bridge::arg_or_null(args, "clientConfig"), &args["clientConfig"]);
+    EXPECT_TRUE(bridge::arg_or_null(args, "data").is_null());
+    EXPECT_TRUE(bridge::arg_or_null(Json::array(), "data").is_null());
+}
+
+TEST(Args, find_text_and_text_or_empty_take_only_text)
+{
+    struct Case {
+        const char* name;
+        Json args;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"text", {{"ext", ".md"}}, ".md"},
+        {"empty text", {{"ext", ""}}, ""},
+        {"a number", {{"ext", 3}}, std::nullopt},
+        {"a list of text", {{"ext", Json::array({".md"})}}, std::nullopt},
+        {"null", {{"ext", nullptr}}, std::nullopt},
+        {"left out", Json::object(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string* text = bridge::find_text(c.args, "ext");
+        ASSERT_EQ(text != nullptr, c.text.has_value());
+        if (text) {
+            EXPECT_EQ(*text, *c.text);
+        }
+        EXPECT_EQ(bridge::text_or_empty(c.args, "ext"), c.text.value_or(""));
+    }
+}
+
+TEST(Args, text_arg_refuses_anything_but_text_naming_the_command)
+{
+    Request request = request_for("plugin:path|normalize");
+    struct Case {
+        const char* name;
+        Json args;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"text", {{"path", "/tmp/a"}}, "/tmp/a"},
+        {"a number", {{"path", 7}}, std::nullopt},
+        {"null", {{"path", nullptr}}, std::nullopt},
+        {"left out", Json::object(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        auto failure = failure_of([&] { value = bridge::text_arg(request, c.args, "path"); });
+        if (c.value) {
+            EXPECT_EQ(failure, std::nullopt);
+            EXPECT_EQ(value, *c.value);
+        } else {
+            EXPECT_EQ(failure, "plugin:path|normalize: missing text argument path");
+        }
+    }
+}
+
+TEST(Args, optional_text_arg_falls_back_only_when_the_argument_is_absent_or_null)
+{
+    Request request = request_for("plugin:dialog|message");
+    struct Case {
+        const char* name;
+        Json args;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"text", {{"kind", "warning"}}, "warning"},
+        {"null", {{"kind", nullptr}}, "info"},
+        {"left out", Json::object(), "info"},
+        {"a flag", {{"kind", true}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        auto failure = failure_of([&] { value = bridge::optional_text_arg(request, c.args, "kind", "info"); });
+        if (c.value) {
+            EXPECT_EQ(failure, std::nullopt);
+            EXPECT_EQ(value, *c.value);
+        } else {
+            EXPECT_EQ(failure, "plugin:dialog|message: missing text argument kind");
+        }
+    }
+}
+
+TEST(Args, text_list_arg_takes_a_list_of_text_only)
+{
+    Request request = request_for("plugin:path|join");
+    struct Case {
+        const char* name;
+        Json args;
+        std::vector<std::string> value;
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases = {
+        {"a list of text", {{"paths", {"a", "b"}}}, {"a", "b"}, std::nullopt},
+        {"an empty list", {{"paths", Json::array()}}, {}, std::nullopt},
+        {"a list with a number", {{"paths", Json::array({"a", 2})}}, {},
+         "plugin:path|join: every entry of paths must be text"},
+        {"text", {{"paths", "a"}}, {}, "plugin:path|join: missing list argument paths"},
+        {"left out", Json::object(), {}, "plugin:path|join: missing list argument paths"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> value;
+        EXPECT_EQ(failure_of([&] { value = bridge::text_list_arg(request, c.args, "paths"); }), c.failure);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(Args, flag_arg_is_false_unless_given_as_true)
+{
+    Request request = request_for("plugin:fs|mkdir");
+    struct Case {
+        const char* name;
+        Json args;
+        bool value;
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases = {
+        {"true", {{"recursive", true}}, true, std::nullopt},
+        {"false", {{"recursive", false}}, false, std::nullopt},
+        {"null", {{"recursive", nullptr}}, false, std::nullopt},
+        {"left out", Json::object(), false, std::nullopt},
+        {"text", {{"recursive", "yes"}}, false, "plugin:fs|mkdir: argument recursive must be true or false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool value = false;
+        EXPECT_EQ(failure_of([&] { value = bridge::flag_arg(request, c.args, "recursive"); }), c.failure);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(Args, object_arg_is_empty_when_absent_and_refuses_other_values)
+{
+    Request request = request_for("plugin:fs|stat");
+    struct Case {
+        const char* name;
+        Json args;
+        Json value;
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases = {
+        {"an object", {{"options", {{"recursive", true}}}}, {{"recursive", true}}, std::nullopt},
+        {"null", {{"options", nullptr}}, Json::object(), std::nullopt},
+        {"left out", Json::object(), Json::object(), std::nullopt},
+        {"a list", {{"options", Json::array()}}, nullptr, "plugin:fs|stat: argument options must be an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json value;
+        EXPECT_EQ(failure_of([&] { value = bridge::object_arg(request, c.args, "options"); }), c.failure);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(Args, reject_unknown_options_names_the_first_option_it_cannot_honour)
+{
+    Request request = request_for("plugin:fs|remove");
+    struct Case {
+        const char* name;
+        Json options;
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases = {
+        {"a known option", {{"recursive", true}}, std::nullopt},
+        {"an unknown option left null", {{"baseDir", nullptr}}, std::nullopt},
+        {"no option", Json::object(), std::nullopt},
+        {"an unknown option", {{"recursive", true}, {"baseDir", 1}}, "plugin:fs|remove: option baseDir is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure_of([&] { bridge::reject_unknown_options(request, c.options, {"recursive"}); }), c.failure);
+    }
+}
+
+}  // namespace
