@@ -4,15 +4,6 @@
 
 namespace quenlow::bridge {
 
-namespace {
-
-[[noreturn]] void fail(const Request& request, const std::string& what)
-{
-    throw CommandError(request.cmd + ": " + what);
-}
-
-}  // namespace
-
 const Json* find_arg(const Json& args, const char* name)
 {
     if (!args.is_object())

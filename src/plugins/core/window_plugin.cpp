@@ -18,8 +18,8 @@ void check_label(const Request& request)
 {
     const Json* label = bridge::find_arg(request.args, "label");
     if (label && *label != "main")
-        throw bridge::CommandError(request.cmd + ": window not found: " +
-                                   (label->is_string() ? label->get<std::string>() : label->dump()));
+        bridge::fail(request,
+                     "window not found: " + (label->is_string() ? label->get<std::string>() : label->dump()));
 }
 
 bridge::Handler getter(WindowControl& window, std::function<Json(const WindowState&)> read)

@@ -9,7 +9,6 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::CommandError;
 using bridge::FileDialogOptions;
 using bridge::Json;
 using bridge::Outcome;
@@ -21,7 +20,7 @@ std::string message_kind(const Request& request)
     std::string kind = bridge::optional_text_arg(request, request.args, "kind", "info");
     constexpr std::array<std::string_view, 3> kinds = {"info", "warning", "error"};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        throw CommandError(request.cmd + ": unknown message kind " + kind);
+        bridge::fail(request, "unknown message kind " + kind);
     return kind;
 }
 
@@ -40,15 +39,15 @@ FileDialogOptions dialog_options(const Request& request, bool save)
     if (!filters)
         return dialog;
     if (!filters->is_array())
-        throw CommandError(request.cmd + ": filters must be a list");
+        bridge::fail(request, "filters must be a list");
     for (const auto& filter : *filters) {
         if (!filter.is_object() || !filter.value("name", Json()).is_string() ||
             !filter.value("extensions", Json()).is_array())
-            throw CommandError(request.cmd + ": every filter needs a name and a list of extensions");
+            bridge::fail(request, "every filter needs a name and a list of extensions");
         std::vector<std::string> extensions;
         for (const auto& extension : filter["extensions"]) {
             if (!extension.is_string())
-                throw CommandError(request.cmd + ": extensions must be text");
+                bridge::fail(request, "extensions must be text");
             extensions.push_back(extension.get<std::string>());
         }
         dialog.filters.emplace_back(filter["name"].get<std::string>(), std::move(extensions));
@@ -70,11 +69,10 @@ bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
 {
     return [&desktop, save](const Request& request, const Reply& reply) {
         FileDialogOptions options = dialog_options(request, save);
-        desktop.choose_files(options, [options, reply, cmd = request.cmd](const bridge::FileChoice& choice) {
-            if (!choice)
-                reply(Outcome::failure(cmd + ": " + choice.error()));
-            else
-                reply(Outcome::success(chosen(options, *choice)));
+        desktop.choose_files(options, [options, reply, request](const bridge::FileChoice& choice) {
+            bridge::answer_errors(reply, request.cmd + ": ", [&] {
+                reply(Outcome::success(chosen(options, bridge::checked(request, choice))));
+            });
         });
     };
 }

@@ -8,7 +8,6 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 using http::HttpClient;
@@ -27,10 +26,8 @@ bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command
 {
     return [client = std::move(client), command, name = std::move(name)](const Request& request, Reply reply) {
         auto id = read_id(request);
-        if (!id) {
-            reply(Outcome::failure(name + ": rid must be a request id"));
-            return;
-        }
+        if (!id)
+            throw bridge::CommandError(name + ": rid must be a request id");
         ((*client).*command)(*id, std::move(reply));
     };
 }
@@ -49,12 +46,7 @@ bridge::Plugin make_http_plugin(const std::shared_ptr<HttpClient>& client)
 {
     using bridge::Thread;
     auto fetch = [client](Request request, const Reply& reply) {
-        auto parsed = http::parse_fetch_spec(request);
-        if (!parsed) {
-            reply(Outcome::failure(parsed.error()));
-            return;
-        }
-        client->fetch(std::move(parsed).value(), reply);
+        client->fetch(bridge::checked(http::parse_fetch_spec(request)), reply);
     };
     return {"http",
             {

@@ -9,7 +9,6 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::CommandError;
 using bridge::Json;
 using bridge::Outcome;
 using bridge::Reply;
@@ -19,20 +18,17 @@ std::string base_folder(const Request& request, const config::Folders& folders)
 {
     const Json* directory = bridge::find_arg(request.args, "directory");
     if (!directory || !directory->is_number_integer())
-        throw CommandError(request.cmd + ": missing number argument directory");
+        bridge::fail(request, "missing number argument directory");
     switch (static_cast<BaseDirectory>(directory->get<int>())) {
     case BaseDirectory::document:
         return folders.documents.string();
     case BaseDirectory::temp: {
-        auto temp = folders.temp.get();
-        if (!temp)
-            throw CommandError(request.cmd + ": " + temp.error());
-        return temp->string();
+        return bridge::checked(request, folders.temp.get()).string();
     }
     case BaseDirectory::app_data:
         return folders.app_data.string();
     }
-    throw CommandError(request.cmd + ": unknown base directory " + directory->dump());
+    bridge::fail(request, "unknown base directory " + directory->dump());
 }
 
 // Path commands are pure text work: they answer right away on the main thread.

@@ -19,7 +19,7 @@ int exit_code(const Request& request)
     if (!code)
         return 0;
     if (!code->is_number_integer() || code->get<long long>() < INT_MIN || code->get<long long>() > INT_MAX)
-        throw bridge::CommandError(request.cmd + ": code must be a whole number");
+        bridge::fail(request, "code must be a whole number");
     return code->get<int>();
 }
 
@@ -39,8 +39,7 @@ bridge::Plugin make_process_plugin(const PluginEnv& env)
                  }},
                 {"restart", Thread::main,
                  [&desktop](const Request& request, const Reply& reply) {
-                     if (auto restarted = desktop.restart(); !restarted)
-                         throw bridge::CommandError(request.cmd + ": " + restarted.error());
+                     bridge::check(request, desktop.restart());
                      reply(Outcome::success());
                  }},
             }};

@@ -1,7 +1,6 @@
 #include "plugins/sql/sql_plugin.h"
 
 #include <atomic>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,11 +34,7 @@ struct Database {
     void run(Reply reply, std::function<Outcome(Database&)> job)
     {
         worker.post([this, reply = std::move(reply), job = std::move(job)] {
-            try {
-                reply(job(*this));
-            } catch (const std::exception& error) {
-                reply(Outcome::failure(std::string("sql command failed: ") + error.what()));
-            }
+            bridge::answer_errors(reply, "sql command failed: ", [&] { reply(job(*this)); });
         });
     }
 };
@@ -100,13 +95,13 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
 
 namespace {
 
-// The text argument `name`, or null after answering the request's error.
-const std::string* text_argument(const Request& request, const char* name, const Reply& reply)
+// The text argument `name`; the error names it in quotes.
+const std::string& text_argument(const Request& request, const char* name)
 {
     const std::string* text = bridge::find_text(request.args, name);
     if (!text)
-        reply(Outcome::failure(request.cmd + ": missing text argument \"" + name + "\""));
-    return text;
+        bridge::fail(request, std::string("missing text argument \"") + name + "\"");
+    return *text;
 }
 
 Database* SqlState::find(const std::string& url)
@@ -118,18 +113,11 @@ Database* SqlState::find(const std::string& url)
 
 void SqlState::load(const Request& request, Reply reply)
 {
-    const std::string* url = text_argument(request, "db", reply);
-    if (!url)
-        return;
-    auto path = sql::database_file(*url, m_base);
-    if (!path) {
-        reply(Outcome::failure("invalid database url (expected \"sqlite:\" and a path): " + *url));
-        return;
-    }
-    if (auto inside = sql::require_inside(m_base, path->string(), "a database file"); !inside) {
-        reply(Outcome::failure(inside.error()));
-        return;
-    }
+    const std::string& url = text_argument(request, "db");
+    auto path = sql::database_file(url, m_base);
+    if (!path)
+        throw bridge::CommandError("invalid database url (expected \"sqlite:\" and a path): " + url);
+    bridge::check(sql::require_inside(m_base, path->string(), "a database file"));
     Database* database = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -137,39 +125,29 @@ void SqlState::load(const Request& request, Reply reply)
         if (!slot)
             slot = std::make_unique<Database>();
         database = slot.get();
-        m_urls[*url] = database;
+        m_urls[url] = database;
     }
-    database->run(std::move(reply), [rules = m_rules, url = *url, path = *path](Database& db) {
-        if (!db.connection) {
-            auto opened = sql::Connection::open(path, rules);
-            if (!opened)
-                return Outcome::failure(opened.error());
-            db.connection = std::move(opened).value();
-        }
+    database->run(std::move(reply), [rules = m_rules, url, path = *path](Database& db) {
+        if (!db.connection)
+            db.connection = bridge::checked(sql::Connection::open(path, rules));
         return Outcome::success(url);
     });
 }
 
 void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
 {
-    const std::string* url = text_argument(request, "db", reply);
-    if (!url)
-        return;
-    const std::string* query = text_argument(request, "query", reply);
-    if (!query)
-        return;
-    Database* database = find(*url);
-    if (!database) {
-        reply(Outcome::failure(not_loaded(*url)));
-        return;
-    }
+    const std::string& url = text_argument(request, "db");
+    const std::string& query = text_argument(request, "query");
+    Database* database = find(url);
+    if (!database)
+        throw bridge::CommandError(not_loaded(url));
     const Json* given = bridge::find_arg(request.args, "values");
     Json values = given ? *given : Json::array();
-    database->run(std::move(reply), [url = *url, query = *query, values = std::move(values),
-                                      returns_rows](Database& db) {
+    database->run(std::move(reply), [url, query, values = std::move(values), returns_rows](Database& db) {
         if (!db.connection)
-            return Outcome::failure(not_loaded(url));
-        return returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
+            throw bridge::CommandError(not_loaded(url));
+        auto done = returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
+        return Outcome::success(bridge::checked(std::move(done)));
     });
 }
 
@@ -192,14 +170,10 @@ void SqlState::close(const Request& request, Reply reply)
         return Outcome::success();
     };
     if (const Json* db = bridge::find_arg(request.args, "db"); db && !db->is_null()) {
-        const std::string* url = text_argument(request, "db", reply);
-        if (!url)
-            return;
-        Database* database = find(*url);
-        if (!database) {
-            reply(Outcome::failure(not_loaded(*url)));
-            return;
-        }
+        const std::string& url = text_argument(request, "db");
+        Database* database = find(url);
+        if (!database)
+            throw bridge::CommandError(not_loaded(url));
         database->run(std::move(reply), close_job);
         return;
     }
