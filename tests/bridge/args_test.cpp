@@ -32,6 +32,28 @@ std::optional<std::string> failure_of(Read read)
     return std::nullopt;
 }
 
+// One reading of a reader: the arguments, what it reads from them and the
+// text it fails with, if it does. A failed reading leaves the value as it
+// was made.
+template <typename T>
+struct ReadCase {
+    const char* name;
+    Json args;
+    T value;
+    std::optional<std::string> failure;
+};
+
+template <typename T, typename Read>
+void expect_reads(const std::vector<ReadCase<T>>& cases, Read read)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        T value{};
+        EXPECT_EQ(failure_of([&] { value = read(c.args); }), c.failure);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST(Args, find_arg_tells_a_null_argument_from_a_missing_one)
 {
     struct Case {
@@ -93,127 +115,71 @@ TEST(Args, find_text_and_text_or_empty_take_only_text)
 TEST(Args, text_arg_refuses_anything_but_text_naming_the_command)
 {
     Request request = request_for("plugin:path|normalize");
-    struct Case {
-        const char* name;
-        Json args;
-        std::optional<std::string> value;
-    };
-    const std::vector<Case> cases = {
-        {"text", {{"path", "/tmp/a"}}, "/tmp/a"},
-        {"a number", {{"path", 7}}, std::nullopt},
-        {"null", {{"path", nullptr}}, std::nullopt},
-        {"left out", Json::object(), std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string value;
-        auto failure = failure_of([&] { value = bridge::text_arg(request, c.args, "path"); });
-        if (c.value) {
-            EXPECT_EQ(failure, std::nullopt);
-            EXPECT_EQ(value, *c.value);
-        } else {
-            EXPECT_EQ(failure, "plugin:path|normalize: missing text argument path");
-        }
-    }
+    const char* missing = "plugin:path|normalize: missing text argument path";
+    expect_reads<std::string>(
+        {
+            {"text", {{"path", "/tmp/a"}}, "/tmp/a", std::nullopt},
+            {"a number", {{"path", 7}}, "", missing},
+            {"null", {{"path", nullptr}}, "", missing},
+            {"left out", Json::object(), "", missing},
+        },
+        [&](const Json& args) { return bridge::text_arg(request, args, "path"); });
 }
 
 TEST(Args, optional_text_arg_falls_back_only_when_the_argument_is_absent_or_null)
 {
     Request request = request_for("plugin:dialog|message");
-    struct Case {
-        const char* name;
-        Json args;
-        std::optional<std::string> value;
-    };
-    const std::vector<Case> cases = {
-        {"text", {{"kind", "warning"}}, "warning"},
-        {"null", {{"kind", nullptr}}, "info"},
-        {"left out", Json::object(), "info"},
-        {"a flag", {{"kind", true}}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string value;
-        auto failure = failure_of([&] { value = bridge::optional_text_arg(request, c.args, "kind", "info"); });
-        if (c.value) {
-            EXPECT_EQ(failure, std::nullopt);
-            EXPECT_EQ(value, *c.value);
-        } else {
-            EXPECT_EQ(failure, "plugin:dialog|message: missing text argument kind");
-        }
-    }
+    expect_reads<std::string>(
+        {
+            {"text", {{"kind", "warning"}}, "warning", std::nullopt},
+            {"null", {{"kind", nullptr}}, "info", std::nullopt},
+            {"left out", Json::object(), "info", std::nullopt},
+            {"a flag", {{"kind", true}}, "", "plugin:dialog|message: missing text argument kind"},
+        },
+        [&](const Json& args) { return bridge::optional_text_arg(request, args, "kind", "info"); });
 }
 
 TEST(Args, text_list_arg_takes_a_list_of_text_only)
 {
     Request request = request_for("plugin:path|join");
-    struct Case {
-        const char* name;
-        Json args;
-        std::vector<std::string> value;
-        std::optional<std::string> failure;
-    };
-    const std::vector<Case> cases = {
-        {"a list of text", {{"paths", {"a", "b"}}}, {"a", "b"}, std::nullopt},
-        {"an empty list", {{"paths", Json::array()}}, {}, std::nullopt},
-        {"a list with a number", {{"paths", Json::array({"a", 2})}}, {},
-         "plugin:path|join: every entry of paths must be text"},
-        {"text", {{"paths", "a"}}, {}, "plugin:path|join: missing list argument paths"},
-        {"left out", Json::object(), {}, "plugin:path|join: missing list argument paths"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> value;
-        EXPECT_EQ(failure_of([&] { value = bridge::text_list_arg(request, c.args, "paths"); }), c.failure);
-        EXPECT_EQ(value, c.value);
-    }
+    const char* missing = "plugin:path|join: missing list argument paths";
+    expect_reads<std::vector<std::string>>(
+        {
+            {"a list of text", {{"paths", {"a", "b"}}}, {"a", "b"}, std::nullopt},
+            {"an empty list", {{"paths", Json::array()}}, {}, std::nullopt},
+            {"a list with a number", {{"paths", Json::array({"a", 2})}}, {},
+             "plugin:path|join: every entry of paths must be text"},
+            {"text", {{"paths", "a"}}, {}, missing},
+            {"left out", Json::object(), {}, missing},
+        },
+        [&](const Json& args) { return bridge::text_list_arg(request, args, "paths"); });
 }
 
 TEST(Args, flag_arg_is_false_unless_given_as_true)
 {
     Request request = request_for("plugin:fs|mkdir");
-    struct Case {
-        const char* name;
-        Json args;
-        bool value;
-        std::optional<std::string> failure;
-    };
-    const std::vector<Case> cases = {
-        {"true", {{"recursive", true}}, true, std::nullopt},
-        {"false", {{"recursive", false}}, false, std::nullopt},
-        {"null", {{"recursive", nullptr}}, false, std::nullopt},
-        {"left out", Json::object(), false, std::nullopt},
-        {"text", {{"recursive", "yes"}}, false, "plugin:fs|mkdir: argument recursive must be true or false"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool value = false;
-        EXPECT_EQ(failure_of([&] { value = bridge::flag_arg(request, c.args, "recursive"); }), c.failure);
-        EXPECT_EQ(value, c.value);
-    }
+    expect_reads<bool>(
+        {
+            {"true", {{"recursive", true}}, true, std::nullopt},
+            {"false", {{"recursive", false}}, false, std::nullopt},
+            {"null", {{"recursive", nullptr}}, false, std::nullopt},
+            {"left out", Json::object(), false, std::nullopt},
+            {"text", {{"recursive", "yes"}}, false, "plugin:fs|mkdir: argument recursive must be true or false"},
+        },
+        [&](const Json& args) { return bridge::flag_arg(request, args, "recursive"); });
 }
 
 TEST(Args, object_arg_is_empty_when_absent_and_refuses_other_values)
 {
     Request request = request_for("plugin:fs|stat");
-    struct Case {
-        const char* name;
-        Json args;
-        Json value;
-        std::optional<std::string> failure;
-    };
-    const std::vector<Case> cases = {
-        {"an object", {{"options", {{"recursive", true}}}}, {{"recursive", true}}, std::nullopt},
-        {"null", {{"options", nullptr}}, Json::object(), std::nullopt},
-        {"left out", Json::object(), Json::object(), std::nullopt},
-        {"a list", {{"options", Json::array()}}, nullptr, "plugin:fs|stat: argument options must be an object"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Json value;
-        EXPECT_EQ(failure_of([&] { value = bridge::object_arg(request, c.args, "options"); }), c.failure);
-        EXPECT_EQ(value, c.value);
-    }
+    expect_reads<Json>(
+        {
+            {"an object", {{"options", {{"recursive", true}}}}, {{"recursive", true}}, std::nullopt},
+            {"null", {{"options", nullptr}}, Json::object(), std::nullopt},
+            {"left out", Json::object(), Json::object(), std::nullopt},
+            {"a list", {{"options", Json::array()}}, nullptr, "plugin:fs|stat: argument options must be an object"},
+        },
+        [&](const Json& args) { return bridge::object_arg(request, args, "options"); });
 }
 
 TEST(Args, reject_unknown_options_names_the_first_option_it_cannot_honour)
