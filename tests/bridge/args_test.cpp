@@ -5,32 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "bridge/args.h"
+#include "bridge/command_failure.h"
 
 namespace {
 
-using quenlow::bridge::CommandError;
 using quenlow::bridge::Json;
 using quenlow::bridge::Request;
+using quenlow::testing::failure_of;
+using quenlow::testing::request_for;
 namespace bridge = quenlow::bridge;
-
-Request request_for(const char* cmd)
-{
-    Request request;
-    request.cmd = cmd;
-    return request;
-}
-
-// The text a reader failed with, or nothing when it did not throw.
-template <typename Read>
-std::optional<std::string> failure_of(Read read)
-{
-    try {
-        read();
-    } catch (const CommandError& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
-}
 
 // One reading of a reader: the arguments, what it reads from them and the
 // text it fails with, if it does. A failed reading leaves the value as it

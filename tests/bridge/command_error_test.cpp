@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_error.h"
+#include "bridge/command_failure.h"
 
 namespace {
 
@@ -15,25 +16,9 @@ using quenlow::bridge::Error;
 using quenlow::bridge::Outcome;
 using quenlow::bridge::Request;
 using quenlow::bridge::Result;
+using quenlow::testing::failure_of;
+using quenlow::testing::request_for;
 namespace bridge = quenlow::bridge;
-
-Request request_for(const char* cmd)
-{
-    Request request;
-    request.cmd = cmd;
-    return request;
-}
-
-// The text `work` failed with as a command, or nothing when it did not.
-std::optional<std::string> failure_of(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const CommandError& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
-}
 
 TEST(CommandError, a_failure_names_the_command_before_its_reason)
 {
