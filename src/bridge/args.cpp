@@ -39,6 +39,14 @@ std::string text_arg(const Request& request, const Json& args, const char* name)
     return *text;
 }
 
+const std::string& quoted_text_arg(const Request& request, const Json& args, const char* name)
+{
+    const std::string* text = find_text(args, name);
+    if (!text)
+        fail(request, std::string("missing text argument \"") + name + "\"");
+    return *text;
+}
+
 std::string optional_text_arg(const Request& request, const Json& args, const char* name, std::string fallback)
 {
     const Json* found = find_arg(args, name);

@@ -29,6 +29,11 @@ std::string text_or_empty(const Json& args, const char* name);
 // The text argument `name` of `args`; throws CommandError naming the command.
 std::string text_arg(const Request& request, const Json& args, const char* name);
 
+// The text argument `name` of `args` in place, for text that may be large (an
+// SQL query); throws CommandError naming the command, with the argument's
+// name in quotes.
+const std::string& quoted_text_arg(const Request& request, const Json& args, const char* name);
+
 // The text argument `name`, or `fallback` when it is absent or null; throws
 // CommandError when it is something else than text.
 std::string optional_text_arg(const Request& request, const Json& args, const char* name, std::string fallback);

@@ -109,6 +109,22 @@ TEST(Args, text_arg_refuses_anything_but_text_naming_the_command)
         [&](const Json& args) { return bridge::text_arg(request, args, "path"); });
 }
 
+TEST(Args, quoted_text_arg_reads_text_in_place_and_quotes_the_name_it_misses)
+{
+    Request request = request_for("plugin:sql|select");
+    Json given = {{"db", "sqlite:quenlow.db"}};
+    EXPECT_EQ(&bridge::quoted_text_arg(request, given, "db"), &given["db"].get_ref<const std::string&>());
+    const char* missing = "plugin:sql|select: missing text argument \"query\"";
+    expect_reads<std::string>(
+        {
+            {"text", {{"query", "SELECT 1"}}, "SELECT 1", std::nullopt},
+            {"a number", {{"query", 1}}, "", missing},
+            {"null", {{"query", nullptr}}, "", missing},
+            {"left out", Json::object(), "", missing},
+        },
+        [&](const Json& args) { return bridge::quoted_text_arg(request, args, "query"); });
+}
+
 TEST(Args, optional_text_arg_falls_back_only_when_the_argument_is_absent_or_null)
 {
     Request request = request_for("plugin:dialog|message");

@@ -95,15 +95,6 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
 
 namespace {
 
-// The text argument `name`; the error names it in quotes.
-const std::string& text_argument(const Request& request, const char* name)
-{
-    const std::string* text = bridge::find_text(request.args, name);
-    if (!text)
-        bridge::fail(request, std::string("missing text argument \"") + name + "\"");
-    return *text;
-}
-
 Database* SqlState::find(const std::string& url)
 {
     std::lock_guard lock(m_mutex);
@@ -113,7 +104,7 @@ Database* SqlState::find(const std::string& url)
 
 void SqlState::load(const Request& request, Reply reply)
 {
-    const std::string& url = text_argument(request, "db");
+    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
     auto path = sql::database_file(url, m_base);
     if (!path)
         throw bridge::CommandError("invalid database url (expected \"sqlite:\" and a path): " + url);
@@ -136,8 +127,8 @@ void SqlState::load(const Request& request, Reply reply)
 
 void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
 {
-    const std::string& url = text_argument(request, "db");
-    const std::string& query = text_argument(request, "query");
+    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+    const std::string& query = bridge::quoted_text_arg(request, request.args, "query");
     Database* database = find(url);
     if (!database)
         throw bridge::CommandError(not_loaded(url));
@@ -170,7 +161,7 @@ void SqlState::close(const Request& request, Reply reply)
         return Outcome::success();
     };
     if (const Json* db = bridge::find_arg(request.args, "db"); db && !db->is_null()) {
-        const std::string& url = text_argument(request, "db");
+        const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
         Database* database = find(url);
         if (!database)
             throw bridge::CommandError(not_loaded(url));
