@@ -1,30 +1,11 @@
 #include "bridge/router.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "bridge/command_error.h"
 #include "bridge/short_text.h"
 
 namespace quenlow::bridge {
-
-namespace {
-
-// A handler that throws must still answer, and no exception may cross back
-// into the GTK main loop or end a worker thread. A CommandError's text is the
-// answer as it stands; any other is put after `prefix`.
-void run_answering_errors(const Handler& handler, Request request, const Reply& reply, const std::string& prefix)
-{
-    try {
-        handler(std::move(request), reply);
-    } catch (const CommandError& error) {
-        reply(Outcome::failure(error.what()));
-    } catch (const std::exception& error) {
-        reply(Outcome::failure(prefix + error.what()));
-    }
-}
-
-}  // namespace
 
 Router::Router(Gate gate, WorkerPool& pool) : m_gate(std::move(gate)), m_pool(pool) {}
 
@@ -101,14 +82,14 @@ void Router::dispatch(Request request, Reply reply) const
         return;
     }
     if (command->thread != Thread::pool) {
-        run_answering_errors(command->handler, std::move(request), reply, "command failed: ");
+        answer_errors(reply, "command failed: ", [&] { command->handler(std::move(request), reply); });
         return;
     }
     // The job holds its own copy of the handler: the plugins may be stopped
     // while it waits.
     m_pool.post([handler = command->handler, request = std::move(request), reply = std::move(reply)]() mutable {
         std::string prefix = request.cmd + ": ";
-        run_answering_errors(handler, std::move(request), reply, prefix);
+        answer_errors(reply, prefix, [&] { handler(std::move(request), reply); });
     });
 }
 

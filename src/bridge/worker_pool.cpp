@@ -2,8 +2,6 @@
 
 #include "bridge/command_error.h"
 
-#include <exception>
-
 namespace quenlow::bridge {
 
 WorkerPool::WorkerPool(unsigned threads)
@@ -56,13 +54,7 @@ Handler on_worker(WorkerPool& pool, std::function<Outcome(const Request&)> body)
 {
     return [&pool, body = std::move(body)](Request request, Reply reply) {
         pool.post([body, request = std::move(request), reply = std::move(reply)] {
-            try {
-                reply(body(request));
-            } catch (const CommandError& error) {
-                reply(Outcome::failure(error.what()));
-            } catch (const std::exception& error) {
-                reply(Outcome::failure(request.cmd + ": " + error.what()));
-            }
+            answer_errors(reply, request.cmd + ": ", [&] { reply(body(request)); });
         });
     };
 }

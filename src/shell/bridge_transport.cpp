@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 #include "shell/jsc_convert.h"
 #include "shell/main_loop.h"
 #include "shell/page_scripts.h"
@@ -66,7 +66,7 @@ private:
             return;
         }
         if (ok) {
-            auto value = adopt(jsc_value_new_string(context, text.c_str()));
+            auto value = glib::adopt(jsc_value_new_string(context, text.c_str()));
             webkit_script_message_reply_return_value(reply, value.get());
         } else {
             webkit_script_message_reply_return_error_message(reply, text.c_str());

@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::shell {
 
@@ -22,7 +22,7 @@ GtkMessageType message_type(const std::string& kind)
 
 // One open file chooser; frees itself once it has answered.
 struct ChooserJob {
-    GObjectPtr<GtkFileChooserNative> chooser;
+    glib::GObjectPtr<GtkFileChooserNative> chooser;
     std::function<void(bridge::FileChoice)> done;
 };
 
@@ -72,7 +72,7 @@ bridge::Result<void> GtkDesktop::open_uri(const std::string& uri)
     GError* raw = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw))
         return {};
-    GErrorPtr owned(raw);
+    glib::GErrorPtr owned(raw);
     return bridge::Error{owned ? owned->message : "no application could open " + uri};
 }
 
@@ -82,7 +82,8 @@ void GtkDesktop::choose_files(const bridge::FileDialogOptions& options, std::fun
                                   : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                       : GTK_FILE_CHOOSER_ACTION_OPEN;
     auto job = std::make_unique<ChooserJob>();
-    job->chooser = adopt(gtk_file_chooser_native_new(options.title.c_str(), nullptr, action, nullptr, nullptr));
+    job->chooser =
+        glib::adopt(gtk_file_chooser_native_new(options.title.c_str(), nullptr, action, nullptr, nullptr));
     job->done = std::move(done);
     auto* chooser = GTK_FILE_CHOOSER(job->chooser.get());
     gtk_file_chooser_set_select_multiple(chooser, options.multiple && !options.save);

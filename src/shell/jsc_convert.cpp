@@ -3,7 +3,7 @@
 #include "bridge/base64.h"
 #include "bridge/json_bytes.h"
 #include "bridge/json_depth.h"
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::shell {
 
@@ -58,7 +58,7 @@ bridge::Json read_message(JSCValue* value)
     if (!value || !jsc_value_is_string(value))
         // Not braced: a braced value_t would make a one-element array.
         return bridge::Json(bridge::Json::value_t::discarded);  // NOLINT(modernize-return-braced-init-list)
-    GCharPtr text(jsc_value_to_string(value));
+    glib::GCharPtr text(jsc_value_to_string(value));
     return read_message_text(text ? text.get() : "");
 }
 

@@ -5,13 +5,13 @@ namespace quenlow::shell {
 
 namespace {
 
-GObjectPtr<GdkPixbuf> pixbuf_from(const config::Icon& icon)
+glib::GObjectPtr<GdkPixbuf> pixbuf_from(const config::Icon& icon)
 {
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
     GdkPixbuf* pixbuf =
         gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
     g_bytes_unref(bytes);
-    return adopt(pixbuf);
+    return glib::adopt(pixbuf);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void MainWindow::create(const config::WindowConfig& config, const std::optional<
     m_label = config.label;
     m_hook = std::move(hook);
     // A toplevel belongs to GTK; our reference keeps it valid until we destroy it.
-    m_window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    m_window = glib::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = gtk_window();
     gtk_window_set_title(window, config.title.c_str());
     gtk_window_set_default_size(window, config.width, config.height);
@@ -156,7 +156,7 @@ bridge::WindowState MainWindow::state()
     char* theme_name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
                  &theme_name, nullptr);
-    GCharPtr owned_theme(theme_name);
+    glib::GCharPtr owned_theme(theme_name);
     bool dark_theme = owned_theme && g_str_has_suffix(owned_theme.get(), "-dark");
     state.theme = prefer_dark || dark_theme ? "dark" : "light";
     return state;

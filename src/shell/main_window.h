@@ -7,8 +7,8 @@
 
 #include "bridge/window_control.h"
 #include "config/app_context.h"
+#include "glib/glib_ptr.h"
 #include "shell/application.h"
-#include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
 
@@ -74,7 +74,7 @@ private:
     void emit(WindowEventKind kind, bool* prevent_close = nullptr);
     GdkWindowState gdk_state() const;
 
-    GObjectPtr<GtkWidget> m_window;
+    glib::GObjectPtr<GtkWidget> m_window;
     std::string m_label;
     WindowEventHook m_hook;
     std::optional<Press> m_last_press;

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::shell {
 
@@ -14,8 +14,8 @@ std::string origin_of(const std::string& uri)
     std::string origin;
     const char* host = g_uri_get_host(parsed);
     if (host && *host) {
-        GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(parsed), -1));
-        GCharPtr lower_host(g_ascii_strdown(host, -1));
+        glib::GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(parsed), -1));
+        glib::GCharPtr lower_host(g_ascii_strdown(host, -1));
         origin = std::string(scheme.get()) + "://" + lower_host.get();
         if (int port = g_uri_get_port(parsed); port != -1)
             origin += ":" + std::to_string(port);

@@ -6,7 +6,7 @@
 
 #include "assets/asset_server.h"
 #include "config/origin.h"
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::shell {
 
@@ -28,10 +28,10 @@ void serve(WebKitURISchemeRequest* request, gpointer)
 
     gsize length = answer.body.size();
     GBytes* bytes = g_bytes_new(answer.body.data(), length);
-    auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+    auto stream = glib::adopt(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
 
-    auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    auto response = glib::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

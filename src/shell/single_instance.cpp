@@ -32,11 +32,11 @@ pid_t holder_of(int lock)
 bridge::Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& app_id)
 {
     auto instance = std::make_unique<SingleInstance>();
-    instance->m_application = adopt(g_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    instance->m_application = glib::adopt(g_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(instance->m_application.get(), "activate", G_CALLBACK(on_bus_activate), instance.get());
     GError* raw = nullptr;
     if (!g_application_register(instance->m_application.get(), nullptr, &raw)) {
-        GErrorPtr error(raw);
+        glib::GErrorPtr error(raw);
         return bridge::Error{"cannot claim the application's instance: " +
                              std::string(error ? error->message : "unknown error")};
     }

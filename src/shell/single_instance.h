@@ -7,7 +7,7 @@
 #include <gio/gio.h>
 
 #include "bridge/result.h"
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::shell {
 
@@ -34,7 +34,7 @@ private:
     bridge::Result<bool> claim_lock(const std::string& app_id);
 
     std::function<void()> m_on_activate;
-    GObjectPtr<GApplication> m_application;
+    glib::GObjectPtr<GApplication> m_application;
     int m_lock = -1;
     unsigned m_signal_source = 0;
 };

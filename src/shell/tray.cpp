@@ -16,12 +16,12 @@ bridge::Result<void> write_icon(const config::Icon& icon, const std::filesystem:
         icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
         return bridge::Error{"the tray icon is not a complete RGBA image"};
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    auto pixbuf = adopt(
+    auto pixbuf = glib::adopt(
         gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     g_bytes_unref(bytes);
     GError* raw = nullptr;
     if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &raw, nullptr)) {
-        GErrorPtr error(raw);
+        glib::GErrorPtr error(raw);
         return bridge::Error{"cannot write the tray icon: " + std::string(error ? error->message : path.string())};
     }
     return {};
@@ -89,7 +89,7 @@ bridge::Result<std::unique_ptr<Tray>> Tray::create(const config::Icon& icon, con
 
     auto tray = std::make_unique<Tray>();
     tray->m_on_menu_event = std::move(on_menu_event);
-    tray->m_menu = adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+    tray->m_menu = glib::adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
     for (const auto& item : menu.items) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
         if (!widget)
@@ -106,11 +106,11 @@ bridge::Result<std::unique_ptr<Tray>> Tray::create(const config::Icon& icon, con
         app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!indicator)
         return bridge::Error{"cannot create the tray icon"};
-    tray->m_indicator = adopt(G_OBJECT(indicator));
+    tray->m_indicator = glib::adopt(G_OBJECT(indicator));
     app_indicator_set_menu(indicator, GTK_MENU(tray->m_menu.get()));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     // Without a session bus there is no watcher to ask.
-    tray->m_bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    tray->m_bus = glib::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     return tray;
 }
 

@@ -8,8 +8,8 @@
 #include <gtk/gtk.h>
 
 #include "config/app_context.h"
+#include "glib/glib_ptr.h"
 #include "shell/application.h"
-#include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
 
@@ -36,9 +36,9 @@ private:
     static void on_activate(GtkMenuItem* item, gpointer self);
 
     std::function<void(const MenuEvent&)> m_on_menu_event;
-    GObjectPtr<GtkWidget> m_menu;
-    GObjectPtr<GObject> m_indicator;
-    GObjectPtr<GDBusConnection> m_bus;
+    glib::GObjectPtr<GtkWidget> m_menu;
+    glib::GObjectPtr<GObject> m_indicator;
+    glib::GObjectPtr<GDBusConnection> m_bus;
 };
 
 }  // namespace quenlow::shell

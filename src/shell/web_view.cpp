@@ -21,9 +21,9 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
     // name in the user's home; ours live in the application's own folders.
     std::string data_dir = (folders.app_data / "webview").string();
     std::string cache_dir = (folders.app_cache / "webview").string();
-    m_data_manager = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+    m_data_manager = glib::adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                            "base-cache-directory", cache_dir.c_str(), nullptr));
-    m_context = adopt(webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
+    m_context = glib::adopt(webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
     register_app_scheme(m_context.get());
 
     // Automation is refused unless the program was started to be driven.
@@ -44,9 +44,9 @@ WebView::WebView(const config::Folders& folders, const bridge::Router& router, W
     webkit_web_context_set_web_extensions_initialization_user_data(m_context.get(),
                                                                    g_variant_new_string(m_options.app_origin.c_str()));
 
-    m_content_manager = adopt(webkit_user_content_manager_new());
+    m_content_manager = glib::adopt(webkit_user_content_manager_new());
     // The view is a floating widget; sinking it makes the reference ours.
-    m_view = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(
+    m_view = glib::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
                      m_content_manager.get(), "is-controlled-by-automation", m_options.automation, nullptr))));
     std::vector<std::string> patterns{documents_pattern_of(m_options.app_origin)};
@@ -115,7 +115,7 @@ void WebView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationR
 namespace {
 
 struct PendingCall {
-    GObjectPtr<GCancellable> cancellable;
+    glib::GObjectPtr<GCancellable> cancellable;
     PageCallDone done;
 };
 
@@ -123,7 +123,7 @@ struct PendingCall {
 
 void WebView::call_async_function(const std::string& body, PageCallDone done)
 {
-    auto call = std::make_unique<PendingCall>(PendingCall{retain(m_calls.get()), std::move(done)});
+    auto call = std::make_unique<PendingCall>(PendingCall{glib::retain(m_calls.get()), std::move(done)});
     // No world name: the function runs in the page's own world, beside its scripts.
     webkit_web_view_call_async_javascript_function(m_view.get(), body.c_str(), static_cast<gssize>(body.size()),
                                                    nullptr, nullptr, nullptr, m_calls.get(), on_function_done,
@@ -134,9 +134,9 @@ void WebView::on_function_done(GObject* source, GAsyncResult* result, gpointer d
 {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GError* raw_error = nullptr;
-    GObjectPtr<JSCValue> value =
-        adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
-    GErrorPtr error(raw_error);
+    glib::GObjectPtr<JSCValue> value = glib::adopt(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+    glib::GErrorPtr error(raw_error);
     if (g_cancellable_is_cancelled(call->cancellable.get()))
         return;
     if (error) {

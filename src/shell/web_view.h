@@ -12,8 +12,8 @@
 #include "bridge/router.h"
 #include "shell/application.h"
 #include "config/folders.h"
+#include "glib/glib_ptr.h"
 #include "shell/bridge_transport.h"
-#include "shell/gobject_ptr.h"
 
 namespace quenlow::shell {
 
@@ -70,13 +70,13 @@ private:
     std::function<void()> m_automation_closed;
     std::function<void()> m_failed_again;
     std::optional<std::chrono::steady_clock::time_point> m_last_recovery;
-    GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
-    GObjectPtr<WebKitWebContext> m_context;
-    GObjectPtr<WebKitUserContentManager> m_content_manager;
-    GObjectPtr<WebKitWebView> m_view;
+    glib::GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
+    glib::GObjectPtr<WebKitWebContext> m_context;
+    glib::GObjectPtr<WebKitUserContentManager> m_content_manager;
+    glib::GObjectPtr<WebKitWebView> m_view;
     std::unique_ptr<BridgeTransport> m_transport;
     // Cancelled when the view goes, so that no call reports into a dead host.
-    GObjectPtr<GCancellable> m_calls = adopt(g_cancellable_new());
+    glib::GObjectPtr<GCancellable> m_calls = glib::adopt(g_cancellable_new());
 };
 
 }  // namespace quenlow::shell

@@ -5,13 +5,13 @@
 
 #include <jsc/jsc.h>
 
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 #include "shell/jsc_convert.h"
 
 using quenlow::bridge::Json;
 using quenlow::bridge::Request;
 using quenlow::bridge::Outcome;
-using quenlow::shell::adopt;
+using quenlow::glib::adopt;
 using quenlow::shell::batch_answer_text;
 using quenlow::shell::read_message;
 using quenlow::shell::read_request;

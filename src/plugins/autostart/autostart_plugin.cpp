@@ -1,5 +1,6 @@
 #include "plugins/autostart/autostart_plugin.h"
 
+#include "bridge/command_error.h"
 #include "plugins/autostart/autostart_entry.h"
 #include "plugins/fs/fs_ops.h"
 
@@ -21,13 +22,10 @@ bridge::Plugin make_autostart_plugin(const PluginEnv& env)
     return {"autostart",
             {
                 {"enable", Thread::pool, bridge::answering([entry](const Request& request) {
-                     auto text = autostart_entry(fs::read_symlink("/proc/self/exe"));
-                     if (!text)
-                         return Outcome::failure(request.cmd + ": " + text.error());
+                     auto exe = fs::read_symlink("/proc/self/exe");
+                     std::string text = bridge::checked(request, autostart_entry(exe));
                      fs::create_directories(entry.parent_path());
-                     auto written = fs_ops::write_file_atomically(entry, {text->begin(), text->end()});
-                     if (!written)
-                         return Outcome::failure(request.cmd + ": " + written.error());
+                     bridge::check(request, fs_ops::write_file_atomically(entry, {text.begin(), text.end()}));
                      return Outcome::success();
                  })},
                 {"disable", Thread::pool, bridge::answering([entry](const Request&) {

@@ -1,6 +1,6 @@
 #include "plugins/core/window_plugin.h"
 
-#include "bridge/command_error.h"
+#include "bridge/args.h"
 
 namespace quenlow::plugins {
 
@@ -16,10 +16,10 @@ using bridge::WindowState;
 // Commands name their target window by label; there is only "main".
 void check_label(const Request& request)
 {
-    const Json& label = request.args.value("label", Json("main"));
-    if (label != "main")
-        throw bridge::CommandError(request.cmd + ": window not found: " +
-                                   (label.is_string() ? label.get<std::string>() : label.dump()));
+    const Json* label = bridge::find_arg(request.args, "label");
+    if (label && *label != "main")
+        bridge::fail(request,
+                     "window not found: " + (label->is_string() ? label->get<std::string>() : label->dump()));
 }
 
 bridge::Handler getter(WindowControl& window, std::function<Json(const WindowState&)> read)

@@ -9,26 +9,18 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::CommandError;
 using bridge::FileDialogOptions;
 using bridge::Json;
 using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 
-std::string optional_text(const Request& request, const Json& args, const char* name, std::string fallback)
-{
-    if (!args.contains(name) || args[name].is_null())
-        return fallback;
-    return bridge::text_arg(request, args, name);
-}
-
 std::string message_kind(const Request& request)
 {
-    std::string kind = optional_text(request, request.args, "kind", "info");
+    std::string kind = bridge::optional_text_arg(request, request.args, "kind", "info");
     constexpr std::array<std::string_view, 3> kinds = {"info", "warning", "error"};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        throw CommandError(request.cmd + ": unknown message kind " + kind);
+        bridge::fail(request, "unknown message kind " + kind);
     return kind;
 }
 
@@ -37,23 +29,25 @@ FileDialogOptions dialog_options(const Request& request, bool save)
     Json options = bridge::object_arg(request, request.args, "options");
     FileDialogOptions dialog;
     dialog.save = save;
-    dialog.title = optional_text(request, options, "title", "");
-    dialog.default_path = optional_text(request, options, "defaultPath", "");
+    dialog.title = bridge::optional_text_arg(request, options, "title", "");
+    dialog.default_path = bridge::optional_text_arg(request, options, "defaultPath", "");
     if (!save) {
         dialog.multiple = flag_arg(request, options, "multiple");
         dialog.directory = flag_arg(request, options, "directory");
     }
-    const Json& filters = options.value("filters", Json::array());
-    if (!filters.is_array())
-        throw CommandError(request.cmd + ": filters must be a list");
-    for (const auto& filter : filters) {
+    const Json* filters = bridge::find_arg(options, "filters");
+    if (!filters)
+        return dialog;
+    if (!filters->is_array())
+        bridge::fail(request, "filters must be a list");
+    for (const auto& filter : *filters) {
         if (!filter.is_object() || !filter.value("name", Json()).is_string() ||
             !filter.value("extensions", Json()).is_array())
-            throw CommandError(request.cmd + ": every filter needs a name and a list of extensions");
+            bridge::fail(request, "every filter needs a name and a list of extensions");
         std::vector<std::string> extensions;
         for (const auto& extension : filter["extensions"]) {
             if (!extension.is_string())
-                throw CommandError(request.cmd + ": extensions must be text");
+                bridge::fail(request, "extensions must be text");
             extensions.push_back(extension.get<std::string>());
         }
         dialog.filters.emplace_back(filter["name"].get<std::string>(), std::move(extensions));
@@ -75,11 +69,10 @@ bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
 {
     return [&desktop, save](const Request& request, const Reply& reply) {
         FileDialogOptions options = dialog_options(request, save);
-        desktop.choose_files(options, [options, reply, cmd = request.cmd](const bridge::FileChoice& choice) {
-            if (!choice)
-                reply(Outcome::failure(cmd + ": " + choice.error()));
-            else
-                reply(Outcome::success(chosen(options, *choice)));
+        desktop.choose_files(options, [options, reply, request](const bridge::FileChoice& choice) {
+            bridge::answer_errors(reply, request.cmd + ": ", [&] {
+                reply(Outcome::success(chosen(options, bridge::checked(request, choice))));
+            });
         });
     };
 }
@@ -92,7 +85,7 @@ bridge::Plugin make_dialog_plugin(const PluginEnv& env)
     // The box does not block: the reply goes out as soon as it is shown.
     auto message = [&desktop](const Request& request, const Reply& reply) {
         std::string text = bridge::text_arg(request, request.args, "message");
-        std::string title = optional_text(request, request.args, "title", config::k_product_name);
+        std::string title = bridge::optional_text_arg(request, request.args, "title", config::k_product_name);
         desktop.show_message(title, text, message_kind(request));
         reply(Outcome::success());
     };

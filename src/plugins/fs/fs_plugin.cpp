@@ -16,22 +16,6 @@ using bridge::Json;
 using bridge::Outcome;
 using bridge::Request;
 
-// A failed file operation answers its reason after the command's name.
-Outcome failed(const Request& request, const std::string& reason)
-{
-    return Outcome::failure(request.cmd + ": " + reason);
-}
-
-Outcome answer(const Request& request, const bridge::Result<void>& done)
-{
-    return done ? Outcome::success() : failed(request, done.error());
-}
-
-Outcome answer(const Request& request, bridge::Result<Json> done)
-{
-    return done ? Outcome::success(std::move(done).value()) : failed(request, done.error());
-}
-
 class FsCommands {
 public:
     explicit FsCommands(const config::Folders& folders) : m_folders(folders) {}
@@ -51,53 +35,50 @@ public:
     {
         auto decoded = bridge::percent_decode(bridge::text_arg(request, request.headers, "path"));
         if (!decoded)
-            throw bridge::CommandError(request.cmd + ": the path header is not a valid encoded path");
+            bridge::fail(request, "the path header is not a valid encoded path");
         fs::path real = admitted(request, *decoded);
         Json options = Json::object();
-        if (request.headers.contains("options")) {
-            const Json& text = request.headers["options"];
-            options = text.is_string() ? Json::parse(text.get<std::string>(), nullptr, false) : Json();
+        if (const Json* text = bridge::find_arg(request.headers, "options")) {
+            options = text->is_string() ? Json::parse(text->get<std::string>(), nullptr, false) : Json();
             if (options.is_null())
                 options = Json::object();
             if (!options.is_object())
-                throw bridge::CommandError(request.cmd + ": the options header is not a JSON object");
+                bridge::fail(request, "the options header is not a JSON object");
         }
         // Creating is what a plain write does anyway; appending or refusing an
         // existing file would need other routes than a whole replace.
         reject_unknown_options(request, options, {"create"});
         if (options.contains("create") && options["create"] != true)
-            throw bridge::CommandError(request.cmd + ": option create is not supported");
+            bridge::fail(request, "option create is not supported");
         bool installer = request.cmd == "plugin:fs|write_file" && is_installer_name(real.filename().string());
         if (installer) {
             // A downloaded installer is written only when its detached
             // signature verifies over exactly these bytes; otherwise nothing
             // is written, and an older file of that name is removed.
-            const Json& signature = request.headers.contains("signature") ? request.headers["signature"] : Json();
-            if (!signature.is_string() || !installer::signature_verifies(request.body, signature.get<std::string>())) {
+            const std::string* signature = bridge::find_text(request.headers, "signature");
+            if (!signature || !installer::signature_verifies(request.body, *signature)) {
                 std::error_code ignored;
                 fs::remove(real, ignored);
-                throw bridge::CommandError(request.cmd + ": the installer's signature does not verify; nothing was written");
+                bridge::fail(request, "the installer's signature does not verify; nothing was written");
             }
         }
-        auto written = fs_ops::write_file_atomically(real, request.body);
-        if (written && installer)
+        bridge::check(request, fs_ops::write_file_atomically(real, request.body));
+        if (installer)
             installer::remember_verified(real, request.body);
-        return answer(request, written);
+        return Outcome::success();
     }
 
     Outcome read_text_file(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        auto bytes = fs_ops::read_file(path);
-        if (!bytes)
-            return failed(request, bytes.error());
-        return Outcome::success(Json::binary(std::move(bytes).value()));
+        return Outcome::success(Json::binary(bridge::checked(request, fs_ops::read_file(path))));
     }
 
     Outcome mkdir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {"recursive"});
-        return answer(request, fs_ops::make_directory(path, flag_arg(request, options, "recursive")));
+        bridge::check(request, fs_ops::make_directory(path, flag_arg(request, options, "recursive")));
+        return Outcome::success();
     }
 
     Outcome exists(const Request& request) const
@@ -110,13 +91,13 @@ public:
     Outcome read_dir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return answer(request, fs_ops::list_directory(path));
+        return Outcome::success(bridge::checked(request, fs_ops::list_directory(path)));
     }
 
     Outcome stat(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return answer(request, fs_ops::file_info(path));
+        return Outcome::success(bridge::checked(request, fs_ops::file_info(path)));
     }
 
     // A link is removed itself, never its target; it must still not lead out
@@ -129,7 +110,8 @@ public:
         fs::path target = real;
         if (!name.empty() && name != "." && name != "..")
             target = admitted(request, given.parent_path().string()) / name;
-        return answer(request, fs_ops::remove_path(target, flag_arg(request, options, "recursive")));
+        bridge::check(request, fs_ops::remove_path(target, flag_arg(request, options, "recursive")));
+        return Outcome::success();
     }
 
     Outcome copy_file(const Request& request) const
@@ -137,7 +119,8 @@ public:
         fs::path from = admitted(request, bridge::text_arg(request, request.args, "fromPath"));
         fs::path to = admitted(request, bridge::text_arg(request, request.args, "toPath"));
         reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
-        return answer(request, fs_ops::copy_file_atomically(from, to));
+        bridge::check(request, fs_ops::copy_file_atomically(from, to));
+        return Outcome::success();
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bridge/args.h"
+
 namespace quenlow::plugins::http {
 
 namespace {
@@ -71,14 +73,6 @@ bridge::Result<void> read_body(const Json& data, bridge::Request& request, Fetch
     return {};
 }
 
-// Looks a member up without copying it (a request body can be large).
-const Json& member(const Json& object, const char* key)
-{
-    static const Json absent;
-    auto it = object.find(key);
-    return it == object.end() ? absent : *it;
-}
-
 }  // namespace
 
 bool same_header_name(std::string_view a, std::string_view b)
@@ -99,15 +93,15 @@ const std::string* find_header(const std::vector<HeaderPair>& headers, std::stri
 
 bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request)
 {
-    const Json& config = member(request.args, "clientConfig");
+    const Json& config = bridge::arg_or_null(request.args, "clientConfig");
     if (!config.is_object())
         return bridge::Error{"fetch: clientConfig is missing"};
     FetchSpec spec;
-    const Json& url = member(config, "url");
+    const Json& url = bridge::arg_or_null(config, "url");
     if (!url.is_string())
         return bridge::Error{"fetch: clientConfig.url must be text"};
     spec.url = url.get<std::string>();
-    const Json& method = member(config, "method");
+    const Json& method = bridge::arg_or_null(config, "method");
     if (method.is_string() && !method.get<std::string>().empty()) {
         spec.method = method.get<std::string>();
         std::transform(spec.method.begin(), spec.method.end(), spec.method.begin(),
@@ -117,9 +111,9 @@ bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request)
     }
     if (!is_token(spec.method))
         return bridge::Error{"fetch: invalid method: " + spec.method};
-    if (auto headers = read_headers(member(config, "headers"), spec); !headers)
+    if (auto headers = read_headers(bridge::arg_or_null(config, "headers"), spec); !headers)
         return bridge::Error{headers.error()};
-    if (auto body = read_body(member(config, "data"), request, spec); !body)
+    if (auto body = read_body(bridge::arg_or_null(config, "data"), request, spec); !body)
         return bridge::Error{body.error()};
     return spec;
 }

@@ -2,11 +2,12 @@
 
 #include <optional>
 
+#include "bridge/args.h"
+
 namespace quenlow::plugins {
 
 namespace {
 
-using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 using http::HttpClient;
@@ -15,20 +16,18 @@ using IdCommand = void (HttpClient::*)(std::uint64_t, Reply);
 
 std::optional<std::uint64_t> read_id(const Request& request)
 {
-    auto it = request.args.find("rid");
-    if (it == request.args.end() || !it->is_number_unsigned())
+    const bridge::Json* id = bridge::find_arg(request.args, "rid");
+    if (!id || !id->is_number_unsigned())
         return std::nullopt;
-    return it->get<std::uint64_t>();
+    return id->get<std::uint64_t>();
 }
 
 bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command, std::string name)
 {
     return [client = std::move(client), command, name = std::move(name)](const Request& request, Reply reply) {
         auto id = read_id(request);
-        if (!id) {
-            reply(Outcome::failure(name + ": rid must be a request id"));
-            return;
-        }
+        if (!id)
+            throw bridge::CommandError(name + ": rid must be a request id");
         ((*client).*command)(*id, std::move(reply));
     };
 }
@@ -47,12 +46,7 @@ bridge::Plugin make_http_plugin(const std::shared_ptr<HttpClient>& client)
 {
     using bridge::Thread;
     auto fetch = [client](Request request, const Reply& reply) {
-        auto parsed = http::parse_fetch_spec(request);
-        if (!parsed) {
-            reply(Outcome::failure(parsed.error()));
-            return;
-        }
-        client->fetch(std::move(parsed).value(), reply);
+        client->fetch(bridge::checked(http::parse_fetch_spec(request)), reply);
     };
     return {"http",
             {

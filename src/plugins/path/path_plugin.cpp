@@ -9,43 +9,26 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::CommandError;
 using bridge::Json;
 using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 
-std::vector<std::string> text_list(const Request& request, const char* name)
-{
-    if (!request.args.contains(name) || !request.args[name].is_array())
-        throw CommandError(request.cmd + ": missing list argument " + name);
-    std::vector<std::string> parts;
-    for (const auto& part : request.args[name]) {
-        if (!part.is_string())
-            throw CommandError(request.cmd + ": every entry of " + name + " must be text");
-        parts.push_back(part.get<std::string>());
-    }
-    return parts;
-}
-
 std::string base_folder(const Request& request, const config::Folders& folders)
 {
-    const Json& directory = request.args.value("directory", Json());
-    if (!directory.is_number_integer())
-        throw CommandError(request.cmd + ": missing number argument directory");
-    switch (static_cast<BaseDirectory>(directory.get<int>())) {
+    const Json* directory = bridge::find_arg(request.args, "directory");
+    if (!directory || !directory->is_number_integer())
+        bridge::fail(request, "missing number argument directory");
+    switch (static_cast<BaseDirectory>(directory->get<int>())) {
     case BaseDirectory::document:
         return folders.documents.string();
     case BaseDirectory::temp: {
-        auto temp = folders.temp.get();
-        if (!temp)
-            throw CommandError(request.cmd + ": " + temp.error());
-        return temp->string();
+        return bridge::checked(request, folders.temp.get()).string();
     }
     case BaseDirectory::app_data:
         return folders.app_data.string();
     }
-    throw CommandError(request.cmd + ": unknown base directory " + directory.dump());
+    bridge::fail(request, "unknown base directory " + directory->dump());
 }
 
 // Path commands are pure text work: they answer right away on the main thread.
@@ -66,21 +49,18 @@ bridge::Plugin make_path_plugin(const PluginEnv& env)
             {
                 {"resolve_directory", Thread::main, answer([&folders](const Request& r) -> Json {
                      std::string folder = base_folder(r, folders);
-                     const Json& rest = r.args.value("path", Json());
-                     if (rest.is_string() && !rest.get<std::string>().empty())
-                         return text::join({folder, rest.get<std::string>()});
-                     return folder;
+                     std::string rest = bridge::text_or_empty(r.args, "path");
+                     return rest.empty() ? folder : text::join({folder, rest});
                  })},
                 {"resolve", Thread::main, answer([](const Request& r) -> Json {
-                     return text::resolve(text_list(r, "paths"), std::filesystem::current_path().string());
+                     return text::resolve(bridge::text_list_arg(r, r.args, "paths"), std::filesystem::current_path().string());
                  })},
                 {"normalize", Thread::main, answer([path_of](const Request& r) -> Json { return text::normalize(path_of(r)); })},
-                {"join", Thread::main, answer([](const Request& r) -> Json { return text::join(text_list(r, "paths")); })},
+                {"join", Thread::main, answer([](const Request& r) -> Json { return text::join(bridge::text_list_arg(r, r.args, "paths")); })},
                 {"dirname", Thread::main, answer([path_of](const Request& r) -> Json { return text::dirname(path_of(r)); })},
                 {"extname", Thread::main, answer([path_of](const Request& r) -> Json { return text::extname(path_of(r)); })},
                 {"basename", Thread::main, answer([path_of](const Request& r) -> Json {
-                     const Json& ext = r.args.value("ext", Json());
-                     return text::basename(path_of(r), ext.is_string() ? ext.get<std::string>() : "");
+                     return text::basename(path_of(r), bridge::text_or_empty(r.args, "ext"));
                  })},
                 {"is_absolute", Thread::main, answer([path_of](const Request& r) -> Json { return text::is_absolute(path_of(r)); })},
             }};

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "bridge/command_error.h"
+#include "bridge/args.h"
 
 namespace quenlow::plugins {
 
@@ -15,10 +15,12 @@ using bridge::Request;
 
 int exit_code(const Request& request)
 {
-    const Json& code = request.args.value("code", Json(0));
-    if (!code.is_number_integer() || code.get<long long>() < INT_MIN || code.get<long long>() > INT_MAX)
-        throw bridge::CommandError(request.cmd + ": code must be a whole number");
-    return code.get<int>();
+    const Json* code = bridge::find_arg(request.args, "code");
+    if (!code)
+        return 0;
+    if (!code->is_number_integer() || code->get<long long>() < INT_MIN || code->get<long long>() > INT_MAX)
+        bridge::fail(request, "code must be a whole number");
+    return code->get<int>();
 }
 
 }  // namespace
@@ -37,8 +39,7 @@ bridge::Plugin make_process_plugin(const PluginEnv& env)
                  }},
                 {"restart", Thread::main,
                  [&desktop](const Request& request, const Reply& reply) {
-                     if (auto restarted = desktop.restart(); !restarted)
-                         throw bridge::CommandError(request.cmd + ": " + restarted.error());
+                     bridge::check(request, desktop.restart());
                      reply(Outcome::success());
                  }},
             }};

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "bridge/base64.h"
+#include "glib/glib_ptr.h"
 
 namespace quenlow::plugins::secret {
 
@@ -25,22 +26,8 @@ const SecretSchema k_schema = {
 constexpr const char* k_purpose = "master-key";
 constexpr const char* k_label = "Quenlow master key";
 
-struct Unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Unref>;
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct HashUnref {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
 struct ValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-struct ItemListFree {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };
 
 // Cancels `cancellable` when `limit` passes before the owner goes away.
@@ -103,16 +90,17 @@ bridge::Result<KeyringAnswer> keyring_master_key(std::chrono::milliseconds limit
 {
     if (!session_bus_configured())
         return unavailable("no session bus");
-    Ref<GCancellable> cancellable(g_cancellable_new());
+    glib::GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     Deadline deadline(cancellable.get(), limit);
     GError* raw_error = nullptr;
 
-    Ref<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable.get(), &raw_error));
-    std::unique_ptr<GError, ErrorFree> error(raw_error);
+    glib::GObjectPtr<SecretService> service(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable.get(), &raw_error));
+    glib::GErrorPtr error(raw_error);
     if (!service)
         return unavailable("no Secret Service: " + message_of(error.get()));
 
-    Ref<SecretCollection> collection(secret_collection_for_alias_sync(
+    glib::GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
         service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable.get(), &raw_error));
     error.reset(raw_error);
     if (!collection)
@@ -120,9 +108,9 @@ bridge::Result<KeyringAnswer> keyring_master_key(std::chrono::milliseconds limit
     if (secret_collection_get_locked(collection.get()))
         return unavailable("the default keyring is locked");
 
-    std::unique_ptr<GHashTable, HashUnref> attributes(g_hash_table_new(g_str_hash, g_str_equal));
+    glib::GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(attributes.get(), const_cast<char*>("purpose"), const_cast<char*>(k_purpose));
-    std::unique_ptr<GList, ItemListFree> items(secret_service_search_sync(
+    glib::GObjectListPtr items(secret_service_search_sync(
         service.get(), &k_schema, attributes.get(), SECRET_SEARCH_LOAD_SECRETS, cancellable.get(), &raw_error));
     error.reset(raw_error);
     if (error)

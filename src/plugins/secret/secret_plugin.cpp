@@ -21,16 +21,14 @@ bridge::Bytes data_arg(const Request& request)
 {
     auto bytes = bridge::base64_decode(bridge::text_arg(request, request.args, "data"));
     if (!bytes)
-        throw bridge::CommandError(request.cmd + ": data must be Base64");
+        bridge::fail(request, "data must be Base64");
     return std::move(*bytes);
 }
 
-// The protected or opened bytes as Base64, or the store's failure.
-Outcome encoded(const Request& request, const bridge::Result<bridge::Bytes>& bytes)
+// The protected or opened bytes as Base64; the store's failure fails the command.
+Outcome encoded(const Request& request, bridge::Result<bridge::Bytes> bytes)
 {
-    if (!bytes)
-        return Outcome::failure(request.cmd + ": " + bytes.error());
-    return Outcome::success(bridge::base64_encode(*bytes));
+    return Outcome::success(bridge::base64_encode(bridge::checked(request, std::move(bytes))));
 }
 
 }  // namespace

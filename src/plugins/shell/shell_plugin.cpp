@@ -1,11 +1,11 @@
 #include "plugins/shell/shell_plugin.h"
 
 #include <filesystem>
-#include <memory>
 
 #include <glib.h>
 
 #include "bridge/args.h"
+#include "glib/glib_ptr.h"
 #include "plugins/installer/installer_check.h"
 #include "plugins/shell/open_rule.h"
 
@@ -13,19 +13,18 @@ namespace quenlow::plugins {
 
 namespace {
 
-using bridge::CommandError;
 using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 
 // A file path is opened as its file URI; links as they are.
-std::string uri_for(const std::string& value)
+std::string uri_for(const Request& request, const std::string& value)
 {
     if (!value.starts_with("/"))
         return value;
-    std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(value.c_str(), nullptr, nullptr), g_free);
+    glib::GCharPtr uri(g_filename_to_uri(value.c_str(), nullptr, nullptr));
     if (!uri)
-        throw CommandError("plugin:shell|open: cannot make a file URI of " + value);
+        bridge::fail(request, "cannot make a file URI of " + value);
     return uri.get();
 }
 
@@ -43,8 +42,7 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
             auto made = folders.temp.get();
             temp = made ? *made : std::filesystem::path();
         }
-        if (auto admitted = require_open_rule(value, temp); !admitted)
-            throw CommandError(admitted.error());
+        bridge::check(require_open_rule(value, temp));
         // An installer is opened only while it holds exactly the bytes whose
         // signature verified when they were written; anything else is removed.
         if (!matches_open_rule(value)) {
@@ -52,14 +50,14 @@ bridge::Plugin make_shell_plugin(const PluginEnv& env)
             if (!installer::holds_verified_bytes(file)) {
                 std::error_code ignored;
                 std::filesystem::remove(file, ignored);
-                throw CommandError(request.cmd + ": the installer's signature was not verified; it was removed and not opened");
+                bridge::fail(request,
+                             "the installer's signature was not verified; it was removed and not opened");
             }
         }
         // Naming the program to open with would run any program the page names.
-        if (request.args.contains("with") && !request.args["with"].is_null())
-            throw CommandError(request.cmd + ": opening with a chosen program is not supported");
-        if (auto opened = desktop.open_uri(uri_for(value)); !opened)
-            throw CommandError(request.cmd + ": " + opened.error());
+        if (const bridge::Json* with = bridge::find_arg(request.args, "with"); with && !with->is_null())
+            bridge::fail(request, "opening with a chosen program is not supported");
+        bridge::check(request, desktop.open_uri(uri_for(request, value)));
         reply(Outcome::success());
     };
     return {"shell", {{"open", bridge::Thread::main, open}}};

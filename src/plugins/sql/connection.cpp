@@ -229,11 +229,11 @@ bridge::Result<sqlite3_stmt*> Connection::bound_statement(const std::string& sql
     return statement;
 }
 
-bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& values)
+bridge::Result<bridge::Json> Connection::select(const std::string& sql, const bridge::Json& values)
 {
     auto bound = bound_statement(sql, values);
     if (!bound)
-        return bridge::Outcome::failure(bound.error());
+        return bridge::Error{bound.error()};
     sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
@@ -251,15 +251,15 @@ bridge::Outcome Connection::select(const std::string& sql, const bridge::Json& v
         rows.push_back(std::move(row));
     });
     if (rc != SQLITE_DONE)
-        return bridge::Outcome::failure(failure_text());
-    return bridge::Outcome::success(std::move(rows));
+        return bridge::Error{failure_text()};
+    return rows;
 }
 
-bridge::Outcome Connection::execute(const std::string& sql, const bridge::Json& values)
+bridge::Result<bridge::Json> Connection::execute(const std::string& sql, const bridge::Json& values)
 {
     auto bound = bound_statement(sql, values);
     if (!bound)
-        return bridge::Outcome::failure(bound.error());
+        return bridge::Error{bound.error()};
     sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
@@ -268,11 +268,11 @@ bridge::Outcome Connection::execute(const std::string& sql, const bridge::Json& 
     sqlite3_int64 total_before = sqlite3_total_changes64(m_db.get());
     int rc = run_to_end(statement, [] {});
     if (rc != SQLITE_DONE)
-        return bridge::Outcome::failure(failure_text());
+        return bridge::Error{failure_text()};
     bool changed = sqlite3_total_changes64(m_db.get()) != total_before;
     std::int64_t rows_affected = changed ? sqlite3_changes64(m_db.get()) : 0;
     std::int64_t last_insert_id = sqlite3_last_insert_rowid(m_db.get());
-    return bridge::Outcome::success(bridge::Json::array({rows_affected, last_insert_id}));
+    return bridge::Json::array({rows_affected, last_insert_id});
 }
 
 }  // namespace quenlow::plugins::sql

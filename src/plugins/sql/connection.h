@@ -26,8 +26,8 @@ public:
     // Runs one statement with `values` bound to $1 .. $n. `select` answers the
     // rows as objects keyed by column name, in column order; `execute` answers
     // [rows affected, last insert id]. A failure answers SQLite's own message.
-    bridge::Outcome select(const std::string& sql, const bridge::Json& values);
-    bridge::Outcome execute(const std::string& sql, const bridge::Json& values);
+    bridge::Result<bridge::Json> select(const std::string& sql, const bridge::Json& values);
+    bridge::Result<bridge::Json> execute(const std::string& sql, const bridge::Json& values);
 
     // Rolls back a transaction left open; nothing when none is open.
     void roll_back_open_transaction();

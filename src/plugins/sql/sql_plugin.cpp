@@ -1,7 +1,6 @@
 #include "plugins/sql/sql_plugin.h"
 
 #include <atomic>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/args.h"
 #include "bridge/worker_pool.h"
 #include "plugins/sql/connection.h"
 #include "plugins/sql/database_url.h"
@@ -34,11 +34,7 @@ struct Database {
     void run(Reply reply, std::function<Outcome(Database&)> job)
     {
         worker.post([this, reply = std::move(reply), job = std::move(job)] {
-            try {
-                reply(job(*this));
-            } catch (const std::exception& error) {
-                reply(Outcome::failure(std::string("sql command failed: ") + error.what()));
-            }
+            bridge::answer_errors(reply, "sql command failed: ", [&] { reply(job(*this)); });
         });
     }
 };
@@ -99,17 +95,6 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
 
 namespace {
 
-// The text argument `name`, or null after answering the request's error.
-const std::string* text_argument(const Request& request, const char* name, const Reply& reply)
-{
-    auto found = request.args.find(name);
-    if (found == request.args.end() || !found->is_string()) {
-        reply(Outcome::failure(request.cmd + ": missing text argument \"" + name + "\""));
-        return nullptr;
-    }
-    return &found->get_ref<const std::string&>();
-}
-
 Database* SqlState::find(const std::string& url)
 {
     std::lock_guard lock(m_mutex);
@@ -119,18 +104,11 @@ Database* SqlState::find(const std::string& url)
 
 void SqlState::load(const Request& request, Reply reply)
 {
-    const std::string* url = text_argument(request, "db", reply);
-    if (!url)
-        return;
-    auto path = sql::database_file(*url, m_base);
-    if (!path) {
-        reply(Outcome::failure("invalid database url (expected \"sqlite:\" and a path): " + *url));
-        return;
-    }
-    if (auto inside = sql::require_inside(m_base, path->string(), "a database file"); !inside) {
-        reply(Outcome::failure(inside.error()));
-        return;
-    }
+    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+    auto path = sql::database_file(url, m_base);
+    if (!path)
+        throw bridge::CommandError("invalid database url (expected \"sqlite:\" and a path): " + url);
+    bridge::check(sql::require_inside(m_base, path->string(), "a database file"));
     Database* database = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -138,38 +116,29 @@ void SqlState::load(const Request& request, Reply reply)
         if (!slot)
             slot = std::make_unique<Database>();
         database = slot.get();
-        m_urls[*url] = database;
+        m_urls[url] = database;
     }
-    database->run(std::move(reply), [rules = m_rules, url = *url, path = *path](Database& db) {
-        if (!db.connection) {
-            auto opened = sql::Connection::open(path, rules);
-            if (!opened)
-                return Outcome::failure(opened.error());
-            db.connection = std::move(opened).value();
-        }
+    database->run(std::move(reply), [rules = m_rules, url, path = *path](Database& db) {
+        if (!db.connection)
+            db.connection = bridge::checked(sql::Connection::open(path, rules));
         return Outcome::success(url);
     });
 }
 
 void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
 {
-    const std::string* url = text_argument(request, "db", reply);
-    if (!url)
-        return;
-    const std::string* query = text_argument(request, "query", reply);
-    if (!query)
-        return;
-    Database* database = find(*url);
-    if (!database) {
-        reply(Outcome::failure(not_loaded(*url)));
-        return;
-    }
-    Json values = request.args.value("values", Json::array());
-    database->run(std::move(reply), [url = *url, query = *query, values = std::move(values),
-                                      returns_rows](Database& db) {
+    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+    const std::string& query = bridge::quoted_text_arg(request, request.args, "query");
+    Database* database = find(url);
+    if (!database)
+        throw bridge::CommandError(not_loaded(url));
+    const Json* given = bridge::find_arg(request.args, "values");
+    Json values = given ? *given : Json::array();
+    database->run(std::move(reply), [url, query, values = std::move(values), returns_rows](Database& db) {
         if (!db.connection)
-            return Outcome::failure(not_loaded(url));
-        return returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
+            throw bridge::CommandError(not_loaded(url));
+        auto done = returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
+        return Outcome::success(bridge::checked(std::move(done)));
     });
 }
 
@@ -191,15 +160,11 @@ void SqlState::close(const Request& request, Reply reply)
         db.connection.reset();
         return Outcome::success();
     };
-    if (request.args.contains("db") && !request.args["db"].is_null()) {
-        const std::string* url = text_argument(request, "db", reply);
-        if (!url)
-            return;
-        Database* database = find(*url);
-        if (!database) {
-            reply(Outcome::failure(not_loaded(*url)));
-            return;
-        }
+    if (const Json* db = bridge::find_arg(request.args, "db"); db && !db->is_null()) {
+        const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+        Database* database = find(url);
+        if (!database)
+            throw bridge::CommandError(not_loaded(url));
         database->run(std::move(reply), close_job);
         return;
     }

@@ -12,15 +12,15 @@
 #include <gmodule.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include "shell/gobject_ptr.h"
+#include "glib/glib_ptr.h"
 #include "shell/origin_check.h"
 #include "shell/web_process/host_message.h"
 
 namespace {
 
-using quenlow::shell::adopt;
-using quenlow::shell::GErrorPtr;
-using quenlow::shell::GObjectPtr;
+using quenlow::glib::adopt;
+using quenlow::glib::GErrorPtr;
+using quenlow::glib::GObjectPtr;
 
 // What the extension keeps between calls: the application's origin. Each page
 // counts the documents it has shown (k_document_key), so that an answer meant

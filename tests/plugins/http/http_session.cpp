@@ -9,8 +9,10 @@ using bridge::Outcome;
 
 HttpSession::HttpSession(plugins::http::HttpOptions options)
     : m_client(plugins::http::HttpClient::create(std::move(options), m_workers).value()),
-      m_plugin(plugins::make_http_plugin(m_client))
+      m_plugin(plugins::make_http_plugin(m_client)),
+      m_router([](const bridge::Request&) { return bridge::Result<void>(); }, m_workers)
 {
+    m_router.register_plugin(m_plugin);
 }
 
 std::future<Outcome> HttpSession::start(const std::string& command, Json args, bridge::Bytes body)
@@ -18,10 +20,10 @@ std::future<Outcome> HttpSession::start(const std::string& command, Json args, b
     auto promise = std::make_shared<std::promise<Outcome>>();
     auto future = promise->get_future();
     bridge::Request request{.cmd = "plugin:http|" + command, .args = std::move(args), .body = std::move(body)};
-    const bridge::Command* row = bridge::find_command(m_plugin, command);
-    if (!row)
+    if (!bridge::find_command(m_plugin, command))
         throw std::out_of_range("test: no http command " + command);
-    row->handler(std::move(request), [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
+    m_router.dispatch(std::move(request),
+                      [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
     return future;
 }
 

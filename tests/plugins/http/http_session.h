@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "bridge/router.h"
 #include "bridge/worker_pool.h"
 #include "plugins/http/http_plugin.h"
 
 namespace quenlow::test {
 
-// The http plugin driven the way the bridge drives it: each command's handler
-// is called on this (the "main") thread and answers from the client's threads.
+// The http plugin driven the way the bridge drives it: through a router that
+// admits every request, each command's handler is called on this (the
+// "main") thread and answers from the client's threads.
 class HttpSession {
 public:
     explicit HttpSession(plugins::http::HttpOptions options);
@@ -38,6 +40,7 @@ private:
     bridge::WorkerPool m_workers{2};
     std::shared_ptr<plugins::http::HttpClient> m_client;
     bridge::Plugin m_plugin;
+    bridge::Router m_router;
 };
 
 // Waits at most this long for any one answer, so that a fault shows as a

@@ -178,13 +178,13 @@ TEST(SqlTimeLimit, a_runaway_statement_is_stopped_and_the_next_one_answers)
     auto runaway = opened.value()->select(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", Json::array());
     auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_FALSE(runaway.ok);
-    EXPECT_EQ(runaway.error, "the statement ran longer than 300 ms and was stopped");
+    EXPECT_FALSE(runaway);
+    EXPECT_EQ(runaway.error(), "the statement ran longer than 300 ms and was stopped");
     EXPECT_LT(took, std::chrono::seconds(5));
 
     auto next = opened.value()->select("SELECT 1 AS one", Json::array());
-    ASSERT_TRUE(next.ok) << next.error;
-    EXPECT_EQ(next.value, Json::parse(R"([{"one":1}])"));
+    ASSERT_TRUE(next) << next.error();
+    EXPECT_EQ(*next, Json::parse(R"([{"one":1}])"));
     opened.value().reset();
     std::filesystem::remove_all(folder);
 }

@@ -4,7 +4,10 @@
 
 #include <glib-object.h>
 
-namespace quenlow::shell {
+namespace quenlow::glib {
+
+// The owners of GLib's handles, for the shell and the plugins alike: each
+// handle is wrapped the moment a call hands it over.
 
 // Owns one reference to a GObject.
 struct GObjectUnref {
@@ -37,4 +40,21 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
-}  // namespace quenlow::shell
+// A NULL-terminated list of strings, each freed with the list.
+struct GStrvFree {
+    void operator()(gchar** list) const { g_strfreev(list); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+
+struct GHashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
+
+// A list that owns one reference to each GObject it holds.
+struct GObjectListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using GObjectListPtr = std::unique_ptr<GList, GObjectListFree>;
+
+}  // namespace quenlow::glib
