@@ -2,7 +2,7 @@ import { useEffect, useState, type MouseEvent } from "react";
 import { Bot, ChevronDown, Eye, EyeOff, LoaderCircle, Trash2 } from "lucide-react";
 import { Button, Input } from "../../kit";
 import { cx } from "../../kit/cx";
-import { decodeKey, encodeKey } from "../keyCodec";
+import { decodeKey, encodeKey } from "../../data/keyCodec";
 import type { ConnectionStatus, ModelConfig, ModelPatch } from "../modelConfig";
 import { probeModel } from "../probe";
 import { settingsStore } from "../settingsStore";
