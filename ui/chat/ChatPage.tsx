@@ -4,8 +4,8 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useLocation, useNavigate, useSearchParams } from "react-router";
 import { MarkdownWarmUp } from "../ai/MarkdownWarmUp";
 import { PermissionAsk, type PendingAsk } from "../ai/PermissionAsk";
-import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw/index";
-import { settingsStore } from "../settings/index";
+import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw";
+import { settingsStore } from "../settings";
 import { ChatHeader } from "./ChatHeader";
 import { ChatInput } from "./ChatInput";
 import { estimateTokens } from "./chatService";

@@ -4,7 +4,7 @@
 // that task's session instead of going on with this one. Effects may run
 // twice and the screen may be opened again before anything is said; neither
 // makes a second session.
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 import { chatStore } from "./chatStore";
 import { switchSession } from "./sendFlow";
 import { sessionStore } from "./sessionStore";

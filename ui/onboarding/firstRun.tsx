@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { useStore } from "zustand";
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 
 // The paths the program starts the page at.
 const ENTRY_PATHS = new Set(["/", "/index.html", "/home"]);

@@ -7,7 +7,7 @@ import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { emptyTasks, openTaskDatabase, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
-import { weakPointStore } from "../exercise/index";
+import { weakPointStore } from "../exercise";
 import { weakPointCredit } from "./weakPointCredit";
 
 let server: BridgeServer;

@@ -4,7 +4,7 @@ import { startBridgeServer, type BridgeServer } from "../../bridge/testing/bridg
 import type { Database } from "../../data/database";
 import { getDb } from "../../data/getDb";
 import { runMigrations } from "../../data/migrations";
-import type { ModelConfig } from "../../settings/index";
+import type { ModelConfig } from "../../settings";
 import { chatStore } from "../chatStore";
 import { sessionStore } from "../sessionStore";
 

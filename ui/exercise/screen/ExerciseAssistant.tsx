@@ -2,9 +2,9 @@
 // the exercise tools.
 import { useEffect, useMemo, useState } from "react";
 import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
-import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai/index";
-import { useToast } from "../../kit/index";
-import { decodeKey, settingsStore } from "../../settings/index";
+import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai";
+import { useToast } from "../../kit";
+import { decodeKey, settingsStore } from "../../settings";
 import { exerciseToolContext } from "./exerciseToolContext";
 
 const DEFAULT_CONTEXT_WINDOW = 128_000;

@@ -1,7 +1,7 @@
 // The finished sets stored so far, newest first: when, which set, what score.
 import { History } from "lucide-react";
 import { useEffect, useState } from "react";
-import { Card, localMinute } from "../../kit/index";
+import { Card, localMinute } from "../../kit";
 import type { ExerciseRecord } from "../exerciseRecord";
 import { exerciseService } from "../exerciseService";
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
-import { AboutPanel } from "../../update/index";
+import { AboutPanel } from "../../update";
 import { settingsStore } from "../settingsStore";
 import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
