@@ -138,6 +138,29 @@ describe("the note page", () => {
     expect(await screen.findByText("笔记未找到")).toBeTruthy();
   });
 
+  it("opens a stored note while the notes load without first saying it is not there", async () => {
+    // A load an earlier test left running must not bring the note in before the page is up.
+    await settle();
+    act(() => noteStore.setState({ notes: [], loaded: false }));
+    const stored = await noteRepository.create("丙", "<p>丙的内容</p>");
+    // Every text the page puts up and takes down again, however briefly.
+    const texts: string[] = [];
+    const collect = (records: MutationRecord[]) => {
+      for (const record of records) {
+        if (record.oldValue !== null) texts.push(record.oldValue);
+        for (const node of [...record.addedNodes, ...record.removedNodes]) texts.push(node.textContent ?? "");
+      }
+    };
+    const watcher = new MutationObserver(collect);
+    watcher.observe(document.body, { childList: true, subtree: true, characterData: true, characterDataOldValue: true });
+    onTestFinished(() => watcher.disconnect());
+    open(`/notes/${stored.id}`);
+    expect(await screen.findByLabelText("笔记标题")).toHaveProperty("value", "丙");
+    collect(watcher.takeRecords());
+    expect(texts.some((text) => text.includes("加载中..."))).toBe(true);
+    expect(texts.filter((text) => text.includes("笔记未找到"))).toEqual([]);
+  });
+
   it("stores the title as it is typed and keeps each note's page state apart", async () => {
     const a = await addNote("甲", { content: "<p>甲的内容</p>" });
     const b = await addNote("乙", { content: "<p>乙的内容</p>" });
