@@ -79,21 +79,18 @@ new RuleTester({ languageOptions: { parser: tsParser, sourceType: "module" } }).
   ],
 });
 
+// Linting the whole page takes some 15 s on an idle machine and twice
+// that while the rest of the suite runs beside it.
+const WHOLE_TREE_TIMEOUT_MS = 120_000;
+
 describe("the page's own tree", () => {
-  it("keeps its layers and has no cycle between folders", async () => {
-    const eslint = new ESLint({
-      cwd: repository,
-      overrideConfigFile: true,
-      overrideConfig: {
-        files: ["ui/**/*.{ts,tsx,js,jsx,mjs}"],
-        languageOptions: { parser: tsParser, parserOptions: { ecmaFeatures: { jsx: true } }, sourceType: "module" },
-        plugins: { quenlow: layering },
-        rules: { "quenlow/layering": "error" },
-      },
-    });
+  it("keeps its layers and has no cycle between folders", { timeout: WHOLE_TREE_TIMEOUT_MS }, async () => {
+    const eslint = new ESLint({ cwd: repository });
     const results = await eslint.lintFiles(["ui"]);
     const problems = results.flatMap((result) =>
-      result.messages.map((message) => `${path.relative(ui, result.filePath)}:${message.line} ${message.message}`),
+      result.messages
+        .filter((message) => message.fatal || message.ruleId === "quenlow/layering")
+        .map((message) => `${path.relative(ui, result.filePath)}:${message.line} ${message.message}`),
     );
     expect(results.length).toBeGreaterThan(400);
     expect(problems).toEqual([]);

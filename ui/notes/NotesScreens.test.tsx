@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { StrictMode } from "react";
+import { StrictMode, useEffect } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
@@ -36,7 +36,10 @@ let goTo: (path: string) => void = () => {};
 
 function Address() {
   const location = useLocation();
-  goTo = useNavigate();
+  const navigate = useNavigate();
+  useEffect(() => {
+    goTo = navigate;
+  });
   return <output data-testid="address">{location.pathname}</output>;
 }
 

@@ -81,6 +81,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
 
   useEffect(() => {
     if (open) {
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- opening the card refills the draft from the saved record, once per opening
       setDraft(draftOf(settingsStore.getState().models.find((entry) => entry.id === model.id) ?? model));
       setBodyShown(true);
       return;
@@ -88,6 +89,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
     const timer = setTimeout(() => setBodyShown(false), EXPAND_MS);
     return () => clearTimeout(timer);
     // Only opening refills the draft: later changes of the record leave what is being edited alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the record is read as the card opens, not followed
   }, [open]);
 
   const edit = (field: keyof ModelForm) => (event: { target: { value: string } }) =>

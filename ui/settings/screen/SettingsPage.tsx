@@ -31,6 +31,7 @@ export function SettingsPage() {
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the toast tells of a load error the settings store reports, once for each error
     if (loadError) notify(`数据加载失败：${loadError}`);
   }, [loadError, notify]);
 
