@@ -122,11 +122,16 @@ function pathBetween(graph, start, goal) {
   return null;
 }
 
-function layerProblem(root, file, specifier, lazy) {
-  const from = areaOf(root, file);
+// A relative import between two folders of the root, or null for one that
+// stays in its folder or leaves the root.
+function crossingOf(root, file, specifier) {
   const target = path.resolve(path.dirname(file), specifier);
+  const from = areaOf(root, file);
   const to = areaOf(root, target);
-  if (from === null || to === null || from === to) return null;
+  return from === null || to === null || from === to ? null : { specifier, target, from, to };
+}
+
+function layerProblem(root, file, { specifier, target, from, to }, lazy) {
   if (namesIndexFile(specifier)) return `name ${to}'s entry by its folder, not its index file ("${specifier}")`;
   const allowed = ALLOWED.get(from);
   if (allowed) return allowed.has(to) ? null : `${from} may not import ${to} ("${specifier}")`;
@@ -136,11 +141,8 @@ function layerProblem(root, file, specifier, lazy) {
   return `${from} may reach ${to} only through its public index ("${specifier}")`;
 }
 
-function cycleProblem(root, file, specifier, graph) {
-  const from = areaOf(root, file);
-  const to = areaOf(root, path.resolve(path.dirname(file), specifier));
-  if (from === null || to === null || from === to) return null;
-  const back = pathBetween(graph(), to, from);
+function cycleProblem({ specifier, from, to }, graph) {
+  const back = pathBetween(graph, to, from);
   return back && `${from} -> ${to} closes a cycle between folders (${back.join(" -> ")}) ("${specifier}")`;
 }
 
@@ -164,10 +166,10 @@ const rule = {
     const check = (node, lazy = false) => {
       if (!node.source || typeof node.source.value !== "string") return;
       const specifier = node.source.value;
-      if (!specifier.startsWith(".")) return;
+      const crossing = specifier.startsWith(".") ? crossingOf(root, file, specifier) : null;
+      if (crossing === null) return;
       const message =
-        layerProblem(root, file, specifier, lazy) ??
-        (isTestFile(file) ? null : cycleProblem(root, file, specifier, savedGraph));
+        layerProblem(root, file, crossing, lazy) ?? (isTestFile(file) ? null : cycleProblem(crossing, savedGraph()));
       if (message) context.report({ node: node.source, message });
     };
     return {
