@@ -1,22 +1,30 @@
 import path from "node:path";
 import tsParser from "@typescript-eslint/parser";
-import { RuleTester } from "eslint";
-import { describe, it } from "vitest";
+import { ESLint, RuleTester } from "eslint";
+import { describe, expect, it } from "vitest";
 import layering from "./layering.js";
 
 RuleTester.describe = describe;
 RuleTester.it = it;
 RuleTester.itOnly = it.only;
 
-const ui = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../ui");
+const here = path.dirname(new URL(import.meta.url).pathname);
+const repository = path.resolve(here, "../..");
+const ui = path.join(repository, "ui");
 const at = (file, code) => ({ filename: path.join(ui, file), code });
 const refused = (file, code) => ({ ...at(file, code), errors: 1 });
+
+// A tree of three folders on disk: alpha and beta import each other, gamma
+// imports beta, and a test in beta imports gamma.
+const fixture = path.join(here, "fixtures/cycle");
+const inFixture = (file, code) => ({ filename: path.join(fixture, file), code, options: [{ root: fixture }] });
+const closesCycle = (file, code, message) => ({ ...inFixture(file, code), errors: [{ message }] });
 
 new RuleTester({ languageOptions: { parser: tsParser, sourceType: "module" } }).run("layering", layering.rules.layering, {
   valid: [
     at("kit/Button.tsx", 'import { cx } from "./cx"; import { useState } from "react";'),
     at("chat/sendFlow.ts", 'import { settingsStore } from "../settings";'),
-    at("chat/sendFlow.ts", 'import { settingsStore } from "../settings/index";'),
+    at("tutor/drawTools.ts", 'import { getRenderer } from "../draw/engine";'),
     at("chat/ChatPage.tsx", 'import { cx } from "../kit/cx"; import { validateBaseUrl } from "../ai/endpoint"; import { getDb } from "../data/getDb";'),
     at("settings/screen/ModelCard.tsx", 'import { probeModel } from "../probe";'),
     at("draw/physics/force.ts", 'import { drawArrow } from "../engine/arrows";'),
@@ -40,5 +48,51 @@ new RuleTester({ languageOptions: { parser: tsParser, sourceType: "module" } }).
     refused("chat/sendFlow.ts", 'const page = () => import("../settings/screen/SettingsPage");'),
     refused("chat/sendFlow.ts", 'import { openTestDatabase } from "../settings/testing/database";'),
     refused("shell/startupStores.ts", 'import { sessionStore } from "../chat/sessionStore";'),
+    refused("chat/sendFlow.ts", 'import { settingsStore } from "../settings/index";'),
+    refused("chat/sendFlow.ts", 'import { settingsStore } from "../settings/index.ts";'),
+    refused("tutor/drawTools.ts", 'import { getRenderer } from "../draw/engine/index";'),
   ],
+});
+
+new RuleTester({ languageOptions: { parser: tsParser, sourceType: "module" } }).run("layering in a tree with a cycle", layering.rules.layering, {
+  valid: [
+    inFixture("gamma/index.ts", 'import { beta } from "../beta";'),
+    inFixture("alpha/alpha.test.ts", 'import { gamma } from "../gamma";'),
+    inFixture("gamma/index.ts", 'import { alpha } from "../alpha";'),
+  ],
+  invalid: [
+    closesCycle(
+      "alpha/index.ts",
+      'export { beta } from "../beta";',
+      'alpha -> beta closes a cycle between folders (beta -> alpha) ("../beta")',
+    ),
+    closesCycle(
+      "beta/index.ts",
+      'import { alpha } from "../alpha";',
+      'beta -> alpha closes a cycle between folders (alpha -> beta) ("../alpha")',
+    ),
+    closesCycle(
+      "alpha/index.ts",
+      'const load = () => import("../gamma");',
+      'alpha -> gamma closes a cycle between folders (gamma -> beta -> alpha) ("../gamma")',
+    ),
+  ],
+});
+
+// Linting the whole page takes some 15 s on an idle machine and twice
+// that while the rest of the suite runs beside it.
+const WHOLE_TREE_TIMEOUT_MS = 120_000;
+
+describe("the page's own tree", () => {
+  it("keeps its layers and has no cycle between folders", { timeout: WHOLE_TREE_TIMEOUT_MS }, async () => {
+    const eslint = new ESLint({ cwd: repository });
+    const results = await eslint.lintFiles(["ui"]);
+    const problems = results.flatMap((result) =>
+      result.messages
+        .filter((message) => message.fatal || message.ruleId === "quenlow/layering")
+        .map((message) => `${path.relative(ui, result.filePath)}:${message.line} ${message.message}`),
+    );
+    expect(results.length).toBeGreaterThan(400);
+    expect(problems).toEqual([]);
+  });
 });

@@ -155,8 +155,10 @@ export interface MarkdownContentProps {
 function useBlocks(text: string): string[] {
   const split = useRef<BlockSplit | undefined>(undefined);
   if (DEFINITION.test(text)) return [text];
+  /* eslint-disable react-hooks/refs -- the ref only caches the split, which is a function of the text alone, so a render that React drops leaves it right */
   if (split.current?.text !== text) split.current = splitBlocks(text, split.current);
   return blockTexts(split.current);
+  /* eslint-enable react-hooks/refs */
 }
 
 function withoutUnfinishedFormula(block: string): string {
@@ -174,12 +176,11 @@ export const MarkdownContent = memo(function MarkdownContent({ text, className, 
   // near the view. While a reply streams, its growing last block is rendered
   // within the update and the blocks completed since the last update take
   // their turn in the next tasks, so that no update grows long.
-  const firstCount = useRef<number | undefined>(undefined);
-  firstCount.current ??= streaming ? 0 : blocks.length;
+  const [firstCount] = useState(() => (streaming ? 0 : blocks.length));
   if (text === "") return null;
   const timing = (index: number): Timing => {
     if (!canDefer() || (streaming && index === blocks.length - 1)) return "now";
-    return index < firstCount.current! ? "near" : "soon";
+    return index < firstCount ? "near" : "soon";
   };
   return (
     <div className={className ? `markdown-content ${className}` : "markdown-content"}>

@@ -1,7 +1,7 @@
 // The chat screen's header: the model picker and the token meter.
 import { ChartColumn, Cpu } from "lucide-react";
 import { useShallow } from "zustand/react/shallow";
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 
 const DEFAULT_WINDOW = 4096;
 

@@ -6,11 +6,11 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-li
 import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { finishChunk, startAiServer, textChunk, toolCallChunk, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
-import type { ToolDefinition } from "../ai/index";
+import type { ToolDefinition } from "../ai";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
-import { drawStore } from "../draw/index";
-import { settingsStore, type ModelConfig } from "../settings/index";
+import { drawStore } from "../draw";
+import { settingsStore, type ModelConfig } from "../settings";
 import { ChatPage } from "./ChatPage";
 import { chatService } from "./chatService";
 import { chatStore } from "./chatStore";

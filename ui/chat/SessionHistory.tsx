@@ -2,7 +2,7 @@
 // open one, start a new one, or delete one after a confirmation.
 import { MessageSquarePlus, Trash2 } from "lucide-react";
 import { useState } from "react";
-import { Button, Dialog, localMinute } from "../kit/index";
+import { Button, Dialog, localMinute } from "../kit";
 import { sessionStore } from "./sessionStore";
 import type { Session } from "./types";
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../knowledge/index";
-import type { ModelConfig } from "../settings/index";
+import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../knowledge";
+import type { ModelConfig } from "../settings";
 import { chatService } from "./chatService";
 
 const MODEL: ModelConfig = {

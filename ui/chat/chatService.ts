@@ -1,13 +1,13 @@
 // The model connection of the chat: one turn at a time, with the tool context
 // the turn's tools may use and the handle that cancels the turn.
-import { AgentRunner, assertPathAllowed, createProvider } from "../ai/index";
-import type { AgentEventHandler, AgentMessage, ToolContext, ToolDefinition } from "../ai/index";
+import { AgentRunner, assertPathAllowed, createProvider } from "../ai";
+import type { AgentEventHandler, AgentMessage, ToolContext, ToolDefinition } from "../ai";
 import { readTextFile, writeTextFile } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { hasHostBridge } from "../bridge/transport";
-import { weakPointStore } from "../exercise/index";
-import { searchKnowledge } from "../knowledge/index";
-import { decodeKey, type ModelConfig } from "../settings/index";
+import { weakPointStore } from "../exercise";
+import { searchKnowledge } from "../knowledge";
+import { decodeKey, type ModelConfig } from "../settings";
 
 export type HistoryEntry = Pick<AgentMessage, "role" | "content">;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai/index";
+import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "../ai";
 import { errorLine } from "./errorLine";
 import { DATA_UNREADABLE, NO_MODEL_ERROR, SEND_FAILED, SESSION_NOT_CREATED } from "./sendFlow";
 

@@ -2,11 +2,11 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { finishChunk, startAiServer, textChunk, toolCallChunk, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
-import { settingsStore, type ModelConfig } from "../settings/index";
+import { settingsStore, type ModelConfig } from "../settings";
 import { chatService, estimateTokens } from "./chatService";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
-import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type ToolDefinition } from "../ai/index";
+import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type ToolDefinition } from "../ai";
 import { answerPermission, cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";

@@ -2,9 +2,9 @@
 // to the stored answer. Each send is a turn with its own identity; once a turn
 // is cancelled, its late events and its ending change only its own reply and
 // never the turn that follows.
-import type { AgentEvent } from "../ai/index";
+import type { AgentEvent } from "../ai";
 import { errorText } from "../bridge/errorText";
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 import { chatService, type HistoryEntry } from "./chatService";
 import { chatStore } from "./chatStore";
 import { isDrawTool, type ChatDrawApi } from "./drawResults";

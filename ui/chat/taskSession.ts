@@ -5,7 +5,7 @@
 // twice and the screen may be opened again before anything is said; neither
 // makes a second session.
 import { errorText } from "../bridge/errorText";
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 import { chatStore } from "./chatStore";
 import { switchSession } from "./sendFlow";
 import { sessionStore } from "./sessionStore";

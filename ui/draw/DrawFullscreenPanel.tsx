@@ -1,7 +1,7 @@
 // Shows one open drawing tab over the whole window, below a 48 px strip of
 // the open tabs grouped by conversation.
 import { ChevronDown, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { MouseEvent as ReactMouseEvent } from "react";
 import { OmniDrawCanvas } from "./engine/OmniDrawCanvas";
 import { conversationGroups } from "./conversationGroups";
@@ -38,7 +38,9 @@ export function DrawFullscreenPanel({ tabId, onClose }: DrawFullscreenPanelProps
   const shown = tabs.find((tab) => tab.id === wanted && !tab.closed);
 
   const latest = useRef({ dropdownOpen, onClose });
-  latest.current = { dropdownOpen, onClose };
+  useLayoutEffect(() => {
+    latest.current = { dropdownOpen, onClose };
+  });
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;

@@ -77,12 +77,15 @@ export function GeoGebraCanvas({
   const appTypeInUse = useRef(appType);
   const queue = useRef<Promise<void>>(Promise.resolve());
   const latest = useRef({ commands, styleOps, appType, showToolBar, showAlgebraInput, onApiReady });
-  latest.current = { commands, styleOps, appType, showToolBar, showAlgebraInput, onApiReady };
+  useLayoutEffect(() => {
+    latest.current = { commands, styleOps, appType, showToolBar, showAlgebraInput, onApiReady };
+  });
 
   // Initialisation: once, and again on every reload.
   useEffect(() => {
     let abandoned = false;
     let frame: AppletFrame | null = null;
+    const host = mount.current;
     const start = latest.current;
     appTypeInUse.current = start.appType;
     (async () => {
@@ -123,7 +126,7 @@ export function GeoGebraCanvas({
         frame.remove();
         liveFrames.delete(elementId);
       }
-      mount.current?.replaceChildren();
+      host?.replaceChildren();
     };
   }, [elementId, reload]);
 

@@ -1,8 +1,8 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startAiServer, type AiServer, type ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
-import { encodeKey, settingsStore, type ModelConfig } from "../settings/index";
-import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai/index";
+import { encodeKey, settingsStore, type ModelConfig } from "../settings";
+import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai";
 import { exercisePrompt, generateExercise, tryGenerateExercise, type ExerciseRequest } from "./exerciseGenerator";
 import { openPageDatabase } from "../data/testing/databases";
 

@@ -9,10 +9,10 @@ import {
   NO_USABLE_MODEL,
   postJsonCompletion,
   unwrapJsonReply,
-} from "../ai/index";
+} from "../ai";
 import { errorText } from "../bridge/errorText";
 import { newId, nowIso } from "../data/conventions";
-import { decodeKey, settingsStore } from "../settings/index";
+import { decodeKey, settingsStore } from "../settings";
 import { DIFFICULTIES, type Difficulty, type Exercise, type Question } from "./types";
 
 export interface ExerciseRequest {

@@ -61,9 +61,8 @@ function NoteEditor({ id }: { id: string }) {
   // With 自动保存 off, edits stay on this page until "保存".
   const autoSave = useStore(settingsStore, (state) => state.autoSave);
 
-  useEffect(() => {
-    if (note && !draft) setDraft(startingDraft(note, noteStore.getState().drafts[id]));
-  }, [note, draft, id]);
+  // A note that arrives after the page fills the copies in the same render.
+  if (note && !draft) setDraft(startingDraft(note, drafts[id]));
 
   // A draft kept from before 自动保存 was switched on still counts as unsaved:
   // each edit then stores only the field it changed.

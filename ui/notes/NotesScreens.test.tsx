@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { StrictMode } from "react";
+import { StrictMode, useEffect } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
@@ -36,7 +36,10 @@ let goTo: (path: string) => void = () => {};
 
 function Address() {
   const location = useLocation();
-  goTo = useNavigate();
+  const navigate = useNavigate();
+  useEffect(() => {
+    goTo = navigate;
+  });
   return <output data-testid="address">{location.pathname}</output>;
 }
 
@@ -136,6 +139,29 @@ describe("the note page", () => {
   it("says so for an id that is not a note", async () => {
     open("/notes/missing");
     expect(await screen.findByText("笔记未找到")).toBeTruthy();
+  });
+
+  it("opens a stored note while the notes load without first saying it is not there", async () => {
+    // A load an earlier test left running must not bring the note in before the page is up.
+    await settle();
+    act(() => noteStore.setState({ notes: [], loaded: false }));
+    const stored = await noteRepository.create("丙", "<p>丙的内容</p>");
+    // Every text the page puts up and takes down again, however briefly.
+    const texts: string[] = [];
+    const collect = (records: MutationRecord[]) => {
+      for (const record of records) {
+        if (record.oldValue !== null) texts.push(record.oldValue);
+        for (const node of [...record.addedNodes, ...record.removedNodes]) texts.push(node.textContent ?? "");
+      }
+    };
+    const watcher = new MutationObserver(collect);
+    watcher.observe(document.body, { childList: true, subtree: true, characterData: true, characterDataOldValue: true });
+    onTestFinished(() => watcher.disconnect());
+    open(`/notes/${stored.id}`);
+    expect(await screen.findByLabelText("笔记标题")).toHaveProperty("value", "丙");
+    collect(watcher.takeRecords());
+    expect(texts.some((text) => text.includes("加载中..."))).toBe(true);
+    expect(texts.filter((text) => text.includes("笔记未找到"))).toEqual([]);
   });
 
   it("stores the title as it is typed and keeps each note's page state apart", async () => {

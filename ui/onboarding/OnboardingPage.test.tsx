@@ -3,7 +3,7 @@ import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
-import { decodeKey, encodeKey, settingsStore } from "../settings/index";
+import { decodeKey, encodeKey, settingsStore } from "../settings";
 import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
 import { clearTables } from "../settings/testing/database";
 import { json, startModelListServer, type ModelListServer } from "../settings/testing/modelListServer";

@@ -7,7 +7,7 @@ import { useStore } from "zustand";
 import { Button } from "../kit/Button";
 import { Input } from "../kit/Input";
 import { PageTransition } from "../kit/PageTransition";
-import { encodeKey, probeModel, settingsStore, type ConnectionStatus } from "../settings/index";
+import { encodeKey, probeModel, settingsStore, type ConnectionStatus } from "../settings";
 
 export const PRESET_BASE_URL = "https://api.openai.com/v1";
 const DONE_AFTER_MS = 800;

@@ -1,10 +1,10 @@
 // The first run: a start with no AI model configured opens the onboarding
 // screen, once. A start whose settings could not be read is left alone, so
 // that a broken database never sends the user through onboarding again.
-import { useEffect, useRef } from "react";
+import { useEffect, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { useStore } from "zustand";
-import { settingsStore } from "../settings/index";
+import { settingsStore } from "../settings";
 
 // The paths the program starts the page at.
 const ENTRY_PATHS = new Set(["/", "/index.html", "/home"]);
@@ -17,7 +17,7 @@ export function FirstRunOnboarding() {
   const { pathname } = useLocation();
   const ready = useStore(settingsStore, (s) => s.loaded && !s.loadError);
   const noModel = useStore(settingsStore, (s) => s.models.length === 0);
-  const startPath = useRef(pathname).current;
+  const [startPath] = useState(pathname);
 
   // The entry document first leads to "/home"; the onboarding waits for
   // that step, which would otherwise replace it.

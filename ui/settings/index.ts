@@ -17,7 +17,7 @@ export { LANGUAGE_SETTING_PATH } from "./settingPaths";
 export { keyText, type KeyPress } from "./screen/shortcutKeys";
 export type { ModelConfig, NewModelConfig, ModelPatch, ConnectionStatus } from "./modelConfig";
 export { modelRepository, ModelRepository } from "./modelRepository";
-export { encodeKey, decodeKey } from "./keyCodec";
+export { encodeKey, decodeKey } from "../data/keyCodec";
 export { probeModel, PROBE_TIMEOUT_MS, type ProbeResult, type ProbeSource } from "./probe";
 export {
   estimateContextWindow,

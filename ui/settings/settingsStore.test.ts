@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { decodeKey, encodeKey, isProtectedKey } from "./keyCodec";
+import { decodeKey, encodeKey, isProtectedKey } from "../data/keyCodec";
 import { modelRepository } from "./modelRepository";
 import { DEFAULT_SETTINGS, DEFAULT_SHORTCUTS, DEFAULT_SUBJECTS, settingsStore, type SettingsState } from "./settingsStore";
 import { insertRow, openPageDatabase, type PageDatabase, settle } from "../data/testing/databases";

@@ -8,7 +8,7 @@ import { createBackup, exportToDirectory, importFromDirectory, listBackups, vali
 import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
 import { clampFontSize } from "./fontSize";
-import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "./keyCodec";
+import { decodeKey, decodeLegacyKeyExactly, encodeKey, isProtectedKey } from "../data/keyCodec";
 import { DEFAULT_CONTEXT_WINDOW, type ModelConfig, type ModelPatch, type NewModelConfig } from "./modelConfig";
 import { MODEL_PATCH_FIELDS, modelRepository } from "./modelRepository";
 import { probeModel } from "./probe";

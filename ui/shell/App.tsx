@@ -1,7 +1,7 @@
 import { Suspense } from "react";
 import { BrowserRouter, useLocation } from "react-router";
 import { ToastProvider } from "../kit";
-import { FirstRunOnboarding } from "../onboarding/index";
+import { FirstRunOnboarding } from "../onboarding";
 import { AppLayout } from "./AppLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";

@@ -381,6 +381,27 @@ describe("search palette", () => {
     }
   });
 
+  it("opened again shows nothing of the query it was closed with, not even for a frame", async () => {
+    tasks.list = [task("1", "xyz", "英语")];
+    await renderAt("/home");
+    key({ key: "k", ctrlKey: true });
+    fireEvent.change(input()!, { target: { value: "xy" } });
+    expect(screen.getByText("xyz")).toBeTruthy();
+    fireEvent.keyDown(document, { key: "Escape" });
+    // Every text the palette puts up as it opens again, however briefly.
+    const texts: string[] = [];
+    const watcher = new MutationObserver(() => undefined);
+    watcher.observe(document.body, { childList: true, subtree: true });
+    key({ key: "k", ctrlKey: true });
+    for (const record of watcher.takeRecords()) {
+      for (const node of [...record.addedNodes, ...record.removedNodes]) texts.push(node.textContent ?? "");
+    }
+    watcher.disconnect();
+    expect((input() as HTMLInputElement).value).toBe("");
+    expect(texts.some((text) => text.includes("输入关键词搜索任务"))).toBe(true);
+    expect(texts.filter((text) => text.includes("xyz"))).toEqual([]);
+  });
+
   it("lists the matching tasks with their dots and categories, and a choice lands on /tasks", async () => {
     tasks.list = [
       task("1", "ABC", "数学", { status: "done" }),

@@ -13,14 +13,17 @@ const FOCUS_DELAY_MS = 50;
 
 /** The task search over the whole window (Ctrl+K). */
 export function SearchPalette({ isOpen, onClose }: SearchPaletteProps) {
+  // The dialog is mounted afresh at each opening, so that it starts with an empty query.
+  return isOpen ? <SearchDialog onClose={onClose} /> : null;
+}
+
+function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
   const navigate = useNavigate();
   const tasks = useShellTasks();
   const [query, setQuery] = useState("");
   const input = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    if (!isOpen) return;
-    setQuery("");
     const focus = setTimeout(() => input.current?.focus(), FOCUS_DELAY_MS);
     const overflow = document.body.style.overflow;
     document.body.style.overflow = "hidden";
@@ -33,9 +36,7 @@ export function SearchPalette({ isOpen, onClose }: SearchPaletteProps) {
       document.body.style.overflow = overflow;
       document.removeEventListener("keydown", onKeyDown);
     };
-  }, [isOpen, onClose]);
-
-  if (!isOpen) return null;
+  }, [onClose]);
 
   const blank = query.trim() === "";
   const results = searchTasks(tasks, query);

@@ -12,7 +12,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import { currentTransport, setTransport } from "../bridge/transport";
 import { runMigrations, type Database } from "../data";
 import { freshDatabase, openPageDatabase, watchStatements } from "../data/testing/databases";
-import { encodeKey } from "../settings";
+import { encodeKey } from "../data/keyCodec";
 import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import { syncPull, syncPush, testGitConnection, type SyncConfig, type SyncSite } from "./syncEngine";

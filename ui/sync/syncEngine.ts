@@ -9,7 +9,7 @@
 import { errorText } from "../bridge/errorText";
 import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
 import { incomingModelKey } from "../backup";
-import { decodeKey } from "../settings";
+import { decodeKey } from "../data/keyCodec";
 import { checkConnection, commitAndPush, ensureRepo, fetchBranch, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
 import { recordsFromRows, recordsFromText, tableText, type RecordMap, type SyncRecord } from "./syncRecord";

@@ -8,7 +8,7 @@ import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { openPageDatabase, settle } from "../data/testing/databases";
 import { emptyTasks, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
-import { weakPointStore } from "../exercise/index";
+import { weakPointStore } from "../exercise";
 import { weakPointCredit } from "./weakPointCredit";
 
 let server: BridgeServer;

@@ -1,6 +1,6 @@
 // Where ticking a subtask that names a knowledge node credits that node's weak
 // point: a right answer for it in the weak-point store.
-import { weakPointStore } from "../exercise/index";
+import { weakPointStore } from "../exercise";
 
 export interface WeakPointCredit {
   recordCorrect(knowledgeNodeId: string): unknown;

@@ -2,7 +2,7 @@
 // the config fields its renderer reads, with the shape of each value. A
 // value like "a|b|c" lists the choices; "数" is a number, "布尔" a flag,
 // "文本" a text; "[{x, y}]" is a list of objects with those members.
-import { BIO_KINDS, CHEM_KINDS, DIAGRAM_KINDS, IMAGE_KINDS, PHYSICS_KINDS } from "../draw/engine/index";
+import { BIO_KINDS, CHEM_KINDS, DIAGRAM_KINDS, IMAGE_KINDS, PHYSICS_KINDS } from "../draw/engine";
 
 type DiagramKind =
   | (typeof PHYSICS_KINDS)[number]

@@ -2,8 +2,8 @@
 // the tool checks them and answers the drawing result that the chat turns
 // into a drawing tab. Both change the stored drawings, so neither is
 // read-only: the student is asked first.
-import type { JsonSchema, ToolArgs, ToolDefinition } from "../ai/index";
-import { getRenderer } from "../draw/engine/index";
+import type { JsonSchema, ToolArgs, ToolDefinition } from "../ai";
+import { getRenderer } from "../draw/engine";
 import { DIAGRAM_KIND_GUIDES } from "./diagramKinds";
 import { isRecord, oneOf, optionalText } from "./toolArgs";
 

@@ -2,11 +2,11 @@
 // weak points and the notes. Each loads its store first when it has not been
 // loaded yet (the knowledge graph loads only with its screen), so that it
 // answers right after a fresh start.
-import type { ToolArgs, ToolContext, ToolDefinition } from "../ai/index";
-import type { WeakPoint, WeakStatus } from "../exercise/index";
-import { weakPointStore } from "../exercise/index";
-import { knowledgeStore, type KnowledgeNode } from "../knowledge/index";
-import { noteStore, type Note } from "../notes/index";
+import type { ToolArgs, ToolContext, ToolDefinition } from "../ai";
+import type { WeakPoint, WeakStatus } from "../exercise";
+import { weakPointStore } from "../exercise";
+import { knowledgeStore, type KnowledgeNode } from "../knowledge";
+import { noteStore, type Note } from "../notes";
 import { optionalText, requiredText } from "./toolArgs";
 
 const MAX_NODES = 20;

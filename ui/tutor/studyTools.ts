@@ -2,9 +2,9 @@
 // exercise set) and the one that grades an answer. The generators read the
 // model and its key from the settings themselves; the tools never see the
 // key.
-import type { ToolArgs, ToolDefinition } from "../ai/index";
-import { exerciseService, gradeAnswer, useExerciseStore, type Difficulty } from "../exercise/index";
-import { DEMO_TASK_READ_ONLY, DEMO_TASKS, taskService, taskStore, type Task } from "../tasks/index";
+import type { ToolArgs, ToolDefinition } from "../ai";
+import { exerciseService, gradeAnswer, useExerciseStore, type Difficulty } from "../exercise";
+import { DEMO_TASK_READ_ONLY, DEMO_TASKS, taskService, taskStore, type Task } from "../tasks";
 import { oneOf, requiredText } from "./toolArgs";
 
 const DIFFICULTIES: readonly Difficulty[] = ["easy", "medium", "hard"];

@@ -1,7 +1,7 @@
 // Reading a tool's arguments. They come from the model, so every value is
 // checked; a value that does not fit fails the call with a message the model
 // can act on.
-import type { ToolArgs } from "../ai/index";
+import type { ToolArgs } from "../ai";
 
 export function requiredText(args: ToolArgs, name: string): string {
   const value = args[name];

@@ -4,17 +4,17 @@
 // renderers read, and the tools that load a store or call a generator.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startAiServer, type AiServer } from "../../tests/fixtures/ai-server/server.mjs";
-import { defaultPermissionPolicy, toolRegistry, toToolSchemas, type ToolContext } from "../ai/index";
+import { defaultPermissionPolicy, toolRegistry, toToolSchemas, type ToolContext } from "../ai";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { openPageDatabase } from "../data/testing/databases";
-import { registeredKinds } from "../draw/engine/index";
+import { registeredKinds } from "../draw/engine";
 import { renderRecorded } from "../draw/engine/testing/renderRecorded";
-import { useExerciseStore, weakPointStore } from "../exercise/index";
-import { knowledgeStore, searchKnowledge } from "../knowledge/index";
-import { noteStore } from "../notes/index";
-import { encodeKey, settingsStore } from "../settings/index";
-import { taskStore } from "../tasks/index";
+import { useExerciseStore, weakPointStore } from "../exercise";
+import { knowledgeStore, searchKnowledge } from "../knowledge";
+import { noteStore } from "../notes";
+import { encodeKey, settingsStore } from "../settings";
+import { taskStore } from "../tasks";
 import { DIAGRAM_KIND_GUIDES } from "./diagramKinds";
 import { registerTutorTools } from "./tutorTools";
 

@@ -1,6 +1,6 @@
 // The tools the AI tutor can call, in the chat and in the exercise assistant.
 // Web search has no service behind it here, so it is not among them.
-import { toolRegistry, type ToolDefinition } from "../ai/index";
+import { toolRegistry, type ToolDefinition } from "../ai";
 import { mathDrawTool, omnidrawDrawTool } from "./drawTools";
 import { analyzeWeakpointsTool, searchKnowledgeTool, summarizeNotesTool } from "./lookupTools";
 import { generateExerciseTool, generateTaskPlanningTool, gradeAnswerTool } from "./studyTools";

@@ -3,13 +3,13 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/re
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AboutPanel } from "./AboutPanel";
-import { bytesRoute, jsonRoute, useUpdateSite } from "./testing/updateSite";
+import { bytesRoute, jsonRoute, setUpUpdateSite } from "./testing/updateSite";
 import { UpdateDialog } from "./UpdateDialog";
 import { updaterService } from "./updaterService";
 import { updaterStore } from "./updaterStore";
 import { validateLatestJson } from "./updateTransport";
 
-const t = useUpdateSite();
+const t = setUpUpdateSite();
 const PACKAGE = new Uint8Array(2 * 1024 * 1024).map((_, i) => i % 251);
 
 beforeEach(() => {

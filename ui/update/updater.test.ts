@@ -3,12 +3,12 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { tempDir } from "../bridge/path";
-import { bytesRoute, jsonRoute, useUpdateSite } from "./testing/updateSite";
+import { bytesRoute, jsonRoute, setUpUpdateSite } from "./testing/updateSite";
 import { validateLatestJson } from "./updateTransport";
 import { CHECK_FAILED, DEFAULT_SITE, updaterService } from "./updaterService";
 import type { DownloadProgress, VersionInfo } from "./types";
 
-const t = useUpdateSite();
+const t = setUpUpdateSite();
 const PACKAGE = new Uint8Array(300_000).map((_, i) => (i * 7) % 256);
 
 beforeEach(() => {

@@ -1,7 +1,7 @@
 // The chat's tests run against the page's own database (openPageDatabase of
 // the data layer's test helpers); these put its chat tables and stores back.
 import type { Database } from "../../data/database";
-import type { ModelConfig } from "../../settings/index";
+import type { ModelConfig } from "../../settings";
 import { chatStore } from "../chatStore";
 import { sessionStore } from "../sessionStore";
 

@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { CSSProperties } from "react";
 import { OmniDraw, drawMessageLines, kindOf } from "./index";
 import type { OmniDiagram, RenderOptions, Viewport } from "./types";
-import { panViewport, pinchScale, zoomTransform, zoomViewport } from "./canvasGestures";
+import { DEFAULT_VIEWPORT, panViewport, pinchScale, zoomTransform, zoomViewport } from "./canvasGestures";
 import type { Transform } from "./canvasGestures";
 
 export type CanvasInteraction = false | "viewport" | "transform";
@@ -30,15 +30,6 @@ export interface OmniDrawCanvasProps {
  * brings its own paper instead of showing the panel's colour through.
  */
 export const DIAGRAM_PAPER = "#fbfaf7";
-
-export const DEFAULT_VIEWPORT: Viewport = {
-  xRange: [-8, 8],
-  yRange: [-6, 6],
-  marginTop: 30,
-  marginBottom: 30,
-  marginLeft: 30,
-  marginRight: 30,
-};
 
 interface DragRecord {
   x: number;
@@ -80,7 +71,9 @@ export function OmniDrawCanvas({
   const dragRef = useRef<DragRecord | null>(null);
   const pinchRef = useRef<PinchRecord | null>(null);
   const propsRef = useRef({ width, height, onViewportChange });
-  propsRef.current = { width, height, onViewportChange };
+  useLayoutEffect(() => {
+    propsRef.current = { width, height, onViewportChange };
+  });
   const [dragging, setDragging] = useState(false);
 
   useLayoutEffect(() => {

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { panViewport, zoomTransform, zoomViewport } from "./canvasGestures";
+import { DEFAULT_VIEWPORT, panViewport, zoomTransform, zoomViewport } from "./canvasGestures";
 import type { Transform } from "./canvasGestures";
-import { DEFAULT_VIEWPORT } from "./OmniDrawCanvas";
 
 describe("zoomViewport", () => {
   it("turns the default ranges into ±8.96 and ±6.72 for a wheel-down at world (0, 0)", () => {

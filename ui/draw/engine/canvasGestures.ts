@@ -8,6 +8,15 @@ export interface Transform {
   ty: number;
 }
 
+export const DEFAULT_VIEWPORT: Viewport = {
+  xRange: [-8, 8],
+  yRange: [-6, 6],
+  marginTop: 30,
+  marginBottom: 30,
+  marginLeft: 30,
+  marginRight: 30,
+};
+
 export const MIN_SCALE = 0.1;
 export const MAX_SCALE = 20;
 

@@ -5,7 +5,7 @@
 // opens the same panel from a card under an answer.
 import "../../index.css";
 import { createRoot } from "react-dom/client";
-import { clampFontSize, settingsStore } from "../../settings/index";
+import { clampFontSize, settingsStore } from "../../settings";
 import { DrawFullscreenPanel } from "../DrawFullscreenPanel";
 import { drawStore } from "../drawStore";
 

@@ -1,8 +1,8 @@
 // The assistant offers the tutor's tools except the drawing ones, which this
 // screen could not show.
 import { describe, expect, it } from "vitest";
-import { toolRegistry } from "../../ai/index";
-import { registerTutorTools } from "../../tutor/index";
+import { toolRegistry } from "../../ai";
+import { registerTutorTools } from "../../tutor";
 import { assistantTools } from "./ExerciseAssistant";
 
 describe("the exercise assistant's tools", () => {

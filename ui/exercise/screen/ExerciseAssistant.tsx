@@ -2,9 +2,9 @@
 // the exercise tools.
 import { useEffect, useMemo, useState } from "react";
 import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
-import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai/index";
-import { useToast } from "../../kit/index";
-import { decodeKey, settingsStore } from "../../settings/index";
+import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai";
+import { useToast } from "../../kit";
+import { decodeKey, settingsStore } from "../../settings";
 import { exerciseToolContext } from "./exerciseToolContext";
 
 const DEFAULT_CONTEXT_WINDOW = 128_000;
@@ -31,13 +31,16 @@ export function assistantPrompt(topic: string): string {
 export function ExerciseAssistant({ topic, workspace }: { topic: string; workspace: string }) {
   const { toast } = useToast();
   const model = settingsStore((state) => state.models.find((m) => m.id === state.activeModelId));
-  const [apiKey, setApiKey] = useState("");
+  // The decoded key is kept with the stored value it came from, so that a
+  // newly chosen model has no key until its own is decoded.
+  const encodedKey = model?.apiKeyEncoded;
+  const [decoded, setDecoded] = useState<{ encodedKey: string | undefined; key: string }>();
+  const apiKey = decoded && decoded.encodedKey === encodedKey ? decoded.key : "";
 
   useEffect(() => {
     let current = true;
-    setApiKey("");
-    decodeKey(model?.apiKeyEncoded).then(
-      (key) => current && setApiKey(key),
+    decodeKey(encodedKey).then(
+      (key) => current && setDecoded({ encodedKey, key }),
       (error: unknown) => {
         if (!current) return;
         console.warn("[ExercisePage] The active model's key cannot be decoded:", error);
@@ -47,7 +50,7 @@ export function ExerciseAssistant({ topic, workspace }: { topic: string; workspa
     return () => {
       current = false;
     };
-  }, [model?.apiKeyEncoded, toast]);
+  }, [encodedKey, toast]);
 
   const toolContext = useMemo(() => exerciseToolContext(model, workspace), [model, workspace]);
 

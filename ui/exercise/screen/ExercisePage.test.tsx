@@ -6,8 +6,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
 import { startAiServer, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
-import { localMinute, ToastProvider } from "../../kit/index";
-import { settingsStore, type ModelConfig } from "../../settings/index";
+import { localMinute, ToastProvider } from "../../kit";
+import { settingsStore, type ModelConfig } from "../../settings";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { useExerciseStore } from "../exerciseStore";
 import { openPageDatabase } from "../../data/testing/databases";

@@ -5,7 +5,7 @@ import { BookOpen, Clock, Pause, Play, RotateCcw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
 import { useShallow } from "zustand/react/shallow";
-import { Button, useToast } from "../../kit/index";
+import { Button, useToast } from "../../kit";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { exerciseService, wrongKnowledgePoints } from "../exerciseService";
 import { useExerciseStore } from "../exerciseStore";

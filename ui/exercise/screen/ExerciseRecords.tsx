@@ -2,7 +2,7 @@
 import { History } from "lucide-react";
 import { useEffect, useState } from "react";
 import { errorText } from "../../bridge/errorText";
-import { Card, localMinute } from "../../kit/index";
+import { Card, localMinute } from "../../kit";
 import type { ExerciseRecord } from "../exerciseRecord";
 import { exerciseService } from "../exerciseService";
 

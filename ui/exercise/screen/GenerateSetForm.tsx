@@ -2,7 +2,7 @@
 // model, with its progress and, when it fails, why.
 import { Sparkles } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
-import { Button, Card, Input } from "../../kit/index";
+import { Button, Card, Input } from "../../kit";
 import { exerciseService } from "../exerciseService";
 import type { ExerciseRequest } from "../exerciseGenerator";
 import { GRADED_TYPES, questionTypeLabel } from "../questionTypes";

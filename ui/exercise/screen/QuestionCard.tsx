@@ -1,7 +1,7 @@
 // One question of the set: its stem, its input, and once graded its mark.
 import { Check, CircleCheck, ChevronDown, ChevronRight, CircleAlert, X, CircleX } from "lucide-react";
 import { useState } from "react";
-import { Card } from "../../kit/index";
+import { Card } from "../../kit";
 import { compositeResult, keyLetters, resultFor, valueText } from "../grading";
 import { answerInputKind, isComposite, OPTION_LETTERS, partInputKind, questionTypeLabel } from "../questionTypes";
 import type { Answer, Answers, AnswerKey, GradeEntry, GradeOutcome, GradeResult, Question, SubQuestion } from "../types";

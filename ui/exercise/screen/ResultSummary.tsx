@@ -1,6 +1,6 @@
 // The outcome of a graded set: counts, rate, and the knowledge points answered wrongly.
 import { ChartColumn, TriangleAlert } from "lucide-react";
-import { Card } from "../../kit/index";
+import { Card } from "../../kit";
 import { scorePercent } from "../grading";
 
 interface ResultSummaryProps {

@@ -1,10 +1,10 @@
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
-import type { ModelConfig } from "../../settings/index";
+import type { ModelConfig } from "../../settings";
 import { openPageDatabase } from "../../data/testing/databases";
 import { emptyExercises } from "../testing/exerciseDatabase";
-import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../../knowledge/index";
+import { knowledgeStore, SEED_KNOWLEDGE_NODES } from "../../knowledge";
 import { weakPointStore } from "../weakPointStore";
 import { exerciseToolContext, resolveExerciseWorkspace } from "./exerciseToolContext";
 

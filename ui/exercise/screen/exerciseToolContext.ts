@@ -1,11 +1,11 @@
 // What the exercise assistant's tools may use. Like the chat's, it carries
 // the model's provider, name and address but never its key.
-import { assertPathAllowed, type ToolContext } from "../../ai/index";
+import { assertPathAllowed, type ToolContext } from "../../ai";
 import { readTextFile, writeTextFile } from "../../bridge/fs";
 import { appDataDir } from "../../bridge/path";
 import { hasHostBridge } from "../../bridge/transport";
-import { searchKnowledge } from "../../knowledge/index";
-import type { ModelConfig } from "../../settings/index";
+import { searchKnowledge } from "../../knowledge";
+import type { ModelConfig } from "../../settings";
 import { weakPointStore } from "../weakPointStore";
 
 /** The folder the assistant's file tools are confined to; empty (every path refused) when it cannot be found. */

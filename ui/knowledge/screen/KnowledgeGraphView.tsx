@@ -1,6 +1,6 @@
 import cytoscape, { type Core, type Layouts } from "cytoscape";
 import { Link2, Maximize2, Plus, Trash2, ZoomIn, ZoomOut } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Button, useToast } from "../../kit";
 import { knowledgeStore } from "../knowledgeStore";
 import { useKnowledge } from "../useKnowledge";
@@ -48,7 +48,9 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
   const containerRef = useRef<HTMLDivElement>(null);
   const graphRef = useRef<Core | null>(null);
   const onGraphRef = useRef(onGraph);
-  onGraphRef.current = onGraph;
+  useLayoutEffect(() => {
+    onGraphRef.current = onGraph;
+  });
   const [dialog, setDialog] = useState<"node" | "edge" | null>(null);
 
   useEffect(() => {

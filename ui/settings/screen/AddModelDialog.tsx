@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Button, Dialog, Input } from "../../kit";
-import { encodeKey } from "../keyCodec";
+import { encodeKey } from "../../data/keyCodec";
 import { settingsStore } from "../settingsStore";
 import { MODEL_TEMPLATES, type ModelTemplate } from "./modelTemplates";
 import { EMPTY_MODEL_FORM, failureText, modelFormProblem, type ModelForm } from "./modelTexts";

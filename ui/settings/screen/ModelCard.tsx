@@ -2,7 +2,7 @@ import { useEffect, useState, type MouseEvent } from "react";
 import { Bot, ChevronDown, Eye, EyeOff, LoaderCircle, Trash2 } from "lucide-react";
 import { Button, Input } from "../../kit";
 import { cx } from "../../kit/cx";
-import { decodeKey, encodeKey } from "../keyCodec";
+import { decodeKey, encodeKey } from "../../data/keyCodec";
 import type { ConnectionStatus, ModelConfig, ModelPatch } from "../modelConfig";
 import { probeModel } from "../probe";
 import { settingsStore } from "../settingsStore";
@@ -81,6 +81,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
 
   useEffect(() => {
     if (open) {
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- opening the card refills the draft from the saved record, once per opening
       setDraft(draftOf(settingsStore.getState().models.find((entry) => entry.id === model.id) ?? model));
       setBodyShown(true);
       return;
@@ -88,6 +89,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
     const timer = setTimeout(() => setBodyShown(false), EXPAND_MS);
     return () => clearTimeout(timer);
     // Only opening refills the draft: later changes of the record leave what is being edited alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the record is read as the card opens, not followed
   }, [open]);
 
   const edit = (field: keyof ModelForm) => (event: { target: { value: string } }) =>

@@ -5,7 +5,7 @@ import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../..
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { decodeKey, encodeKey, isProtectedKey } from "../keyCodec";
+import { decodeKey, encodeKey, isProtectedKey } from "../../data/keyCodec";
 import type { ModelConfig } from "../modelConfig";
 import { installAppearanceBindings } from "../appearance";
 import { settingsStore } from "../settingsStore";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { Card, InlineToast, PageTransition } from "../../kit";
-import { AboutPanel } from "../../update/index";
+import { AboutPanel } from "../../update";
 import { settingsStore } from "../settingsStore";
 import { DataSection } from "./DataSection";
 import { FontSection, LanguageBoardSection, ThemeColorSection, ThemeModeSection } from "./AppearanceSections";
@@ -31,6 +31,7 @@ export function SettingsPage() {
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the toast tells of a load error the settings store reports, once for each error
     if (loadError) notify(`数据加载失败：${loadError}`);
   }, [loadError, notify]);
 

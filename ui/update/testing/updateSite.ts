@@ -94,7 +94,7 @@ export function bytesRoute(bytes: Uint8Array, { withLength = true, pieces = 1, g
  * them; before each test its routes and requests and the page's local
  * storage are cleared. The returned object is filled in once it runs.
  */
-export function useUpdateSite(): UpdateSite {
+export function setUpUpdateSite(): UpdateSite {
   const site = {} as UpdateSite;
   // Two servers and a key pair: slow to start on a loaded machine.
   beforeAll(async () => {
