@@ -118,6 +118,7 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
       await app.script(`const v = document.querySelector('[data-message-view]');
                v.dispatchEvent(new WheelEvent('wheel', { deltaY: 500, bubbles: true }));
                v.scrollTop = v.scrollTop + v.clientHeight >= v.scrollHeight - 2 ? 0 : v.scrollTop + v.clientHeight / 2`);
+      // Paced as a reader scrolls, so that the blocks passed come near.
       await sleep(50);
       await noteNearRooms();
     }

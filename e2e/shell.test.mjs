@@ -67,6 +67,7 @@ describe("start-up with a database that cannot be opened", { timeout: 60000 }, (
     try {
       const main = Number(await findWindow(app.pid));
       await waitFor(async () => (await managedWindows(app.pid)).length >= 2, { message: "the message box" });
+      // A second box would show within this second: the pause is what is checked.
       await sleep(1000);
       const boxes = (await managedWindows(app.pid)).filter((id) => id !== main);
       assert.equal(boxes.length, 1, `message boxes: ${boxes.join(", ")}`);
@@ -80,8 +81,14 @@ describe("start-up with a database that cannot be opened", { timeout: 60000 }, (
       await endProgram(app.pid);
       await app.stop().catch(async (error) => {
         if (error.code !== "ENOTEMPTY") throw error;
-        await sleep(1000);
-        app.home.remove();
+        await waitFor(() => {
+          try {
+            app.home.remove();
+            return true;
+          } catch {
+            return false;
+          }
+        }, { message: "the web processes to leave the home folder" });
       });
       rmSync(data, { recursive: true, force: true });
     }
@@ -147,6 +154,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     await run("xdotool", ["mousemove", String(x), String(y), "mousedown", "1"]);
     await run("xdotool", ["mousemove", String(x + 80), String(y + 80)]);
     await run("xdotool", ["mouseup", "1"]);
+    // A move would have begun within half a second: the pause is what is checked.
     await sleep(500);
     const now = await geometry(windowId);
     assert.deepEqual({ x: now.x, y: now.y }, { x: start.x, y: start.y });
@@ -161,6 +169,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     await run("xdotool", ["mousedown", "1"]);
     for (let step = 1; step <= 10; step++) {
       await run("xdotool", ["mousemove", String(x - 12 * step), String(y + 6 * step)]);
+      // Paced as a hand moves.
       await sleep(30);
     }
     await run("xdotool", ["mouseup", "1"]);
@@ -183,8 +192,8 @@ describe("window chrome", { timeout: 240000 }, () => {
     });
     // Only the button itself flips its icon.
     assert.ok(await button(app.driver, "最大化").isDisplayed());
-    // Let the page take its new size before pressing again.
-    await sleep(500);
+    // The page takes its new size before the next press.
+    await waitFor(async () => (await app.script("return innerWidth")) === screen.width, { message: "the page's maximised width" });
     await doublePress(maximised.x + 400, maximised.y + 14);
     await waitFor(async () => (await geometry(windowId)).width === 1200, { timeout: WINDOW_WAIT_MS, message: "the window to restore" });
   });
@@ -219,7 +228,7 @@ describe("window chrome", { timeout: 240000 }, () => {
     await waitFor(async () => (await storedSetting(app.home, "darkMode")) === "true", { message: "the stored dark mode" });
     await screenshot(driver, "shell-dark-menu");
     await driver.findElement(By.css("[data-testid=main-frame]")).click();
-    await sleep(300);
+    await waitFor(async () => (await driver.findElements(By.css("[role=menuitem]"))).length === 0, { message: "the menu to close" });
     await screenshot(driver, "shell-dark");
 
     await driver.findElement(By.xpath("//button[.//span[text()='学习者']]")).click();
