@@ -13,16 +13,13 @@ export {
 } from "./endpoint";
 export { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
 export {
-  completionContent,
   completionFailureText,
-  completionStatusText,
   completionTimeLimit,
-  EMPTY_ANSWER,
+  GenerationStopped,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,
-  postJsonCompletion,
-  unwrapJsonReply,
-  type JsonCompletionRequest,
+  requestJsonList,
+  stopGeneration,
 } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";

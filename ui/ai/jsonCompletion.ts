@@ -73,6 +73,50 @@ export function completionStatusText(status: number): string {
   return known === GENERIC_FAILURE ? `模型服务拒绝了请求（HTTP ${status}）` : known;
 }
 
+/** Why a generation stopped, already logged; its message is what the student reads. */
+export class GenerationStopped extends Error {}
+
+/** Logs `logged` and stops the generation with the student's `reason`. */
+export function stopGeneration(reason: string, ...logged: unknown[]): never {
+  console.warn(...logged);
+  throw new GenerationStopped(reason);
+}
+
+export interface JsonListRequest extends JsonCompletionRequest {
+  /** The field of the reply's JSON object that holds the list. */
+  field: string;
+  /** The tag of the log lines, such as "[taskService]". */
+  log: string;
+  /** The student's reasons for a reply that is no JSON, and for one without a list. */
+  notJson: string;
+  noList: string;
+}
+
+/**
+ * Posts the request and reads the non-empty list under `field` of the JSON
+ * reply, with the reply's JSON text; any other answer stops the generation.
+ */
+export async function requestJsonList(request: JsonListRequest): Promise<{ list: unknown[]; text: string }> {
+  const { field, log } = request;
+  const response = await postJsonCompletion(request);
+  if (!response.ok) {
+    const body = await response.text().catch(() => "");
+    stopGeneration(completionStatusText(response.status), `${log} LLM 请求失败:`, response.status, body);
+  }
+  const content = completionContent(await response.json());
+  if (typeof content !== "string" || content === "") stopGeneration(EMPTY_ANSWER, `${log} LLM 返回内容为空`);
+  const text = unwrapJsonReply(content);
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    stopGeneration(request.notJson, `${log} JSON 解析失败:`, text.slice(0, 200));
+  }
+  const list = asRecord(parsed)[field];
+  if (!Array.isArray(list) || list.length === 0) stopGeneration(request.noList, `${log} 返回数据缺少 ${field} 数组`);
+  return { list, text };
+}
+
 /** The student's sentence for a request that failed without a usable reply. */
 export function completionFailureText(error: unknown): string {
   if (error instanceof CompletionTimeout) return error.message;

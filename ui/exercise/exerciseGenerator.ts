@@ -1,14 +1,12 @@
 // Asks the active model for an exercise set: one JSON-mode request, not streamed.
 import {
-  completionContent,
   completionFailureText,
-  completionStatusText,
   completionTimeLimit,
-  EMPTY_ANSWER,
+  GenerationStopped,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,
-  postJsonCompletion,
-  unwrapJsonReply,
+  requestJsonList,
+  stopGeneration as stop,
 } from "../ai";
 import { errorText } from "../bridge/errorText";
 import { newId, nowIso } from "../data/conventions";
@@ -64,14 +62,6 @@ export const GENERATION_TIMEOUT_MS = 120_000;
 /** A set, or the sentence that tells the student why there is none. */
 export type ExerciseGeneration = { exercise: Exercise } | { failure: string };
 
-/** Why generation stopped, already logged; its message is what the student reads. */
-class GenerationStopped extends Error {}
-
-function stop(reason: string, ...logged: unknown[]): never {
-  console.warn(...logged);
-  throw new GenerationStopped(reason);
-}
-
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 const filledText = (value: unknown, fallback: string): string =>
   (typeof value === "string" && value.trim() !== "") || typeof value === "number" ? String(value) : fallback;
@@ -101,22 +91,9 @@ function completeQuestions(items: readonly Record<string, unknown>[], request: E
   });
 }
 
-async function readQuestions(response: Response, request: ExerciseRequest): Promise<Question[]> {
-  const content = completionContent(await response.json());
-  if (typeof content !== "string" || content === "") stop(EMPTY_ANSWER, `${LOG} LLM 返回内容为空`);
-  const text = unwrapJsonReply(content);
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    stop("模型返回的练习题不是有效的 JSON，请重试", `${LOG} JSON 解析失败:`, text.slice(0, 200));
-  }
-  const questions = (parsed as { questions?: unknown } | null)?.questions;
-  if (!Array.isArray(questions) || questions.length === 0) {
-    stop("模型返回的内容里没有题目，请重试", `${LOG} 返回数据缺少 questions 数组`);
-  }
-  const items = questions.filter(isRecord);
-  if (items.length !== questions.length) stop("模型返回的题目格式不对，无法作答，请重试", `${LOG} 题目不是对象:`, text.slice(0, 200));
+function readQuestions({ list, text }: { list: unknown[]; text: string }, request: ExerciseRequest): Question[] {
+  const items = list.filter(isRecord);
+  if (items.length !== list.length) stop("模型返回的题目格式不对，无法作答，请重试", `${LOG} 题目不是对象:`, text.slice(0, 200));
   return completeQuestions(items, request);
 }
 
@@ -139,18 +116,18 @@ export async function tryGenerateExercise(
     } catch (error) {
       stop(KEY_UNREADABLE, `${LOG} 生成练习题失败:`, errorText(error));
     }
-    const response = await postJsonCompletion({
+    const reply = await requestJsonList({
       baseUrl: model.baseUrl,
       apiKey,
       model: model.modelName,
       prompt: exercisePrompt(request),
       signal: limit.signal,
+      field: "questions",
+      log: LOG,
+      notJson: "模型返回的练习题不是有效的 JSON，请重试",
+      noList: "模型返回的内容里没有题目，请重试",
     });
-    if (!response.ok) {
-      const text = await response.text().catch(() => "");
-      stop(completionStatusText(response.status), `${LOG} LLM 请求失败:`, response.status, text);
-    }
-    const questions = await readQuestions(response, request);
+    const questions = readQuestions(reply, request);
     return {
       exercise: {
         id: newId(),

@@ -4,15 +4,13 @@
 // (the column is not written), the reason of a failure beside it, and in the
 // "[taskService]" log lines.
 import {
-  completionContent,
   completionFailureText,
-  completionStatusText,
   completionTimeLimit,
-  EMPTY_ANSWER,
+  GenerationStopped,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,
-  postJsonCompletion,
-  unwrapJsonReply,
+  requestJsonList,
+  stopGeneration as stop,
 } from "../ai";
 import { decodeKey, settingsStore } from "../settings";
 import { isDemoTaskId } from "./demoTasks";
@@ -103,14 +101,6 @@ export function phasesToPlans(taskId: string, phases: readonly unknown[]): NewTa
   });
 }
 
-/** Why generation stopped, already logged; its message is what the student reads. */
-class PlanningStopped extends Error {}
-
-function stop(reason: string, ...logged: unknown[]): never {
-  console.warn(...logged);
-  throw new PlanningStopped(reason);
-}
-
 async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
   const model = settingsStore.getState().getActiveModel();
   if (!model || !model.apiKeyEncoded) stop(NO_USABLE_MODEL, "[taskService] 未配置可用模型或 API Key");
@@ -123,32 +113,18 @@ async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
 
   const limit = completionTimeLimit(timeoutMs);
   try {
-    const response = await postJsonCompletion({
+    const { list } = await requestJsonList({
       baseUrl: model.baseUrl,
       apiKey: key,
       model: model.modelName,
       prompt: planningPrompt(task),
       signal: limit.signal,
+      field: "phases",
+      log: "[taskService]",
+      notJson: "模型返回的学习计划不是有效的 JSON，请重试",
+      noList: "模型返回的学习计划没有任何阶段，请重试",
     });
-    if (!response.ok) {
-      const body = await response.text().catch(() => "");
-      stop(completionStatusText(response.status), "[taskService] LLM 请求失败:", response.status, body);
-    }
-    const content = completionContent(await response.json());
-    if (typeof content !== "string" || content === "") stop(EMPTY_ANSWER, "[taskService] LLM 返回内容为空");
-
-    const text = unwrapJsonReply(content);
-    let plan: unknown;
-    try {
-      plan = JSON.parse(text);
-    } catch {
-      stop("模型返回的学习计划不是有效的 JSON，请重试", "[taskService] JSON 解析失败:", text.slice(0, 200));
-    }
-    const phases = asRecord(plan).phases;
-    if (!Array.isArray(phases) || phases.length === 0) {
-      stop("模型返回的学习计划没有任何阶段，请重试", "[taskService] 返回数据缺少 phases 数组");
-    }
-    return phases;
+    return list;
   } finally {
     limit.clear();
   }
@@ -177,7 +153,7 @@ export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TI
     await taskRepository.replacePlans(taskId, phasesToPlans(taskId, phases));
     setPlanningStatus(taskId, "ready");
   } catch (error) {
-    if (error instanceof PlanningStopped) {
+    if (error instanceof GenerationStopped) {
       setPlanningStatus(taskId, "error", error.message);
       return;
     }
