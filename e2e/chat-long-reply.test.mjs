@@ -2,15 +2,12 @@
 // its end only while the reader stays at the end; shown again later, its
 // blocks are rendered as they come near the view.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import { longMarkdownReply, pacedTextReply, piecesOf, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, sleep, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, scriptedModelSql, sleep, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
-const run = promisify(execFile);
 const REPLY = longMarkdownReply(12_000);
 
 describe("a long reply in the chat", { timeout: 240000 }, () => {
@@ -26,17 +23,8 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   before(async () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 230000 });
     app = await startSession({ home });
-    await waitFor(async () => (await run("sqlite3", [database, "SELECT MAX(version) FROM migrations"])).stdout.trim() === "6", {
-      timeout: 15000,
-      message: "the schema",
-    });
-    const key = Buffer.from("sk-e2e").toString("base64");
-    await run("sqlite3", [
-      database,
-      "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, context_window, provider_kind) VALUES " +
-        `('m', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 8000, 'ollama');` +
-        "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm');",
-    ]);
+    await waitForSchema(database);
+    await sqlite(database, scriptedModelSql(ai.baseUrl));
   });
   after(async () => {
     await app?.stop();
@@ -47,7 +35,7 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   test("follows the end while the reader is there and keeps the reader's place otherwise", async () => {
     await app.driver.get(`${appUrl}/chat`);
     await waitForPage(app.driver);
-    await waitFor(() => app.script("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm'"));
+    await waitFor(() => app.script("return !!document.querySelector('textarea') && document.querySelector('select').value === 'm-script'"));
     ai.chat(pacedTextReply(piecesOf(REPLY, 400), 60));
     await (await app.driver.findElement({ css: "textarea" })).sendKeys("写一篇长文", Key.ENTER);
     await waitFor(async () => (await view()).height > 3 * (await view()).client, { timeout: 60000, message: "a reply taller than the view" });

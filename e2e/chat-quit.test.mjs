@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, sleep, sqlite as sql, startDrivenProgram, trayMenu, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
+import { appUrl, scriptedModelSql, sleep, sqlite as sql, startDrivenProgram, trayMenu, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 describe("quitting while a reply streams", { timeout: 90000 }, () => {
   test("stores the reply as it stands, as Stop would", async () => {
@@ -14,13 +14,7 @@ describe("quitting while a reply streams", { timeout: 90000 }, () => {
     try {
       const database = join(app.home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
       await waitForSchema(database);
-      const key = Buffer.from("sk-e2e").toString("base64");
-      await sql(
-        database,
-        "INSERT INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) " +
-          `VALUES ('m', '脚本模型', 'script-model', '${ai.baseUrl}', '${key}', 1, 'connected', 8000, 'ollama');` +
-          "INSERT INTO settings (key, value) VALUES ('activeModelId', 'm');",
-      );
+      await sql(database, scriptedModelSql(ai.baseUrl));
       await app.driver.get(`${appUrl}/chat`);
       await waitForPage(app.driver);
       await app.waitForElement("[data-screen=chat] textarea", { message: "the chat screen" });
