@@ -2,7 +2,7 @@
 // the exercise tools.
 import { useEffect, useMemo, useState } from "react";
 import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
-import { AgentRunner, createProvider, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai";
+import { AgentRunner, createProvider, KEY_UNREADABLE, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai";
 import { useToast } from "../../kit";
 import { decodeKey, settingsStore } from "../../settings";
 import { exerciseToolContext } from "./exerciseToolContext";
@@ -44,7 +44,7 @@ export function ExerciseAssistant({ topic, workspace }: { topic: string; workspa
       (error: unknown) => {
         if (!current) return;
         console.warn("[ExercisePage] The active model's key cannot be decoded:", error);
-        toast("error", "无法读取当前模型的 API Key，请在设置中重新填写");
+        toast("error", KEY_UNREADABLE);
       },
     );
     return () => {
