@@ -4,7 +4,7 @@
 import "./bufferGlobal";
 import git, { type AuthCallback } from "isomorphic-git";
 import { errorText } from "../bridge/errorText";
-import { gitHttpClient } from "./gitHttpClient";
+import { branchFetchClient, gitHttpClient } from "./gitHttpClient";
 import { exists, makeFolders, type WorkingCopy } from "./workingCopy";
 
 export interface GitTarget {
@@ -27,6 +27,11 @@ function credentials(token: string): AuthCallback {
 
 function network(target: GitTarget) {
   return { http: gitHttpClient, onAuth: credentials(target.token) };
+}
+
+// A fetch of the configured branch, whatever branch the server's HEAD names.
+function fetching(target: GitTarget) {
+  return { http: branchFetchClient(target.branch), onAuth: credentials(target.token) };
 }
 
 /** Makes the working copy's repository ready, pointing "origin" at the configured address. */
@@ -53,8 +58,56 @@ export async function fetchBranch(target: GitTarget, copy: WorkingCopy): Promise
   const head = refs.find((ref) => ref.ref === `refs/heads/${target.branch}`);
   if (!head) return null;
   const { fs, dir } = copy;
-  await git.fetch({ fs, dir, ...network(target), remote: "origin", ref: target.branch, singleBranch: true, depth: 1, tags: false });
+  await git.fetch({ fs, dir, ...fetching(target), remote: "origin", ref: target.branch, singleBranch: true, depth: 1, tags: false });
   return head.oid;
+}
+
+type Walk = "found" | "complete" | "cut";
+
+// Walks the history of `commit` held in the copy: "found" when it reaches
+// `ancestor`, "complete" when every line of it ends at a first commit, "cut"
+// when a line ends where a shallow fetch stopped.
+async function walkHistory(copy: WorkingCopy, commit: string, ancestor: string): Promise<Walk> {
+  const { fs, dir } = copy;
+  const seen = new Set([commit]);
+  const queue = [commit];
+  let cut = false;
+  while (queue.length > 0) {
+    const oid = queue.shift() as string;
+    let parents: string[];
+    try {
+      parents = (await git.readCommit({ fs, dir, oid })).commit.parent;
+    } catch {
+      cut = true;
+      continue;
+    }
+    for (const parent of parents) {
+      if (parent === ancestor) return "found";
+      if (seen.has(parent)) continue;
+      seen.add(parent);
+      queue.push(parent);
+    }
+  }
+  return cut ? "cut" : "complete";
+}
+
+// How far back a history is fetched, at most, looking for the last synced commit.
+const DEEPEST = 4096;
+
+/**
+ * Whether `ancestor` is in the history of the branch's head `commit`: false
+ * when the history was rewritten (a force-push) since `ancestor` was synced.
+ * The shallow copy is deepened as far as the search needs.
+ */
+export async function hasAncestor(target: GitTarget, copy: WorkingCopy, commit: string, ancestor: string): Promise<boolean> {
+  if (commit === ancestor) return true;
+  const { fs, dir } = copy;
+  for (let depth = 8; ; depth *= 4) {
+    const walk = await walkHistory(copy, commit, ancestor);
+    if (walk !== "cut") return walk === "found";
+    if (depth > DEEPEST) return false;
+    await git.fetch({ fs, dir, ...fetching(target), remote: "origin", ref: target.branch, singleBranch: true, depth, relative: true, tags: false });
+  }
 }
 
 /** Points the branch at `commit` (or leaves it without commits) and checks it out. */

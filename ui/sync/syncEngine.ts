@@ -10,9 +10,9 @@ import { errorText } from "../bridge/errorText";
 import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
 import { incomingModelKey } from "../backup";
 import { decodeKey } from "../data/keyCodec";
-import { checkConnection, commitAndPush, ensureRepo, fetchBranch, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
+import { checkConnection, commitAndPush, ensureRepo, fetchBranch, hasAncestor, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
-import { recordsFromRows, recordsFromText, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
+import { readTableFile, recordsFromRows, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
 import { keyColumn, SYNC_TABLES, type SyncTable } from "./syncTables";
 import { makeFolders, workingCopy, type WorkingCopy } from "./workingCopy";
 
@@ -89,6 +89,16 @@ type LeftOut = Record<string, string[]>;
 interface Base {
   commit: string;
   leftOut: LeftOut;
+  /** Tables whose file in that commit could not be read: pushes leave those files as they are. */
+  unreadable: Unreadable;
+}
+
+/** Per table whose file could not be read, where. */
+type Unreadable = Record<string, string>;
+
+function unreadableTables(value: unknown): Unreadable {
+  if (!value || typeof value !== "object") return {};
+  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === "string"));
 }
 
 function keyLists(value: unknown): LeftOut {
@@ -102,9 +112,10 @@ function keyLists(value: unknown): LeftOut {
 async function readBase(run: Run): Promise<Base | null> {
   try {
     const text = await run.site.copy.fs.promises.readFile(filePath(run, SYNCED_FILE), "utf8");
-    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown; leftOut?: unknown };
+    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown; leftOut?: unknown; unreadable?: unknown };
     const same = synced.repoUrl === run.target.repoUrl && synced.branch === run.target.branch;
-    return same && typeof synced.commit === "string" ? { commit: synced.commit, leftOut: keyLists(synced.leftOut) } : null;
+    if (!same || typeof synced.commit !== "string") return null;
+    return { commit: synced.commit, leftOut: keyLists(synced.leftOut), unreadable: unreadableTables(synced.unreadable) };
   } catch {
     return null;
   }
@@ -112,7 +123,7 @@ async function readBase(run: Run): Promise<Base | null> {
 
 async function writeBase(run: Run, base: Base): Promise<void> {
   const { repoUrl, branch } = run.target;
-  const synced = { repoUrl, branch, commit: base.commit, leftOut: base.leftOut };
+  const synced = { repoUrl, branch, commit: base.commit, leftOut: base.leftOut, unreadable: base.unreadable };
   await run.site.copy.fs.promises.writeFile(filePath(run, SYNCED_FILE), JSON.stringify(synced), "utf8");
 }
 
@@ -156,7 +167,7 @@ async function baseKeys(run: Run, base: Base | null, table: string, column: stri
   const synced = SYNC_TABLES.find((candidate) => candidate.name === table);
   if (!base || !synced) return new Set();
   const records = await baseRecords(run, base, synced, new Set(await tableColumns(run.site.db, table)));
-  return new Set([...records.values()].map((record) => String(record.fields[column])));
+  return new Set([...(records?.values() ?? [])].map((record) => String(record.fields[column])));
 }
 
 /**
@@ -200,37 +211,67 @@ function mergeStatements(table: string, localRows: readonly Row[], write: SyncRe
   return statements;
 }
 
-// The base's rows of a table, without those that were left out here.
-async function baseRecords(run: Run, base: Base, table: SyncTable, known: ReadonlySet<string>): Promise<RecordMap> {
+// The base's rows of a table, without those that were left out here; none
+// when its file there could not be read (the table then merges two ways).
+async function baseRecords(run: Run, base: Base, table: SyncTable, known: ReadonlySet<string>): Promise<RecordMap | undefined> {
   const text = (await readFileAt(run.site.copy, base.commit, `${DATA_DIR}/${table.name}.sql`)) ?? "";
-  const records = recordsFromText(table.name, table.hasUpdatedAt, text, known);
-  for (const id of base.leftOut[table.name] ?? []) records.delete(id);
-  return records;
-}
-
-/** What a merge left out: the keys of every orphan, and per table the records still waiting for their parent. */
-interface Merged {
-  leftOut: LeftOut;
-  waiting: Map<string, SyncRecord[]>;
+  const file = readTableFile(table.name, table.hasUpdatedAt, text, known);
+  if ("unreadable" in file) return undefined;
+  for (const id of base.leftOut[table.name] ?? []) file.records.delete(id);
+  return file.records;
 }
 
 /**
- * Merges the tables of commit `remote` into the database; `base` makes the
+ * What a merge left out: the keys of every orphan, per table the records
+ * still waiting for their parent, and the tables whose file could not be read.
+ */
+interface Merged {
+  leftOut: LeftOut;
+  waiting: Map<string, SyncRecord[]>;
+  unreadable: Unreadable;
+}
+
+/** What a merge of the remote head starts from. */
+interface Footing {
+  /** The last synced commit, when the head's history still holds it: it makes the merge three-way. */
+  base: Base | null;
+  /** The history was rewritten since the last sync: the merge is two-way with local values first. */
+  rewritten: boolean;
+}
+
+// The base for a merge with `head`. A base that the head's history no longer
+// holds (a force-push rewrote it) would turn every row added since into a
+// deletion and revert every edit: the merge then compares the two sides only.
+async function footing(run: Run, head: string): Promise<Footing> {
+  const base = await readBase(run);
+  if (!base || (await hasAncestor(run.target, run.site.copy, head, base.commit))) return { base, rewritten: false };
+  console.warn("[sync-engine] the branch's history no longer holds the last synced commit; merging both sides without deletions");
+  return { base: null, rewritten: true };
+}
+
+/**
+ * Merges the tables of commit `remote` into the database; a base makes the
  * merge three-way.
  */
-async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: Base | null): Promise<Merged> {
+async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, { base, rewritten }: Footing): Promise<Merged> {
   const { db, copy } = run.site;
   const leftOut: LeftOut = {};
   const waiting = new Map<string, SyncRecord[]>();
+  const unreadable: Unreadable = {};
   for (const table of SYNC_TABLES) {
     const { name, hasUpdatedAt } = table;
     const text = await readFileAt(copy, remote, `${DATA_DIR}/${name}.sql`);
     if (text === null) continue;
     const known = new Set(await tableColumns(db, name));
-    const theirs = recordsFromText(name, hasUpdatedAt, text, known);
+    const theirs = readTableFile(name, hasUpdatedAt, text, known);
+    if ("unreadable" in theirs) {
+      // Nothing of the table is merged or deleted.
+      unreadable[name] = theirs.unreadable;
+      continue;
+    }
     const before = base === null ? undefined : await baseRecords(run, base, table, known);
     const localRows = await db.select<Row>(`SELECT * FROM ${name}`);
-    const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
+    const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs.records, strategy, before, rewritten);
     const orphaned = await orphans(run, base, name, merged.write);
     if (orphaned.keys.size > 0) {
       console.warn(`[sync-engine] leaving out ${orphaned.keys.size} rows of ${name} whose parent row is missing`);
@@ -249,7 +290,7 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
       throw error;
     }
   }
-  return { leftOut, waiting };
+  return { leftOut, waiting, unreadable };
 }
 
 /**
@@ -273,13 +314,18 @@ async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[
   });
 }
 
-/** Writes every table's file and the metadata from the database and the rows waiting for their parent. */
-async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<void> {
+/**
+ * Writes every table's file and the metadata from the database and the rows
+ * waiting for their parent; the files of the tables in `keep` (the remote's
+ * could not be read) stay as they are.
+ */
+async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>, keep: Unreadable): Promise<void> {
   const { db, copy } = run.site;
   const { deviceName } = run.target;
   await makeFolders(copy, filePath(run, DATA_DIR));
   const written: string[] = [];
   for (const [name, text] of await readTables(db, waiting)) {
+    if (name in keep) continue;
     try {
       await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
       written.push(name);
@@ -294,12 +340,14 @@ async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<str
 /**
  * One attempt at a push: fetch, merge what the remote gained since the base
  * (all of it two ways, local values first, when there is no base yet), write
- * the tables on top of the remote head, commit and push.
+ * the tables on top of the remote head, commit and push. Answers the tables
+ * whose remote file could not be read, left as they were.
  */
-async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<string> {
+async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<Unreadable> {
   const head = await fetchBranch(run.target, run.site.copy);
-  const base = await readBase(run);
+  const { base, rewritten } = head ? await footing(run, head) : { base: null, rewritten: false };
   let waiting = new Map<string, SyncRecord[]>();
+  let keep: Unreadable = {};
   // Rows left out at the last sync are looked at again, even when the remote
   // has not moved: they are carried on until their parent arrives.
   const leftBehind = base !== null && Object.keys(base.leftOut).length > 0;
@@ -307,24 +355,41 @@ async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promi
     // Not even "local-overwrite" writes over the tables of a newer version.
     const version = await remoteSchemaVersion(run, head);
     if (version > SCHEMA_VERSION) throw new Error(newerSchemaText(version));
-    if (mergeFirst) ({ waiting } = await mergeIntoDatabase(run, head, base ? "merge" : "local-overwrite", base));
+    if (mergeFirst) {
+      const strategy = base || rewritten ? "merge" : "local-overwrite";
+      ({ waiting, unreadable: keep } = await mergeIntoDatabase(run, head, strategy, { base, rewritten }));
+    }
+  } else if (mergeFirst && base) {
+    keep = base.unreadable;
   }
   await resetTo(run.target, run.site.copy, head);
-  await writeTables(run, startedAt, waiting);
+  await writeTables(run, startedAt, waiting, keep);
   const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`);
   // The commit holds this computer's rows and the waiting ones, which are not here.
   const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
-  await writeBase(run, { commit, leftOut });
-  return commit;
+  await writeBase(run, { commit, leftOut, unreadable: keep });
+  return keep;
 }
 
-async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): Promise<void> {
+async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): Promise<Unreadable> {
   try {
-    await pushOnce(run, startedAt, mergeFirst);
+    return await pushOnce(run, startedAt, mergeFirst);
   } catch (error) {
     console.warn("[sync-engine] push failed, attempting pull-then-push:", redact(errorText(error, { emptyAsName: true }), run.target.token));
-    await pushOnce(run, startedAt, mergeFirst);
+    return pushOnce(run, startedAt, mergeFirst);
   }
+}
+
+/**
+ * The result of a sync that left tables alone because their remote file
+ * could not be read: a failure naming each file, so that nothing reads as
+ * done while part of the data is not in step.
+ */
+function syncResult(done: string, unreadable: Unreadable, startedAt: string): SyncResult {
+  const files = Object.entries(unreadable).map(([table, where]) => `${DATA_DIR}/${table}.sql（${where}）`);
+  if (files.length === 0) return { success: true, message: done, timestamp: startedAt };
+  const message = `远程仓库中的 ${files.join("、")} 无法读取，本次同步未更改这些表的任何数据；其余数据已同步。请修复这些文件后再同步`;
+  return { success: false, message, timestamp: startedAt };
 }
 
 type Operation = { kind: "push"; failure: "推送失败" } | { kind: "pull"; failure: "拉取失败" };
@@ -356,8 +421,7 @@ function guarded(
 
 export function syncPush(config: SyncConfig, site?: Partial<SyncSite>): Promise<SyncResult> {
   return guarded({ kind: "push", failure: "推送失败" }, config, site, async (run, startedAt) => {
-    await pushWithRetry(run, startedAt, true);
-    return { success: true, message: "推送成功", timestamp: startedAt };
+    return syncResult("推送成功", await pushWithRetry(run, startedAt, true), startedAt);
   });
 }
 
@@ -365,17 +429,17 @@ export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", s
   return guarded({ kind: "pull", failure: "拉取失败" }, config, site, async (run, startedAt) => {
     if (strategy === "local-overwrite") {
       // The local tables replace the repository's, with nothing taken from it.
-      await pushWithRetry(run, startedAt, false);
-      return { success: true, message: "拉取成功", timestamp: startedAt };
+      return syncResult("拉取成功", await pushWithRetry(run, startedAt, false), startedAt);
     }
     const head = await fetchBranch(run.target, run.site.copy);
     if (head) {
       const version = await remoteSchemaVersion(run, head);
       if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
-      const base = strategy === "merge" ? await readBase(run) : null;
-      const { leftOut } = await mergeIntoDatabase(run, head, strategy, base);
+      const start = strategy === "merge" ? await footing(run, head) : { base: null, rewritten: false };
+      const { leftOut, unreadable } = await mergeIntoDatabase(run, head, strategy, start);
       await resetTo(run.target, run.site.copy, head);
-      await writeBase(run, { commit: head, leftOut });
+      await writeBase(run, { commit: head, leftOut, unreadable });
+      return syncResult("拉取成功", unreadable, startedAt);
     }
     return { success: true, message: "拉取成功", timestamp: startedAt };
   });
