@@ -14,6 +14,7 @@ import { onDataReplaced } from "../../data";
 import { settingsStore } from "../settingsStore";
 import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
 import { clearTables, storedSettings } from "../testing/database";
+import { decodeKey } from "../../data/keyCodec";
 import { SyncSection } from "./SyncSection";
 
 const TOKEN = "panel-token-8d2e";
@@ -131,6 +132,31 @@ describe("the sync panel", () => {
     vi.spyOn(store(), "setSyncToken").mockRejectedValue(new Error("secret service unavailable"));
     await user.type(field(), "x");
     await waitFor(() => expect(notify).toHaveBeenLastCalledWith("保存访问令牌失败：secret service unavailable"));
+  }, 60_000);
+
+  it.each([
+    { erase: "selecting the text and erasing it", tokenBefore: false, keys: "{Control>}a{/Control}{Backspace}" },
+    { erase: "erasing it key by key", tokenBefore: false, keys: "{Backspace}".repeat(TOKEN.length) },
+    { erase: "selecting the text and erasing it", tokenBefore: true, keys: "{Control>}a{/Control}{Backspace}" },
+  ])("after typing a token, $erase keeps a token stored (one stored before: $tokenBefore)", async ({ tokenBefore, keys }) => {
+    const user = await openPanel(newRepo());
+    const field = () => panel().getByLabelText("访问令牌");
+    let expected = TOKEN;
+    if (tokenBefore) {
+      await user.type(field(), "earlier-token");
+      await waitFor(async () => expect(await decodeKey(store().syncTokenEncoded)).toBe("earlier-token"));
+      cleanup();
+      await renderSection();
+      expected = "earlier-token";
+    }
+    await user.type(field(), TOKEN);
+    await waitFor(async () => expect(await decodeKey(store().syncTokenEncoded)).toBe(TOKEN));
+    await user.type(field(), keys);
+    expect((field() as HTMLInputElement).value).toBe("");
+    await waitFor(async () => expect(await decodeKey((await storedSettings(t.db)).syncTokenEncoded ?? "")).toBe(expected));
+    expect(await decodeKey(store().syncTokenEncoded)).toBe(expected);
+    expect(panel().getByRole("button", { name: "立即同步" })).toHaveProperty("disabled", false);
+    expect(panel().getByRole("button", { name: "清除令牌" })).toBeTruthy();
   }, 60_000);
 
   it("shows a failed push and does not pull", async () => {

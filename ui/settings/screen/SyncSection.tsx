@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Cloud, Eye, EyeOff } from "lucide-react";
 import { errorText } from "../../bridge/errorText";
 import { Button, Dialog, Input, localMinute, timeAgo } from "../../kit";
@@ -67,13 +67,17 @@ function StatusLine() {
   );
 }
 
-// Every change stores the typed token; emptying the field puts back the token
-// stored before the typing began, and only "清除令牌" removes it.
+// Every change stores the typed token. Emptying the field never removes the
+// stored token: it puts back the one stored before the typing began or, when
+// there was none, what the field held before the erasing began. Only
+// "清除令牌" removes it.
 function TokenField({ notify }: SyncSectionProps) {
   const storedToken = settingsStore((state) => state.syncTokenEncoded);
   const [text, setText] = useState("");
   // The token stored when the typing began.
   const [before, setBefore] = useState("");
+  // The field's text before the current run of erasing, while erasing.
+  const erasedFrom = useRef("");
   const [shown, setShown] = useState(false);
   const save = (plain: string) => {
     settingsStore
@@ -87,9 +91,12 @@ function TokenField({ notify }: SyncSectionProps) {
   };
   const change = (value: string) => {
     if (text === "") setBefore(storedToken);
+    if (value.length >= text.length) erasedFrom.current = "";
+    else if (erasedFrom.current === "") erasedFrom.current = text;
     setText(value);
-    if (value === "") settingsStore.getState().restoreSyncToken(before);
-    else save(value);
+    if (value !== "") save(value);
+    else if (before !== "") settingsStore.getState().restoreSyncToken(before);
+    else save(erasedFrom.current);
   };
   const clear = () => {
     setText("");
