@@ -10,7 +10,20 @@ import { errorText } from "../bridge/errorText";
 import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
 import { incomingModelKey } from "../backup";
 import { decodeKey } from "../data/keyCodec";
-import { checkConnection, commitAndPush, ensureRepo, fetchBranch, hasAncestor, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
+import {
+  checkConnection,
+  commitAndPush,
+  ensureRepo,
+  fetchBranch,
+  folderIds,
+  hasAncestor,
+  readFileAt,
+  resetTo,
+  textId,
+  type ConnectionState,
+  type GitProgress,
+  type GitTarget,
+} from "./gitRepo";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
 import { readTableFile, recordsFromRows, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
 import { keyColumn, SYNC_TABLES, type SyncTable } from "./syncTables";
@@ -37,9 +50,18 @@ export interface SyncSite {
   copy: WorkingCopy;
 }
 
+/** How far a sync is, for its status line. */
+export type SyncProgress = (text: string) => void;
+
+/** The site (the program's own unless given) and who hears of the progress. */
+export interface SyncOptions extends Partial<SyncSite> {
+  onProgress?: SyncProgress;
+}
+
 interface Run {
   target: GitTarget;
   site: SyncSite;
+  progress: SyncProgress;
 }
 
 const DATA_DIR = "data";
@@ -65,13 +87,39 @@ export function checkRepoUrl(repoUrl: string): void {
   if (url.username || url.password) throw new Error("仓库地址不能包含用户名或密码，请把令牌填在“访问令牌”中");
 }
 
-async function openRun(config: SyncConfig, site?: Partial<SyncSite>): Promise<Run> {
+async function openRun(config: SyncConfig, options: SyncOptions): Promise<Run> {
   checkRepoUrl(config.repoUrl);
   const token = await decodeKey(config.tokenEncoded);
+  // The git client's cache lives as long as the run.
+  const copy = { ...(options.copy ?? workingCopy()), cache: {} };
   return {
     target: { repoUrl: config.repoUrl, branch: config.branch || "main", deviceName: config.deviceName, token },
-    site: { db: site?.db ?? (await getDb()), copy: site?.copy ?? workingCopy() },
+    site: { db: options.db ?? (await getDb()), copy },
+    progress: options.onProgress ?? (() => undefined),
   };
+}
+
+// The git client's progress as a line of the status: "下载 3 / 12" and the like.
+const GIT_PHASES: Record<string, string> = {
+  "Counting objects": "正在统计",
+  "Compressing objects": "正在压缩",
+  "Receiving objects": "正在下载",
+  "Resolving deltas": "正在解析",
+  "Analyzing workdir": "正在检出",
+  "Updating workdir": "正在检出",
+};
+
+function gitProgress(run: Run): GitProgress {
+  return (phase, loaded, total) => {
+    const name = GIT_PHASES[phase] ?? phase;
+    run.progress(total ? `${name} ${loaded} / ${total}` : name);
+  };
+}
+
+// "第 3 / 18 张表：tasks" and what is done with it.
+function tableStep(run: Run, doing: string, name: string): void {
+  const index = SYNC_TABLES.findIndex((table) => table.name === name);
+  run.progress(`${doing}（${index + 1} / ${SYNC_TABLES.length}）：${name}`);
 }
 
 function filePath(run: Run, name: string): string {
@@ -258,9 +306,19 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
   const leftOut: LeftOut = {};
   const waiting = new Map<string, SyncRecord[]>();
   const unreadable: Unreadable = {};
+  const theirIds = await folderIds(copy, remote, DATA_DIR);
+  const baseIds = base && strategy === "merge" ? await folderIds(copy, base.commit, DATA_DIR) : new Map<string, string>();
   for (const table of SYNC_TABLES) {
     const { name, hasUpdatedAt } = table;
-    const text = await readFileAt(copy, remote, `${DATA_DIR}/${name}.sql`);
+    const file = `${name}.sql`;
+    // A file the same as at the last sync brings nothing: only this
+    // computer changed the table since, unless rows wait for their parent.
+    if (base && baseIds.has(file) && baseIds.get(file) === theirIds.get(file) && !base.leftOut[name]?.length) {
+      if (name in base.unreadable) unreadable[name] = base.unreadable[name];
+      continue;
+    }
+    tableStep(run, "正在合并", name);
+    const text = await readFileAt(copy, remote, `${DATA_DIR}/${file}`);
     if (text === null) continue;
     const known = new Set(await tableColumns(db, name));
     const theirs = readTableFile(name, hasUpdatedAt, text, known);
@@ -294,47 +352,50 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
 }
 
 /**
- * The text of every table's file, read in one transaction: the page's writes
- * wait until every table is read, so a parent and the child saved with it are
- * both in the files or neither is. The rows still waiting for their parent
- * follow a table's own. A table that cannot be read is left out.
+ * Writes the file of every table, and the metadata, from the database and the
+ * rows waiting for their parent; answers the paths written. The tables are
+ * read in one transaction: the page's writes wait until every table is read,
+ * so a parent and the child saved with it are both in the files or neither
+ * is. Each table's text is made, and written when it differs from the
+ * remote head's file, before the next is read. A table that cannot be read is
+ * left out, and so are the tables in `keep` (the remote's file could not be
+ * read): their files stay as they are.
  */
-async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<Map<string, string>> {
-  return db.transaction(async (tx) => {
-    const texts = new Map<string, string>();
+async function writeTables(
+  run: Run,
+  startedAt: string,
+  head: string | null,
+  waiting: ReadonlyMap<string, SyncRecord[]>,
+  keep: Unreadable,
+): Promise<string[]> {
+  const { db, copy } = run.site;
+  const { deviceName } = run.target;
+  await makeFolders(copy, filePath(run, DATA_DIR));
+  const headIds = head ? await folderIds(copy, head, DATA_DIR) : new Map<string, string>();
+  const tables: string[] = [];
+  const written: string[] = [];
+  await db.transaction(async (tx) => {
     for (const { name, hasUpdatedAt } of SYNC_TABLES) {
+      if (name in keep) continue;
+      tableStep(run, "正在写入", name);
       try {
         const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
-        texts.set(name, tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]));
+        const text = tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]);
+        const path = `${DATA_DIR}/${name}.sql`;
+        if (headIds.get(`${name}.sql`) !== (await textId(text))) {
+          await copy.fs.promises.writeFile(filePath(run, path), text, "utf8");
+          written.push(path);
+        }
+        tables.push(name);
       } catch (error) {
         console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
       }
     }
-    return texts;
   });
-}
-
-/**
- * Writes every table's file and the metadata from the database and the rows
- * waiting for their parent; the files of the tables in `keep` (the remote's
- * could not be read) stay as they are.
- */
-async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>, keep: Unreadable): Promise<void> {
-  const { db, copy } = run.site;
-  const { deviceName } = run.target;
-  await makeFolders(copy, filePath(run, DATA_DIR));
-  const written: string[] = [];
-  for (const [name, text] of await readTables(db, waiting)) {
-    if (name in keep) continue;
-    try {
-      await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
-      written.push(name);
-    } catch (error) {
-      console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
-    }
-  }
-  const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables: written };
-  await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/metadata.json`), JSON.stringify(metadata, null, 2), "utf8");
+  const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables };
+  const metadataPath = `${DATA_DIR}/metadata.json`;
+  await copy.fs.promises.writeFile(filePath(run, metadataPath), JSON.stringify(metadata, null, 2), "utf8");
+  return [...written, metadataPath];
 }
 
 /**
@@ -344,7 +405,8 @@ async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<str
  * whose remote file could not be read, left as they were.
  */
 async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<Unreadable> {
-  const head = await fetchBranch(run.target, run.site.copy);
+  run.progress("正在获取远程数据");
+  const head = await fetchBranch(run.target, run.site.copy, gitProgress(run));
   const { base, rewritten } = head ? await footing(run, head) : { base: null, rewritten: false };
   let waiting = new Map<string, SyncRecord[]>();
   let keep: Unreadable = {};
@@ -363,8 +425,9 @@ async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promi
     keep = base.unreadable;
   }
   await resetTo(run.target, run.site.copy, head);
-  await writeTables(run, startedAt, waiting, keep);
-  const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`);
+  const written = await writeTables(run, startedAt, head, waiting, keep);
+  run.progress("正在上传");
+  const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`, written, gitProgress(run));
   // The commit holds this computer's rows and the waiting ones, which are not here.
   const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
   await writeBase(run, { commit, leftOut, unreadable: keep });
@@ -399,7 +462,7 @@ type Operation = { kind: "push"; failure: "推送失败" } | { kind: "pull"; fai
 function guarded(
   operation: Operation,
   config: SyncConfig,
-  site: Partial<SyncSite> | undefined,
+  options: SyncOptions,
   work: (run: Run, startedAt: string) => Promise<SyncResult>,
 ): Promise<SyncResult> {
   return queue(async () => {
@@ -407,7 +470,7 @@ function guarded(
     const startedAt = new Date().toISOString();
     let token = "";
     try {
-      const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, site);
+      const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, options);
       token = run.target.token;
       await ensureRepo(run.target, run.site.copy);
       return await work(run, startedAt);
@@ -419,19 +482,20 @@ function guarded(
   });
 }
 
-export function syncPush(config: SyncConfig, site?: Partial<SyncSite>): Promise<SyncResult> {
-  return guarded({ kind: "push", failure: "推送失败" }, config, site, async (run, startedAt) => {
+export function syncPush(config: SyncConfig, options: SyncOptions = {}): Promise<SyncResult> {
+  return guarded({ kind: "push", failure: "推送失败" }, config, options, async (run, startedAt) => {
     return syncResult("推送成功", await pushWithRetry(run, startedAt, true), startedAt);
   });
 }
 
-export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", site?: Partial<SyncSite>): Promise<SyncResult> {
-  return guarded({ kind: "pull", failure: "拉取失败" }, config, site, async (run, startedAt) => {
+export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", options: SyncOptions = {}): Promise<SyncResult> {
+  return guarded({ kind: "pull", failure: "拉取失败" }, config, options, async (run, startedAt) => {
     if (strategy === "local-overwrite") {
       // The local tables replace the repository's, with nothing taken from it.
       return syncResult("拉取成功", await pushWithRetry(run, startedAt, false), startedAt);
     }
-    const head = await fetchBranch(run.target, run.site.copy);
+    run.progress("正在获取远程数据");
+    const head = await fetchBranch(run.target, run.site.copy, gitProgress(run));
     if (head) {
       const version = await remoteSchemaVersion(run, head);
       if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
