@@ -247,14 +247,32 @@ async function orphans(run: Run, base: Base | null, table: string, records: read
   return found;
 }
 
-function mergeStatements(table: string, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
+// Whether the key column is the table's only unique one.
+async function keyIsOnlyUnique(db: Database, table: string): Promise<boolean> {
+  const indexes = await db.select<{ unique: number; origin: string }>(`PRAGMA index_list(${table})`);
+  return indexes.every((index) => index.unique === 0 || index.origin === "pk");
+}
+
+// The upsert of a row of a table whose only unique column is its key: a
+// conflict can only be on the key, so the update leaves the key alone. (A key
+// column in the update's SET list counts as a changed parent key, and SQLite
+// then looks for the children of every row updated.)
+function keyedUpsert(table: string, key: string, columns: readonly string[], values: Statement["values"]): Statement {
+  const others = columns.filter((column) => column !== key);
+  const action = others.length === 0 ? "NOTHING" : `UPDATE SET ${others.map((column) => `${column} = excluded.${column}`).join(", ")}`;
+  const placeholders = columns.map((_, index) => `$${index + 1}`);
+  return { sql: `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${placeholders.join(", ")}) ON CONFLICT(${key}) DO ${action}`, values };
+}
+
+function mergeStatements(table: string, keyed: boolean, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
   const key = keyColumn(table);
   const stored = new Map(localRows.map((row) => [String(row[key]), row]));
   const statements: Statement[] = remove.map((id) => ({ sql: `DELETE FROM ${table} WHERE ${key} = $1`, values: [id] }));
   for (const record of write) {
     const fields = table === "models" ? modelWrite(record, stored.get(record.id)) : record.fields;
     const columns = Object.keys(fields);
-    statements.push(upsertStatement(table, { columns, values: columns.map((column) => fields[column] ?? null) }));
+    const values = columns.map((column) => fields[column] ?? null);
+    statements.push(keyed ? keyedUpsert(table, key, columns, values) : upsertStatement(table, { columns, values }));
   }
   return statements;
 }
@@ -339,9 +357,10 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
     const write = merged.write.filter((record) => !orphaned.keys.has(record.id));
     const { remove } = merged;
     if (write.length === 0 && remove.length === 0) continue;
+    const keyed = await keyIsOnlyUnique(db, name);
     try {
       await db.transaction(async (tx) => {
-        await tx.executeMany(mergeStatements(name, localRows, write, remove));
+        await tx.executeMany(mergeStatements(name, keyed, localRows, write, remove));
       });
     } catch (error) {
       console.error(`[sync-engine] failed to import table ${name}:`, errorText(error, { emptyAsName: true }));

@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Cloud, Eye, EyeOff } from "lucide-react";
 import { errorText } from "../../bridge/errorText";
 import { Button, Dialog, Input, localMinute, timeAgo } from "../../kit";
@@ -43,10 +43,27 @@ function Spinner() {
   return <span aria-hidden="true" className="inline-block size-3 animate-spin rounded-full border-2 border-current border-t-transparent" />;
 }
 
+// How long a sync runs before its status line also tells the step it is at.
+const PROGRESS_AFTER_MS = 1000;
+
+// The step of a running sync, once it has run for more than a second.
+function useLongSyncStep(busy: boolean): string | null {
+  const step = settingsStore((state) => state.syncProgress);
+  const [long, setLong] = useState(false);
+  useEffect(() => {
+    setLong(false);
+    if (!busy) return undefined;
+    const timer = setTimeout(() => setLong(true), PROGRESS_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [busy]);
+  return busy && long ? step : null;
+}
+
 function StatusLine() {
   const status = settingsStore((state) => state.syncStatus);
   const error = settingsStore((state) => state.syncError);
   const lastSyncAt = settingsStore((state) => state.syncLastSyncAt);
+  const step = useLongSyncStep(status === "pushing" || status === "pulling");
   return (
     <div className="flex flex-col gap-1 text-xs text-text-secondary" aria-live="polite">
       {status === "idle" && <p>状态：空闲</p>}
@@ -57,6 +74,7 @@ function StatusLine() {
         </p>
       )}
       {status === "pulling" && <p>拉取中...</p>}
+      {step && <p>{step}</p>}
       {status === "error" && error && <p className="text-error">错误：{error}</p>}
       {lastSyncAt && (
         <p>
