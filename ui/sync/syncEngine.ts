@@ -7,7 +7,17 @@
 // the remote moved on, a push first merges the remote head into the database,
 // then writes the merged tables on top of that head.
 import { errorText } from "../bridge/errorText";
-import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
+import {
+  createSerialQueue,
+  getDb,
+  SCHEMA_VERSION,
+  tableColumns,
+  upsertStatement,
+  type Database,
+  type FileValue,
+  type Row,
+  type Statement,
+} from "../data";
 import { incomingModelKey } from "../backup";
 import { decodeKey } from "../data/keyCodec";
 import {
@@ -253,27 +263,50 @@ async function keyIsOnlyUnique(db: Database, table: string): Promise<boolean> {
   return indexes.every((index) => index.unique === 0 || index.origin === "pk");
 }
 
-// The upsert of a row of a table whose only unique column is its key: a
-// conflict can only be on the key, so the update leaves the key alone. (A key
-// column in the update's SET list counts as a changed parent key, and SQLite
-// then looks for the children of every row updated.)
-function keyedUpsert(table: string, key: string, columns: readonly string[], values: Statement["values"]): Statement {
+// The upsert of rows of a table whose only unique column is its key, all
+// with the same columns, in one statement: a conflict can only be on the key,
+// so the update leaves the key alone. (A key column in the update's SET list
+// counts as a changed parent key, and SQLite then looks for the children of
+// every row updated.)
+function keyedUpsert(table: string, key: string, columns: readonly string[], rows: readonly FileValue[][]): Statement {
   const others = columns.filter((column) => column !== key);
   const action = others.length === 0 ? "NOTHING" : `UPDATE SET ${others.map((column) => `${column} = excluded.${column}`).join(", ")}`;
-  const placeholders = columns.map((_, index) => `$${index + 1}`);
-  return { sql: `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${placeholders.join(", ")}) ON CONFLICT(${key}) DO ${action}`, values };
+  const tuples = rows.map((_, row) => `(${columns.map((_, column) => `$${row * columns.length + column + 1}`).join(", ")})`);
+  return { sql: `INSERT INTO ${table} (${columns.join(", ")}) VALUES ${tuples.join(", ")} ON CONFLICT(${key}) DO ${action}`, values: rows.flat() };
 }
 
+// The most values one statement binds: SQLite's smallest limit.
+const MAX_BOUND_VALUES = 999;
+
+/**
+ * The deletions and upserts of a table's merge. Rows of a table whose key is
+ * its only unique column go in batches of rows with the same columns, as many
+ * as one statement may bind; the others one by one, updated in place
+ * whichever unique column they meet.
+ */
 function mergeStatements(table: string, keyed: boolean, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
   const key = keyColumn(table);
   const stored = new Map(localRows.map((row) => [String(row[key]), row]));
   const statements: Statement[] = remove.map((id) => ({ sql: `DELETE FROM ${table} WHERE ${key} = $1`, values: [id] }));
+  let batch: { columns: string[]; rows: FileValue[][] } | null = null;
+  const flush = () => {
+    if (batch) statements.push(keyedUpsert(table, key, batch.columns, batch.rows));
+    batch = null;
+  };
   for (const record of write) {
     const fields = table === "models" ? modelWrite(record, stored.get(record.id)) : record.fields;
     const columns = Object.keys(fields);
     const values = columns.map((column) => fields[column] ?? null);
-    statements.push(keyed ? keyedUpsert(table, key, columns, values) : upsertStatement(table, { columns, values }));
+    if (!keyed) {
+      statements.push(upsertStatement(table, { columns, values }));
+      continue;
+    }
+    const same: boolean = batch !== null && batch.columns.join() === columns.join() && (batch.rows.length + 1) * columns.length <= MAX_BOUND_VALUES;
+    if (!same) flush();
+    batch ??= { columns, rows: [] };
+    batch.rows.push(values);
   }
+  flush();
   return statements;
 }
 

@@ -51,10 +51,12 @@ function useLongSyncStep(busy: boolean): string | null {
   const step = settingsStore((state) => state.syncProgress);
   const [long, setLong] = useState(false);
   useEffect(() => {
-    setLong(false);
     if (!busy) return undefined;
     const timer = setTimeout(() => setLong(true), PROGRESS_AFTER_MS);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(timer);
+      setLong(false);
+    };
   }, [busy]);
   return busy && long ? step : null;
 }
