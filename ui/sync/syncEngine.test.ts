@@ -596,6 +596,30 @@ describe("a branch whose history was rewritten", () => {
     expect(fileAtHead(repo, "data/subtasks.sql")).toContain("'edited by A'");
   }, 240_000);
 
+  it("is found rewritten by a computer whose copy holds only the commit it first synced", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const late = await device(repo, "pc-late");
+    const commits: string[] = [];
+    for (const id of ["t1", "t2", "t3"]) {
+      await addTask(a.db, id, `task ${id}`);
+      expect((await push(a)).success).toBe(true);
+      commits.push(execFileSync("git", ["rev-parse", "main"], { cwd: git.repoPath(repo), encoding: "utf8" }).trim());
+    }
+    // Its first pull fetches the last commit alone.
+    expect((await pull(late)).success).toBe(true);
+    await addTask(late.db, "t4", "late's own");
+
+    const dir = clone(repo);
+    execFileSync("git", ["reset", "--quiet", "--hard", commits[1]], { cwd: dir });
+    execFileSync("git", ["push", "--quiet", "--force", "origin", "main"], { cwd: dir });
+    rmSync(dir, { recursive: true, force: true });
+
+    expect(await syncNow(late)).toMatchObject({ success: true });
+    expect(await column(late.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "t3", "t4"]);
+    expect(idsIn(fileAtHead(repo, "data/tasks.sql"))).toEqual(["t1", "t2", "t3", "t4"]);
+  });
+
   it("is not taken for a rewrite when several commits came in since the last sync: deletions still arrive", async () => {
     const { repo, a, b } = await twoWithTasks();
     await a.db.execute("DELETE FROM tasks WHERE id = 't2'");
