@@ -5,7 +5,15 @@
 // value, so a pull never reverts local changes that were not pushed yet and a
 // push never writes over rows that another computer pushed meanwhile. Where
 // the remote moved on, a push first merges the remote head into the database,
-// then writes the merged tables on top of that head.
+// then writes the merged tables on top of that head. A base that the branch's
+// history no longer holds (a force-push) is no base: the sides then merge two
+// ways, local values first, and nothing is deleted. A table file that does
+// not read as rows from end to end is left alone, on both sides, and named in
+// the result.
+//
+// The work goes table by table: a pull reads only the files that changed
+// since the base, a push writes only the files whose text differs from the
+// remote head's, and only one table's rows are held at a time.
 import { errorText } from "../bridge/errorText";
 import {
   createSerialQueue,
