@@ -23,7 +23,8 @@ import { GIT_USER, startGitServer, type GitServer } from "../tests/fixtures/gitS
 import { makeDatabase } from "./makeDatabase.mjs";
 
 const SIZE = process.env.SYNC_BENCH_SIZE ?? "M";
-const CHANGED = 1000;
+// Tasks edited on one computer between two syncs (all of them in a database with fewer).
+const EDITED = 1000;
 const TOKEN = "bench-token";
 let git: GitServer;
 let bridge: BridgeServer;
@@ -101,6 +102,8 @@ it(`pushes and pulls the ${SIZE} database`, async () => {
   expect(await counts(target)).toEqual(await counts(source));
 
   // A thousand tasks edited on one computer reach the other.
+  const [{ n: taskCount }] = await source.select<{ n: number }>("SELECT COUNT(*) AS n FROM tasks");
+  const CHANGED = Math.min(EDITED, taskCount);
   await source.execute(
     `UPDATE tasks SET title = title || '（改）', updated_at = $1 WHERE id IN (SELECT id FROM tasks ORDER BY id LIMIT ${CHANGED})`,
     [new Date().toISOString()],
