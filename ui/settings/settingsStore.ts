@@ -37,6 +37,8 @@ export interface SettingsState extends SettingValues {
   loadError: string | null;
   syncStatus: SyncStatus;
   syncError: string | null;
+  /** The step a running sync is at, for its status line; none when no sync runs. */
+  syncProgress: string | null;
 
   loadFromDB: () => Promise<void>;
 
@@ -197,27 +199,24 @@ export const settingsStore = create<SettingsState>()((set, get) => {
   }
 
   // A run may bring rows of table `settings` in (a push merges the remote
-  // first), so the store reads them again after every successful run.
+  // first), so the store reads them again after every run that ended with a
+  // result: one that failed may have merged some tables before it stopped.
   async function runSync(
     busy: "pushing" | "pulling",
     name: string,
-    operation: (engine: Awaited<ReturnType<typeof syncEngine>>) => Promise<SyncResult>,
+    operation: (engine: Awaited<ReturnType<typeof syncEngine>>, onProgress: (step: string) => void) => Promise<SyncResult>,
   ): Promise<void> {
-    set({ syncStatus: busy, syncError: null });
+    set({ syncStatus: busy, syncError: null, syncProgress: null });
     try {
-      const result = await operation(await syncEngine());
-      if (!result.success) {
-        set({ syncStatus: "error", syncError: result.message });
-        return;
-      }
-      setKey("syncLastSyncAt", result.timestamp);
+      const result = await operation(await syncEngine(), (step) => set({ syncProgress: step }));
+      if (result.success) setKey("syncLastSyncAt", result.timestamp);
       await get().loadFromDB();
       // A sync writes the other computer's rows into the database.
       await announceDataReplaced();
-      set({ syncStatus: "idle" });
+      set(result.success ? { syncStatus: "idle", syncProgress: null } : { syncStatus: "error", syncError: result.message, syncProgress: null });
     } catch (error) {
       console.error(`[settingsStore] ${name} failed:`, errorText(error, { emptyAsName: true }));
-      set({ syncStatus: "error", syncError: errorText(error, { emptyAsName: true }) });
+      set({ syncStatus: "error", syncError: errorText(error, { emptyAsName: true }), syncProgress: null });
     }
   }
 
@@ -228,6 +227,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     loadError: null,
     syncStatus: "idle",
     syncError: null,
+    syncProgress: null,
 
     loadFromDB: async () => {
       const ticket = lastTicket;
@@ -352,10 +352,10 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       }
     },
 
-    syncPushAction: () => runSync("pushing", "syncPush", async (engine) => engine.syncPush(syncConfig(get()))),
+    syncPushAction: () => runSync("pushing", "syncPush", async (engine, onProgress) => engine.syncPush(syncConfig(get()), { onProgress })),
 
     syncPullAction: (strategy = "merge") =>
-      runSync("pulling", "syncPull", async (engine) => engine.syncPull(syncConfig(get()), strategy)),
+      runSync("pulling", "syncPull", async (engine, onProgress) => engine.syncPull(syncConfig(get()), strategy, { onProgress })),
 
     createBackupAction: async () => {
       let count: number;

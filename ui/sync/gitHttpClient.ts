@@ -60,3 +60,63 @@ export const gitHttpClient: HttpClient = {
     };
   },
 };
+
+const ADVERTISEMENT = "/info/refs?service=git-upload-pack";
+const FLUSH = "0000";
+
+// The packet lines of a reference advertisement: payloads, and null for a flush.
+function packetLines(bytes: Uint8Array): (Uint8Array | null)[] | null {
+  const lines: (Uint8Array | null)[] = [];
+  const ascii = new TextDecoder("latin1");
+  for (let at = 0; at < bytes.length; ) {
+    const length = Number.parseInt(ascii.decode(bytes.subarray(at, at + 4)), 16);
+    if (!Number.isInteger(length) || (length > 0 && length < 4) || at + Math.max(length, 4) > bytes.length) return null;
+    lines.push(length === 0 ? null : bytes.subarray(at + 4, at + length));
+    at += length === 0 ? 4 : length;
+  }
+  return lines;
+}
+
+function packetBytes(lines: readonly (Uint8Array | null)[]): Uint8Array<ArrayBuffer> {
+  const encoder = new TextEncoder();
+  const parts = lines.map((line) => (line === null ? encoder.encode(FLUSH) : [encoder.encode((line.length + 4).toString(16).padStart(4, "0")), line]));
+  const chunks = parts.flat();
+  return joinChunks(chunks, chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+}
+
+/**
+ * The advertisement with `branch` named as the server's HEAD, when it names
+ * no HEAD at all (the server's HEAD names a branch that does not exist);
+ * otherwise unchanged.
+ */
+export function withBranchAsHead(bytes: Uint8Array, branch: string): Uint8Array {
+  const lines = packetLines(bytes);
+  if (!lines) return bytes;
+  // The first line after the service line and its flush carries the capabilities.
+  const first = lines.findIndex((line, index) => line !== null && index > 0 && lines[index - 1] === null);
+  if (first < 0) return bytes;
+  const text = new TextDecoder().decode(lines[first] as Uint8Array);
+  const nul = text.indexOf("\0");
+  if (nul < 0 || text.slice(41, nul) === "HEAD" || text.includes("symref=HEAD:") || text.slice(41, nul) === "capabilities^{}") return bytes;
+  const capabilities = text.slice(nul + 1).replace(/\n$/, "");
+  const line = `${text.slice(0, nul)}\0${capabilities} symref=HEAD:refs/heads/${branch}\n`;
+  return packetBytes(lines.map((item, index) => (index === first ? new TextEncoder().encode(line) : item)));
+}
+
+/**
+ * The transport for fetching `branch`. The git client resolves the server's
+ * HEAD on every fetch and fails when the server advertises none, which is
+ * what a server does whose HEAD names a branch not made yet (a plain
+ * `git init --bare` names "master" while the student syncs "main"): the
+ * fetched branch then stands in for it.
+ */
+export function branchFetchClient(branch: string): HttpClient {
+  return {
+    async request(request) {
+      const response = await gitHttpClient.request(request);
+      if (!request.url.endsWith(ADVERTISEMENT) || response.statusCode !== 200) return response;
+      const bytes = (await collect(response.body)) ?? new Uint8Array();
+      return { ...response, body: once(withBranchAsHead(bytes, branch)) };
+    },
+  };
+}

@@ -1,5 +1,15 @@
 // The git synchronisation: what the settings store and its screen use.
-export { syncPull, syncPush, testGitConnection, checkRepoUrl, type SyncConfig, type SyncResult, type SyncSite } from "./syncEngine";
+export {
+  syncPull,
+  syncPush,
+  testGitConnection,
+  checkRepoUrl,
+  type SyncConfig,
+  type SyncOptions,
+  type SyncProgress,
+  type SyncResult,
+  type SyncSite,
+} from "./syncEngine";
 export type { ConnectionState } from "./gitRepo";
 export { mergeRecords, type MergeResult, type SyncStrategy } from "./mergeRecords";
 export { SYNC_TABLES, type SyncTable } from "./syncTables";

@@ -57,3 +57,16 @@ describe("mergeRecords against the last synced rows", () => {
     expect(merged.get("a")?.fields.title).toBe("remote");
   });
 });
+
+describe("mergeRecords with local values first", () => {
+  it.each<[SyncRecord, SyncRecord, string]>([
+    [rec("a", "local"), rec("a", "remote"), "local"],
+    [rec("a", "local"), rec("a", "remote", "2025-01-01"), "local"],
+    [rec("a", "local", "2025-01-02"), rec("a", "remote", "2025-01-01"), "local"],
+    [rec("a", "local", "2025-01-01"), rec("a", "remote", "2025-01-02"), "remote"],
+  ])("of %j and %j keeps the %s value, and deletes nothing", (local, remote, winner) => {
+    const { merged, remove } = mergeRecords(map(local, rec("l", "only here")), map(remote, rec("r", "only there")), "merge", undefined, true);
+    expect(titles(merged)).toEqual({ a: winner, l: "only here", r: "only there" });
+    expect(remove).toEqual([]);
+  });
+});

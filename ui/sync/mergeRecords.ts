@@ -12,17 +12,17 @@ export interface MergeResult {
   remove: string[];
 }
 
-// Where both sides changed a row: the later change time wins, the remote
-// side when the local row has none.
-function remoteIsNewer(local: SyncRecord, remote: SyncRecord): boolean {
-  if (local.updatedAt === null) return true;
+// Where both sides changed a row: the later change time wins; where the
+// local row has none, the remote side, unless local values come first.
+function remoteIsNewer(local: SyncRecord, remote: SyncRecord, localFirst = false): boolean {
+  if (local.updatedAt === null) return !localFirst;
   return remote.updatedAt !== null && remote.updatedAt > local.updatedAt;
 }
 
-function twoWay(local: SyncRecord, remote: SyncRecord, strategy: SyncStrategy): boolean {
+function twoWay(local: SyncRecord, remote: SyncRecord, strategy: SyncStrategy, localFirst: boolean): boolean {
   if (strategy === "remote-overwrite") return true;
   if (strategy === "local-overwrite") return false;
-  return remoteIsNewer(local, remote);
+  return remoteIsNewer(local, remote, localFirst);
 }
 
 /**
@@ -32,13 +32,16 @@ function twoWay(local: SyncRecord, remote: SyncRecord, strategy: SyncStrategy): 
  * also removes the local rows the remote lacks. With `base` ("merge" only) it
  * is three-way: a row changed on one side only takes that side's value, a row
  * deleted on one side is deleted, and where both changed it the later change
- * time wins.
+ * time wins. `localFirst` (two-way "merge" only) keeps the local value
+ * unless the remote one carries a later change time: where the history the
+ * base came from was rewritten, nothing tells which side changed a row.
  */
 export function mergeRecords(
   local: RecordMap,
   remote: RecordMap,
   strategy: SyncStrategy,
   base?: RecordMap,
+  localFirst = false,
 ): MergeResult {
   const merged: RecordMap = new Map(local);
   const write: SyncRecord[] = [];
@@ -65,7 +68,7 @@ export function mergeRecords(
       const oursChanged = !sameRecord(ours, before);
       const theirsChanged = !sameRecord(theirs, before);
       if (theirsChanged && (!oursChanged || remoteIsNewer(ours, theirs))) take(theirs);
-    } else if (twoWay(ours, theirs, strategy)) {
+    } else if (twoWay(ours, theirs, strategy, localFirst)) {
       take(theirs);
     }
   }

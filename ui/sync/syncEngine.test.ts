@@ -398,7 +398,7 @@ describe("a pull", () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  it("keeps local keys for the same server, keeps this computer's settings, and skips bad statements", async () => {
+  it("keeps local keys for the same server, keeps this computer's settings, and leaves a table with bad statements alone", async () => {
     const repo = newRepo();
     const a = await device(repo, "pc-a");
     const b = await device(repo, "pc-b");
@@ -421,14 +421,18 @@ describe("a pull", () => {
           "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t2', 'fine', 'c', 'u');",
       );
     });
-    expect((await pull(b, "remote-overwrite")).success).toBe(true);
+    // The tasks file holds statements that cannot be read: that table alone is left as it is.
+    expect(await pull(b, "remote-overwrite")).toMatchObject({
+      success: false,
+      message: expect.stringContaining("远程仓库中的 data/tasks.sql（第 1 条语句） 无法读取") as unknown,
+    });
     const models = await b.db.select<{ id: string; name: string; api_key_encoded: string }>("SELECT id, name, api_key_encoded FROM models ORDER BY id");
     expect(models).toEqual([
       { id: "m1", name: "renamed", api_key_encoded: "key-of-pc-b" },
       { id: "m2", name: "N", api_key_encoded: "" },
     ]);
     expect(await column(b.db, "SELECT value FROM settings WHERE key = 'activeModelId'")).toEqual(["pc-b"]);
-    expect(await column(b.db, "SELECT id FROM tasks")).toEqual(["t2"]);
+    expect(await column(b.db, "SELECT id FROM tasks")).toEqual([]);
   });
 
   it.each([
@@ -448,5 +452,184 @@ describe("a pull", () => {
     const tasks = readFileSync(join(dir, "data/tasks.sql"), "utf8");
     expect(["ta", "tb"].filter((id) => tasks.includes(`VALUES ('${id}'`))).toEqual(remoteAfter);
     rmSync(dir, { recursive: true, force: true });
+  });
+});
+
+describe("the configured branch", () => {
+  // Plain `git init --bare` names "master" as the server's HEAD; the branch
+  // the student configured is what is fetched and pushed.
+  it.each([
+    { head: "master", branch: "main" },
+    { head: "main", branch: "notes" },
+    { head: "trunk", branch: "master" },
+  ])("works with an empty repository whose HEAD names $head when syncing $branch", async ({ head, branch }) => {
+    repoCount += 1;
+    const repo = `repo${repoCount}`;
+    git.createRepo(repo, head);
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    for (const d of [a, b]) d.config.branch = branch;
+    expect(await testGitConnection(a.config)).toBe("empty");
+    await addTask(a.db, "ta", "from A");
+    expect(await push(a)).toMatchObject({ success: true, message: expect.stringMatching(/^(推送|拉取)成功$/) as unknown });
+    expect(await pull(a)).toMatchObject({ success: true, message: expect.stringMatching(/^(推送|拉取)成功$/) as unknown });
+    await addTask(b.db, "tb", "from B");
+    expect(await push(b)).toMatchObject({ success: true, message: expect.stringMatching(/^(推送|拉取)成功$/) as unknown });
+    expect(await pull(b)).toMatchObject({ success: true, message: expect.stringMatching(/^(推送|拉取)成功$/) as unknown });
+    expect(await pull(a)).toMatchObject({ success: true, message: expect.stringMatching(/^(推送|拉取)成功$/) as unknown });
+    for (const d of [a, b]) expect(await column(d.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["ta", "tb"]);
+    const branches = execFileSync("git", ["for-each-ref", "--format=%(refname)"], { cwd: git.repoPath(repo), encoding: "utf8" });
+    expect(branches.trim()).toBe(`refs/heads/${branch}`);
+    const tasks = execFileSync("git", ["show", `${branch}:data/tasks.sql`], { cwd: git.repoPath(repo), encoding: "utf8" });
+    expect(["ta", "tb"].filter((id) => tasks.includes(`VALUES ('${id}'`))).toEqual(["ta", "tb"]);
+  });
+});
+
+// Both computers press "立即同步": a push, then a pull when the push worked.
+async function syncNow(d: Device): Promise<Awaited<ReturnType<typeof push>>> {
+  const pushed = await push(d);
+  return pushed.success ? pull(d) : pushed;
+}
+
+function fileAtHead(repo: string, path: string): string {
+  return execFileSync("git", ["show", `main:${path}`], { cwd: git.repoPath(repo), encoding: "utf8" });
+}
+
+function idsIn(text: string): string[] {
+  return [...text.matchAll(/VALUES \('([^']*)'/g)].map((match) => match[1]).sort();
+}
+
+// Two computers that hold tasks t1 and t2, each with a subtask, through the repository.
+async function twoWithTasks(): Promise<{ repo: string; a: Device; b: Device }> {
+  const repo = newRepo();
+  const a = await device(repo, "pc-a");
+  const b = await device(repo, "pc-b");
+  await addTask(a.db, "t1", "first");
+  await addTask(a.db, "t2", "second");
+  await addSubtask(a.db, "s1", "t1", "step of t1");
+  await addSubtask(a.db, "s2", "t2", "step of t2");
+  expect((await push(a)).success).toBe(true);
+  expect((await pull(b)).success).toBe(true);
+  return { repo, a, b };
+}
+
+describe("a table file with a statement that cannot be read", () => {
+  it.each([
+    { case: "one value too many on a line", damage: (text: string) => text.replace("'first', ", "'first', 'extra', ") },
+    { case: "an unbalanced quote", damage: (text: string) => text.replace("'first'", "'first") },
+    { case: "a row without its key", damage: (text: string) => text.replace("VALUES ('t1'", "VALUES (NULL") },
+    { case: "a statement for another table", damage: (text: string) => text.replace("INTO tasks", "INTO notes") },
+  ])("($case) is left as it is on both computers and in the repository", async ({ damage }) => {
+    const { repo, a, b } = await twoWithTasks();
+    let damaged = "";
+    pushWithGit(repo, (dir) => {
+      const file = join(dir, "data/tasks.sql");
+      damaged = damage(readFileSync(file, "utf8"));
+      writeFileSync(file, damaged);
+    });
+    // Meanwhile each computer adds a task of its own.
+    await addTask(a.db, "ta", "A's own");
+    await addTask(b.db, "tb", "B's own");
+
+    for (const d of [a, b]) {
+      const result = await syncNow(d);
+      expect(result.success).toBe(false);
+      expect(result.message).toContain("data/tasks.sql（第 1 条语句）");
+      expect(result.message).toContain("本次同步未更改这些表的任何数据");
+    }
+    expect(await column(a.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "ta"]);
+    expect(await column(b.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "tb"]);
+    for (const d of [a, b]) expect(await column(d.db, "SELECT id FROM subtasks ORDER BY id")).toEqual(["s1", "s2"]);
+    // The pushes went through for the other tables and kept the damaged file.
+    expect(fileAtHead(repo, "data/tasks.sql")).toBe(damaged);
+    expect(idsIn(fileAtHead(repo, "data/subtasks.sql"))).toEqual(["s1", "s2"]);
+    expect(JSON.parse(fileAtHead(repo, "data/metadata.json")).tables).not.toContain("tasks");
+
+    // Once the file is mended, the tasks of both computers meet and nothing is deleted.
+    pushWithGit(repo, (dir) => {
+      writeFileSync(
+        join(dir, "data/tasks.sql"),
+        "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t2', 'second', '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');",
+      );
+    });
+    for (const d of [a, b, a]) expect(await syncNow(d)).toMatchObject({ success: true, message: "拉取成功" });
+    for (const d of [a, b]) {
+      expect(await column(d.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "ta", "tb"]);
+      expect(await column(d.db, "SELECT id FROM subtasks ORDER BY id")).toEqual(["s1", "s2"]);
+    }
+    expect(idsIn(fileAtHead(repo, "data/tasks.sql"))).toEqual(["t1", "t2", "ta", "tb"]);
+  }, 240_000);
+
+  it("is overwritten by a pull that puts the local data over the remote", async () => {
+    const { repo, a } = await twoWithTasks();
+    pushWithGit(repo, (dir) => writeFileSync(join(dir, "data/tasks.sql"), "INSERT INTO tasks (id, title) VALUES ('t1', 'unclosed);"));
+    expect(await pull(a, "local-overwrite")).toMatchObject({ success: true });
+    expect(idsIn(fileAtHead(repo, "data/tasks.sql"))).toEqual(["t1", "t2"]);
+  });
+});
+
+describe("a branch whose history was rewritten", () => {
+  it("after a force-push to an older commit, loses no local row or edit on either computer", async () => {
+    const { repo, a, b } = await twoWithTasks();
+    const first = execFileSync("git", ["rev-parse", "main"], { cwd: git.repoPath(repo), encoding: "utf8" }).trim();
+    await addTask(a.db, "t3", "from A");
+    await a.db.execute("UPDATE subtasks SET title = 'edited by A' WHERE id = 's1'");
+    expect((await syncNow(a)).success).toBe(true);
+    expect((await syncNow(b)).success).toBe(true);
+    await addTask(b.db, "t4", "from B");
+    await b.db.execute("UPDATE tasks SET title = 'renamed by B', updated_at = '2025-03-01T00:00:00.000Z' WHERE id = 't2'");
+    expect((await syncNow(b)).success).toBe(true);
+    expect((await syncNow(a)).success).toBe(true);
+
+    const dir = clone(repo);
+    execFileSync("git", ["reset", "--quiet", "--hard", first], { cwd: dir });
+    execFileSync("git", ["push", "--quiet", "--force", "origin", "main"], { cwd: dir });
+    rmSync(dir, { recursive: true, force: true });
+
+    for (const d of [a, b, a]) expect(await syncNow(d)).toMatchObject({ success: true });
+    for (const d of [a, b]) {
+      expect(await column(d.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "t3", "t4"]);
+      expect(await column(d.db, "SELECT title FROM tasks WHERE id = 't2'")).toEqual(["renamed by B"]);
+      expect(await column(d.db, "SELECT title FROM subtasks ORDER BY id")).toEqual(["edited by A", "step of t2"]);
+    }
+    expect(idsIn(fileAtHead(repo, "data/tasks.sql"))).toEqual(["t1", "t2", "t3", "t4"]);
+    expect(fileAtHead(repo, "data/subtasks.sql")).toContain("'edited by A'");
+  }, 240_000);
+
+  it("is found rewritten by a computer whose copy holds only the commit it first synced", async () => {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const late = await device(repo, "pc-late");
+    const commits: string[] = [];
+    for (const id of ["t1", "t2", "t3"]) {
+      await addTask(a.db, id, `task ${id}`);
+      expect((await push(a)).success).toBe(true);
+      commits.push(execFileSync("git", ["rev-parse", "main"], { cwd: git.repoPath(repo), encoding: "utf8" }).trim());
+    }
+    // Its first pull fetches the last commit alone.
+    expect((await pull(late)).success).toBe(true);
+    await addTask(late.db, "t4", "late's own");
+
+    const dir = clone(repo);
+    execFileSync("git", ["reset", "--quiet", "--hard", commits[1]], { cwd: dir });
+    execFileSync("git", ["push", "--quiet", "--force", "origin", "main"], { cwd: dir });
+    rmSync(dir, { recursive: true, force: true });
+
+    expect(await syncNow(late)).toMatchObject({ success: true });
+    expect(await column(late.db, "SELECT id FROM tasks ORDER BY id")).toEqual(["t1", "t2", "t3", "t4"]);
+    expect(idsIn(fileAtHead(repo, "data/tasks.sql"))).toEqual(["t1", "t2", "t3", "t4"]);
+  });
+
+  it("is not taken for a rewrite when several commits came in since the last sync: deletions still arrive", async () => {
+    const { repo, a, b } = await twoWithTasks();
+    await a.db.execute("DELETE FROM tasks WHERE id = 't2'");
+    expect((await push(a)).success).toBe(true);
+    for (const value of ["1", "2", "3"]) {
+      pushWithGit(repo, (dir) => writeFileSync(join(dir, "data/settings.sql"), `INSERT OR REPLACE INTO settings (key, value) VALUES ('fontSize', '${value}');`));
+    }
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks")).toEqual(["t1"]);
+    expect(await column(b.db, "SELECT id FROM subtasks")).toEqual(["s1"]);
+    expect(await column(b.db, "SELECT value FROM settings WHERE key = 'fontSize'")).toEqual(["3"]);
   });
 });

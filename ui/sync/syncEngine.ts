@@ -5,14 +5,45 @@
 // value, so a pull never reverts local changes that were not pushed yet and a
 // push never writes over rows that another computer pushed meanwhile. Where
 // the remote moved on, a push first merges the remote head into the database,
-// then writes the merged tables on top of that head.
+// then writes the merged tables on top of that head. A base that the branch's
+// history no longer holds (a force-push) is no base: the sides then merge two
+// ways, local values first, and nothing is deleted. A table file that does
+// not read as rows from end to end is left alone, on both sides, and named in
+// the result.
+//
+// The work goes table by table: a pull reads only the files that changed
+// since the base, a push writes only the files whose text differs from the
+// remote head's, and only one table's rows are held at a time.
 import { errorText } from "../bridge/errorText";
-import { createSerialQueue, getDb, SCHEMA_VERSION, tableColumns, upsertStatement, type Database, type Row, type Statement } from "../data";
+import {
+  createSerialQueue,
+  getDb,
+  SCHEMA_VERSION,
+  tableColumns,
+  upsertStatement,
+  type Database,
+  type FileValue,
+  type Row,
+  type Statement,
+} from "../data";
 import { incomingModelKey } from "../backup";
 import { decodeKey } from "../data/keyCodec";
-import { checkConnection, commitAndPush, ensureRepo, fetchBranch, readFileAt, resetTo, type ConnectionState, type GitTarget } from "./gitRepo";
+import {
+  checkConnection,
+  commitAndPush,
+  ensureRepo,
+  fetchBranch,
+  folderIds,
+  hasAncestor,
+  readFileAt,
+  resetTo,
+  textId,
+  type ConnectionState,
+  type GitProgress,
+  type GitTarget,
+} from "./gitRepo";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
-import { recordsFromRows, recordsFromText, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
+import { readTableFile, recordsFromRows, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
 import { keyColumn, SYNC_TABLES, type SyncTable } from "./syncTables";
 import { makeFolders, workingCopy, type WorkingCopy } from "./workingCopy";
 
@@ -37,9 +68,18 @@ export interface SyncSite {
   copy: WorkingCopy;
 }
 
+/** How far a sync is, for its status line. */
+export type SyncProgress = (text: string) => void;
+
+/** The site (the program's own unless given) and who hears of the progress. */
+export interface SyncOptions extends Partial<SyncSite> {
+  onProgress?: SyncProgress;
+}
+
 interface Run {
   target: GitTarget;
   site: SyncSite;
+  progress: SyncProgress;
 }
 
 const DATA_DIR = "data";
@@ -65,13 +105,39 @@ export function checkRepoUrl(repoUrl: string): void {
   if (url.username || url.password) throw new Error("仓库地址不能包含用户名或密码，请把令牌填在“访问令牌”中");
 }
 
-async function openRun(config: SyncConfig, site?: Partial<SyncSite>): Promise<Run> {
+async function openRun(config: SyncConfig, options: SyncOptions): Promise<Run> {
   checkRepoUrl(config.repoUrl);
   const token = await decodeKey(config.tokenEncoded);
+  // The git client's cache lives as long as the run.
+  const copy = { ...(options.copy ?? workingCopy()), cache: {} };
   return {
     target: { repoUrl: config.repoUrl, branch: config.branch || "main", deviceName: config.deviceName, token },
-    site: { db: site?.db ?? (await getDb()), copy: site?.copy ?? workingCopy() },
+    site: { db: options.db ?? (await getDb()), copy },
+    progress: options.onProgress ?? (() => undefined),
   };
+}
+
+// The git client's progress as a line of the status: "下载 3 / 12" and the like.
+const GIT_PHASES: Record<string, string> = {
+  "Counting objects": "正在统计",
+  "Compressing objects": "正在压缩",
+  "Receiving objects": "正在下载",
+  "Resolving deltas": "正在解析",
+  "Analyzing workdir": "正在检出",
+  "Updating workdir": "正在检出",
+};
+
+function gitProgress(run: Run): GitProgress {
+  return (phase, loaded, total) => {
+    const name = GIT_PHASES[phase] ?? phase;
+    run.progress(total ? `${name} ${loaded} / ${total}` : name);
+  };
+}
+
+// "第 3 / 18 张表：tasks" and what is done with it.
+function tableStep(run: Run, doing: string, name: string): void {
+  const index = SYNC_TABLES.findIndex((table) => table.name === name);
+  run.progress(`${doing}（${index + 1} / ${SYNC_TABLES.length}）：${name}`);
 }
 
 function filePath(run: Run, name: string): string {
@@ -89,6 +155,16 @@ type LeftOut = Record<string, string[]>;
 interface Base {
   commit: string;
   leftOut: LeftOut;
+  /** Tables whose file in that commit could not be read: pushes leave those files as they are. */
+  unreadable: Unreadable;
+}
+
+/** Per table whose file could not be read, where. */
+type Unreadable = Record<string, string>;
+
+function unreadableTables(value: unknown): Unreadable {
+  if (!value || typeof value !== "object") return {};
+  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === "string"));
 }
 
 function keyLists(value: unknown): LeftOut {
@@ -102,9 +178,10 @@ function keyLists(value: unknown): LeftOut {
 async function readBase(run: Run): Promise<Base | null> {
   try {
     const text = await run.site.copy.fs.promises.readFile(filePath(run, SYNCED_FILE), "utf8");
-    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown; leftOut?: unknown };
+    const synced = JSON.parse(text) as { repoUrl?: unknown; branch?: unknown; commit?: unknown; leftOut?: unknown; unreadable?: unknown };
     const same = synced.repoUrl === run.target.repoUrl && synced.branch === run.target.branch;
-    return same && typeof synced.commit === "string" ? { commit: synced.commit, leftOut: keyLists(synced.leftOut) } : null;
+    if (!same || typeof synced.commit !== "string") return null;
+    return { commit: synced.commit, leftOut: keyLists(synced.leftOut), unreadable: unreadableTables(synced.unreadable) };
   } catch {
     return null;
   }
@@ -112,7 +189,7 @@ async function readBase(run: Run): Promise<Base | null> {
 
 async function writeBase(run: Run, base: Base): Promise<void> {
   const { repoUrl, branch } = run.target;
-  const synced = { repoUrl, branch, commit: base.commit, leftOut: base.leftOut };
+  const synced = { repoUrl, branch, commit: base.commit, leftOut: base.leftOut, unreadable: base.unreadable };
   await run.site.copy.fs.promises.writeFile(filePath(run, SYNCED_FILE), JSON.stringify(synced), "utf8");
 }
 
@@ -156,7 +233,7 @@ async function baseKeys(run: Run, base: Base | null, table: string, column: stri
   const synced = SYNC_TABLES.find((candidate) => candidate.name === table);
   if (!base || !synced) return new Set();
   const records = await baseRecords(run, base, synced, new Set(await tableColumns(run.site.db, table)));
-  return new Set([...records.values()].map((record) => String(record.fields[column])));
+  return new Set([...(records?.values() ?? [])].map((record) => String(record.fields[column])));
 }
 
 /**
@@ -188,49 +265,130 @@ async function orphans(run: Run, base: Base | null, table: string, records: read
   return found;
 }
 
-function mergeStatements(table: string, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
+// Whether the key column is the table's only unique one.
+async function keyIsOnlyUnique(db: Database, table: string): Promise<boolean> {
+  const indexes = await db.select<{ unique: number; origin: string }>(`PRAGMA index_list(${table})`);
+  return indexes.every((index) => index.unique === 0 || index.origin === "pk");
+}
+
+// The upsert of rows of a table whose only unique column is its key, all
+// with the same columns, in one statement: a conflict can only be on the key,
+// so the update leaves the key alone. (A key column in the update's SET list
+// counts as a changed parent key, and SQLite then looks for the children of
+// every row updated.)
+function keyedUpsert(table: string, key: string, columns: readonly string[], rows: readonly FileValue[][]): Statement {
+  const others = columns.filter((column) => column !== key);
+  const action = others.length === 0 ? "NOTHING" : `UPDATE SET ${others.map((column) => `${column} = excluded.${column}`).join(", ")}`;
+  const tuples = rows.map((_, row) => `(${columns.map((_, column) => `$${row * columns.length + column + 1}`).join(", ")})`);
+  return { sql: `INSERT INTO ${table} (${columns.join(", ")}) VALUES ${tuples.join(", ")} ON CONFLICT(${key}) DO ${action}`, values: rows.flat() };
+}
+
+// The most values one statement binds: SQLite's smallest limit.
+const MAX_BOUND_VALUES = 999;
+
+/**
+ * The deletions and upserts of a table's merge. Rows of a table whose key is
+ * its only unique column go in batches of rows with the same columns, as many
+ * as one statement may bind; the others one by one, updated in place
+ * whichever unique column they meet.
+ */
+function mergeStatements(table: string, keyed: boolean, localRows: readonly Row[], write: SyncRecord[], remove: string[]): Statement[] {
   const key = keyColumn(table);
   const stored = new Map(localRows.map((row) => [String(row[key]), row]));
   const statements: Statement[] = remove.map((id) => ({ sql: `DELETE FROM ${table} WHERE ${key} = $1`, values: [id] }));
+  let batch: { columns: string[]; rows: FileValue[][] } | null = null;
+  const flush = () => {
+    if (batch) statements.push(keyedUpsert(table, key, batch.columns, batch.rows));
+    batch = null;
+  };
   for (const record of write) {
     const fields = table === "models" ? modelWrite(record, stored.get(record.id)) : record.fields;
     const columns = Object.keys(fields);
-    statements.push(upsertStatement(table, { columns, values: columns.map((column) => fields[column] ?? null) }));
+    const values = columns.map((column) => fields[column] ?? null);
+    if (!keyed) {
+      statements.push(upsertStatement(table, { columns, values }));
+      continue;
+    }
+    const same: boolean = batch !== null && batch.columns.join() === columns.join() && (batch.rows.length + 1) * columns.length <= MAX_BOUND_VALUES;
+    if (!same) flush();
+    batch ??= { columns, rows: [] };
+    batch.rows.push(values);
   }
+  flush();
   return statements;
 }
 
-// The base's rows of a table, without those that were left out here.
-async function baseRecords(run: Run, base: Base, table: SyncTable, known: ReadonlySet<string>): Promise<RecordMap> {
+// The base's rows of a table, without those that were left out here; none
+// when its file there could not be read (the table then merges two ways).
+async function baseRecords(run: Run, base: Base, table: SyncTable, known: ReadonlySet<string>): Promise<RecordMap | undefined> {
   const text = (await readFileAt(run.site.copy, base.commit, `${DATA_DIR}/${table.name}.sql`)) ?? "";
-  const records = recordsFromText(table.name, table.hasUpdatedAt, text, known);
-  for (const id of base.leftOut[table.name] ?? []) records.delete(id);
-  return records;
-}
-
-/** What a merge left out: the keys of every orphan, and per table the records still waiting for their parent. */
-interface Merged {
-  leftOut: LeftOut;
-  waiting: Map<string, SyncRecord[]>;
+  const file = readTableFile(table.name, table.hasUpdatedAt, text, known);
+  if ("unreadable" in file) return undefined;
+  for (const id of base.leftOut[table.name] ?? []) file.records.delete(id);
+  return file.records;
 }
 
 /**
- * Merges the tables of commit `remote` into the database; `base` makes the
+ * What a merge left out: the keys of every orphan, per table the records
+ * still waiting for their parent, and the tables whose file could not be read.
+ */
+interface Merged {
+  leftOut: LeftOut;
+  waiting: Map<string, SyncRecord[]>;
+  unreadable: Unreadable;
+}
+
+/** What a merge of the remote head starts from. */
+interface Footing {
+  /** The last synced commit, when the head's history still holds it: it makes the merge three-way. */
+  base: Base | null;
+  /** The history was rewritten since the last sync: the merge is two-way with local values first. */
+  rewritten: boolean;
+}
+
+// The base for a merge with `head`. A base that the head's history no longer
+// holds (a force-push rewrote it) would turn every row added since into a
+// deletion and revert every edit: the merge then compares the two sides only.
+async function footing(run: Run, head: string): Promise<Footing> {
+  const base = await readBase(run);
+  if (!base || (await hasAncestor(run.target, run.site.copy, head, base.commit))) return { base, rewritten: false };
+  console.warn("[sync-engine] the branch's history no longer holds the last synced commit; merging both sides without deletions");
+  return { base: null, rewritten: true };
+}
+
+/**
+ * Merges the tables of commit `remote` into the database; a base makes the
  * merge three-way.
  */
-async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, base: Base | null): Promise<Merged> {
+async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrategy, { base, rewritten }: Footing): Promise<Merged> {
   const { db, copy } = run.site;
   const leftOut: LeftOut = {};
   const waiting = new Map<string, SyncRecord[]>();
+  const unreadable: Unreadable = {};
+  const theirIds = await folderIds(copy, remote, DATA_DIR);
+  const baseIds = base && strategy === "merge" ? await folderIds(copy, base.commit, DATA_DIR) : new Map<string, string>();
   for (const table of SYNC_TABLES) {
     const { name, hasUpdatedAt } = table;
-    const text = await readFileAt(copy, remote, `${DATA_DIR}/${name}.sql`);
+    const file = `${name}.sql`;
+    // A file the same as at the last sync brings nothing: only this
+    // computer changed the table since, unless rows wait for their parent.
+    if (base && baseIds.has(file) && baseIds.get(file) === theirIds.get(file) && !base.leftOut[name]?.length) {
+      if (name in base.unreadable) unreadable[name] = base.unreadable[name];
+      continue;
+    }
+    tableStep(run, "正在合并", name);
+    const text = await readFileAt(copy, remote, `${DATA_DIR}/${file}`);
     if (text === null) continue;
     const known = new Set(await tableColumns(db, name));
-    const theirs = recordsFromText(name, hasUpdatedAt, text, known);
+    const theirs = readTableFile(name, hasUpdatedAt, text, known);
+    if ("unreadable" in theirs) {
+      // Nothing of the table is merged or deleted.
+      unreadable[name] = theirs.unreadable;
+      continue;
+    }
     const before = base === null ? undefined : await baseRecords(run, base, table, known);
     const localRows = await db.select<Row>(`SELECT * FROM ${name}`);
-    const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs, strategy, before);
+    const merged = mergeRecords(recordsFromRows(name, hasUpdatedAt, localRows), theirs.records, strategy, before, rewritten);
     const orphaned = await orphans(run, base, name, merged.write);
     if (orphaned.keys.size > 0) {
       console.warn(`[sync-engine] leaving out ${orphaned.keys.size} rows of ${name} whose parent row is missing`);
@@ -240,66 +398,78 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
     const write = merged.write.filter((record) => !orphaned.keys.has(record.id));
     const { remove } = merged;
     if (write.length === 0 && remove.length === 0) continue;
+    const keyed = await keyIsOnlyUnique(db, name);
     try {
       await db.transaction(async (tx) => {
-        await tx.executeMany(mergeStatements(name, localRows, write, remove));
+        await tx.executeMany(mergeStatements(name, keyed, localRows, write, remove));
       });
     } catch (error) {
       console.error(`[sync-engine] failed to import table ${name}:`, errorText(error, { emptyAsName: true }));
       throw error;
     }
   }
-  return { leftOut, waiting };
+  return { leftOut, waiting, unreadable };
 }
 
 /**
- * The text of every table's file, read in one transaction: the page's writes
- * wait until every table is read, so a parent and the child saved with it are
- * both in the files or neither is. The rows still waiting for their parent
- * follow a table's own. A table that cannot be read is left out.
+ * Writes the file of every table, and the metadata, from the database and the
+ * rows waiting for their parent; answers the paths written. The tables are
+ * read in one transaction: the page's writes wait until every table is read,
+ * so a parent and the child saved with it are both in the files or neither
+ * is. Each table's text is made, and written when it differs from the
+ * remote head's file, before the next is read. A table that cannot be read is
+ * left out, and so are the tables in `keep` (the remote's file could not be
+ * read): their files stay as they are.
  */
-async function readTables(db: Database, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<Map<string, string>> {
-  return db.transaction(async (tx) => {
-    const texts = new Map<string, string>();
+async function writeTables(
+  run: Run,
+  startedAt: string,
+  head: string | null,
+  waiting: ReadonlyMap<string, SyncRecord[]>,
+  keep: Unreadable,
+): Promise<string[]> {
+  const { db, copy } = run.site;
+  const { deviceName } = run.target;
+  await makeFolders(copy, filePath(run, DATA_DIR));
+  const headIds = head ? await folderIds(copy, head, DATA_DIR) : new Map<string, string>();
+  const tables: string[] = [];
+  const written: string[] = [];
+  await db.transaction(async (tx) => {
     for (const { name, hasUpdatedAt } of SYNC_TABLES) {
+      if (name in keep) continue;
+      tableStep(run, "正在写入", name);
       try {
         const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
-        texts.set(name, tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]));
+        const text = tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]);
+        const path = `${DATA_DIR}/${name}.sql`;
+        if (headIds.get(`${name}.sql`) !== (await textId(text))) {
+          await copy.fs.promises.writeFile(filePath(run, path), text, "utf8");
+          written.push(path);
+        }
+        tables.push(name);
       } catch (error) {
         console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
       }
     }
-    return texts;
   });
-}
-
-/** Writes every table's file and the metadata from the database and the rows waiting for their parent. */
-async function writeTables(run: Run, startedAt: string, waiting: ReadonlyMap<string, SyncRecord[]>): Promise<void> {
-  const { db, copy } = run.site;
-  const { deviceName } = run.target;
-  await makeFolders(copy, filePath(run, DATA_DIR));
-  const written: string[] = [];
-  for (const [name, text] of await readTables(db, waiting)) {
-    try {
-      await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/${name}.sql`), text, "utf8");
-      written.push(name);
-    } catch (error) {
-      console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
-    }
-  }
-  const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables: written };
-  await copy.fs.promises.writeFile(filePath(run, `${DATA_DIR}/metadata.json`), JSON.stringify(metadata, null, 2), "utf8");
+  const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables };
+  const metadataPath = `${DATA_DIR}/metadata.json`;
+  await copy.fs.promises.writeFile(filePath(run, metadataPath), JSON.stringify(metadata, null, 2), "utf8");
+  return [...written, metadataPath];
 }
 
 /**
  * One attempt at a push: fetch, merge what the remote gained since the base
  * (all of it two ways, local values first, when there is no base yet), write
- * the tables on top of the remote head, commit and push.
+ * the tables on top of the remote head, commit and push. Answers the tables
+ * whose remote file could not be read, left as they were.
  */
-async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<string> {
-  const head = await fetchBranch(run.target, run.site.copy);
-  const base = await readBase(run);
+async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promise<Unreadable> {
+  run.progress("正在获取远程数据");
+  const head = await fetchBranch(run.target, run.site.copy, gitProgress(run));
+  const { base, rewritten } = head ? await footing(run, head) : { base: null, rewritten: false };
   let waiting = new Map<string, SyncRecord[]>();
+  let keep: Unreadable = {};
   // Rows left out at the last sync are looked at again, even when the remote
   // has not moved: they are carried on until their parent arrives.
   const leftBehind = base !== null && Object.keys(base.leftOut).length > 0;
@@ -307,24 +477,42 @@ async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promi
     // Not even "local-overwrite" writes over the tables of a newer version.
     const version = await remoteSchemaVersion(run, head);
     if (version > SCHEMA_VERSION) throw new Error(newerSchemaText(version));
-    if (mergeFirst) ({ waiting } = await mergeIntoDatabase(run, head, base ? "merge" : "local-overwrite", base));
+    if (mergeFirst) {
+      const strategy = base || rewritten ? "merge" : "local-overwrite";
+      ({ waiting, unreadable: keep } = await mergeIntoDatabase(run, head, strategy, { base, rewritten }));
+    }
+  } else if (mergeFirst && base) {
+    keep = base.unreadable;
   }
   await resetTo(run.target, run.site.copy, head);
-  await writeTables(run, startedAt, waiting);
-  const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`);
+  const written = await writeTables(run, startedAt, head, waiting, keep);
+  run.progress("正在上传");
+  const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`, written, gitProgress(run));
   // The commit holds this computer's rows and the waiting ones, which are not here.
   const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
-  await writeBase(run, { commit, leftOut });
-  return commit;
+  await writeBase(run, { commit, leftOut, unreadable: keep });
+  return keep;
 }
 
-async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): Promise<void> {
+async function pushWithRetry(run: Run, startedAt: string, mergeFirst: boolean): Promise<Unreadable> {
   try {
-    await pushOnce(run, startedAt, mergeFirst);
+    return await pushOnce(run, startedAt, mergeFirst);
   } catch (error) {
     console.warn("[sync-engine] push failed, attempting pull-then-push:", redact(errorText(error, { emptyAsName: true }), run.target.token));
-    await pushOnce(run, startedAt, mergeFirst);
+    return pushOnce(run, startedAt, mergeFirst);
   }
+}
+
+/**
+ * The result of a sync that left tables alone because their remote file
+ * could not be read: a failure naming each file, so that nothing reads as
+ * done while part of the data is not in step.
+ */
+function syncResult(done: string, unreadable: Unreadable, startedAt: string): SyncResult {
+  const files = Object.entries(unreadable).map(([table, where]) => `${DATA_DIR}/${table}.sql（${where}）`);
+  if (files.length === 0) return { success: true, message: done, timestamp: startedAt };
+  const message = `远程仓库中的 ${files.join("、")} 无法读取，本次同步未更改这些表的任何数据；其余数据已同步。请修复这些文件后再同步`;
+  return { success: false, message, timestamp: startedAt };
 }
 
 type Operation = { kind: "push"; failure: "推送失败" } | { kind: "pull"; failure: "拉取失败" };
@@ -334,7 +522,7 @@ type Operation = { kind: "push"; failure: "推送失败" } | { kind: "pull"; fai
 function guarded(
   operation: Operation,
   config: SyncConfig,
-  site: Partial<SyncSite> | undefined,
+  options: SyncOptions,
   work: (run: Run, startedAt: string) => Promise<SyncResult>,
 ): Promise<SyncResult> {
   return queue(async () => {
@@ -342,7 +530,7 @@ function guarded(
     const startedAt = new Date().toISOString();
     let token = "";
     try {
-      const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, site);
+      const run = await openRun({ ...config, deviceName: config.deviceName || "default-device" }, options);
       token = run.target.token;
       await ensureRepo(run.target, run.site.copy);
       return await work(run, startedAt);
@@ -354,28 +542,28 @@ function guarded(
   });
 }
 
-export function syncPush(config: SyncConfig, site?: Partial<SyncSite>): Promise<SyncResult> {
-  return guarded({ kind: "push", failure: "推送失败" }, config, site, async (run, startedAt) => {
-    await pushWithRetry(run, startedAt, true);
-    return { success: true, message: "推送成功", timestamp: startedAt };
+export function syncPush(config: SyncConfig, options: SyncOptions = {}): Promise<SyncResult> {
+  return guarded({ kind: "push", failure: "推送失败" }, config, options, async (run, startedAt) => {
+    return syncResult("推送成功", await pushWithRetry(run, startedAt, true), startedAt);
   });
 }
 
-export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", site?: Partial<SyncSite>): Promise<SyncResult> {
-  return guarded({ kind: "pull", failure: "拉取失败" }, config, site, async (run, startedAt) => {
+export function syncPull(config: SyncConfig, strategy: SyncStrategy = "merge", options: SyncOptions = {}): Promise<SyncResult> {
+  return guarded({ kind: "pull", failure: "拉取失败" }, config, options, async (run, startedAt) => {
     if (strategy === "local-overwrite") {
       // The local tables replace the repository's, with nothing taken from it.
-      await pushWithRetry(run, startedAt, false);
-      return { success: true, message: "拉取成功", timestamp: startedAt };
+      return syncResult("拉取成功", await pushWithRetry(run, startedAt, false), startedAt);
     }
-    const head = await fetchBranch(run.target, run.site.copy);
+    run.progress("正在获取远程数据");
+    const head = await fetchBranch(run.target, run.site.copy, gitProgress(run));
     if (head) {
       const version = await remoteSchemaVersion(run, head);
       if (version > SCHEMA_VERSION) return { success: false, message: newerSchemaText(version), timestamp: startedAt };
-      const base = strategy === "merge" ? await readBase(run) : null;
-      const { leftOut } = await mergeIntoDatabase(run, head, strategy, base);
+      const start = strategy === "merge" ? await footing(run, head) : { base: null, rewritten: false };
+      const { leftOut, unreadable } = await mergeIntoDatabase(run, head, strategy, start);
       await resetTo(run.target, run.site.copy, head);
-      await writeBase(run, { commit: head, leftOut });
+      await writeBase(run, { commit: head, leftOut, unreadable });
+      return syncResult("拉取成功", unreadable, startedAt);
     }
     return { success: true, message: "拉取成功", timestamp: startedAt };
   });

@@ -57,15 +57,19 @@ export function tableText(table: string, records: Iterable<SyncRecord>): string 
     .join("\n");
 }
 
-/** The records of a table's file; statements that do not read as its rows are skipped with a warning. */
-export function recordsFromText(
-  table: string,
-  hasUpdatedAt: boolean,
-  text: string,
-  knownColumns: ReadonlySet<string>,
-): RecordMap {
+/** A table's file as read: its records, or where it could not be read. */
+export type TableFile = { records: RecordMap } | { unreadable: string };
+
+/**
+ * The records of a table's file. A statement that does not read as one of
+ * its rows makes the whole file unreadable: a row left out would look
+ * deleted to a merge.
+ */
+export function readTableFile(table: string, hasUpdatedAt: boolean, text: string, knownColumns: ReadonlySet<string>): TableFile {
   const records: RecordMap = new Map();
+  let number = 0;
   for (const statement of readStatements(text)) {
+    number += 1;
     const parsed = parseRow(statement, table, knownColumns);
     if ("rejected" in parsed) {
       const { counts, reason } = parsed.rejected;
@@ -73,16 +77,20 @@ export function recordsFromText(
         console.warn(
           `[merge] column/value count mismatch in INSERT for ${table}: ${counts.columns} cols vs ${counts.values} vals — skipping`,
         );
-      } else {
-        console.warn(`[merge] skipping a statement for ${table}: ${reason}`);
       }
-      continue;
+      console.warn(`[merge] statement ${number} of ${table} cannot be read (${reason}); the table is left as it is`);
+      return { unreadable: `第 ${number} 条语句` };
     }
     const fields = Object.fromEntries(parsed.row.columns.map((column, index) => [column, parsed.row.values[index]]));
+    const key = fields[keyColumn(table)];
+    if (key === null || key === undefined) {
+      console.warn(`[merge] statement ${number} of ${table} has no key; the table is left as it is`);
+      return { unreadable: `第 ${number} 条语句` };
+    }
     const record = toRecord(table, hasUpdatedAt, fields);
     if (record) records.set(record.id, record);
   }
-  return records;
+  return { records };
 }
 
 /** Whether two records hold the same values; a column one of them lacks reads as NULL. */

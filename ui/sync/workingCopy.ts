@@ -8,6 +8,11 @@ export const REPO_DIR = "/sync-repo";
 export interface WorkingCopy {
   fs: FS;
   dir: string;
+  /**
+   * The git client's cache of what it read (pack files above all): one sync
+   * shares one, so that a pack is read once per sync, not once per file.
+   */
+  cache?: object;
 }
 
 const opened = new Map<string, WorkingCopy>();

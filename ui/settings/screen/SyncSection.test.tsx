@@ -3,7 +3,7 @@
 // git server on loopback.
 import "../../sync/testing/browserStorage";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
@@ -11,9 +11,11 @@ import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startGitServer, type GitServer } from "../../../tests/fixtures/gitServer.mjs";
 import { onDataReplaced } from "../../data";
+import { currentTransport, setTransport } from "../../bridge/transport";
 import { settingsStore } from "../settingsStore";
 import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
 import { clearTables, storedSettings } from "../testing/database";
+import { decodeKey } from "../../data/keyCodec";
 import { SyncSection } from "./SyncSection";
 
 const TOKEN = "panel-token-8d2e";
@@ -131,6 +133,83 @@ describe("the sync panel", () => {
     vi.spyOn(store(), "setSyncToken").mockRejectedValue(new Error("secret service unavailable"));
     await user.type(field(), "x");
     await waitFor(() => expect(notify).toHaveBeenLastCalledWith("保存访问令牌失败：secret service unavailable"));
+  }, 60_000);
+
+  it.each([
+    { erase: "selecting the text and erasing it", tokenBefore: false, keys: "{Control>}a{/Control}{Backspace}" },
+    { erase: "erasing it key by key", tokenBefore: false, keys: "{Backspace}".repeat(TOKEN.length) },
+    { erase: "selecting the text and erasing it", tokenBefore: true, keys: "{Control>}a{/Control}{Backspace}" },
+  ])("after typing a token, $erase keeps a token stored (one stored before: $tokenBefore)", async ({ tokenBefore, keys }) => {
+    const user = await openPanel(newRepo());
+    const field = () => panel().getByLabelText("访问令牌");
+    let expected = TOKEN;
+    if (tokenBefore) {
+      await user.type(field(), "earlier-token");
+      await waitFor(async () => expect(await decodeKey(store().syncTokenEncoded)).toBe("earlier-token"));
+      cleanup();
+      await renderSection();
+      expected = "earlier-token";
+    }
+    await user.type(field(), TOKEN);
+    await waitFor(async () => expect(await decodeKey(store().syncTokenEncoded)).toBe(TOKEN));
+    await user.type(field(), keys);
+    expect((field() as HTMLInputElement).value).toBe("");
+    await waitFor(async () => expect(await decodeKey((await storedSettings(t.db)).syncTokenEncoded ?? "")).toBe(expected));
+    expect(await decodeKey(store().syncTokenEncoded)).toBe(expected);
+    expect(panel().getByRole("button", { name: "立即同步" })).toHaveProperty("disabled", false);
+    expect(panel().getByRole("button", { name: "清除令牌" })).toBeTruthy();
+  }, 60_000);
+
+  it("tells the step a long sync is at in the status line, and the end of it", async () => {
+    const user = await openPanel(newRepo());
+    await user.type(panel().getByLabelText("访问令牌"), TOKEN);
+    await waitFor(() => expect(store().syncTokenEncoded).not.toBe(""));
+    // The server's answer to the first fetch is held until the step is shown.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no transport");
+    let release = () => undefined as void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    setTransport(async (request) => {
+      const url = (request.args as { clientConfig?: { url?: string } }).clientConfig?.url ?? "";
+      if (url.endsWith("/info/refs?service=git-upload-pack")) await held;
+      return inner(request);
+    });
+    try {
+      await user.click(panel().getByRole("button", { name: "立即同步" }));
+      await waitFor(() => expect(panel().getByText("正在获取远程数据")).toBeTruthy());
+      expect(store().syncStatus).toBe("pushing");
+      release();
+      await waitFor(() => expect(notify).toHaveBeenLastCalledWith("同步完成"));
+    } finally {
+      release();
+      setTransport(inner);
+    }
+    expect(panel().getByText("状态：空闲")).toBeTruthy();
+    expect(panel().queryByText(/^正在/)).toBeNull();
+  }, 60_000);
+
+  it("names a remote table file that cannot be read and says nothing of it changed", async () => {
+    const repo = newRepo();
+    await t.db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'mine', 'c', 'u')");
+    const user = await openPanel(repo);
+    await user.type(panel().getByLabelText("访问令牌"), TOKEN);
+    await waitFor(() => expect(store().syncTokenEncoded).not.toBe(""));
+    await user.click(panel().getByRole("button", { name: "立即同步" }));
+    await waitFor(() => expect(notify).toHaveBeenLastCalledWith("同步完成"));
+
+    const dir = mkdtempSync(join(tmpdir(), "quenlow-panel-"));
+    execFileSync("git", ["clone", "--quiet", git.repoPath(repo), dir]);
+    writeFileSync(join(dir, "data/tasks.sql"), "INSERT OR REPLACE INTO tasks (id, title) VALUES ('t1', 'unclosed);");
+    const who = ["-c", "user.name=other", "-c", "user.email=other@example.invalid"];
+    execFileSync("git", [...who, "commit", "--quiet", "-am", "damaged"], { cwd: dir });
+    execFileSync("git", ["push", "--quiet", "origin", "main"], { cwd: dir });
+    rmSync(dir, { recursive: true, force: true });
+
+    await user.click(panel().getByRole("button", { name: "立即同步" }));
+    await waitFor(() => expect(notify).toHaveBeenLastCalledWith("同步失败"));
+    expect(panel().getByText(/^错误：远程仓库中的 data\/tasks\.sql（第 1 条语句） 无法读取，本次同步未更改这些表的任何数据/)).toBeTruthy();
+    const rows = await t.db.select<{ title: string }>("SELECT title FROM tasks");
+    expect(rows).toEqual([{ title: "mine" }]);
   }, 60_000);
 
   it("shows a failed push and does not pull", async () => {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Cloud, Eye, EyeOff } from "lucide-react";
 import { errorText } from "../../bridge/errorText";
 import { Button, Dialog, Input, localMinute, timeAgo } from "../../kit";
@@ -43,10 +43,29 @@ function Spinner() {
   return <span aria-hidden="true" className="inline-block size-3 animate-spin rounded-full border-2 border-current border-t-transparent" />;
 }
 
+// How long a sync runs before its status line also tells the step it is at.
+const PROGRESS_AFTER_MS = 1000;
+
+// The step of a running sync, once it has run for more than a second.
+function useLongSyncStep(busy: boolean): string | null {
+  const step = settingsStore((state) => state.syncProgress);
+  const [long, setLong] = useState(false);
+  useEffect(() => {
+    if (!busy) return undefined;
+    const timer = setTimeout(() => setLong(true), PROGRESS_AFTER_MS);
+    return () => {
+      clearTimeout(timer);
+      setLong(false);
+    };
+  }, [busy]);
+  return busy && long ? step : null;
+}
+
 function StatusLine() {
   const status = settingsStore((state) => state.syncStatus);
   const error = settingsStore((state) => state.syncError);
   const lastSyncAt = settingsStore((state) => state.syncLastSyncAt);
+  const step = useLongSyncStep(status === "pushing" || status === "pulling");
   return (
     <div className="flex flex-col gap-1 text-xs text-text-secondary" aria-live="polite">
       {status === "idle" && <p>状态：空闲</p>}
@@ -57,6 +76,7 @@ function StatusLine() {
         </p>
       )}
       {status === "pulling" && <p>拉取中...</p>}
+      {step && <p>{step}</p>}
       {status === "error" && error && <p className="text-error">错误：{error}</p>}
       {lastSyncAt && (
         <p>
@@ -67,13 +87,17 @@ function StatusLine() {
   );
 }
 
-// Every change stores the typed token; emptying the field puts back the token
-// stored before the typing began, and only "清除令牌" removes it.
+// Every change stores the typed token. Emptying the field never removes the
+// stored token: it puts back the one stored before the typing began or, when
+// there was none, what the field held before the erasing began. Only
+// "清除令牌" removes it.
 function TokenField({ notify }: SyncSectionProps) {
   const storedToken = settingsStore((state) => state.syncTokenEncoded);
   const [text, setText] = useState("");
   // The token stored when the typing began.
   const [before, setBefore] = useState("");
+  // The field's text before the current run of erasing, while erasing.
+  const erasedFrom = useRef("");
   const [shown, setShown] = useState(false);
   const save = (plain: string) => {
     settingsStore
@@ -87,9 +111,12 @@ function TokenField({ notify }: SyncSectionProps) {
   };
   const change = (value: string) => {
     if (text === "") setBefore(storedToken);
+    if (value.length >= text.length) erasedFrom.current = "";
+    else if (erasedFrom.current === "") erasedFrom.current = text;
     setText(value);
-    if (value === "") settingsStore.getState().restoreSyncToken(before);
-    else save(value);
+    if (value !== "") save(value);
+    else if (before !== "") settingsStore.getState().restoreSyncToken(before);
+    else save(erasedFrom.current);
   };
   const clear = () => {
     setText("");
