@@ -281,7 +281,7 @@ describe("user menu and dark mode", () => {
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
     expect(within(menu).getAllByRole("menuitem").map((i) => i.textContent)).toEqual([
-      "消息1", "语言简体中文 ›", "主题亮色 ›", "设置", "报告问题",
+      "消息", "语言简体中文 ›", "主题亮色 ›", "设置", "报告问题",
     ]);
 
     fireEvent.click(within(menu).getByRole("menuitem", { name: /主题/ }));

@@ -74,7 +74,6 @@ export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, ancho
         icon={Bell}
         label="消息"
         onClick={() => onUnavailable(UNAVAILABLE.messages)}
-        right={<span className="rounded-full bg-blue-500 px-1.5 text-xs leading-5 text-white">1</span>}
       />
       <div role="separator" className="my-1 border-t border-border" />
       <Item
