@@ -79,6 +79,9 @@ describe("the study plan in the task detail", () => {
     fireEvent.click(await again.findByRole("checkbox", { name: "梳理概念：已完成" }));
     await waitFor(() => expect(again.getByText("已完成 0/2 个阶段")).toBeTruthy());
     expect(await stored()).toEqual(["梳理概念=pending", "专项练习=pending"]);
+    fireEvent.click(again.getByRole("button", { name: "删除阶段 专项练习" }));
+    await waitFor(() => expect(again.getByText("已完成 0/1 个阶段")).toBeTruthy());
+    expect(await stored()).toEqual(["梳理概念=pending"]);
   });
 
   it("generates a plan, shows the request running and then the stored phases, also on a fresh start", async () => {

@@ -1,6 +1,6 @@
 // The study plan in a task's detail: the control that asks the model for a
 // plan, where the request stands, and the phases stored for the task.
-import { CircleAlert, CircleCheck, Circle, Sparkles } from "lucide-react";
+import { CircleAlert, CircleCheck, Circle, Sparkles, X } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "../bridge/errorText";
 import { Button } from "../kit";
@@ -37,19 +37,18 @@ export function StudyPlanSection({ task }: { task: Task }) {
   const plans = read?.plans ?? [];
   const done = plans.filter((plan) => plan.status === "done").length;
 
-  const toggle = (planId: string) => {
+  const change = (work: Promise<void>, failure: string) => {
     setToggleFailure(null);
-    taskStore
-      .getState()
-      .togglePlanStatus(planId)
-      .then(
-        () => setVersion((v) => v + 1),
-        (error: unknown) => {
-          console.warn("[TaskDetail] Failed to change a plan phase:", error);
-          setToggleFailure(`更新阶段状态失败：${errorText(error)}`);
-        },
-      );
+    work.then(
+      () => setVersion((v) => v + 1),
+      (error: unknown) => {
+        console.warn("[TaskDetail] Failed to change a plan phase:", error);
+        setToggleFailure(`${failure}：${errorText(error)}`);
+      },
+    );
   };
+  const toggle = (planId: string) => change(taskStore.getState().togglePlanStatus(planId), "更新阶段状态失败");
+  const remove = (planId: string) => change(taskStore.getState().deletePlan(planId), "删除阶段失败");
   return (
     <section className="flex flex-col gap-2" aria-label="学习计划" data-study-plan="">
       <div className="flex items-center gap-2">
@@ -97,6 +96,9 @@ export function StudyPlanSection({ task }: { task: Task }) {
                 <div className="flex items-baseline gap-2">
                   <span className="text-sm font-medium text-text-primary" data-plan-title="">{`${index + 1}. ${plan.title}`}</span>
                   <span className="ml-auto shrink-0 text-xs text-text-tertiary">{`约 ${plan.estimatedDuration} 分钟`}</span>
+                  <button type="button" aria-label={`删除阶段 ${plan.title}`} className="flex size-5 shrink-0 cursor-pointer items-center justify-center rounded text-text-tertiary hover:bg-bg-tertiary" onClick={() => remove(plan.id)}>
+                    <X size={12} aria-hidden="true" />
+                  </button>
                 </div>
                 {plan.description !== "" && <p className="text-xs whitespace-pre-wrap text-text-secondary">{plan.description}</p>}
               </div>
