@@ -356,11 +356,15 @@ describe("model card", () => {
     await user.click(body.getByRole("button", { name: "测试连接" }));
     await expectToast("✅ 连接成功！上下文：128K");
     expect(server.requests.at(-1)).toMatchObject({ path: "/v1/models", authorization: "Bearer sk-live-1" });
+    await waitFor(() => expect(store().models[0].connectionStatus).toBe("connected"));
+    expect(document.querySelector("[data-status]")!.textContent).toContain("已连接");
 
     server.respondWith(json(401, { error: "no" }, "Unauthorized"));
     await user.click(body.getByRole("button", { name: "测试连接" }));
-    await expectToast("❌ 连接失败：HTTP 401：Unauthorized");
-    expect(store().models[0]).toMatchObject({ connectionStatus: "untested", contextWindow: 128000 });
+    await expectToast("❌ 连接失败：API 密钥无效或没有访问权限（HTTP 401）");
+    expect(screen.getByRole("status").className).toContain("border-error");
+    await waitFor(() => expect(store().models[0]).toMatchObject({ connectionStatus: "disconnected", contextWindow: 128000 }));
+    expect((await modelRows())[0].connection_status).toBe("disconnected");
   });
 
   it("detects the context window, shows it with separators and stores it", async () => {
