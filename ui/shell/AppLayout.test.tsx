@@ -213,7 +213,7 @@ describe("sidebar", () => {
     ];
     await renderAt("/chat");
     const groups = screen.getAllByRole("group");
-    expect(groups.map((g) => g.getAttribute("aria-label"))).toEqual(["数学", "未分类", "英语"]);
+    expect(groups.map((g) => g.getAttribute("aria-label"))).toEqual(["数学", "英语", "未分类"]);
     expect(screen.queryByText("数列")).toBeNull();
 
     fireEvent.click(within(groups[0]).getByRole("button", { name: /数学/, expanded: false }));
@@ -221,8 +221,8 @@ describe("sidebar", () => {
     expect(rows.map((r) => r.textContent)).toEqual(["数列", "函数复习"]);
 
     expect(navButton("临时对话").getAttribute("aria-current")).toBe("page");
-    fireEvent.click(within(groups[1]).getByRole("button", { name: /未分类/ }));
-    fireEvent.click(within(groups[1]).getByText("A&B 复习"));
+    fireEvent.click(within(groups[2]).getByRole("button", { name: /未分类/ }));
+    fireEvent.click(within(groups[2]).getByText("A&B 复习"));
     expect(where()).toBe("/chat?taskTitle=A%26B%20%E5%A4%8D%E4%B9%A0");
     expect(navButton("临时对话").getAttribute("aria-current")).toBeNull();
   });
