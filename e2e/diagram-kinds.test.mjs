@@ -85,7 +85,7 @@ const INSTALL_PROBE = `
 `;
 
 // Share of the canvas, sampled every 4th device pixel each way, that differs from its top-left pixel (the paper),
-// and the share of the canvas's width and height that the box of those pixels spans.
+// the larger share of the canvas's width or height that the box of those pixels spans, and whether the box is centred.
 const DRAWN_SHARE = `
   const canvas = document.querySelector("[data-draw-fullscreen] canvas");
   const { width, height } = canvas;
@@ -108,7 +108,8 @@ const DRAWN_SHARE = `
     }
   }
   const span = Math.max((box.x1 - box.x0) / width, (box.y1 - box.y0) / height);
-  return { share: differing / sampled, paper, span };
+  const centred = Math.abs((box.x0 + box.x1) / 2 / width - 0.5) < 0.2 && Math.abs((box.y0 + box.y1) / 2 / height - 0.5) < 0.2;
+  return { share: differing / sampled, paper, span, centred };
 `;
 
 const sqlText = (value) => `'${String(value).replace(/'/g, "''")}'`;
@@ -173,11 +174,11 @@ describe("all diagram kinds in the full-screen panel", { timeout: 900000 }, () =
       const faults = [];
       const lowest = [];
       for (const kind of KINDS) {
-        const { share, paper, span, texts } = await show(kind);
+        const { share, paper, span, centred, texts } = await show(kind);
         await screenshot(app.driver, `kinds-${theme}-${kind.replace(":", "-")}`);
         if (share < 0.0002) faults.push(`${kind}: only ${(share * 100).toFixed(3)} % of the canvas is drawn on`);
-        // The panel fits a drawing to itself: one that spans less than half of it in both directions sits small in a corner.
-        if (span < 0.5) faults.push(`${kind}: the drawing spans only ${(span * 100).toFixed(0)} % of the panel`);
+        // The panel fits a drawing to itself: a small one is enlarged (up to a limit) and centred, never left in a corner.
+        if (span < 0.5 && !centred) faults.push(`${kind}: the drawing spans only ${(span * 100).toFixed(0)} % of the panel, off its centre`);
         if (texts.length === 0) faults.push(`${kind}: no text drawn`);
         for (const t of texts) {
           if (ERROR_TEXTS.some((pattern) => pattern.test(t.text))) faults.push(`${kind}: draws the error text "${t.text}"`);

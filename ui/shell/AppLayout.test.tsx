@@ -305,7 +305,7 @@ describe("user menu and dark mode", () => {
       ({ left: 8, right: 216, top: 700, bottom: 740, width: 208, height: 40, x: 8, y: 700 }) as DOMRect;
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
-    expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["224px", "-8px", `${window.innerHeight - 700 + 2}px`]);
+    expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["208px", "8px", `${window.innerHeight - 700 + 2}px`]);
     // The watch for outside presses starts on the next turn.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     fireEvent.mouseDown(userButton);

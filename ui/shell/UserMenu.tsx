@@ -53,8 +53,8 @@ function Item({
 }
 
 /** The menu above the user button at the bottom of the sidebar. */
-// The menu stands this far inside the sidebar's edges rather than flush against the window.
-const MENU_INSET = 8;
+// The menu ends where the user button ends and stands 8 px inside the sidebar's edges, clear of the window's edge.
+const MENU_WIDTH = SIDEBAR_WIDTH - 16;
 
 export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, anchorRight, anchorTop }: UserMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
@@ -71,7 +71,7 @@ export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, ancho
       role="menu"
       aria-label="用户菜单"
       className="fixed z-50 rounded-xl border border-border bg-bg-primary py-1 shadow-[0_-4px_16px_rgba(0,0,0,0.08)]"
-      style={{ width: SIDEBAR_WIDTH - 2 * MENU_INSET, left: anchorRight - SIDEBAR_WIDTH + MENU_INSET, bottom: window.innerHeight - anchorTop + 2 }}
+      style={{ width: MENU_WIDTH, left: anchorRight - MENU_WIDTH, bottom: window.innerHeight - anchorTop + 2 }}
     >
       <Item
         icon={Bell}

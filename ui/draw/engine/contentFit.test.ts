@@ -22,8 +22,8 @@ describe("fitting a drawing to its canvas", () => {
   });
 
   it("enlarges a small drawing in the top-left corner to fill the canvas, centred", () => {
-    const fit = fitTransform({ x0: 0, y0: 0, x1: 400, y1: 300 }, 1600, 1000, 20);
-    // The height would allow (1000 - 40) / 300 = 3.2; three times is the most.
+    const fit = fitTransform({ x0: 0, y0: 0, x1: 400, y1: 300 }, 1600, 1000, 20, 3);
+    // The height would allow (1000 - 40) / 300 = 3.2; three times is the most asked for.
     expect(fit.scale).toBe(3);
     const drawnWidth = 400 * fit.scale;
     const drawnHeight = 300 * fit.scale;
@@ -45,6 +45,10 @@ describe("fitting a drawing to its canvas", () => {
     ["a drawing that already fills the canvas", { x0: 10, y0: 10, x1: 790, y1: 590 }],
   ])("leaves %s as it is", (_name, box) => {
     expect(fitTransform(box, 800, 600)).toEqual({ scale: 1, tx: 0, ty: 0 });
+  });
+
+  it("enlarges at most twice unless told otherwise", () => {
+    expect(fitTransform({ x0: 0, y0: 0, x1: 10, y1: 10 }, 800, 600).scale).toBe(2);
   });
 
   it("reads the paper colour", () => {

@@ -47,7 +47,7 @@ const SMALLEST_WORTH = 1.15;
  * `margin` pixels around it, enlarging at most `maxScale` times; the identity
  * when the drawing already fills the canvas or nothing was drawn.
  */
-export function fitTransform(box: PixelBox | null, width: number, height: number, margin = 24, maxScale = 3): ContentTransform {
+export function fitTransform(box: PixelBox | null, width: number, height: number, margin = 24, maxScale = 2): ContentTransform {
   if (!box) return IDENTITY;
   const boxWidth = Math.max(1, box.x1 - box.x0);
   const boxHeight = Math.max(1, box.y1 - box.y0);
