@@ -156,8 +156,9 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.path(), "/insights");
     const chart1 = await app.script("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
     await waitFor(() => app.script("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length >= 1"), { message: "this month's bar" });
-    const months = await app.script("return [...document.querySelectorAll('[data-chart=hours] .recharts-xAxis .recharts-cartesian-axis-tick-value')].map((t) => t.textContent)");
-    assert.deepEqual(months, lastSixMonths());
+    const months = () => app.script("return [...document.querySelectorAll('[data-chart=hours] .recharts-xAxis .recharts-cartesian-axis-tick-value')].map((t) => t.textContent)");
+    await waitFor(async () => (await months()).length === 6, { message: "the six months on the axis" });
+    assert.deepEqual(await months(), lastSixMonths());
     const barFill = await app.script("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
     const probe = await app.script("const s = document.createElement('span'); s.style.color = arguments[0]; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c;", chart1);
     assert.equal(barFill, probe);

@@ -37,7 +37,7 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
         <span className="text-sm font-medium text-text-primary">历史对话</span>
         <button
           type="button"
-          className="flex items-center gap-1 rounded-md px-1.5 py-0.5 text-xs text-brand-500 hover:bg-bg-secondary disabled:opacity-50"
+          className="flex items-center gap-1 rounded-md px-1.5 py-0.5 text-xs text-brand-ink hover:bg-bg-secondary disabled:opacity-50"
           disabled={busy}
           onClick={onNew}
         >

@@ -142,7 +142,7 @@ export function InsightsPage() {
                 role="tab"
                 aria-selected={label === period}
                 onClick={() => setPeriod(label)}
-                className={cx("cursor-pointer rounded-md px-2.5 py-0.5 text-xs", label === period ? "bg-brand-500 text-white" : "text-text-secondary hover:bg-bg-tertiary")}
+                className={cx("cursor-pointer rounded-md px-2.5 py-0.5 text-xs", label === period ? "bg-brand-solid text-white" : "text-text-secondary hover:bg-bg-tertiary")}
               >
                 {label}
               </button>

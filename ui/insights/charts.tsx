@@ -40,7 +40,8 @@ export function MasteryRadar({ data, height, angleTickSize, radiusTickSize }: { 
         <RadarChart data={[...data]} outerRadius="72%">
           <PolarGrid stroke="var(--border)" />
           <PolarAngleAxis dataKey="subject" tick={{ fill: "var(--text-muted)", fontSize: angleTickSize }} />
-          <PolarRadiusAxis angle={90} domain={[0, 100]} tick={{ fontSize: radiusTickSize }} />
+          {/* The scale runs between the first two spokes, clear of the first subject's label at the top. */}
+          <PolarRadiusAxis angle={90 - 180 / Math.max(data.length, 1)} domain={[0, 100]} tick={{ fontSize: radiusTickSize }} />
           <Radar name="掌握度" dataKey="mastery" stroke="var(--chart-1)" fill="var(--chart-1)" fillOpacity={0.35} strokeWidth={2} />
           <Tooltip contentStyle={TOOLTIP_STYLE} />
         </RadarChart>
