@@ -94,8 +94,10 @@ const LOW_CONTRAST = `
   return [...new Set(faults)];
 `;
 
-// Waits until no finite animation (a fade-in, a chart drawing itself) is still running.
+// Waits until the screen has replaced its loading placeholder and no finite animation (a fade-in, a chart
+// drawing itself) is still running.
 const SETTLED = `
+  if (document.querySelector("[data-testid=loading-dot]") || !document.querySelector("[data-testid=main-frame] *")) return false;
   return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity);
 `;
 

@@ -156,7 +156,7 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.path(), "/insights");
     const chart1 = await app.script("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
     await waitFor(() => app.script("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length >= 1"), { message: "this month's bar" });
-    const months = () => app.script("return [...document.querySelectorAll('[data-chart=hours] .recharts-xAxis .recharts-cartesian-axis-tick-value')].map((t) => t.textContent)");
+    const months = () => app.script("return [...document.querySelectorAll('[data-chart=hours] text')].map((t) => t.textContent).filter((t) => t.endsWith('月'))");
     await waitFor(async () => (await months()).length === 6, { message: "the six months on the axis" });
     assert.deepEqual(await months(), lastSixMonths());
     const barFill = await app.script("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
