@@ -84,7 +84,8 @@ const INSTALL_PROBE = `
   };
 `;
 
-// Share of the canvas, sampled every 4th device pixel each way, that differs from its top-left pixel (the paper).
+// Share of the canvas, sampled every 4th device pixel each way, that differs from its top-left pixel (the paper),
+// the larger share of the canvas's width or height that the box of those pixels spans, and whether the box is centred.
 const DRAWN_SHARE = `
   const canvas = document.querySelector("[data-draw-fullscreen] canvas");
   const { width, height } = canvas;
@@ -92,14 +93,23 @@ const DRAWN_SHARE = `
   const paper = [data[0], data[1], data[2]];
   let differing = 0;
   let sampled = 0;
+  const box = { x0: width, y0: height, x1: 0, y1: 0 };
   for (let y = 0; y < height; y += 4) {
     for (let x = 0; x < width; x += 4) {
       const i = 4 * (y * width + x);
       sampled += 1;
-      if (Math.abs(data[i] - paper[0]) + Math.abs(data[i + 1] - paper[1]) + Math.abs(data[i + 2] - paper[2]) > 48) differing += 1;
+      if (Math.abs(data[i] - paper[0]) + Math.abs(data[i + 1] - paper[1]) + Math.abs(data[i + 2] - paper[2]) > 48) {
+        differing += 1;
+        box.x0 = Math.min(box.x0, x);
+        box.y0 = Math.min(box.y0, y);
+        box.x1 = Math.max(box.x1, x);
+        box.y1 = Math.max(box.y1, y);
+      }
     }
   }
-  return { share: differing / sampled, paper };
+  const span = Math.max((box.x1 - box.x0) / width, (box.y1 - box.y0) / height);
+  const centred = Math.abs((box.x0 + box.x1) / 2 / width - 0.5) < 0.2 && Math.abs((box.y0 + box.y1) / 2 / height - 0.5) < 0.2;
+  return { share: differing / sampled, paper, span, centred };
 `;
 
 const sqlText = (value) => `'${String(value).replace(/'/g, "''")}'`;
@@ -164,9 +174,11 @@ describe("all diagram kinds in the full-screen panel", { timeout: 900000 }, () =
       const faults = [];
       const lowest = [];
       for (const kind of KINDS) {
-        const { share, paper, texts } = await show(kind);
+        const { share, paper, span, centred, texts } = await show(kind);
         await screenshot(app.driver, `kinds-${theme}-${kind.replace(":", "-")}`);
         if (share < 0.0002) faults.push(`${kind}: only ${(share * 100).toFixed(3)} % of the canvas is drawn on`);
+        // The panel fits a drawing to itself: a small one is enlarged (up to a limit) and centred, never left in a corner.
+        if (span < 0.5 && !centred) faults.push(`${kind}: the drawing spans only ${(span * 100).toFixed(0)} % of the panel, off its centre`);
         if (texts.length === 0) faults.push(`${kind}: no text drawn`);
         for (const t of texts) {
           if (ERROR_TEXTS.some((pattern) => pattern.test(t.text))) faults.push(`${kind}: draws the error text "${t.text}"`);

@@ -24,6 +24,38 @@ const SEED = [
   ["h6", "单词背诵", "英语", "pending", "2026-13-45", 10],
 ];
 
+// Finished exercise sets, each [id, subject, knowledge point, right answers of 5, minutes on its clock], finished yesterday.
+const RECORDS = [
+  ["r1", "数学", "导数", 2, 45],
+  ["r2", "物理", "受力分析", 4, 30],
+  ["r3", "英语", "时态", 3, 15],
+];
+// Weak points, each [knowledge point, status, wrong answers, right answers in a row].
+const WEAK_POINTS = [
+  ["导数", "weak", 12, 0],
+  ["受力分析", "weak", 6, 1],
+];
+
+function seedRecordsSql() {
+  const finished = Date.now() - 86_400_000;
+  const records = RECORDS.map(([id, subject, point, right, minutes]) => {
+    const questions = JSON.stringify([{ id: "1", type: "single", subject, knowledgePoint: point, content: "题", correctAnswer: "A" }]);
+    const start = new Date(finished - minutes * 60_000).toISOString();
+    return `('${id}', '${subject} 练习', '${subject}', 'single', '${questions}', ${right * 20}, ${right}, 5, '${start}', '${new Date(finished).toISOString()}')`;
+  });
+  const weak = WEAK_POINTS.map(([point, status, wrong, streak], i) => `('w${i}', '${point}', '', '${status}', ${wrong}, ${streak}, '${new Date(finished).toISOString()}', '${new Date(finished).toISOString()}')`);
+  return (
+    `INSERT INTO exercise_records (id, title, subject, question_type, questions, score, correct_count, total_count, created_at, completed_at) VALUES ${records.join(", ")};` +
+    `INSERT INTO weak_points (id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at) VALUES ${weak.join(", ")};`
+  );
+}
+
+// The labels of the last six months, this one last.
+function lastSixMonths() {
+  const now = new Date();
+  return Array.from({ length: 6 }, (_, i) => `${new Date(now.getFullYear(), now.getMonth() - 5 + i, 1).getMonth() + 1}月`);
+}
+
 function expectedTiles(now = Date.now()) {
   const closed = new Set(["done", "archived", "skipped"]);
   return {
@@ -74,6 +106,11 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     // A first start without an AI model opens the onboarding, once per window.
     await waitFor(async () => (await app.path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
     await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, { timeout: 15000, message: "the schema" });
+    // Before anything is stored, the report says what will appear instead of showing figures.
+    await open("/insights", "insights");
+    await app.waitForElement("[data-insights-empty]", { message: "the report's empty state" });
+    assert.equal(await app.script("return document.querySelectorAll('[data-weak-point], [data-suggestion], [data-completion-rate]').length"), 0);
+    await sqlite(database, seedRecordsSql());
     const values = SEED.map(([id, title, category, status, due, progress], i) => `('${id}', '${title}', '${category}', '${status}', '${due}', ${progress}, ${i}, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')`);
     await sqlite(database, `INSERT INTO tasks (id, title, category, status, due_date, progress, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
   });
@@ -118,12 +155,20 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     await screen("insights");
     assert.equal(await app.path(), "/insights");
     const chart1 = await app.script("return getComputedStyle(document.documentElement).getPropertyValue('--chart-1').trim()");
-    await waitFor(() => app.script("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length === 6"), { message: "the six monthly bars" });
+    await waitFor(() => app.script("return document.querySelectorAll('[data-chart=hours] .recharts-bar-rectangle path').length >= 1"), { message: "this month's bar" });
+    const months = () => app.script("return [...document.querySelectorAll('[data-chart=hours] text')].map((t) => t.textContent).filter((t) => t.endsWith('月'))");
+    await waitFor(async () => (await months()).length === 6, { message: "the six months on the axis" });
+    assert.deepEqual(await months(), lastSixMonths());
     const barFill = await app.script("return getComputedStyle(document.querySelector('[data-chart=hours] .recharts-bar-rectangle path')).fill");
     const probe = await app.script("const s = document.createElement('span'); s.style.color = arguments[0]; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c;", chart1);
     assert.equal(barFill, probe);
     await waitFor(() => app.script("return document.querySelectorAll('[data-chart=completion] .recharts-pie-sector').length === 3"), { message: "the three slices" });
-    assert.equal(await app.script("return document.querySelector('[data-chart=completion] [data-completion-rate]').textContent"), "57%");
+    // One of the six stored tasks is done.
+    assert.equal(await app.script("return document.querySelector('[data-chart=completion] [data-completion-rate]').textContent"), "17%");
+    assert.deepEqual(await app.script("return [...document.querySelectorAll('[data-weak-point]')].map((c) => c.dataset.weakPoint)"), ["导数", "受力分析"]);
+    assert.deepEqual(await app.script("return [...document.querySelectorAll('[data-subject-chip]')].map((c) => c.textContent)"), ["数学1", "物理1"]);
+    assert.equal(await app.script("return document.querySelector('[data-suggestion=weakest-point] h3').textContent"), "优先突破导数");
+    assert.match(await app.script("return document.querySelector('[data-screen=insights]').textContent"), /当前任务完成率 17%，仍有 3 个任务未开始/);
     await chartsDrawn();
     await screenshot(app.driver, "insights-light");
   });

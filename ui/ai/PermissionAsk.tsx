@@ -22,7 +22,7 @@ export function argsInShort(args: ToolArgs): string {
 export function PermissionAsk({ ask, onAnswer }: { ask: PendingAsk; onAnswer: (allowed: boolean) => void }) {
   return (
     <div
-      className="flex flex-col gap-2 rounded-lg border border-brand-200 bg-brand-50 px-3 py-2 text-sm text-text-primary dark:border-brand-700 dark:bg-brand-900"
+      className="flex flex-col gap-2 rounded-lg border border-brand-200 bg-brand-50 px-3 py-2 text-sm text-text-primary"
       role="group"
       aria-label="工具调用确认"
       data-permission-ask={ask.toolName}

@@ -1,9 +1,11 @@
-// The chat screen's input: the microphone toggle, the growing text box, and
+// The chat screen's input: the microphone button, the growing text box, and
 // the send or stop button.
 import { Mic, Send, Square } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 
-const LISTEN_MS = 3000;
+/** What the microphone says: the program has no speech recognition to listen with. */
+export const SPEECH_UNAVAILABLE = "语音输入暂不可用：还没有语音识别服务";
+const NOTICE_MS = 4000;
 const MAX_HEIGHT_REM = 8;
 
 export interface ChatInputProps {
@@ -15,15 +17,14 @@ export interface ChatInputProps {
 
 export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
   const [text, setText] = useState("");
-  const [listening, setListening] = useState(false);
+  const [speechNotice, setSpeechNotice] = useState(false);
   const box = useRef<HTMLTextAreaElement>(null);
 
-  // The microphone records nothing yet: it switches itself off after a while.
   useEffect(() => {
-    if (!listening) return;
-    const timer = setTimeout(() => setListening(false), LISTEN_MS);
+    if (!speechNotice) return;
+    const timer = setTimeout(() => setSpeechNotice(false), NOTICE_MS);
     return () => clearTimeout(timer);
-  }, [listening]);
+  }, [speechNotice]);
 
   useLayoutEffect(() => {
     const area = box.current;
@@ -56,20 +57,20 @@ export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
       <div className="mx-auto flex max-w-3xl items-end gap-2 rounded-xl border border-border bg-bg-secondary p-2 focus-within:border-brand-500 focus-within:ring-2 focus-within:ring-brand-500/20">
         <button
           type="button"
-          title={listening ? "停止录音" : "语音输入"}
-          aria-label={listening ? "停止录音" : "语音输入"}
-          className={`flex size-8 shrink-0 items-center justify-center rounded-lg ${listening ? "bg-error text-white" : "text-text-tertiary hover:bg-bg-tertiary"}`}
-          onClick={() => setListening(!listening)}
+          title={SPEECH_UNAVAILABLE}
+          aria-label="语音输入"
+          className="flex size-8 shrink-0 items-center justify-center rounded-lg text-text-tertiary hover:bg-bg-tertiary"
+          onClick={() => setSpeechNotice(true)}
         >
-          {listening ? <Square className="size-4" aria-hidden="true" /> : <Mic className="size-4" aria-hidden="true" />}
+          <Mic className="size-4" aria-hidden="true" />
         </button>
         <textarea
           ref={box}
           rows={1}
           className="max-h-32 min-h-8 flex-1 resize-none bg-transparent py-1.5 text-sm text-text-primary outline-none placeholder:text-text-muted disabled:opacity-60"
-          placeholder={listening ? "正在聆听..." : "输入消息... (Enter 发送, Shift+Enter 换行)"}
+          placeholder="输入消息... (Enter 发送, Shift+Enter 换行)"
           value={text}
-          disabled={isStreaming || listening}
+          disabled={isStreaming}
           onChange={(event) => setText(event.target.value)}
           onKeyDown={onKeyDown}
         />
@@ -96,6 +97,11 @@ export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
           </button>
         )}
       </div>
+      {speechNotice && (
+        <p role="status" className="mx-auto mt-1 max-w-3xl text-xs text-text-secondary" data-speech-notice="">
+          {SPEECH_UNAVAILABLE}
+        </p>
+      )}
     </div>
   );
 }

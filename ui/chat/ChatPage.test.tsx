@@ -8,6 +8,7 @@ import { BASE_URL_NOT_HTTPS, STREAM_CUT_SHORT } from "../ai";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { settingsStore } from "../settings";
+import { SPEECH_UNAVAILABLE } from "./ChatInput";
 import { ChatPage } from "./ChatPage";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
@@ -154,7 +155,7 @@ describe("the input", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: "发送" })).toBeTruthy());
   });
 
-  it("keeps a line break on Shift+Enter and turns the microphone off by itself", async () => {
+  it("keeps a line break on Shift+Enter, and the microphone says it cannot listen", async () => {
     open("/chat");
     const box = screen.getByPlaceholderText("输入消息... (Enter 发送, Shift+Enter 换行)") as HTMLTextAreaElement;
     fireEvent.change(box, { target: { value: "第一行" } });
@@ -165,9 +166,11 @@ describe("the input", () => {
 
     vi.useFakeTimers();
     fireEvent.click(screen.getByRole("button", { name: "语音输入" }));
-    expect(screen.getByPlaceholderText("正在聆听...")).toHaveProperty("disabled", true);
-    await act(async () => vi.advanceTimersByTime(3000));
-    expect(screen.getByRole("button", { name: "语音输入" })).toBeTruthy();
+    expect(document.querySelector("[data-speech-notice]")!.textContent).toBe(SPEECH_UNAVAILABLE);
+    expect(box.disabled).toBe(false);
+    expect(box.value).toBe("第一行");
+    await act(async () => vi.advanceTimersByTime(4000));
+    expect(screen.queryByText(SPEECH_UNAVAILABLE)).toBeNull();
   });
 });
 

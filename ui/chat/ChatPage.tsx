@@ -22,7 +22,7 @@ import { useChat } from "./useChat";
 
 function TaskBanner({ title, onClose }: { title: string; onClose: () => void }) {
   return (
-    <div className="mx-4 mt-3 flex items-center gap-2 rounded-lg border border-brand-200 bg-brand-50 px-3 py-2 text-sm text-brand-700 dark:border-brand-700 dark:bg-brand-900 dark:text-brand-200">
+    <div className="mx-4 mt-3 flex items-center gap-2 rounded-lg border border-brand-200 bg-brand-50 px-3 py-2 text-sm text-brand-700">
       <span className="min-w-0 flex-1 truncate">{`正在讨论任务：${title}`}</span>
       <button type="button" aria-label="关闭任务上下文" title="关闭任务上下文" className="shrink-0 opacity-70 hover:opacity-100" onClick={onClose}>
         <X className="size-4" aria-hidden="true" />

@@ -37,7 +37,7 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
         <span className="text-sm font-medium text-text-primary">历史对话</span>
         <button
           type="button"
-          className="flex items-center gap-1 rounded-md px-1.5 py-0.5 text-xs text-brand-500 hover:bg-bg-secondary disabled:opacity-50"
+          className="flex items-center gap-1 rounded-md px-1.5 py-0.5 text-xs text-brand-ink hover:bg-bg-secondary disabled:opacity-50"
           disabled={busy}
           onClick={onNew}
         >
@@ -51,7 +51,7 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
           <li key={session.id} className="group relative" data-session-id={session.id}>
             <button
               type="button"
-              className={`flex w-full flex-col items-start rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700 dark:bg-brand-900 dark:text-brand-200" : "text-text-primary hover:bg-bg-secondary"}`}
+              className={`flex w-full flex-col items-start rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700" : "text-text-primary hover:bg-bg-secondary"}`}
               aria-current={session.id === openId ? "true" : undefined}
               disabled={busy}
               onClick={() => onOpen(session.id)}

@@ -73,7 +73,7 @@ export function DrawFullscreenPanel({ tabId, onClose }: DrawFullscreenPanelProps
     body = <div className="flex h-full items-center justify-center text-sm text-text-muted">暂无绘图内容</div>;
   } else if (shown.engine === "omnidraw") {
     body = shown.omniDiagram ? (
-      <OmniDrawCanvas json={shown.omniDiagram} width={size.width} height={size.height - STRIP_HEIGHT} interactive="transform" />
+      <OmniDrawCanvas json={shown.omniDiagram} width={size.width} height={size.height - STRIP_HEIGHT} interactive="transform" fitContent />
     ) : (
       <div className="flex h-full items-center justify-center text-sm text-text-muted">这个图形还没有内容</div>
     );

@@ -9,5 +9,6 @@ export interface ExerciseRecord extends Exercise {
   completedAt: string | null;
 }
 
+/** `createdAt` is when the set was started (now when not given): start and finish give the time spent on it. */
 export type NewExerciseRecord = Omit<ExerciseRecord, "id" | "createdAt" | "score" | "correctCount" | "totalCount" | "completedAt"> &
-  Partial<Pick<ExerciseRecord, "id" | "score" | "correctCount" | "totalCount" | "completedAt">>;
+  Partial<Pick<ExerciseRecord, "id" | "createdAt" | "score" | "correctCount" | "totalCount" | "completedAt">>;

@@ -61,7 +61,7 @@ export class ExerciseRecordRepository extends BaseRepository {
       score: input.score ?? 0,
       correctCount: input.correctCount ?? 0,
       totalCount: input.totalCount ?? 0,
-      createdAt: nowIso(),
+      createdAt: input.createdAt ?? nowIso(),
       completedAt: input.completedAt ?? null,
     };
     await this.execute(

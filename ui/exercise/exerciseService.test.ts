@@ -115,9 +115,16 @@ describe("exerciseService.saveRecord and the records", () => {
     expect(saved).toMatchObject({ title: "函数 练习", score: 67, correctCount: 2, totalCount: 3, difficulty: "hard" });
     expect(saved.completedAt).toEqual(expect.any(String));
     expect(await exerciseRecordRepository.findById(saved.id)).toEqual(saved);
+    expect(Date.parse(saved.completedAt!) - Date.parse(saved.createdAt)).toBe(0);
     const again = await exerciseService.saveRecord(set, 0, 0);
     expect(again.score).toBe(0);
     expect((await exerciseRecordRepository.findAll()).map((r) => r.id)).toEqual([again.id, saved.id]);
+  });
+
+  it("counts a set as started the clock's seconds before it was finished", async () => {
+    const timed = await exerciseService.saveRecord(exercise([question({ id: "1" })]), 1, 1, 754);
+    const stored = await exerciseRecordRepository.findById(timed.id);
+    expect(Date.parse(stored!.completedAt!) - Date.parse(stored!.createdAt)).toBe(754_000);
   });
 
   it("creates with defaults, updates the result and removes", async () => {

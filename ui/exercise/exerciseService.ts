@@ -1,6 +1,5 @@
 // The exercise operations that reach beyond memory: grading with weak-point
 // recording, storing a finished set, and generating a set.
-import { nowIso } from "../data/conventions";
 import type { ExerciseRecord } from "./exerciseRecord";
 import { generateExercise, tryGenerateExercise } from "./exerciseGenerator";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
@@ -59,8 +58,13 @@ function gradeAndRecord(exercise: Exercise, answers: Answers): GradedSet {
   return graded;
 }
 
-/** Stores a finished set under a new id, with its score and the time it was finished. */
-function saveRecord(exercise: Exercise, correctCount: number, totalCount: number): Promise<ExerciseRecord> {
+/**
+ * Stores a finished set under a new id, with its score and the time it was
+ * finished; it counts as started the clock's seconds before, so that the
+ * record's two times give the time spent on it.
+ */
+function saveRecord(exercise: Exercise, correctCount: number, totalCount: number, secondsSpent = 0): Promise<ExerciseRecord> {
+  const finished = Date.now();
   return exerciseRecordRepository.create({
     title: exercise.title,
     subject: exercise.subject,
@@ -71,7 +75,8 @@ function saveRecord(exercise: Exercise, correctCount: number, totalCount: number
     score: scorePercent(correctCount, totalCount),
     correctCount,
     totalCount,
-    completedAt: nowIso(),
+    createdAt: new Date(finished - Math.max(0, secondsSpent) * 1000).toISOString(),
+    completedAt: new Date(finished).toISOString(),
   });
 }
 

@@ -103,7 +103,7 @@ export function HomePage() {
           <section className="rounded-xl border border-border bg-card p-4">
             <div className="mb-3 flex items-center">
               <h2 className="text-sm font-semibold text-text-primary">学情分析</h2>
-              <button type="button" className="ml-auto cursor-pointer text-xs text-brand-500 hover:underline" onClick={() => navigate("/insights")}>
+              <button type="button" className="ml-auto cursor-pointer text-xs text-brand-ink hover:underline" onClick={() => navigate("/insights")}>
                 查看完整分析 →
               </button>
             </div>

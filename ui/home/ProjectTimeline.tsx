@@ -55,7 +55,7 @@ function TimelineBody({ layout, now }: { layout: TimelineLayout; now: Date }) {
                 key={tick.getTime()}
                 data-timeline-tick={tickLabel(tick)}
                 data-today={today || undefined}
-                className={today ? "absolute -translate-x-1/2 font-bold text-brand-500" : "absolute -translate-x-1/2 text-text-muted"}
+                className={today ? "absolute -translate-x-1/2 font-bold text-brand-ink" : "absolute -translate-x-1/2 text-text-muted"}
                 style={{ left: `${positionPercent(layout, tick)}%` }}
               >
                 {tickLabel(tick)}

@@ -2,7 +2,12 @@
 import { ChartPie, Lightbulb, Radar as RadarIcon, TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { CompletionDonut, MasteryRadar } from "./charts";
-import { PRIORITY_LOOK, SIGNIFICANCE_LOOK, SUMMARY_SUGGESTIONS, SUMMARY_WEAK_POINTS, subjectOf } from "./insightData";
+import { PRIORITY_LOOK, SIGNIFICANCE_LOOK, subjectColor } from "./insightData";
+import { summarySelection } from "./studentReport";
+import { useStudentReport } from "./useStudentReport";
+
+// The card covers the same month of finished sets as the page's "本月".
+const SUMMARY_PERIOD_DAYS = 30;
 
 function Heading({ icon: Icon, children }: { icon: typeof RadarIcon; children: ReactNode }) {
   return (
@@ -14,28 +19,31 @@ function Heading({ icon: Icon, children }: { icon: typeof RadarIcon; children: R
 }
 
 export function InsightsSummary() {
+  const { report } = useStudentReport(SUMMARY_PERIOD_DAYS);
+  const selection = summarySelection(report);
   return (
     <div className="flex flex-col gap-4" data-insights-summary="">
       <div className="grid grid-cols-2 gap-4">
         <div>
           <Heading icon={RadarIcon}>学科掌握度</Heading>
-          <MasteryRadar height={160} angleTickSize={11} radiusTickSize={9} />
+          <MasteryRadar data={report.mastery} height={160} angleTickSize={11} radiusTickSize={9} />
         </div>
         <div>
           <Heading icon={ChartPie}>任务完成率</Heading>
-          <CompletionDonut height={160} innerRadius={40} outerRadius={60} caption="完成率" />
+          <CompletionDonut slices={report.taskSlices} rate={report.completionRate} height={160} innerRadius={40} outerRadius={60} caption="完成率" />
         </div>
       </div>
       <div>
         <Heading icon={TriangleAlert}>薄弱知识点</Heading>
+        {selection.weakPoints.length === 0 && <p className="text-xs text-text-muted">暂无明显薄弱的知识点</p>}
         <ul className="flex flex-col gap-1.5">
-          {SUMMARY_WEAK_POINTS.map((point) => {
+          {selection.weakPoints.map((point) => {
             const look = SIGNIFICANCE_LOOK[point.significance];
             return (
               <li key={point.text} className="flex items-center gap-2 text-sm">
-                <span className="size-2 shrink-0 rounded-full" style={{ background: subjectOf(point.category).color }} />
+                <span className="size-2 shrink-0 rounded-full" style={{ background: subjectColor(point.subject) }} />
                 <span className="text-text-primary">{point.text}</span>
-                <span className="text-text-muted">{point.mastery}%</span>
+                <span className="text-text-muted">错 {point.wrongCount} 次</span>
                 <span className="ml-auto rounded px-1.5 py-0.5 text-xs" style={{ color: look.color, background: look.background }}>
                   {look.label}
                 </span>
@@ -46,8 +54,9 @@ export function InsightsSummary() {
       </div>
       <div>
         <Heading icon={Lightbulb}>AI 建议</Heading>
+        {selection.suggestions.length === 0 && <p className="text-xs text-text-muted">有了练习记录和薄弱点后，这里会给出建议</p>}
         <ul className="flex flex-col gap-2">
-          {SUMMARY_SUGGESTIONS.map((suggestion) => {
+          {selection.suggestions.map((suggestion) => {
             const look = PRIORITY_LOOK[suggestion.priority];
             return (
               <li key={suggestion.id} className="text-sm">

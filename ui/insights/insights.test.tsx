@@ -1,22 +1,76 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Database } from "../data";
+import { insertRow, openPageDatabase, type PageDatabase } from "../data/testing/databases";
+import { weakPointStore } from "../exercise";
+import { emptyExercises } from "../exercise/testing/exerciseDatabase";
 import { ToastProvider } from "../kit";
-import { COMPLETION_RATE, SUMMARY_SUGGESTIONS, SUMMARY_WEAK_POINTS, WEAK_POINTS, subjectCounts, wrongCountTone } from "./insightData";
+import { taskStore } from "../tasks";
+import { emptyTasks } from "../tasks/testing/taskDatabase";
+import { wrongCountTone } from "./insightData";
 import { InsightsPage } from "./InsightsPage";
 import { InsightsSummary } from "./InsightsSummary";
 import { ProgressRing, ringArc } from "./ProgressRing";
 
-beforeAll(() => {
+let page: PageDatabase;
+let db: Database;
+
+beforeAll(async () => {
   // The charts' responsive containers watch their box; jsdom has no layout to watch.
   globalThis.ResizeObserver ??= class {
     observe() {}
     unobserve() {}
     disconnect() {}
   };
+  page = await openPageDatabase();
+  db = page.db;
+});
+afterAll(() => page.stop());
+beforeEach(async () => {
+  await emptyTasks(db);
+  await emptyExercises(db, { loaded: false });
 });
 afterEach(cleanup);
+
+const iso = (daysAgo: number, minutes = 0) => new Date(Date.now() - daysAgo * 86_400_000 - minutes * 60_000).toISOString();
+
+async function addTask(id: string, status: string) {
+  await insertRow(db, "tasks", { id, title: `任务 ${id}`, status, category: "数学", created_at: iso(3), updated_at: iso(1) });
+}
+
+async function addRecord(id: string, subject: string, correct: number, total: number, points: string[], minutes: number) {
+  const questions = points.map((knowledgePoint, index) => ({ id: String(index), type: "single", subject, knowledgePoint, content: "题", correctAnswer: "A" }));
+  await insertRow(db, "exercise_records", {
+    id,
+    title: `${subject} 练习`,
+    subject,
+    question_type: "single",
+    questions: JSON.stringify(questions),
+    score: Math.round((correct / total) * 100),
+    correct_count: correct,
+    total_count: total,
+    created_at: iso(1, minutes),
+    completed_at: iso(1),
+  });
+}
+
+async function addWeakPoint(key: string, status: string, wrongCount: number, correctStreak = 0) {
+  await insertRow(db, "weak_points", { id: `w-${key}`, knowledge_node_id: key, status, wrong_count: wrongCount, correct_streak: correctStreak, last_practiced: iso(2), created_at: iso(10) });
+}
+
+// A student with four tasks (one done), two timed sets and three weak points.
+async function seedStudent() {
+  for (const [id, status] of [["t1", "done"], ["t2", "doing"], ["t3", "pending"], ["t4", "pending"]]) await addTask(id, status);
+  await addRecord("r1", "数学", 2, 5, ["导数", "极值"], 45);
+  await addRecord("r2", "化学", 4, 4, ["有机化学"], 15);
+  await addWeakPoint("导数", "weak", 12);
+  await addWeakPoint("极值", "weak", 7, 1);
+  await addWeakPoint("有机化学", "observed", 2);
+  await taskStore.getState().loadFromDB();
+  await weakPointStore.getState().loadFromDB();
+}
 
 function Where() {
   return <p data-testid="where">{useLocation().pathname}</p>;
@@ -56,7 +110,7 @@ describe("progress ring", () => {
   });
 });
 
-describe("report data", () => {
+describe("report badges", () => {
   it.each<[number, string]>([
     [14, "red"],
     [10, "red"],
@@ -67,49 +121,54 @@ describe("report data", () => {
   ])("%i wrong answers give a %s badge", (count, tone) => {
     expect(wrongCountTone(count)).toBe(tone);
   });
-
-  it("counts weak points per subject and picks the summary's entries", () => {
-    expect(subjectCounts().map((s) => [s.label, s.count])).toEqual([["数学", 3], ["英语", 3], ["物理", 2], ["化学", 2], ["生物", 2]]);
-    expect(SUMMARY_WEAK_POINTS.map((p) => p.text)).toEqual(["函数与导数", "有机化学", "语法填空"]);
-    expect(SUMMARY_SUGGESTIONS.map((s) => s.id)).toEqual([1, 2]);
-    expect(COMPLETION_RATE).toBe(57);
-  });
 });
 
 describe("insights page", () => {
-  it("labels each weak point's badge by significance and colours it by wrong answers", () => {
+  it("shows the student's own figures: tasks, mastery, time and weak points", async () => {
+    await seedStudent();
     renderPage();
+    await waitFor(() => expect(document.querySelector('[data-chart="hours"]')).not.toBeNull());
+    expect(document.querySelector("[data-completion-rate]")!.textContent).toBe("25%");
+    expect(screen.getByText("共 4 个学习任务")).toBeTruthy();
+    expect(document.querySelectorAll("[data-weak-point]")).toHaveLength(3);
+    expect(screen.getByText("（共 3 项）")).toBeTruthy();
+    expect([...document.querySelectorAll("[data-subject-chip]")].map((chip) => chip.textContent)).toEqual(["数学2", "化学1"]);
     const badge = (text: string) => {
       const card = document.querySelector<HTMLElement>(`[data-weak-point="${text}"]`)!;
       const element = card.querySelector<HTMLElement>("[data-badge-tone]")!;
       return [element.textContent, element.dataset.badgeTone];
     };
-    expect(badge("有机化学")).toEqual(["严重薄弱", "red"]);
-    expect(badge("语法填空")).toEqual(["严重薄弱", "red"]);
-    expect(badge("电学实验")).toEqual(["高度薄弱", "amber"]);
-    expect(badge("概率统计")).toEqual(["中等薄弱", "green"]);
-    expect(document.querySelectorAll("[data-weak-point]")).toHaveLength(WEAK_POINTS.length);
-    expect(screen.getByText("（共 12 项）")).toBeTruthy();
+    expect(badge("导数")).toEqual(["严重薄弱", "red"]);
+    expect(badge("极值")).toEqual(["高度薄弱", "amber"]);
+    expect(badge("有机化学")).toEqual(["轻微薄弱", "green"]);
+    expect(screen.getByText("优先突破导数")).toBeTruthy();
+    expect(screen.getByText(/当前任务完成率 25%，仍有 2 个任务未开始/)).toBeTruthy();
+    expect(screen.queryByText("函数与导数")).toBeNull();
+    expect(screen.queryByText(/2026-07-11/)).toBeNull();
   });
 
-  it("shows the plan toast and the not-yet toast, and moves only the tab highlight", async () => {
+  it("says what will appear when the student has no data yet", async () => {
+    await taskStore.getState().loadFromDB();
     renderPage();
-    const figures = () => [document.querySelector("[data-completion-rate]")!.textContent, ...[...document.querySelectorAll("[data-subject-chip]")].map((c) => c.textContent)];
-    const before = figures();
-    expect(before[0]).toBe("57%");
+    await waitFor(() => expect(document.querySelector("[data-insights-empty]")).not.toBeNull());
+    expect(screen.getByText("（共 0 项）")).toBeTruthy();
+    expect(document.querySelector("[data-completion-rate]")).toBeNull();
+    expect(document.querySelectorAll("[data-weak-point], [data-suggestion], [data-subject-chip]")).toHaveLength(0);
+  });
 
-    fireEvent.click(screen.getByRole("button", { name: "开始语法训练" }));
-    expect(screen.getByRole("status").textContent).toContain("已加入计划：加强英语语法体系");
-    const grammar = document.querySelector<HTMLElement>('[data-suggestion="2"]')!;
-    fireEvent.click(within(grammar).getByRole("button", { name: "稍后提醒" }));
-    expect(screen.getAllByRole("status").map((s) => s.textContent)).toContain("功能开发中");
-
+  it("leads a suggestion's action to its screen, and the tabs choose the period of the mastery", async () => {
+    await seedStudent();
+    renderPage();
+    await waitFor(() => expect(screen.getByText("本周练习的正确率（满分 100）")).toBeTruthy());
     const tab = (name: string) => screen.getByRole("tab", { name });
-    expect(tab("本周").getAttribute("aria-selected")).toBe("true");
     await act(async () => fireEvent.click(tab("本学期")));
     expect(tab("本学期").getAttribute("aria-selected")).toBe("true");
-    expect(tab("本周").getAttribute("aria-selected")).toBe("false");
-    expect(figures()).toEqual(before);
+    expect(screen.getByText("本学期练习的正确率（满分 100）")).toBeTruthy();
+    const first = document.querySelector<HTMLElement>('[data-suggestion="weakest-point"]')!;
+    fireEvent.click(within(first).getByRole("button", { name: "稍后提醒" }));
+    expect(screen.getAllByRole("status").map((s) => s.textContent)).toContain("功能开发中");
+    fireEvent.click(within(first).getByRole("button", { name: "开始专项练习" }));
+    expect(screen.getByTestId("where").textContent).toBe("/exercise");
   });
 
   it("goes back to /home", () => {
@@ -120,12 +179,16 @@ describe("insights page", () => {
 });
 
 describe("summary card", () => {
-  it("shows the same completion rate and the first pressing weak points and suggestions", () => {
-    render(<InsightsSummary />);
-    expect(document.querySelector("[data-completion-rate]")!.textContent).toBe("57%");
-    for (const text of ["函数与导数", "有机化学", "语法填空", "优先突破函数与导数", "加强英语语法体系"]) expect(screen.getByText(text)).toBeTruthy();
-    expect(screen.queryByText("力学综合")).toBeNull();
-    expect(screen.queryByText("保持每日学习节奏")).toBeNull();
-    expect(screen.getAllByText("严重薄弱")).toHaveLength(3);
+  it("shows the page's completion rate and the first pressing weak points and suggestions", async () => {
+    await seedStudent();
+    render(
+      <MemoryRouter>
+        <InsightsSummary />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(document.querySelector("[data-completion-rate]")!.textContent).toBe("25%"));
+    for (const text of ["导数", "极值", "优先突破导数", "加强数学知识体系"]) expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.queryByText("有机化学")).toBeNull();
+    expect(screen.queryByText("复习错题查漏补缺")).toBeNull();
   });
 });

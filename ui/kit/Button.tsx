@@ -11,7 +11,7 @@ export interface ButtonProps extends ComponentProps<"button"> {
 }
 
 const variantClasses: Record<ButtonVariant, string> = {
-  primary: "bg-brand-500 text-white enabled:hover:bg-brand-600 enabled:active:bg-brand-700",
+  primary: "bg-brand-solid text-white enabled:hover:bg-brand-solid-hover enabled:active:bg-brand-solid-hover",
   outlined:
     "border border-border text-text-primary enabled:hover:bg-bg-secondary enabled:active:bg-bg-tertiary",
   ghost: "text-text-primary enabled:hover:bg-bg-secondary enabled:active:bg-bg-tertiary",

@@ -84,7 +84,7 @@ describe("OnboardingPage", () => {
     const user = show();
     await fillForm(user, "我的模型");
     await user.click(screen.getByRole("button", { name: "添加模型并继续" }));
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("连接失败： HTTP 401：Unauthorized"), { timeout: 10000 });
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("连接失败： API 密钥无效或没有访问权限（HTTP 401）"), { timeout: 10000 });
     expect(await models()).toEqual([]);
     expect(screen.getByRole("button", { name: "添加模型并继续" })).toHaveProperty("disabled", false);
   });

@@ -83,13 +83,16 @@ describe("probeModel", () => {
       { ok: true, contextWindow: 8192, error: 'API 未列出模型 "acme-large"，已使用启发式估计', source: "heuristic" }],
     ["401 for a known model", "gpt-4o",
       json(401, { error: "no" }, "Unauthorized"),
-      { ok: false, contextWindow: 128000, error: "HTTP 401：Unauthorized", source: "hardcoded" }],
+      { ok: false, contextWindow: 128000, error: "API 密钥无效或没有访问权限（HTTP 401）", source: "hardcoded" }],
     ["401 for an unknown model", "acme-large",
       json(401, { error: "no" }, "Unauthorized"),
-      { ok: false, contextWindow: null, error: "HTTP 401：Unauthorized", source: "none" }],
+      { ok: false, contextWindow: null, error: "API 密钥无效或没有访问权限（HTTP 401）", source: "none" }],
     ["an error status without status text", "acme-large",
       json(500, "oops"),
-      { ok: false, contextWindow: null, error: "HTTP 500：请求失败", source: "none" }],
+      { ok: false, contextWindow: null, error: "服务器出错（HTTP 500），请稍后重试", source: "none" }],
+    ["404: a base address without the model list", "acme-large",
+      json(404, "no such path", "Not Found"),
+      { ok: false, contextWindow: null, error: "地址不对：服务器上没有模型列表接口（HTTP 404），请检查 API 地址", source: "none" }],
     ["a list member that is not a list", "gpt-4o",
       json(200, { data: { id: "gpt-4o" } }),
       { ok: false, contextWindow: 128000, error: "请求失败：模型列表格式无效", source: "hardcoded" }],
@@ -112,7 +115,7 @@ describe("probeModel", () => {
     await closed.close();
     const result = await probeModel(closed.origin, "sk-test", "deepseek-chat");
     expect(result).toMatchObject({ ok: false, contextWindow: 128000, source: "hardcoded" });
-    expect(result.error).toMatch(/^请求失败：.+/);
+    expect(result.error).toBe(`无法连接到 ${new URL(closed.origin).host}：服务没有运行，或地址、端口不对`);
   });
 
   it("refuses a base address the validator rejects without sending the key", async () => {

@@ -3,6 +3,7 @@
 // connection test of the settings screen and onboarding.
 import { apiKeyProblem, modelsUrl, validateBaseUrl } from "../ai/endpoint";
 import { errorText } from "../bridge/errorText";
+import { reasonFromStatus, reasonUnreachable } from "./connectionFailure";
 import { estimateContextWindow, isKnownModelName } from "./contextWindow";
 
 export type ProbeSource = "api" | "hardcoded" | "heuristic" | "none";
@@ -121,10 +122,16 @@ export async function probeModel(baseUrl: string, apiKey: string, modelName: str
     validateBaseUrl(baseUrl);
     const keyProblem = apiKeyProblem(apiKey);
     if (keyProblem) return unreachable(keyProblem);
-    const { response, body } = await fetchJsonWithin(modelsUrl(baseUrl), apiKey, PROBE_TIMEOUT_MS);
-    if (!response.ok) {
-      return unreachable(`HTTP ${response.status}：${response.statusText || "请求失败"}`);
+    const url = modelsUrl(baseUrl);
+    let read: Awaited<ReturnType<typeof fetchJsonWithin>>;
+    try {
+      read = await fetchJsonWithin(url, apiKey, PROBE_TIMEOUT_MS);
+    } catch (error) {
+      if (error instanceof TypeError) return unreachable(await reasonUnreachable(url));
+      throw error;
     }
+    const { response, body } = read;
+    if (!response.ok) return unreachable(reasonFromStatus(response.status, response.statusText));
     const entry = findModelEntry(readModelList(body), modelName);
     if (!entry) return estimated(`API 未列出模型 "${modelName}"，已使用启发式估计`);
     const length = contextLengthOf(entry);

@@ -213,7 +213,7 @@ describe("sidebar", () => {
     ];
     await renderAt("/chat");
     const groups = screen.getAllByRole("group");
-    expect(groups.map((g) => g.getAttribute("aria-label"))).toEqual(["数学", "未分类", "英语"]);
+    expect(groups.map((g) => g.getAttribute("aria-label"))).toEqual(["数学", "英语", "未分类"]);
     expect(screen.queryByText("数列")).toBeNull();
 
     fireEvent.click(within(groups[0]).getByRole("button", { name: /数学/, expanded: false }));
@@ -221,8 +221,8 @@ describe("sidebar", () => {
     expect(rows.map((r) => r.textContent)).toEqual(["数列", "函数复习"]);
 
     expect(navButton("临时对话").getAttribute("aria-current")).toBe("page");
-    fireEvent.click(within(groups[1]).getByRole("button", { name: /未分类/ }));
-    fireEvent.click(within(groups[1]).getByText("A&B 复习"));
+    fireEvent.click(within(groups[2]).getByRole("button", { name: /未分类/ }));
+    fireEvent.click(within(groups[2]).getByText("A&B 复习"));
     expect(where()).toBe("/chat?taskTitle=A%26B%20%E5%A4%8D%E4%B9%A0");
     expect(navButton("临时对话").getAttribute("aria-current")).toBeNull();
   });
@@ -281,7 +281,7 @@ describe("user menu and dark mode", () => {
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
     expect(within(menu).getAllByRole("menuitem").map((i) => i.textContent)).toEqual([
-      "消息1", "语言简体中文 ›", "主题亮色 ›", "设置", "报告问题",
+      "消息", "语言简体中文 ›", "主题亮色 ›", "设置", "报告问题",
     ]);
 
     fireEvent.click(within(menu).getByRole("menuitem", { name: /主题/ }));
@@ -305,7 +305,7 @@ describe("user menu and dark mode", () => {
       ({ left: 8, right: 216, top: 700, bottom: 740, width: 208, height: 40, x: 8, y: 700 }) as DOMRect;
     fireEvent.click(userButton);
     const menu = screen.getByRole("menu", { name: "用户菜单" });
-    expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["224px", "-8px", `${window.innerHeight - 700 + 2}px`]);
+    expect([menu.style.width, menu.style.left, menu.style.bottom]).toEqual(["208px", "8px", `${window.innerHeight - 700 + 2}px`]);
     // The watch for outside presses starts on the next turn.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     fireEvent.mouseDown(userButton);

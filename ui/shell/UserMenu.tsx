@@ -53,6 +53,9 @@ function Item({
 }
 
 /** The menu above the user button at the bottom of the sidebar. */
+// The menu ends where the user button ends and stands 8 px inside the sidebar's edges, clear of the window's edge.
+const MENU_WIDTH = SIDEBAR_WIDTH - 16;
+
 export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, anchorRight, anchorTop }: UserMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
   const navigate = useNavigate();
@@ -67,14 +70,13 @@ export function UserMenu({ onClose, onUnavailable, darkMode, onToggleDark, ancho
       ref={ref}
       role="menu"
       aria-label="用户菜单"
-      className="fixed z-50 rounded-t-xl border border-border bg-bg-primary py-1 shadow-[0_-4px_16px_rgba(0,0,0,0.08)]"
-      style={{ width: SIDEBAR_WIDTH, left: anchorRight - SIDEBAR_WIDTH, bottom: window.innerHeight - anchorTop + 2 }}
+      className="fixed z-50 rounded-xl border border-border bg-bg-primary py-1 shadow-[0_-4px_16px_rgba(0,0,0,0.08)]"
+      style={{ width: MENU_WIDTH, left: anchorRight - MENU_WIDTH, bottom: window.innerHeight - anchorTop + 2 }}
     >
       <Item
         icon={Bell}
         label="消息"
         onClick={() => onUnavailable(UNAVAILABLE.messages)}
-        right={<span className="rounded-full bg-blue-500 px-1.5 text-xs leading-5 text-white">1</span>}
       />
       <div role="separator" className="my-1 border-t border-border" />
       <Item

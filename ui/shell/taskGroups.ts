@@ -1,18 +1,20 @@
-import { groupByCategory, type CategoryGroup } from "../tasks";
+import { categoryOrder, groupByCategory, type CategoryGroup } from "../tasks";
 import type { ShellTask } from "./shellTasks";
 
 export type TaskGroup<T extends ShellTask = ShellTask> = CategoryGroup<T>;
 
 /**
- * Groups tasks by category ("未分类" for an empty one). Groups keep the order
- * in which their first task appears in the list; within a group the tasks are
- * sorted by `sortOrder`, ties keeping list order.
+ * Groups tasks by category ("未分类" for an empty one), the groups in the
+ * order the tasks screen lists them; within a group the tasks are sorted by
+ * `sortOrder`, ties keeping list order.
  */
 export function groupTasksByCategory<T extends ShellTask>(tasks: readonly T[]): TaskGroup<T>[] {
-  return groupByCategory(tasks).map(({ category, tasks: members }) => ({
-    category,
-    tasks: members.sort((a, b) => a.sortOrder - b.sortOrder),
-  }));
+  return groupByCategory(tasks)
+    .sort(categoryOrder)
+    .map(({ category, tasks: members }) => ({
+      category,
+      tasks: members.sort((a, b) => a.sortOrder - b.sortOrder),
+    }));
 }
 
 /** The chat route about one task, its title percent-encoded into the query. */

@@ -8,7 +8,7 @@ function task(id: string, fields: Partial<ShellTask> = {}): ShellTask {
 }
 
 describe("groupTasksByCategory", () => {
-  it("orders groups by their first task, names the empty category 未分类 and sorts each group by sortOrder", () => {
+  it("orders groups as the tasks screen does, 未分类 last, and sorts each group by sortOrder", () => {
     const tasks = [
       task("a", { category: "数学", sortOrder: 5 }),
       task("b", { category: "", sortOrder: 1 }),
@@ -18,8 +18,8 @@ describe("groupTasksByCategory", () => {
     const groups = groupTasksByCategory(tasks);
     expect(groups.map((g) => [g.category, g.tasks.map((t) => t.id)])).toEqual([
       ["数学", ["c", "a"]],
-      ["未分类", ["b"]],
       ["英语", ["d"]],
+      ["未分类", ["b"]],
     ]);
     expect(tasks.map((t) => t.id)).toEqual(["a", "b", "c", "d"]);
   });

@@ -7,6 +7,7 @@ import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
+import { taskRepository } from "./taskRepository";
 import { taskStore } from "./taskStore";
 import { TasksPage } from "./TasksPage";
 import { choosePlanningModel } from "./testing/planningModel";
@@ -59,6 +60,30 @@ afterEach(() => {
 });
 
 describe("the study plan in the task detail", () => {
+  it("ticks a phase done and back, stored in the database and shown as progress after a fresh start", async () => {
+    const task = taskStore.getState().tasks.find((t) => t.title === TITLE)!;
+    const phase = (title: string, sortOrder: number) => ({ taskId: task.id, subtaskId: null, level: 1, phaseType: "custom" as const, title, description: "", sortOrder, status: "pending" as const, estimatedDuration: 20 });
+    await taskRepository.replacePlans(task.id, [phase("梳理概念", 0), phase("专项练习", 1)]);
+    const section = await openTask();
+    const box = await section.findByRole("checkbox", { name: "梳理概念：未完成" });
+    expect(section.getByText("已完成 0/2 个阶段")).toBeTruthy();
+    fireEvent.click(box);
+    await waitFor(() => expect(section.getByText("已完成 1/2 个阶段")).toBeTruthy());
+    const stored = async () => (await db.select<{ title: string; status: string }>("SELECT title, status FROM task_plans ORDER BY sort_order")).map((r) => `${r.title}=${r.status}`);
+    expect(await stored()).toEqual(["梳理概念=done", "专项练习=pending"]);
+
+    cleanup();
+    taskStore.setState({ tasks: [], loaded: false });
+    await taskStore.getState().loadFromDB();
+    const again = await openTask();
+    fireEvent.click(await again.findByRole("checkbox", { name: "梳理概念：已完成" }));
+    await waitFor(() => expect(again.getByText("已完成 0/2 个阶段")).toBeTruthy());
+    expect(await stored()).toEqual(["梳理概念=pending", "专项练习=pending"]);
+    fireEvent.click(again.getByRole("button", { name: "删除阶段 专项练习" }));
+    await waitFor(() => expect(again.getByText("已完成 0/1 个阶段")).toBeTruthy());
+    expect(await stored()).toEqual(["梳理概念=pending"]);
+  });
+
   it("generates a plan, shows the request running and then the stored phases, also on a fresh start", async () => {
     const section = await openTask();
     expect(await section.findByText("还没有学习计划，可以让 AI 根据任务生成。")).toBeTruthy();

@@ -1,17 +1,21 @@
-import type { ReactNode } from "react";
-import { Archive, Calendar, Check, CheckCircle2, Circle, MessageSquare, Trash2 } from "lucide-react";
+// A task's detail on the tasks screen: its fields, subtasks, dependencies and
+// study plan, with every change the task store offers for one task.
+import { useState, type ReactNode } from "react";
+import { Archive, ArchiveRestore, Calendar, Check, MessageSquare, Pencil, SkipForward, Trash2 } from "lucide-react";
 import { Button } from "../kit";
 import { cx } from "../kit/cx";
+import { DependencyList } from "./DependencyList";
+import { EditTaskDialog } from "./EditTaskDialog";
 import { StudyPlanSection } from "./StudyPlanSection";
+import { SubtaskList } from "./SubtaskList";
 import { PRIORITY_LOOK, STATUS_LOOK, shownProgress, statusLook, UNCATEGORISED } from "./taskList";
+import { taskStore } from "./taskStore";
 import type { Task, TaskStatus } from "./types";
 
 export interface TaskDetailProps {
   task: Task;
-  onStatus: (status: TaskStatus) => void;
-  onToggleSubtask: (subtaskId: string) => void;
-  onComplete: () => void;
-  onArchive: () => void;
+  /** Runs a store action and reports its failure; resolves with whether it succeeded. */
+  run: (work: () => Promise<unknown>) => Promise<boolean>;
   onDiscuss: () => void;
   onDelete: () => void;
 }
@@ -25,15 +29,21 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-export function TaskDetail({ task, onStatus, onToggleSubtask, onComplete, onArchive, onDiscuss, onDelete }: TaskDetailProps) {
+export function TaskDetail({ task, run, onDiscuss, onDelete }: TaskDetailProps) {
+  const [editing, setEditing] = useState(false);
   const priority = PRIORITY_LOOK[task.priority];
   const status = statusLook(task.status);
   const progress = shownProgress(task);
-  const doneCount = task.subtasks.filter((subtask) => subtask.done).length;
+  const store = taskStore.getState;
   return (
     <div className="mx-auto flex max-w-2xl flex-col gap-5 p-6" data-task-detail={task.id}>
       <div className="flex flex-col gap-2">
-        <h2 className="text-xl font-semibold text-text-primary">{task.title}</h2>
+        <div className="flex items-start gap-2">
+          <h2 className="min-w-0 flex-1 text-xl font-semibold text-text-primary">{task.title}</h2>
+          <Button variant="outlined" size="sm" onClick={() => setEditing(true)}>
+            <Pencil size={14} aria-hidden="true" /> 编辑
+          </Button>
+        </div>
         <div className="flex gap-2">
           <span className={cx("rounded px-2 py-0.5 text-xs", priority.badge)}>{`${priority.label}优先级`}</span>
           <span className={cx("rounded px-2 py-0.5 text-xs", status.badge)} data-status-badge="">
@@ -61,7 +71,7 @@ export function TaskDetail({ task, onStatus, onToggleSubtask, onComplete, onArch
           <select
             aria-label="状态"
             value={task.status}
-            onChange={(event) => onStatus(event.target.value as TaskStatus)}
+            onChange={(event) => void run(() => store().updateTask(task.id, { status: event.target.value as TaskStatus }))}
             className="h-8 rounded-md border border-border bg-bg-primary px-2 text-sm"
           >
             {STATUS_LOOK.map((look) => (
@@ -81,40 +91,29 @@ export function TaskDetail({ task, onStatus, onToggleSubtask, onComplete, onArch
         </Field>
       </div>
 
-      {task.subtasks.length > 0 && (
-        <div className="flex flex-col gap-2">
-          <h3 className="text-sm font-medium text-text-secondary">
-            {`子任务 (${doneCount}/${task.subtasks.length})`}
-          </h3>
-          {task.subtasks.map((subtask) => (
-            <button
-              key={subtask.id}
-              type="button"
-              aria-pressed={subtask.done}
-              onClick={() => onToggleSubtask(subtask.id)}
-              className="flex cursor-pointer items-center gap-2 rounded-md px-2 py-1 text-left text-sm hover:bg-bg-secondary"
-            >
-              {subtask.done ? (
-                <CheckCircle2 size={16} className="shrink-0 text-success" aria-hidden="true" />
-              ) : (
-                <Circle size={16} className="shrink-0 text-text-tertiary" aria-hidden="true" />
-              )}
-              <span className={subtask.done ? "text-text-tertiary line-through" : "text-text-primary"}>{subtask.title}</span>
-            </button>
-          ))}
-        </div>
-      )}
+      <SubtaskList task={task} run={run} />
+
+      <DependencyList task={task} run={run} />
 
       <StudyPlanSection task={task} />
 
       <div className="flex flex-wrap gap-2">
         {task.status !== "done" && (
-          <Button variant="outlined" size="sm" onClick={onComplete}>
+          <Button variant="outlined" size="sm" onClick={() => void run(() => store().completeTask(task.id))}>
             <Check size={14} aria-hidden="true" /> 完成
           </Button>
         )}
-        {task.status !== "archived" && (
-          <Button variant="outlined" size="sm" onClick={onArchive}>
+        {task.status !== "skipped" && task.status !== "done" && (
+          <Button variant="outlined" size="sm" onClick={() => void run(() => store().skipTask(task.id))}>
+            <SkipForward size={14} aria-hidden="true" /> 跳过
+          </Button>
+        )}
+        {task.status === "archived" ? (
+          <Button variant="outlined" size="sm" onClick={() => void run(() => store().unarchiveTask(task.id))}>
+            <ArchiveRestore size={14} aria-hidden="true" /> 取消归档
+          </Button>
+        ) : (
+          <Button variant="outlined" size="sm" onClick={() => void run(() => store().archiveTask(task.id))}>
             <Archive size={14} aria-hidden="true" /> 归档
           </Button>
         )}
@@ -125,6 +124,7 @@ export function TaskDetail({ task, onStatus, onToggleSubtask, onComplete, onArch
           <Trash2 size={14} aria-hidden="true" /> 删除
         </Button>
       </div>
+      {editing && <EditTaskDialog task={task} onClose={() => setEditing(false)} onSave={(patch) => run(() => store().updateTask(task.id, patch))} />}
     </div>
   );
 }

@@ -8,6 +8,7 @@ import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
 import { NEW_TASK_PATH } from "./taskPaths";
+import { TITLE_REQUIRED } from "./EditTaskDialog";
 import { TasksPage } from "./TasksPage";
 import { openPageDatabase } from "../data/testing/databases";
 import { emptyTasks, refuse } from "./testing/taskDatabase";
@@ -80,8 +81,12 @@ describe("the tasks screen", () => {
     expect(detail().getByText("高优先级")).toBeTruthy();
     expect(detail().getByText("子任务 (2/3)")).toBeTruthy();
     expect(document.querySelector("[data-progress]")!.textContent).toBe("67%");
-    expect(detail().getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "完成练习题 1-10", "完成练习题 11-20", "复习错题", "生成学习计划", " 完成", " 归档", " 讨论此任务", " 删除",
+    expect(detail().getAllByRole("button").map((b) => b.getAttribute("aria-label") ?? b.textContent)).toEqual([
+      " 编辑",
+      "完成练习题 1-10", "上移 完成练习题 1-10", "下移 完成练习题 1-10", "删除 完成练习题 1-10",
+      "完成练习题 11-20", "上移 完成练习题 11-20", "下移 完成练习题 11-20", "删除 完成练习题 11-20",
+      "复习错题", "上移 复习错题", "下移 复习错题", "删除 复习错题",
+      " 添加", " 添加", "生成学习计划", " 完成", " 跳过", " 归档", " 讨论此任务", " 删除",
     ]);
 
     fireEvent.change(screen.getByPlaceholderText("搜索任务..."), { target: { value: "不存在的任务" } });
@@ -134,6 +139,60 @@ describe("the tasks screen", () => {
     const id = (await storedTask("数列求和")).id as string;
     fireEvent.click(detail().getByRole("button", { name: /讨论此任务/ }));
     expect(screen.getByTestId("address").textContent).toBe(`/chat?taskId=${id}&taskTitle=${encodeURIComponent("数列求和")}`);
+  });
+
+  it("edits a task's fields, its subtasks and their dependencies, and skips and restores it", async () => {
+    await taskStore.getState().addTask({ title: "数列", description: "", category: "数学", priority: "low", status: "pending", dueDate: "", progress: 0 });
+    open();
+    fireEvent.click(await screen.findByText("数列", { selector: "[data-task-row] span" }));
+
+    fireEvent.click(detail().getByRole("button", { name: /编辑/ }));
+    const dialog = within(screen.getByRole("dialog", { name: "编辑任务" }));
+    fireEvent.change(dialog.getByLabelText("任务名称"), { target: { value: "   " } });
+    fireEvent.click(dialog.getByRole("button", { name: "保存" }));
+    expect(dialog.getByRole("alert").textContent).toBe(TITLE_REQUIRED);
+    fireEvent.change(dialog.getByLabelText("任务名称"), { target: { value: " 数列求和 " } });
+    fireEvent.change(dialog.getByLabelText("描述"), { target: { value: "等差与等比" } });
+    fireEvent.change(dialog.getByLabelText("优先级"), { target: { value: "high" } });
+    fireEvent.change(dialog.getByLabelText("截止日期"), { target: { value: "2027-01-10" } });
+    fireEvent.click(dialog.getByRole("button", { name: "保存" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await storedTask("数列求和")).toMatchObject({ description: "等差与等比", priority: "high", due_date: "2027-01-10", category: "数学" });
+
+    for (const title of ["公式", "例题", "错题"]) {
+      fireEvent.change(detail().getByLabelText("新子任务"), { target: { value: title } });
+      fireEvent.click(detail().getAllByRole("button", { name: /添加/ })[0]);
+      await detail().findByRole("button", { name: title });
+    }
+    const id = (await storedTask("数列求和")).id as string;
+    const subtasks = async () =>
+      (await db.select<{ title: string; done: number }>("SELECT title, done FROM subtasks WHERE task_id = $1 ORDER BY sort_order", [id])).map((r) => `${r.title}${r.done ? "✓" : ""}`);
+    fireEvent.click(detail().getByRole("button", { name: "上移 错题" }));
+    await waitFor(async () => expect(await subtasks()).toEqual(["公式", "错题", "例题"]));
+    fireEvent.click(detail().getByRole("button", { name: "公式" }));
+    fireEvent.click(detail().getByRole("button", { name: "删除 例题" }));
+    await waitFor(async () => expect(await subtasks()).toEqual(["公式✓", "错题"]));
+
+    fireEvent.change(detail().getByLabelText("等待的子任务"), { target: { value: taskStore.getState().tasks.find((t) => t.id === id)!.subtasks[1].id } });
+    fireEvent.change(detail().getByLabelText("先完成的子任务"), { target: { value: taskStore.getState().tasks.find((t) => t.id === id)!.subtasks[0].id } });
+    fireEvent.click(detail().getAllByRole("button", { name: /添加/ })[1]);
+    expect(await detail().findByText("「错题」需先完成「公式」")).toBeTruthy();
+    const dependency = () => within(document.querySelector<HTMLElement>("[data-dependency]")!);
+    fireEvent.click(dependency().getByRole("button", { name: "跳过" }));
+    fireEvent.change(dependency().getByLabelText("跳过原因"), { target: { value: "公式已背熟" } });
+    fireEvent.click(dependency().getByRole("button", { name: "确认跳过" }));
+    expect(await detail().findByText("已跳过：公式已背熟")).toBeTruthy();
+    const dependencies = async () => db.select<{ skip_reason: string }>("SELECT skip_reason FROM task_dependencies WHERE task_id = $1", [id]);
+    expect((await dependencies()).map((r) => r.skip_reason)).toEqual(["公式已背熟"]);
+    fireEvent.click(dependency().getByRole("button", { name: "移除依赖" }));
+    await waitFor(async () => expect(await dependencies()).toEqual([]));
+
+    fireEvent.click(detail().getByRole("button", { name: /跳过/ }));
+    await waitFor(async () => expect((await storedTask("数列求和")).status).toBe("skipped"));
+    fireEvent.click(detail().getByRole("button", { name: /归档/ }));
+    await waitFor(async () => expect((await storedTask("数列求和")).status).toBe("archived"));
+    fireEvent.click(detail().getByRole("button", { name: /取消归档/ }));
+    await waitFor(async () => expect((await storedTask("数列求和")).status).toBe("pending"));
   });
 
   it("deletes a task at once and clears the selection", async () => {

@@ -11,7 +11,6 @@ import { settingsStore, type BoardDensity } from "../settings";
 import { NewTaskDialog } from "./NewTaskDialog";
 import { TaskDetail } from "./TaskDetail";
 import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook } from "./taskList";
-import { taskService } from "./taskService";
 import { taskStore } from "./taskStore";
 import type { NewTask, Task } from "./types";
 
@@ -64,9 +63,14 @@ export function TasksPage() {
   const selected = tasks.find((task) => task.id === selectedId);
 
   // Store actions reject with a message the student can read; none fails silently.
-  const run = (work: () => Promise<unknown>) => {
-    work().catch((error: unknown) => toast("error", errorText(error)));
-  };
+  const run = (work: () => Promise<unknown>): Promise<boolean> =>
+    work().then(
+      () => true,
+      (error: unknown) => {
+        toast("error", errorText(error));
+        return false;
+      },
+    );
 
   const toggleGroup = (category: string) =>
     setCollapsed((current) => {
@@ -151,13 +155,10 @@ export function TasksPage() {
           {selected ? (
             <TaskDetail
               task={selected}
-              onStatus={(status) => run(() => taskStore.getState().updateTask(selected.id, { status }))}
-              onToggleSubtask={(subtaskId) => run(() => taskService.toggleSubtask(selected.id, subtaskId))}
-              onComplete={() => run(() => taskStore.getState().completeTask(selected.id))}
-              onArchive={() => run(() => taskStore.getState().archiveTask(selected.id))}
+              run={run}
               onDiscuss={() => navigate(chatPathForTask(selected))}
               onDelete={() =>
-                run(async () => {
+                void run(async () => {
                   await taskStore.getState().deleteTask(selected.id);
                   setSelectedId(null);
                 })

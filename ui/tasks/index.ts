@@ -5,7 +5,7 @@ export { DEMO_TASKS } from "./demoTasks";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
 export { getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
-export { groupByCategory, type CategoryGroup } from "./taskList";
+export { categoryOrder, groupByCategory, type CategoryGroup } from "./taskList";
 export type {
   PlanningStatus,
   Subtask,

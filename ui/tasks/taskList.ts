@@ -42,19 +42,21 @@ export function groupByCategory<T extends { category: string }>(tasks: readonly 
   return [...groups].map(([category, members]) => ({ category, tasks: members }));
 }
 
+/** The order of category groups wherever tasks are listed: Chinese collation order, "未分类" last. */
+export function categoryOrder(a: { category: string }, b: { category: string }): number {
+  if (a.category === UNCATEGORISED) return b.category === UNCATEGORISED ? 0 : 1;
+  if (b.category === UNCATEGORISED) return -1;
+  return a.category.localeCompare(b.category, "zh");
+}
+
 /**
  * The tasks whose title holds the search text (trimmed, either case), grouped
- * by category in the store's order; "未分类" last, the others in Chinese
- * collation order.
+ * by category in the store's order, the groups in `categoryOrder`.
  */
 export function groupTasksForList(tasks: readonly Task[], search: string): CategoryGroup<Task>[] {
   const query = search.trim().toLowerCase();
   const kept = query === "" ? tasks : tasks.filter((task) => task.title.toLowerCase().includes(query));
-  return groupByCategory(kept).sort((a, b) => {
-    if (a.category === UNCATEGORISED) return b.category === UNCATEGORISED ? 0 : 1;
-    if (b.category === UNCATEGORISED) return -1;
-    return a.category.localeCompare(b.category, "zh");
-  });
+  return groupByCategory(kept).sort(categoryOrder);
 }
 
 /** The share of done subtasks, rounded half up; without subtasks the task's own progress. */

@@ -19,4 +19,7 @@ async function toggleSubtask(taskId: string, subtaskId: string): Promise<void> {
 /** The stored plan phases of a task, by level and position. */
 const getPlans = (taskId: string) => taskRepository.getPlans(taskId);
 
-export const taskService = { generatePlanning, getPlans, toggleSubtask };
+/** The stored dependencies between a task's subtasks, oldest first. */
+const getDependencies = (taskId: string) => taskRepository.getDependencies(taskId);
+
+export const taskService = { generatePlanning, getPlans, getDependencies, toggleSubtask };

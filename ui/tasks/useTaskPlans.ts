@@ -1,5 +1,5 @@
 // The stored phases of a task's study plan, read again whenever a generation
-// has just stored new ones.
+// has just stored new ones or the caller changed one (a new `version`).
 import { useEffect, useState } from "react";
 import { errorText } from "../bridge/errorText";
 import { taskRepository } from "./taskRepository";
@@ -11,7 +11,7 @@ export interface TaskPlansRead {
   failure?: string;
 }
 
-export function useTaskPlans(taskId: string, planningStatus: PlanningStatus): TaskPlansRead | undefined {
+export function useTaskPlans(taskId: string, planningStatus: PlanningStatus, version = 0): TaskPlansRead | undefined {
   const [read, setRead] = useState<{ taskId: string; result: TaskPlansRead }>();
 
   useEffect(() => {
@@ -27,7 +27,7 @@ export function useTaskPlans(taskId: string, planningStatus: PlanningStatus): Ta
     return () => {
       current = false;
     };
-  }, [taskId, planningStatus]);
+  }, [taskId, planningStatus, version]);
 
   // A read of the task shown before is never passed off as this one's.
   return read?.taskId === taskId ? read.result : undefined;

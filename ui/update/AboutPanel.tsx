@@ -20,12 +20,12 @@ export function AboutPanel() {
   };
 
   return (
-    <section className="flex flex-col gap-4 border-t border-border p-6" data-section="about">
+    <section aria-label="关于与更新" className="flex flex-col gap-4 py-6 first:pt-0 last:pb-0" data-section="about">
       <div className="flex items-center gap-3">
-        <div className="flex size-8 items-center justify-center rounded-lg bg-brand-50 text-brand-500 dark:bg-brand-900">
+        <span className="inline-flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-50 text-brand-600">
           <Info className="size-4" aria-hidden="true" />
-        </div>
-        <h2 className="font-semibold">关于与更新</h2>
+        </span>
+        <h2 className="text-base font-semibold text-text-primary">关于与更新</h2>
       </div>
       <Button variant="outlined" className="w-full" disabled={checking} onClick={check}>
         <RefreshCw className={`size-4 ${checking ? "animate-spin" : ""}`} aria-hidden="true" />

@@ -8,6 +8,7 @@ import { OmniDraw, drawMessageLines, kindOf } from "./index";
 import type { OmniDiagram, RenderOptions, Viewport } from "./types";
 import { DEFAULT_VIEWPORT, panViewport, pinchScale, zoomTransform, zoomViewport } from "./canvasGestures";
 import type { Transform } from "./canvasGestures";
+import { drawnBox, fitTransform, paperChannels } from "./contentFit";
 
 export type CanvasInteraction = false | "viewport" | "transform";
 
@@ -21,6 +22,8 @@ export interface OmniDrawCanvasProps {
   superSample?: number;
   /** Read once, when the canvas is created. */
   initialViewport?: Viewport;
+  /** Enlarges and centres a drawing that covers only part of the canvas. */
+  fitContent?: boolean;
   onViewportChange?: (viewport: Viewport) => void;
 }
 
@@ -47,6 +50,22 @@ interface PinchRecord {
 const touchDistance = (touches: TouchList) =>
   Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
 
+/**
+ * Draws the diagram once on a sheet of the canvas's CSS size and works out
+ * the transform that makes what was drawn fill the canvas.
+ */
+function contentFit(json: OmniDiagram, width: number, height: number, options: RenderOptions) {
+  const trial = document.createElement("canvas");
+  trial.width = Math.max(1, Math.round(width));
+  trial.height = Math.max(1, Math.round(height));
+  const paper = options.background ?? DIAGRAM_PAPER;
+  OmniDraw.render(json, trial, { ...options, dpr: 1, background: paper, contentTransform: undefined });
+  const ctx = trial.getContext("2d");
+  if (!ctx) return undefined;
+  const pixels = ctx.getImageData(0, 0, trial.width, trial.height).data;
+  return fitTransform(drawnBox(pixels, trial.width, trial.height, paperChannels(paper)), trial.width, trial.height);
+}
+
 function cssTransform({ scale, tx, ty }: Transform): string {
   return `scale(${scale}) translate(${tx / scale}px, ${ty / scale}px)`;
 }
@@ -61,6 +80,7 @@ export function OmniDrawCanvas({
   superSample = 2,
   initialViewport,
   onViewportChange,
+  fitContent = false,
 }: OmniDrawCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [viewport, setViewport] = useState<Viewport>(() => initialViewport ?? DEFAULT_VIEWPORT);
@@ -99,6 +119,7 @@ export function OmniDrawCanvas({
       renderOptions.showAxes = options?.showAxes ?? true;
     }
     try {
+      if (fitContent) renderOptions.contentTransform = contentFit(json, width, height, renderOptions);
       OmniDraw.render(json, canvas, renderOptions);
     } catch (error) {
       // One broken diagram shows its error in place instead of taking the
@@ -111,7 +132,7 @@ export function OmniDrawCanvas({
       ctx.fillRect(0, 0, width, height);
       drawMessageLines(ctx, width, height, ["⚠ 渲染失败", `图类型：${kindOf(json)}`, message.slice(0, 80)]);
     }
-  }, [json, width, height, options, interactive, superSample, viewport]);
+  }, [json, width, height, options, interactive, superSample, viewport, fitContent]);
 
   useLayoutEffect(() => {
     const canvas = canvasRef.current;

@@ -64,7 +64,13 @@ export const OmniDraw = {
     const context: RenderContext = { ctx, width, height, coord2D, camera: options.camera };
     const kind = kindOf(diagram);
     const renderer = getRenderer(kind);
-    if (renderer) renderer((diagram as OmniDiagram).config ?? {}, context);
-    else drawUnknownKind(ctx, width, height, kind);
+    if (!renderer) return drawUnknownKind(ctx, width, height, kind);
+    const fit = options.contentTransform;
+    if (!fit) return renderer((diagram as OmniDiagram).config ?? {}, context);
+    withState(ctx, () => {
+      ctx.translate(fit.tx, fit.ty);
+      ctx.scale(fit.scale, fit.scale);
+      renderer((diagram as OmniDiagram).config ?? {}, context);
+    });
   },
 };

@@ -80,8 +80,17 @@ export interface Camera {
   fov?: number;
 }
 
+/** A scale and an offset, in CSS pixels, applied to what the kind draws. */
+export interface ContentTransform {
+  scale: number;
+  tx: number;
+  ty: number;
+}
+
 export interface RenderOptions {
   dpr?: number;
+  /** Moves and scales the kind's drawing (not the paper, grid or axes) after it has laid itself out. */
+  contentTransform?: ContentTransform;
   background?: string;
   viewport?: Viewport;
   showGrid?: boolean;

@@ -99,7 +99,7 @@ export function ExercisePage() {
     if (!set) return;
     const outcome = exerciseService.gradeAndRecord(set, given);
     takeGrading(outcome);
-    exerciseService.saveRecord(set, outcome.correctCount, outcome.totalCount).then(
+    exerciseService.saveRecord(set, outcome.correctCount, outcome.totalCount, clock.seconds).then(
       () => setRecordsVersion((version) => version + 1),
       (error: unknown) => {
         console.warn("[ExercisePage] Failed to save the exercise record:", error);

@@ -55,11 +55,11 @@ function ChoiceOptions({ item: question, answer, graded, onAnswer }: InputProps)
         const isKey = keys.includes(letter);
         const look =
           graded && isKey
-            ? "border-success bg-success-50 dark:bg-success-900/30"
+            ? "border-success bg-success-50"
             : graded && selected
-              ? "border-error bg-error-50 dark:bg-error-900/30"
+              ? "border-error bg-error-50"
               : selected
-                ? "border-brand-500 bg-brand-50 dark:bg-brand-900/30"
+                ? "border-brand-500 bg-brand-50"
                 : "border-border enabled:hover:bg-bg-secondary";
         return (
           <button

@@ -23,8 +23,8 @@ export function ResultSummary({ correctCount, totalCount, weakPoints }: ResultSu
             <span className="text-3xl font-bold">{correctCount}</span>
             <span className="ml-1 text-lg text-text-secondary">{`/ ${totalCount}`}</span>
           </span>
-          <span className="rounded-full bg-success-50 px-2 py-0.5 text-xs text-success dark:bg-success-900/30">{`${correctCount} 正确`}</span>
-          <span className="rounded-full bg-error-50 px-2 py-0.5 text-xs text-error dark:bg-error-900/30">{`${totalCount - correctCount} 错误`}</span>
+          <span className="rounded-full bg-success-50 px-2 py-0.5 text-xs text-success">{`${correctCount} 正确`}</span>
+          <span className="rounded-full bg-error-50 px-2 py-0.5 text-xs text-error">{`${totalCount - correctCount} 错误`}</span>
           <span className="ml-auto text-sm text-text-secondary">{`正确率 ${percent}%`}</span>
         </div>
         <div className="h-2 overflow-hidden rounded-full bg-bg-tertiary">
@@ -39,7 +39,7 @@ export function ResultSummary({ correctCount, totalCount, weakPoints }: ResultSu
           </div>
           <div className="flex flex-wrap gap-2">
             {weakPoints.map((point) => (
-              <span key={point} className="rounded-full bg-error-50 px-2 py-0.5 text-xs text-error dark:bg-error-900/30" data-weak-point="">
+              <span key={point} className="rounded-full bg-error-50 px-2 py-0.5 text-xs text-error" data-weak-point="">
                 {point}
               </span>
             ))}

@@ -26,7 +26,7 @@ export function KnowledgePage({ graph }: { graph?: KnowledgeGraphViewProps }) {
             onClick={() => setTab(key)}
             className={cx(
               "inline-flex cursor-pointer items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm",
-              tab === key ? "bg-brand-500 text-white" : "text-text-secondary hover:bg-bg-secondary",
+              tab === key ? "bg-brand-solid text-white" : "text-text-secondary hover:bg-bg-secondary",
             )}
           >
             <Icon size={14} />

@@ -3,12 +3,13 @@ import { Button, Dialog, Input } from "../../kit";
 import { encodeKey } from "../../data/keyCodec";
 import { settingsStore } from "../settingsStore";
 import { MODEL_TEMPLATES, type ModelTemplate } from "./modelTemplates";
+import type { Notify } from "./Section";
 import { EMPTY_MODEL_FORM, failureText, modelFormProblem, type ModelForm } from "./modelTexts";
 
 export interface AddModelDialogProps {
   open: boolean;
   onClose: () => void;
-  notify: (message: string) => void;
+  notify: Notify;
 }
 
 async function addModelFrom(form: ModelForm) {

@@ -114,6 +114,9 @@ const DENSITIES: readonly { value: BoardDensity; label: string }[] = [
   { value: "loose", label: "宽松" },
 ];
 
+/** The interface has only its Chinese texts: English is kept as the choice, and the screens stay Chinese. */
+export const ENGLISH_NOT_YET = "英文界面暂未提供：已保存选择，界面仍显示简体中文";
+
 export function LanguageBoardSection() {
   const language = settingsStore((state) => state.language);
   const boardDensity = settingsStore((state) => state.boardDensity);
@@ -128,7 +131,7 @@ export function LanguageBoardSection() {
   return (
     <Section icon={Globe} title="语言与黑板密度">
       <div className="flex flex-col gap-4">
-        <SettingRow title="语言" description="界面显示语言" titleId="setting-language">
+        <SettingRow title="语言" description={language === "en" ? ENGLISH_NOT_YET : "界面显示语言"} titleId="setting-language">
           <select
             ref={languageSelect}
             aria-labelledby="setting-language"

@@ -6,6 +6,7 @@ import { decodeKey, encodeKey } from "../../data/keyCodec";
 import type { ConnectionStatus, ModelConfig, ModelPatch } from "../modelConfig";
 import { probeModel } from "../probe";
 import { settingsStore } from "../settingsStore";
+import type { Notify } from "./Section";
 import {
   DETECTION_FAILED,
   UNREADABLE_KEY,
@@ -43,17 +44,19 @@ async function patchOf(draft: ModelForm): Promise<ModelPatch> {
   return patch;
 }
 
-async function testConnection(model: ModelConfig): Promise<string> {
+/** The outcome of a connection test: whether the server answered, and what to say. */
+async function testConnection(model: ModelConfig): Promise<{ ok: boolean; text: string }> {
   let key: string;
   try {
     key = await decodeKey(model.apiKeyEncoded);
   } catch {
-    return `❌ 连接失败：${UNREADABLE_KEY}`;
+    return { ok: false, text: `❌ 连接失败：${UNREADABLE_KEY}` };
   }
   try {
-    return connectionTestText(await probeModel(model.baseUrl, key, model.modelName));
+    const result = await probeModel(model.baseUrl, key, model.modelName);
+    return { ok: result.ok, text: connectionTestText(result) };
   } catch (error) {
-    return `❌ 连接失败：${failureText(error)}`;
+    return { ok: false, text: `❌ 连接失败：${failureText(error)}` };
   }
 }
 
@@ -67,7 +70,7 @@ export interface ModelCardProps {
   onToggle: () => void;
   onClose: () => void;
   onDelete: () => void;
-  notify: (message: string) => void;
+  notify: Notify;
 }
 
 export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: ModelCardProps) {
@@ -140,7 +143,12 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
     if (testing) return;
     setTesting(true);
     try {
-      notify(await testConnection(model));
+      const { ok, text } = await testConnection(model);
+      notify(text, ok ? "success" : "error");
+      await settingsStore
+        .getState()
+        .updateModel(model.id, { connectionStatus: ok ? "connected" : "disconnected" })
+        .catch((error: unknown) => console.warn("[settings] 保存连接状态失败:", failureText(error)));
     } finally {
       setTesting(false);
     }

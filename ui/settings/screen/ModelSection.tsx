@@ -5,10 +5,10 @@ import { settingsStore } from "../settingsStore";
 import { AddModelDialog } from "./AddModelDialog";
 import { ModelCard } from "./ModelCard";
 import { failureText } from "./modelTexts";
-import { Section } from "./Section";
+import { Section, type Notify } from "./Section";
 
 export interface ModelSectionProps {
-  notify: (message: string) => void;
+  notify: Notify;
 }
 
 export function ModelSection({ notify }: ModelSectionProps) {

@@ -1,5 +1,6 @@
 import type { LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import type { InlineToastType } from "../../kit";
 
 export interface SectionProps {
   icon: LucideIcon;
@@ -35,6 +36,9 @@ export interface SettingRowProps {
 }
 
 /** A row with a title and a description at the left and its control at the right. */
+/** How a settings section tells the student what happened: a toast of the screen, info unless said. */
+export type Notify = (message: string, type?: InlineToastType) => void;
+
 export function SettingRow({ title, description, titleId, icon: Icon, children }: SettingRowProps) {
   return (
     <div className="flex items-center justify-between gap-4">

@@ -13,8 +13,10 @@ import { openPageDatabase, type PageDatabase } from "../../data/testing/database
 import { clearTables, dumpWithSqliteTool, storedSettings } from "../testing/database";
 import { json, startModelListServer, type ModelListServer } from "../testing/modelListServer";
 import { themeStore } from "../themeStore";
+import { ENGLISH_NOT_YET } from "./AppearanceSections";
 import { DETECTION_FAILED } from "./modelTexts";
 import { SettingsPage } from "./SettingsPage";
+import { keyTakenText } from "./ShortcutSection";
 import { NOTIFICATIONS_UNAVAILABLE } from "./SystemSection";
 
 let t: PageDatabase;
@@ -354,11 +356,15 @@ describe("model card", () => {
     await user.click(body.getByRole("button", { name: "测试连接" }));
     await expectToast("✅ 连接成功！上下文：128K");
     expect(server.requests.at(-1)).toMatchObject({ path: "/v1/models", authorization: "Bearer sk-live-1" });
+    await waitFor(() => expect(store().models[0].connectionStatus).toBe("connected"));
+    expect(document.querySelector("[data-status]")!.textContent).toContain("已连接");
 
     server.respondWith(json(401, { error: "no" }, "Unauthorized"));
     await user.click(body.getByRole("button", { name: "测试连接" }));
-    await expectToast("❌ 连接失败：HTTP 401：Unauthorized");
-    expect(store().models[0]).toMatchObject({ connectionStatus: "untested", contextWindow: 128000 });
+    await expectToast("❌ 连接失败：API 密钥无效或没有访问权限（HTTP 401）");
+    expect(screen.getByRole("status").className).toContain("border-error");
+    await waitFor(() => expect(store().models[0]).toMatchObject({ connectionStatus: "disconnected", contextWindow: 128000 }));
+    expect((await modelRows())[0].connection_status).toBe("disconnected");
   });
 
   it("detects the context window, shows it with separators and stores it", async () => {
@@ -577,9 +583,11 @@ describe("settings rows", () => {
 
   it("stores the chosen language, and gives the slider the one set of font-size limits", async () => {
     const user = await renderPage();
+    expect(screen.queryByText(ENGLISH_NOT_YET)).toBeNull();
     await user.selectOptions(screen.getByLabelText("语言"), "en");
     expect(store().language).toBe("en");
     expect((await storedSettings(t.db)).language).toBe("en");
+    expect(screen.getByText(ENGLISH_NOT_YET)).toBeTruthy();
     const slider = within(section("字体大小")).getByRole("slider");
     expect([slider.getAttribute("min"), slider.getAttribute("max")]).toEqual(["12", "24"]);
   });
@@ -681,6 +689,29 @@ describe("settings rows", () => {
     // Capture has ended: the next key is not taken.
     expect(fireEvent.keyDown(document.body, { key: "x" })).toBe(true);
     expect(seenElsewhere).toEqual(["x"]);
+  });
+
+  it("leaves the recording on Escape or a press elsewhere, and refuses a combination another action holds", async () => {
+    const user = await renderPage();
+    const row = screen.getByRole("button", { name: /全局搜索/ });
+    const keys = async () => (JSON.parse((await storedSettings(t.db)).shortcuts) as { id: string; keys: string }[]).find((s) => s.id === "search")!.keys;
+    await user.click(row);
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(row.textContent).toContain("Ctrl+K");
+    expect(row.getAttribute("aria-pressed")).toBe("false");
+
+    await user.click(row);
+    fireEvent.pointerDown(screen.getByRole("button", { name: /切换主题/ }));
+    expect(row.getAttribute("aria-pressed")).toBe("false");
+
+    await user.click(row);
+    fireEvent.keyDown(document.body, { key: "t", ctrlKey: true });
+    expect(screen.getByRole("alert").textContent).toBe(keyTakenText("Ctrl+T", "切换主题"));
+    expect(row.getAttribute("aria-pressed")).toBe("true");
+    fireEvent.keyDown(document.body, { key: "j", ctrlKey: true });
+    expect(row.textContent).toContain("Ctrl+J");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(await keys()).toBe("Ctrl+J");
   });
 
   it("reports a failed load and takes no key until a load succeeds", async () => {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { Card, InlineToast, PageTransition } from "../../kit";
+import { Card, InlineToast, PageTransition, type InlineToastType } from "../../kit";
 import { AboutPanel } from "../../update";
 import { settingsStore } from "../settingsStore";
 import { DataSection } from "./DataSection";
@@ -14,9 +14,14 @@ import { WeakPointSection } from "./WeakPointSection";
 export function SettingsPage() {
   const loadError = settingsStore((state) => state.loadError);
   // Each message gets its own toast, so that a repeated text is shown again for its full time.
-  const [toast, setToast] = useState({ message: "", visible: false, shown: 0 });
+  const [toast, setToast] = useState<{ message: string; type: InlineToastType; visible: boolean; shown: number }>({
+    message: "",
+    type: "info",
+    visible: false,
+    shown: 0,
+  });
   const notify = useCallback(
-    (message: string) => setToast((current) => ({ message, visible: true, shown: current.shown + 1 })),
+    (message: string, type: InlineToastType = "info") => setToast((current) => ({ message, type, visible: true, shown: current.shown + 1 })),
     [],
   );
   // Hides toast number `shown` only: the timer of a toast that a new message
@@ -62,6 +67,7 @@ export function SettingsPage() {
       <InlineToast
         key={toast.shown}
         message={toast.message}
+        type={toast.type}
         visible={toast.visible}
         onClose={() => hideToast(toast.shown)}
       />

@@ -1,14 +1,24 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Command } from "lucide-react";
 import { cx } from "../../kit/cx";
 import { settingsStore } from "../settingsStore";
 import { Section } from "./Section";
 import { keyText } from "./shortcutKeys";
 
+/** Why a captured combination was not taken: another action holds it. */
+export const keyTakenText = (keys: string, label: string) => `${keys} 已被「${label}」使用，请换一个组合`;
+
 export function ShortcutSection() {
   const shortcuts = settingsStore((state) => state.shortcuts);
   const loadError = settingsStore((state) => state.loadError);
   const [capturing, setCapturing] = useState<number | null>(null);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const rows = useRef<(HTMLButtonElement | null)[]>([]);
+
+  const capture = (index: number | null) => {
+    setCapturing(index);
+    setRefusal(null);
+  };
 
   // While the store could not be loaded, a captured key would overwrite the
   // stored list with defaults, so capture waits for a successful load.
@@ -23,11 +33,23 @@ export function ShortcutSection() {
       event.stopPropagation();
       const text = keyText(event);
       if (text === null) return;
+      // Escape alone leaves the recording with the binding as it was.
+      if (text === "Escape") return capture(null);
+      const holder = settingsStore.getState().shortcuts.find((shortcut, index) => index !== capturing && shortcut.keys === text);
+      if (holder) return setRefusal(keyTakenText(text, holder.label));
       settingsStore.getState().setShortcut(capturing, text);
-      setCapturing(null);
+      capture(null);
+    };
+    // A press anywhere but on the row being recorded leaves the recording too.
+    const onPointerDown = (event: PointerEvent) => {
+      if (!rows.current[capturing]?.contains(event.target as Node)) capture(null);
     };
     window.addEventListener("keydown", onKeyDown, { capture: true });
-    return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
+    window.addEventListener("pointerdown", onPointerDown, { capture: true });
+    return () => {
+      window.removeEventListener("keydown", onKeyDown, { capture: true });
+      window.removeEventListener("pointerdown", onPointerDown, { capture: true });
+    };
   }, [armed, capturing]);
 
   return (
@@ -36,10 +58,13 @@ export function ShortcutSection() {
         {shortcuts.map((shortcut, index) => (
           <button
             key={shortcut.id}
+            ref={(element) => {
+              rows.current[index] = element;
+            }}
             type="button"
             data-shortcut-id={shortcut.id}
             aria-pressed={capturing === index}
-            onClick={() => setCapturing(index)}
+            onClick={() => capture(index)}
             className={cx(
               "flex cursor-pointer items-center justify-between rounded-lg border px-3 py-2 text-sm transition-colors",
               capturing === index
@@ -53,6 +78,11 @@ export function ShortcutSection() {
             </kbd>
           </button>
         ))}
+        {refusal && (
+          <p role="alert" className="text-xs text-error">
+            {refusal}
+          </p>
+        )}
       </div>
     </Section>
   );
