@@ -275,7 +275,7 @@ describe("generating a set", () => {
 
   it.each<[string, () => void, string]>([
     ["no model", () => settingsStore.setState({ models: [], activeModelId: null }), "生成失败：未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key"],
-    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效（HTTP 401）：invalid api key"],
     ["an answer that is not a set", () => ai.chat(reply('{"items": []}')), "生成失败：模型返回的内容里没有题目，请重试"],
   ])("says why for %s and keeps the demo set", async (_name, setUp, shown) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
