@@ -5,7 +5,9 @@ import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
-import { startAiServer, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
+import { finishChunk, startAiServer, textChunk, toolCallChunk, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
+import { idleText, streamTimeouts } from "../../ai";
+import { registerTutorTools } from "../../tutor";
 import { localMinute, ToastProvider } from "../../kit";
 import { settingsStore, type ModelConfig } from "../../settings";
 import { DEMO_EXERCISE } from "../demoExercise";
@@ -13,6 +15,7 @@ import { useExerciseStore } from "../exerciseStore";
 import { openPageDatabase } from "../../data/testing/databases";
 import { emptyExercises, settledRows } from "../testing/exerciseDatabase";
 import type { Exercise } from "../types";
+import { assistantPrompt } from "./ExerciseAssistant";
 import { ExercisePage } from "./ExercisePage";
 
 let server: BridgeServer;
@@ -402,5 +405,96 @@ describe("the assistant drawer", () => {
     expect(await screen.findByText("无法读取当前模型的 API Key，请在设置中重新填写")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
     expect(document.querySelector("[data-result-summary]")).not.toBeNull();
+  });
+});
+
+describe("the assistant drawer against a model", () => {
+  let ai: AiServer;
+  const defaultIdle = streamTimeouts.idleMs;
+  const input = () => screen.getByPlaceholderText<HTMLInputElement>("输入消息...");
+  const panel = () => within(document.querySelector<HTMLElement>("[data-chat-panel]")!);
+  const systemPrompt = (index: number) =>
+    ((ai.requests.filter((r) => r.method === "POST")[index]!.body as { messages: { role: string; content: string }[] }).messages[0]!);
+
+  beforeAll(async () => {
+    ai = await startAiServer();
+    registerTutorTools();
+  });
+  afterAll(() => ai.close());
+  beforeEach(() => {
+    ai.reset();
+    settingsStore.setState({ models: [{ ...MODEL, baseUrl: ai.baseUrl, apiKeyEncoded: btoa("sk-exercise") }], activeModelId: MODEL.id });
+  });
+  afterEach(() => {
+    streamTimeouts.idleMs = defaultIdle;
+  });
+
+  async function ask(question: string) {
+    fireEvent.change(input(), { target: { value: question } });
+    fireEvent.keyDown(input(), { key: "Enter" });
+  }
+
+  async function openDrawer() {
+    open();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    fireEvent.click(screen.getByRole("button", { name: "打开 AI 助手" }));
+    await waitFor(() => expect(input().disabled).toBe(false));
+  }
+
+  it("tells the model the open set after its prompt: questions, options, answers, and once graded the outcome", async () => {
+    ai.chat({ events: [textChunk("因为 whose 表示所属。"), finishChunk("stop")] }, { events: [textChunk("好"), finishChunk("stop")] });
+    await openDrawer();
+    fireEvent.click(option("2", "B"));
+    await ask("第二题为什么选B？");
+    expect(await panel().findByText("因为 whose 表示所属。")).toBeTruthy();
+    const before = systemPrompt(0);
+    expect(before.role).toBe("system");
+    expect(before.content.startsWith(assistantPrompt(DEMO_EXERCISE.topic))).toBe(true);
+    expect(before.content).toContain("第2题（单选）：The girl ___ father is a doctor studies very hard.");
+    expect(before.content).toContain("选项：A. which  B. who  C. whose  D. that");
+    expect(before.content).toContain("学生的答案：B");
+    expect(before.content).not.toContain("正确答案");
+
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    await waitFor(() => expect(input().disabled).toBe(false));
+    await ask("我错在哪？");
+    expect(await panel().findByText("好")).toBeTruthy();
+    expect(systemPrompt(1).content).toContain("批改结果：错误");
+    expect(systemPrompt(1).content).toContain("正确答案：whose");
+  });
+
+  it("gives up on a model that goes silent, keeps what arrived and frees the input", async () => {
+    streamTimeouts.idleMs = 300;
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    ai.chat({ events: [textChunk("先说")], stall: true, stallMs: 10_000 });
+    await openDrawer();
+    await ask("问题");
+    expect(await panel().findByText(idleText(300))).toBeTruthy();
+    expect(panel().getByText("先说")).toBeTruthy();
+    expect(input().disabled).toBe(false);
+  });
+
+  it("stops a turn from its stop control while the model has not answered", async () => {
+    ai.chat({ hang: true, stallMs: 10_000 });
+    await openDrawer();
+    await ask("问题");
+    await waitFor(() => expect(ai.requests.some((r) => r.method === "POST")).toBe(true));
+    fireEvent.click(panel().getByRole("button", { name: "停止生成" }));
+    expect(panel().getByText("已停止生成")).toBeTruthy();
+    expect(input().disabled).toBe(false);
+    await waitFor(() => expect(ai.requests.find((r) => r.method === "POST")?.aborted).toBe(true));
+  });
+
+  it("survives tool arguments nested far too deep: the call fails on its row and the screen stays", async () => {
+    const deep = `{"topic":${"[".repeat(60_000)}${"]".repeat(60_000)}}`;
+    ai.chat(
+      { events: [toolCallChunk({ id: "deep", name: "generate_exercise", arguments: deep }), finishChunk("tool_calls")] },
+      { events: [textChunk("参数有误，换个方式"), finishChunk("stop")] },
+    );
+    await openDrawer();
+    await ask("出题");
+    expect(await panel().findByText("参数有误，换个方式")).toBeTruthy();
+    expect(document.querySelector('[data-tool-call="generate_exercise"]')?.textContent).toBe("generate_exercise ✗ 失败");
+    expect(screen.queryByText("出了点问题")).toBeNull();
   });
 });
