@@ -229,6 +229,17 @@ describe("generateExercise", () => {
     expect(Date.now() - started).toBeLessThan(4000);
   });
 
+  it("says the time-out, not a cancel, when the transport rejects with a plain AbortError as the web view's does", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(globalThis, "fetch").mockImplementation(
+      (_input, init) =>
+        new Promise((_resolve, reject) =>
+          init?.signal?.addEventListener("abort", () => reject(new DOMException("The operation was aborted.", "AbortError"))),
+        ),
+    );
+    expect(await tryGenerateExercise(REQUEST, { timeoutMs: 50 })).toEqual({ failure: "模型请求超时（1 秒内没有回答），请重试" });
+  });
+
   it("gives no set when the server cannot be reached", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     settingsStore.setState({ models: [{ ...model, baseUrl: "http://127.0.0.1:9/v1" }] });

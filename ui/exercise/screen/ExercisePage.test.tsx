@@ -346,6 +346,39 @@ describe("a set opened from elsewhere", () => {
   });
 });
 
+describe("formulas in a set", () => {
+  it("are typeset in the stem, the options, the key and the analysis; a text without one stays as written", async () => {
+    const formula: Exercise = {
+      ...DEMO_EXERCISE,
+      id: "formula",
+      questions: [
+        {
+          ...DEMO_EXERCISE.questions[0]!,
+          id: "f1",
+          content: "$f(x)=x^2$ 的导数是？",
+          options: ["$2x$", "$x$", "2*3*4"],
+          correctAnswer: "$2x$",
+          explanation: "由 $\\frac{d}{dx}x^n = nx^{n-1}$ 可得",
+        },
+      ],
+    };
+    open({ exercise: formula });
+    act(() => {
+      useExerciseStore.getState().openExercise(formula);
+    });
+    const question = card("f1");
+    await waitFor(() => expect(question.querySelector("[data-question-stem] .katex")).not.toBeNull());
+    expect(option("f1", "A").querySelector(".katex")).not.toBeNull();
+    expect(option("f1", "C").textContent).toBe("C2*3*4");
+    fireEvent.click(option("f1", "B"));
+    // Queried without roles: jsdom cannot compute the accessible names of typeset formulas.
+    fireEvent.click(screen.getByText("提交并评分"));
+    fireEvent.click(question.querySelector('[aria-label="查看解析"]')!);
+    await waitFor(() => expect(question.querySelector("[data-analysis] .katex")).not.toBeNull());
+    expect(within(question).getByText(/正确答案/).querySelector(".katex")).not.toBeNull();
+  });
+});
+
 describe("a composite question", () => {
   const composite: Exercise = {
     ...DEMO_EXERCISE,
