@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { finishChunk, startAiServer, textChunk, toolCallChunk } from "../../tests/fixtures/ai-server/server.mjs";
 import type { AiServer, ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
-import { AgentRunner, MAX_ARGUMENT_DEPTH, PERMISSION_TIMEOUT_MS } from "./agentRunner";
+import { AgentRunner, HOLD_PAUSE_MS, MAX_ARGUMENT_DEPTH, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import type { AgentConfig, AgentEvent } from "./agentRunner";
 import { defaultPermissionPolicy } from "./permissions";
 import { createProvider } from "./providers";
@@ -313,6 +313,32 @@ describe("tool calls", () => {
     expect(events.at(-1)).toEqual({ type: "max_steps", steps: 10 });
     expect(events.some((e) => e.type === "done")).toBe(false);
     expect(server.pending()).toBe(0);
+  });
+});
+
+describe("held text during a pause", () => {
+  it("is shown once the stream pauses, before the reply goes on", async () => {
+    let goOn: () => void = () => undefined;
+    const resumed = new Promise<void>((resolve) => (goOn = resolve));
+    const pausing: ChatProvider = {
+      kind: "openai",
+      async *stream(): AsyncIterable<StreamChunk> {
+        yield { type: "text", content: "先到的" };
+        await resumed;
+        yield { type: "text", content: "后到的" };
+        yield { type: "done", finish_reason: "stop" };
+      },
+    };
+    const events: AgentEvent[] = [];
+    const running = new AgentRunner(pausing).run("m", [{ role: "user", content: "问" }], new AbortController().signal, (e) => events.push(e));
+    await vi.waitFor(() => expect(events).toContainEqual({ type: "text", content: "先到的" }), { timeout: HOLD_PAUSE_MS + 5000 });
+    goOn();
+    const messages = await running;
+    expect(events.filter((e) => e.type === "text")).toEqual([
+      { type: "text", content: "先到的" },
+      { type: "text", content: "后到的" },
+    ]);
+    expect(messages.at(-1)).toEqual({ role: "assistant", content: "先到的后到的" });
   });
 });
 

@@ -52,6 +52,8 @@ export const PERMISSION_TIMEOUT_MS = 30_000;
 // reply which turns into tool calls does not flash a fragment first.
 const HOLD_MAX_CHARS = 30;
 const HOLD_MAX_PIECES = 5;
+/** Held text is shown once the stream pauses this long, so that a slow or silent service never hides what arrived. */
+export const HOLD_PAUSE_MS = 1500;
 
 const NO_CONTEXT = "ToolContext is required. Must be provided by the application shell layer.";
 
@@ -196,9 +198,15 @@ export class AgentRunner {
       const calls: AgentToolCall[] = [];
       const seen = new Set<string>();
       let finishReason: string | undefined;
+      let pause: ReturnType<typeof setTimeout> | undefined;
       const release = () => {
+        clearTimeout(pause);
         for (const content of held) onEvent({ type: "text", content });
         held = [];
+      };
+      const flow = () => {
+        flowing = true;
+        release();
       };
 
       try {
@@ -214,15 +222,11 @@ export class AgentRunner {
               continue;
             }
             held.push(chunk.content);
-            if (fullText.length > HOLD_MAX_CHARS || held.length > HOLD_MAX_PIECES) {
-              flowing = true;
-              release();
-            }
+            clearTimeout(pause);
+            if (fullText.length > HOLD_MAX_CHARS || held.length > HOLD_MAX_PIECES) flow();
+            else pause = setTimeout(flow, HOLD_PAUSE_MS);
           } else if (chunk.type === "tool_call") {
-            if (!flowing && held.length > 0) {
-              flowing = true;
-              release();
-            }
+            if (!flowing && held.length > 0) flow();
             const key = chunk.toolCall.id || `idx_${calls.length}`;
             if (seen.has(key)) continue;
             seen.add(key);
@@ -240,6 +244,8 @@ export class AgentRunner {
         release();
         if (!signal.aborted) onEvent({ type: "error", error: errorMessage(error) || "Unknown error" });
         return messages;
+      } finally {
+        clearTimeout(pause);
       }
 
       if (calls.length === 0) {
