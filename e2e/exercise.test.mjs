@@ -148,10 +148,13 @@ describe("exercises", { timeout: 180000 }, () => {
     await screenshot(app.driver, "exercise-assistant");
     const [request] = ai.requests.filter((r) => r.method === "POST");
     assert.equal(request.body.model, "script-model");
-    assert.deepEqual(request.body.messages, [
-      { role: "system", content: "你是一位耐心的辅导老师，正在帮助学生练习「Relative Clauses」。请清晰地讲解概念，引导学生思考而非直接给出答案。" },
-      { role: "user", content: "定语从句怎么用？" },
-    ]);
+    const [system, question] = request.body.messages;
+    assert.equal(system.role, "system");
+    // The prompt as it is, then the open set.
+    assert.ok(system.content.startsWith("你是一位耐心的辅导老师，正在帮助学生练习「Relative Clauses」。请清晰地讲解概念，引导学生思考而非直接给出答案。\n\n学生正在做的练习：《定语从句练习》"));
+    assert.match(system.content, /第4题（填空）：This is the school ___ I spent my childhood\./);
+    assert.deepEqual(question, { role: "user", content: "定语从句怎么用？" });
+    assert.equal(request.body.messages.length, 2);
 
     await (await button("AI 帮助")).click();
     await waitFor(async () => (await app.script("return document.querySelector('[data-chat-panel]')")) === null, { message: "the drawer to close" });

@@ -73,7 +73,7 @@ describe("generated plans and exercise sets", { timeout: 240000 }, () => {
     await openTask();
     ai.chat({ status: 401, body: { error: { message: "invalid api key" } } }, reply(PLAN));
     await app.click(byText("生成学习计划"));
-    await waitFor(async () => (await app.text("[data-planning-status]")) === "生成失败：API Key 无效或已过期，请在设置中检查", {
+    await waitFor(async () => (await app.text("[data-planning-status]")) === "生成失败：API Key 无效（HTTP 401）：invalid api key", {
       message: "the refusal and its reason",
     });
     await app.click(byText("生成学习计划"));

@@ -171,6 +171,7 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     await ask("画 y=x^2");
     await answerAsk("math_draw", "拒绝");
     await replied("好的，不画了。");
+    assert.deepEqual(await toolRows(), ["math_draw ✗ 已拒绝"]);
     assert.equal(await app.script(`return ${LAST_ANSWER}.querySelectorAll('[data-draw-card]').length`), 0);
     assert.equal((await sql(database, "SELECT COUNT(*) AS n FROM draw_tabs"))[0].n, 1);
     assert.equal(toolMessages(posts(ai).at(-1)).m1, 'Tool "math_draw" denied by user or timeout');
@@ -214,7 +215,7 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
     await answerAsk("generate_task_planning", "允许");
     await answerAsk("omnidraw_draw", "允许");
     await replied("练习和计划都准备好了。");
-    assert.deepEqual(await toolRows(), ["generate_exercise ✓", "generate_task_planning ✓", "omnidraw_draw"]);
+    assert.deepEqual(await toolRows(), ["generate_exercise ✓", "generate_task_planning ✓", "omnidraw_draw ✗ 失败"]);
     assert.match(await rowResult("generate_exercise"), /x\^2 的导数是？/);
     assert.match(await rowResult("generate_task_planning"), /回顾定义/);
     assert.match(await rowResult("omnidraw_draw"), /未知的图形类型/);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
+import { AgentRunner, maxStepsText, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import { ChatPanel, type ChatPanelRunRequest, type ChatPanelRunner } from "./ChatPanel";
 import type { ToolContext, ToolDefinition } from "./tools";
 import type { ChatProvider, StreamChunk } from "./types";
@@ -84,6 +84,93 @@ describe("ChatPanel", () => {
     await act(async () => type("问题"));
     expect(screen.getByText(text)).toBeTruthy();
     expect(screen.getByText("问题")).toBeTruthy();
+  });
+
+  it("shows each tool call's ending apart from done", async () => {
+    const runner: ChatPanelRunner = async ({ onEvent }) => {
+      const ended = [
+        ["ran", undefined],
+        ["refused", "refused"],
+        ["late", "timed_out"],
+        ["stopped", "stopped"],
+        ["weather", "unknown_tool"],
+        ["denied", "denied"],
+      ] as const;
+      for (const [name, outcome] of ended) {
+        onEvent({ type: "tool_start", toolName: name, toolCallId: name, args: {} });
+        onEvent({ type: "tool_result", toolName: name, toolCallId: name, result: "r", ...(outcome ? { outcome } : {}) });
+      }
+      onEvent({ type: "tool_start", toolName: "broken", toolCallId: "broken", args: {} });
+      onEvent({ type: "tool_error", toolName: "broken", toolCallId: "broken", error: "invalid tool arguments JSON: x" });
+    };
+    render(<ChatPanel {...CONNECTION} agentRunner={runner} />);
+    await act(async () => type("做事"));
+    expect([...document.querySelectorAll("[data-tool-call]")].map((row) => row.textContent)).toEqual([
+      "ran ✓",
+      "refused ✗ 已拒绝",
+      "late ✗ 确认超时，未执行",
+      "stopped ✗ 已停止",
+      "weather ✗ 没有这个工具",
+      "denied ✗ 已被权限规则禁止",
+      "broken ✗ 失败",
+    ]);
+  });
+
+  it.each<[string, ChatPanelRunner, string[]]>([
+    ["an empty reply", async ({ onEvent }) => onEvent({ type: "done", totalSteps: 1 }), ["模型没有返回任何内容"]],
+    [
+      "a reply cut by the length limit",
+      async ({ onEvent }) => {
+        onEvent({ type: "text", content: "答到一半" });
+        onEvent({ type: "done", totalSteps: 1, finishReason: "length" });
+      },
+      ["回答达到长度上限，后面的内容被截断了"],
+    ],
+    [
+      "an empty reply stopped by the content filter",
+      async ({ onEvent }) => onEvent({ type: "done", totalSteps: 1, finishReason: "content_filter" }),
+      ["模型没有返回任何内容", "回答被服务的内容审核拦截，可能不完整"],
+    ],
+    ["a whole reply", async ({ onEvent }) => onEvent({ type: "text", content: "完整" }), []],
+  ])("notes under %s what the text alone does not say", async (_name, runner, notes) => {
+    render(<ChatPanel {...CONNECTION} agentRunner={runner} />);
+    await act(async () => type("问题"));
+    expect([...document.querySelectorAll("[data-reply-note]")].map((note) => note.textContent)).toEqual(notes);
+  });
+
+  it("ends a turn that used all its steps with a sentence", async () => {
+    render(<ChatPanel {...CONNECTION} agentRunner={async ({ onEvent }) => onEvent({ type: "max_steps", steps: 10 })} />);
+    await act(async () => type("问题"));
+    expect(screen.getByText(maxStepsText(10))).toBeTruthy();
+  });
+
+  it("stops a running turn from its stop control, keeps what arrived and takes a new question", async () => {
+    const signals: AbortSignal[] = [];
+    const runner: ChatPanelRunner = (request) => {
+      signals.push(request.signal);
+      if (signals.length > 1) {
+        request.onEvent({ type: "text", content: "第二个回答" });
+        return Promise.resolve();
+      }
+      request.onEvent({ type: "text", content: "写到一半" });
+      // The first turn ends only when stopped, and then still releases a late piece.
+      return new Promise((resolve) =>
+        request.signal.addEventListener("abort", () => {
+          request.onEvent({ type: "text", content: "（迟到的）" });
+          resolve();
+        }),
+      );
+    };
+    render(<ChatPanel {...CONNECTION} agentRunner={runner} />);
+    await act(async () => type("第一个问题"));
+    expect(screen.getByPlaceholderText("输入消息...")).toHaveProperty("disabled", true);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "停止生成" })));
+    expect(signals[0]?.aborted).toBe(true);
+    expect(screen.getByText("已停止生成")).toBeTruthy();
+    expect(screen.getByPlaceholderText("输入消息...")).toHaveProperty("disabled", false);
+    await act(async () => type("第二个问题"));
+    expect(screen.getByText("第二个回答")).toBeTruthy();
+    expect(screen.getByText("写到一半（迟到的）")).toBeTruthy();
   });
 
   it("opens the drawer from its round button and closes it from the header", () => {

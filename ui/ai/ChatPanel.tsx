@@ -1,13 +1,14 @@
 // A self-contained chat box for any screen: inline, as a drawer behind a
 // floating button, or as a popover. The conversation lives in memory only;
 // each turn is run by the embedding screen's runner.
-import { Bot, Loader2, Send, User, X } from "lucide-react";
+import { Bot, Send, Square, User, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import type { AgentEvent, AgentEventHandler } from "./agentRunner";
+import { maxStepsText, type AgentEvent, type AgentEventHandler } from "./agentRunner";
 import { aiErrorText } from "./aiErrorMessage";
 import { MarkdownContent } from "./MarkdownContent";
 import { PermissionAsk, type PendingAsk } from "./PermissionAsk";
-import { ToolCallRow, type ShownToolCall } from "./ToolCallRow";
+import { ReplyNotes } from "./ReplyNotes";
+import { endedCall, ToolCallRow, type ShownToolCall } from "./ToolCallRow";
 import type { ToolArgs, ToolContext } from "./tools";
 
 export interface PanelMessage {
@@ -18,6 +19,10 @@ export interface PanelMessage {
   timestamp: number;
   isStreaming?: boolean;
   toolCalls?: ShownToolCall[];
+  /** The reply was stopped before it was complete. */
+  cancelled?: boolean;
+  /** Why the service ended the reply (such as "length"). */
+  finishReason?: string;
 }
 
 export interface ChatPanelRunRequest {
@@ -55,9 +60,10 @@ function opening(initialMessage: string | undefined): PanelMessage[] {
   return [{ id: "init", sessionId: "", role: "assistant", content: initialMessage, timestamp: Date.now() }];
 }
 
-function withLast(list: PanelMessage[], change: (last: PanelMessage) => PanelMessage): PanelMessage[] {
-  const last = list.at(-1);
-  return last && last.role === "assistant" ? [...list.slice(0, -1), change(last)] : list;
+// Each turn changes only its own reply, so that the late events of a stopped
+// turn never reach the reply of the next one.
+function withMessage(list: PanelMessage[], id: string, change: (message: PanelMessage) => PanelMessage): PanelMessage[] {
+  return list.map((m) => (m.id === id ? change(m) : m));
 }
 
 function withCall(list: PanelMessage[], id: string, change: (call: ShownToolCall) => ShownToolCall): PanelMessage[] {
@@ -102,6 +108,12 @@ function PanelBubble({ message }: { message: PanelMessage }) {
           )}
         </div>
         {message.toolCalls?.map((call) => <ToolCallRow key={call.id} call={call} />)}
+        {!mine && <ReplyNotes reply={message} />}
+        {message.cancelled && (
+          <p className="text-xs text-text-tertiary" data-stopped="">
+            已停止生成
+          </p>
+        )}
       </div>
     </div>
   );
@@ -141,42 +153,54 @@ export function ChatPanel(props: ChatPanelProps) {
   // A call that has ended (answered, refused or timed out) asks nothing any more.
   const dropAsk = (toolCallId?: string) => setAsk((current) => (!current || (toolCallId && current.toolCallId !== toolCallId) ? current : null));
 
-  const onEvent = (event: AgentEvent) => {
+  const eventsOf = (turn: AbortController, replyId: string) => (event: AgentEvent) => {
+    const reply = (change: (message: PanelMessage) => PanelMessage) => setMessages((list) => withMessage(list, replyId, change));
+    const mine = controller.current === turn;
     switch (event.type) {
       case "text":
-        setMessages((list) => withLast(list, (last) => ({ ...last, content: last.content + event.content })));
+        reply((last) => ({ ...last, content: last.content + event.content }));
         break;
       case "tool_start":
         callArgs.current.set(event.toolCallId, event.args);
-        setMessages((list) =>
-          withLast(list, (last) => ({
-            ...last,
-            toolCalls: [...(last.toolCalls ?? []), { id: event.toolCallId, name: event.toolName, args: event.args, status: "running" }],
-          })),
-        );
+        reply((last) => ({
+          ...last,
+          toolCalls: [...(last.toolCalls ?? []), { id: event.toolCallId, name: event.toolName, args: event.args, status: "running" }],
+        }));
         break;
       case "permission_ask":
+        if (!mine) {
+          event.resolve(false);
+          break;
+        }
         setAsk({ toolCallId: event.toolCallId, toolName: event.toolName, args: callArgs.current.get(event.toolCallId) ?? {}, resolve: event.resolve });
         break;
       case "tool_result": {
         dropAsk(event.toolCallId);
-        setMessages((list) => withCall(list, event.toolCallId, (call) => ({ ...call, result: event.result, status: "done" })));
+        setMessages((list) => withCall(list, event.toolCallId, (call) => endedCall(call, event)));
         const handler =
-          event.toolName === "math_draw"
-            ? latest.current.onMathDrawResult
-            : event.toolName === "omnidraw_draw"
-              ? latest.current.onOmniDrawResult
-              : undefined;
+          event.outcome !== undefined
+            ? undefined
+            : event.toolName === "math_draw"
+              ? latest.current.onMathDrawResult
+              : event.toolName === "omnidraw_draw"
+                ? latest.current.onOmniDrawResult
+                : undefined;
         const value = handler ? parsed(event.result) : { ok: false as const };
         if (handler && value.ok) handler(value.value);
         break;
       }
       case "tool_error":
         dropAsk(event.toolCallId);
-        setMessages((list) => withCall(list, event.toolCallId, (call) => ({ ...call, error: event.error, status: "error" })));
+        setMessages((list) => withCall(list, event.toolCallId, (call) => endedCall(call, event)));
         break;
       case "error":
-        setError(aiErrorText(event.error));
+        if (mine) setError(aiErrorText(event.error));
+        break;
+      case "max_steps":
+        if (mine) setError(maxStepsText(event.steps));
+        break;
+      case "done":
+        if (event.finishReason) reply((last) => ({ ...last, finishReason: event.finishReason }));
         break;
       default:
         break;
@@ -196,10 +220,11 @@ export function ChatPanel(props: ChatPanelProps) {
     setBusy(true);
     const history = messages.filter((m) => m.content !== "").map(({ role, content }) => ({ role, content }));
     const now = Date.now();
+    const replyId = crypto.randomUUID();
     setMessages((list) => [
       ...list,
       { id: crypto.randomUUID(), sessionId: "", role: "user", content: text, timestamp: now },
-      { id: crypto.randomUUID(), sessionId: "", role: "assistant", content: "", timestamp: now, isStreaming: true },
+      { id: replyId, sessionId: "", role: "assistant", content: "", timestamp: now, isStreaming: true },
     ]);
     const turn = new AbortController();
     controller.current = turn;
@@ -212,18 +237,38 @@ export function ChatPanel(props: ChatPanelProps) {
         apiKey,
         modelName,
         toolContext,
-        onEvent,
+        onEvent: eventsOf(turn, replyId),
         signal: turn.signal,
       });
     } catch (failure) {
-      setError(aiErrorText(failure));
+      if (controller.current === turn) setError(aiErrorText(failure));
     } finally {
-      if (controller.current === turn) controller.current = null;
-      setBusy(false);
-      dropAsk();
-      callArgs.current.clear();
-      setMessages((list) => withLast(list, (last) => ({ ...last, isStreaming: false })));
+      if (controller.current === turn) {
+        controller.current = null;
+        setBusy(false);
+        dropAsk();
+        callArgs.current.clear();
+      }
+      setMessages((list) => withMessage(list, replyId, (last) => ({ ...last, isStreaming: false })));
     }
+  };
+
+  // Stops the turn at once, as the chat's stop does: the reply so far stays,
+  // marked as stopped, and the input is free again.
+  const stop = () => {
+    const turn = controller.current;
+    if (!turn) return;
+    controller.current = null;
+    turn.abort();
+    setBusy(false);
+    dropAsk();
+    callArgs.current.clear();
+    setMessages((list) => {
+      const last = list.at(-1);
+      return last?.role === "assistant" && last.isStreaming
+        ? withMessage(list, last.id, (reply) => ({ ...reply, isStreaming: false, cancelled: true }))
+        : list;
+    });
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -294,15 +339,27 @@ export function ChatPanel(props: ChatPanelProps) {
           onChange={(event) => setInput(event.target.value)}
           onKeyDown={onKeyDown}
         />
-        <button
-          type="button"
-          aria-label="发送"
-          className="flex size-8 items-center justify-center rounded-md bg-brand-500 text-white disabled:opacity-50"
-          disabled={busy || input.trim() === ""}
-          onClick={() => void send()}
-        >
-          {busy ? <Loader2 className="size-4 animate-spin" aria-hidden="true" /> : <Send className="size-4" aria-hidden="true" />}
-        </button>
+        {busy ? (
+          <button
+            type="button"
+            title="停止生成"
+            aria-label="停止生成"
+            className="flex size-8 items-center justify-center rounded-md bg-error text-white"
+            onClick={stop}
+          >
+            <Square className="size-4" aria-hidden="true" />
+          </button>
+        ) : (
+          <button
+            type="button"
+            aria-label="发送"
+            className="flex size-8 items-center justify-center rounded-md bg-brand-500 text-white disabled:opacity-50"
+            disabled={input.trim() === ""}
+            onClick={() => void send()}
+          >
+            <Send className="size-4" aria-hidden="true" />
+          </button>
+        )}
       </div>
     </section>
   );

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { finishChunk, startAiServer, textChunk, toolCallChunk } from "../../tests/fixtures/ai-server/server.mjs";
 import type { AiServer, ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
-import { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
+import { AgentRunner, HOLD_PAUSE_MS, MAX_ARGUMENT_DEPTH, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import type { AgentConfig, AgentEvent } from "./agentRunner";
 import { defaultPermissionPolicy } from "./permissions";
 import { createProvider } from "./providers";
@@ -91,11 +91,20 @@ describe("a reply without tools", () => {
     expect(messages.slice(0, 2)).toEqual(input);
   });
 
+  it.each([
+    ["length", { finishReason: "length" }],
+    ["content_filter", { finishReason: "content_filter" }],
+    ["stop", {}],
+  ])("carries a finish reason of %s on done only when it is not a plain stop", async (reason, extra) => {
+    const { events } = await run([{ events: [textChunk("答"), finishChunk(reason)] }]);
+    expect(events.at(-1)).toEqual({ type: "done", totalSteps: 1, ...extra });
+  });
+
   it("reports an error chunk and a failed connection as error, without done", async () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const failed = await run([{ status: 429, body: "slow down" }]);
     log.mockRestore();
-    expect(failed.events).toEqual([{ type: "thinking_start" }, { type: "error", error: "请求过于频繁，请稍后重试" }]);
+    expect(failed.events).toEqual([{ type: "thinking_start" }, { type: "error", error: "请求过于频繁，请稍后重试（HTTP 429）：slow down" }]);
 
     const gone = await startAiServer();
     await gone.close();
@@ -213,7 +222,7 @@ describe("tool calls", () => {
       { tools: [fakeTool("t", execute)] },
     );
     expect(execute).toHaveBeenCalledTimes(1);
-    expect(execute).toHaveBeenCalledWith({}, expect.anything());
+    expect(execute).toHaveBeenCalledWith({}, expect.anything(), expect.any(AbortSignal));
     expect(events.filter((e) => e.type === "tool_start")).toEqual([
       { type: "tool_start", toolName: "t", toolCallId: "same", args: {} },
     ]);
@@ -224,7 +233,7 @@ describe("tool calls", () => {
       "an unknown tool is told to the model",
       '{"a":1}', undefined, {},
       [{ type: "tool_start", toolName: "nope", toolCallId: "c", args: { a: 1 } },
-        { type: "tool_result", toolName: "nope", toolCallId: "c", result: 'Error: unknown tool "nope"' }],
+        { type: "tool_result", toolName: "nope", toolCallId: "c", result: 'Error: unknown tool "nope"', outcome: "unknown_tool" }],
       'Error: unknown tool "nope"',
     ],
     [
@@ -244,14 +253,23 @@ describe("tool calls", () => {
     [
       "arguments that are not JSON",
       '{"a":', fakeTool("nope", async () => "never"), {},
-      [{ type: "tool_error", toolName: "nope", toolCallId: "c", error: expect.stringMatching(/^invalid tool arguments JSON: .+/) as string }],
+      [{ type: "tool_start", toolName: "nope", toolCallId: "c", args: {} },
+        { type: "tool_error", toolName: "nope", toolCallId: "c", error: expect.stringMatching(/^invalid tool arguments JSON: .+/) as string }],
       "Error: invalid tool arguments JSON: ",
     ],
     [
       "arguments that are JSON but not an object",
       "[1,2]", fakeTool("nope", async () => "never"), {},
-      [{ type: "tool_error", toolName: "nope", toolCallId: "c", error: "invalid tool arguments JSON: arguments must be a JSON object" }],
+      [{ type: "tool_start", toolName: "nope", toolCallId: "c", args: {} },
+        { type: "tool_error", toolName: "nope", toolCallId: "c", error: "invalid tool arguments JSON: arguments must be a JSON object" }],
       "Error: invalid tool arguments JSON: arguments must be a JSON object",
+    ],
+    [
+      "arguments nested deeper than the tools accept",
+      `${"[".repeat(60_000)}${"]".repeat(60_000)}`.replace(/^\[/, '{"a":[').replace(/\]$/, "]}"), fakeTool("nope", async () => "never"), {},
+      [{ type: "tool_start", toolName: "nope", toolCallId: "c", args: {} },
+        { type: "tool_error", toolName: "nope", toolCallId: "c", error: `invalid tool arguments JSON: nested deeper than ${MAX_ARGUMENT_DEPTH} levels` }],
+      "Error: invalid tool arguments JSON: nested deeper",
     ],
     [
       "no tool context",
@@ -278,7 +296,9 @@ describe("tool calls", () => {
       tools: [fakeTool("forbidden_tool", execute)],
     });
     expect(execute).not.toHaveBeenCalled();
-    expect(events[2]).toEqual({ type: "tool_result", toolName: "forbidden_tool", toolCallId: "c", result: 'Tool "forbidden_tool" denied by permission policy' });
+    expect(events[2]).toEqual({
+      type: "tool_result", toolName: "forbidden_tool", toolCallId: "c", result: 'Tool "forbidden_tool" denied by permission policy', outcome: "denied",
+    });
   });
 
   it("stops with max_steps after ten model steps that all call tools", async () => {
@@ -296,6 +316,60 @@ describe("tool calls", () => {
   });
 });
 
+describe("held text during a pause", () => {
+  it("is shown once the stream pauses, before the reply goes on", async () => {
+    let goOn: () => void = () => undefined;
+    const resumed = new Promise<void>((resolve) => (goOn = resolve));
+    const pausing: ChatProvider = {
+      kind: "openai",
+      async *stream(): AsyncIterable<StreamChunk> {
+        yield { type: "text", content: "先到的" };
+        await resumed;
+        yield { type: "text", content: "后到的" };
+        yield { type: "done", finish_reason: "stop" };
+      },
+    };
+    const events: AgentEvent[] = [];
+    const running = new AgentRunner(pausing).run("m", [{ role: "user", content: "问" }], new AbortController().signal, (e) => events.push(e));
+    await vi.waitFor(() => expect(events).toContainEqual({ type: "text", content: "先到的" }), { timeout: HOLD_PAUSE_MS + 5000 });
+    goOn();
+    const messages = await running;
+    expect(events.filter((e) => e.type === "text")).toEqual([
+      { type: "text", content: "先到的" },
+      { type: "text", content: "后到的" },
+    ]);
+    expect(messages.at(-1)).toEqual({ role: "assistant", content: "先到的后到的" });
+  });
+});
+
+describe("a stop while a tool runs", () => {
+  it("hands the tool the turn's signal and marks its result as stopped", async () => {
+    const controller = new AbortController();
+    let sawStop = false;
+    const slow = fakeTool("slow", async (_args, _ctx, signal) => {
+      controller.abort();
+      sawStop = signal?.aborted === true;
+      return "changed nothing";
+    });
+    const { events } = await run([toolReply({ id: "c", name: "slow", arguments: "{}" })], { tools: [slow], signal: controller.signal });
+    expect(sawStop).toBe(true);
+    expect(events.find((e) => e.type === "tool_result")).toMatchObject({ toolCallId: "c", outcome: "stopped" });
+    expect(events.at(-1)).toEqual({ type: "done", totalSteps: 1, cancelled: true });
+  });
+
+  it("marks a tool that fails after the stop as stopped", async () => {
+    const controller = new AbortController();
+    const failing = fakeTool("failing", async () => {
+      controller.abort();
+      throw new Error("已停止生成，结果没有保存");
+    });
+    const { events } = await run([toolReply({ id: "c", name: "failing", arguments: "{}" })], { tools: [failing], signal: controller.signal });
+    expect(events.find((e) => e.type === "tool_error")).toEqual({
+      type: "tool_error", toolName: "failing", toolCallId: "c", error: "已停止生成，结果没有保存", outcome: "stopped",
+    });
+  });
+});
+
 describe("asking the user", () => {
   // "omnidraw_draw" is in no rule, so a tool of that name that writes is asked for.
   const asked = (execute: ToolDefinition["execute"]) => fakeTool("omnidraw_draw", execute, false);
@@ -303,9 +377,9 @@ describe("asking the user", () => {
   const result = (events: AgentEvent[]) => events.find((e) => e.type === "tool_result" || e.type === "tool_error");
 
   it.each([
-    [true, "drawn"],
-    [false, 'Tool "omnidraw_draw" denied by user or timeout'],
-  ])("answered %s gives %j", async (answer, text) => {
+    [true, "drawn", {}],
+    [false, 'Tool "omnidraw_draw" denied by user or timeout', { outcome: "refused" }],
+  ])("answered %s gives %j", async (answer, text, outcome) => {
     const execute = vi.fn(async () => "drawn");
     const { events } = await run(replies(), {
       tools: [asked(execute)],
@@ -314,7 +388,7 @@ describe("asking the user", () => {
     expect(events.map(plain)).toContainEqual({
       type: "permission_ask", toolName: "omnidraw_draw", toolCallId: "c", message: 'Tool "omnidraw_draw" requires user confirmation',
     });
-    expect(result(events)).toEqual({ type: "tool_result", toolName: "omnidraw_draw", toolCallId: "c", result: text });
+    expect(result(events)).toEqual({ type: "tool_result", toolName: "omnidraw_draw", toolCallId: "c", result: text, ...outcome });
     expect(execute).toHaveBeenCalledTimes(answer ? 1 : 0);
   });
 
@@ -344,7 +418,7 @@ describe("asking the user", () => {
     vi.useRealTimers();
     const { events } = await running;
     expect(result(events)).toEqual({
-      type: "tool_result", toolName: "omnidraw_draw", toolCallId: "c", result: 'Tool "omnidraw_draw" denied by user or timeout',
+      type: "tool_result", toolName: "omnidraw_draw", toolCallId: "c", result: 'Tool "omnidraw_draw" denied by user or timeout', outcome: "timed_out",
     });
     expect(execute).not.toHaveBeenCalled();
   });
@@ -358,7 +432,7 @@ describe("asking the user", () => {
       onEvent: (e) => e.type === "permission_ask" && controller.abort(),
     });
     expect(Date.now() - started).toBeLessThan(5000);
-    expect(result(events)).toMatchObject({ result: 'Tool "omnidraw_draw" denied by user or timeout' });
+    expect(result(events)).toMatchObject({ result: 'Tool "omnidraw_draw" denied by user or timeout', outcome: "stopped" });
     expect(events.at(-1)).toEqual({ type: "done", totalSteps: 1, cancelled: true });
     expect(requests).toHaveLength(1);
   });

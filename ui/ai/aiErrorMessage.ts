@@ -2,8 +2,9 @@
 // shows for one.
 import { errorText } from "../bridge/errorText";
 import { API_KEY_UNUSABLE, baseUrlRefusalText } from "./endpoint";
-import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
-import { statusErrorText } from "./openaiProvider";
+import { MAX_STEPS_PREFIX } from "./agentRunner";
+import { STREAM_CUT_SHORT, STREAM_IDLE, STREAM_SERVICE_ERROR } from "./eventStream";
+import { HTML_REPLY, isStatusReasonText, statusErrorText } from "./serverReply";
 
 const NETWORK_MARKERS = ["failed to fetch", "networkerror", "err_internet", "err_connection", "err_name_not_resolved", "load failed"];
 
@@ -39,17 +40,21 @@ export function mapAiErrorMessage(error: unknown): string {
 }
 
 // The client's own texts for a status, one for each kind it tells apart.
-const CLIENT_STATUS_TEXTS: readonly string[] = [401, 403, 404, 429, 500].map(statusErrorText);
+const CLIENT_STATUS_TEXTS: readonly string[] = [400, 401, 402, 403, 404, 413, 429, 500].map((status) => statusErrorText(status));
+const CLIENT_SENTENCES: readonly string[] = [STREAM_CUT_SHORT, API_KEY_UNUSABLE, HTML_REPLY];
+const CLIENT_PREFIXES: readonly string[] = [STREAM_SERVICE_ERROR, STREAM_IDLE, MAX_STEPS_PREFIX];
 
 /**
  * What a screen shows for a failed AI request: the client's own Chinese texts
- * as they are (a status text, a reply cut short, the service's own message,
+ * as they are (a status text with or without the service's reason, a reply
+ * cut short or given up for silence, a web page instead of a reply, the
+ * service's own message,
  * a key that cannot be sent, a refused base URL in the screens' words), and
  * anything else, such as a transport's raw message, as one short sentence.
  */
 export function aiErrorText(error: unknown): string {
   const message = errorText(error, { textOnly: true });
-  if (CLIENT_STATUS_TEXTS.includes(message) || message === STREAM_CUT_SHORT || message === API_KEY_UNUSABLE) return message;
-  if (message.startsWith(STREAM_SERVICE_ERROR)) return message;
+  if (CLIENT_STATUS_TEXTS.includes(message) || CLIENT_SENTENCES.includes(message) || isStatusReasonText(message)) return message;
+  if (CLIENT_PREFIXES.some((prefix) => message.startsWith(prefix))) return message;
   return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);
 }

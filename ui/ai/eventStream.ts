@@ -1,5 +1,6 @@
 // Reads an OpenAI-compatible server-sent event stream into stream chunks.
 
+import { contentText, HTML_REPLY, isObject, looksLikeHtml, readWholeAnswer, textOf } from "./serverReply";
 import type { AgentToolCall, StreamChunk, TokenUsage } from "./types";
 
 /** Partial tool calls by the index the deltas carry. */
@@ -17,27 +18,38 @@ export interface ParsedEvent {
 export const STREAM_SERVICE_ERROR = "模型服务返回错误：";
 /** The body ended before the reply was complete (no finish reason, no [DONE]). */
 export const STREAM_CUT_SHORT = "回复不完整：连接在回复结束前断开，已保留收到的内容";
+/** Begins the sentence of a stream given up because nothing arrived for too long. */
+export const STREAM_IDLE = "模型长时间没有响应";
 
-type JsonObject = Record<string, unknown>;
-
-function isObject(value: unknown): value is JsonObject {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-function textOf(value: unknown): string {
-  return typeof value === "string" ? value : "";
+/** The sentence of a stream given up after `ms` without a byte. */
+export function idleText(ms: number): string {
+  return `${STREAM_IDLE}（${Math.ceil(ms / 1000)} 秒内没有收到任何内容），已停止等待，收到的内容已保留`;
 }
 
 function countOf(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
+// A delta without an index belongs to the call its id names; a new id opens a
+// new call (services that send no index still give each call its own id),
+// and a delta with neither continues the call seen last.
+function indexOf(accumulator: ToolCallAccumulator, delta: Record<string, unknown>, id: string): number {
+  if (typeof delta.index === "number") return delta.index;
+  const indexes = [...accumulator.keys()];
+  if (indexes.length === 0) return 0;
+  if (!id) return indexes.at(-1)!;
+  const named = [...accumulator.entries()].find(([, call]) => call.id === id);
+  if (named) return named[0];
+  const last = accumulator.get(indexes.at(-1)!)!;
+  return last.id === "" ? indexes.at(-1)! : Math.max(...indexes) + 1;
+}
+
 /** Merges one tool-call delta into the accumulator by its index. */
 export function mergeToolCallDelta(accumulator: ToolCallAccumulator, delta: unknown): void {
   if (!isObject(delta)) return;
-  const index = typeof delta.index === "number" ? delta.index : 0;
-  const fn = isObject(delta.function) ? delta.function : {};
   const id = textOf(delta.id);
+  const index = indexOf(accumulator, delta, id);
+  const fn = isObject(delta.function) ? delta.function : {};
   const name = textOf(fn.name);
   const args = textOf(fn.arguments);
   const entry = accumulator.get(index);
@@ -64,6 +76,18 @@ function serviceError(error: unknown): string {
   return message.trim() || "未知错误";
 }
 
+/** The chunks of a complete answer the service sent as one JSON document. */
+function wholeAnswerChunks(body: string): StreamChunk[] | undefined {
+  const answer = readWholeAnswer(body);
+  if (!answer) return undefined;
+  if ("error" in answer) return [{ type: "error", error: `${STREAM_SERVICE_ERROR}${answer.error}` }];
+  return [
+    ...(answer.text ? [{ type: "text", content: answer.text } as const] : []),
+    ...answer.toolCalls.map((toolCall): StreamChunk => ({ type: "tool_call", toolCall })),
+    { type: "done", ...(answer.finishReason ? { finish_reason: answer.finishReason } : {}) },
+  ];
+}
+
 /**
  * Parses one data payload. Tool-call pieces go into the accumulator; the result
  * holds the text piece and the finish reason (with usage) when there are any,
@@ -84,7 +108,7 @@ export function parseSseChunk(payload: string, accumulator: ToolCallAccumulator)
   const result: ParsedEvent = {};
   // Some servers send the closing choice without a delta.
   const delta = isObject(choice.delta) ? choice.delta : {};
-  const content = textOf(delta.content);
+  const content = contentText(delta.content);
   if (content) result.text = content;
   if (Array.isArray(delta.tool_calls)) {
     for (const piece of delta.tool_calls) mergeToolCallDelta(accumulator, piece);
@@ -110,21 +134,50 @@ export function errorMessage(error: unknown): string {
 
 type LineOutcome = { chunks: StreamChunk[]; closed: boolean };
 
+/** The longest body kept whole while it may still turn out to be one JSON answer or a web page. */
+const WHOLE_BODY_LIMIT = 1 << 20;
+
+type BlockOutcome = ReadableStreamReadResult<Uint8Array> | { idle: true };
+
+/** The next block, or `idle` when none arrives within `idleMs`. */
+async function nextBlock(reader: ReadableStreamDefaultReader<Uint8Array>, idleMs: number): Promise<BlockOutcome> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const idle = new Promise<{ idle: true }>((resolve) => {
+    timer = setTimeout(() => resolve({ idle: true }), idleMs);
+  });
+  try {
+    return await Promise.race([reader.read(), idle]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export interface ReadOptions {
+  /** Give the stream up when no byte arrives for this long. */
+  idleMs: number;
+}
+
 /**
  * Turns a response body into chunks: text pieces as their lines complete, then
  * the tool calls and one `done`, or one `error`. A read cut short by `signal`
  * ends with a `done` marked `cancelled`, without the half-received tool calls.
  * A body that ends without a finish reason or [DONE] was cut short: it ends
- * with an `error`, so that a partial reply is never taken for a whole one.
+ * with an `error`, so that a partial reply is never taken for a whole one,
+ * unless it held no data line at all and is one complete JSON answer (a
+ * service that does not stream) or a web page. A body that sends nothing for
+ * `idleMs` ends with the idle sentence after what had arrived.
  */
 export async function* readEventStream(
   body: ReadableStream<Uint8Array>,
   signal: AbortSignal,
+  { idleMs }: ReadOptions,
 ): AsyncGenerator<StreamChunk, void, undefined> {
   const reader = body.getReader();
   const decoder = new TextDecoder("utf-8");
   const accumulator: ToolCallAccumulator = new Map();
   let buffer = "";
+  let sawData = false;
+  let whole = "";
 
   const close = (extra: Omit<Extract<StreamChunk, { type: "done" }>, "type"> = {}): StreamChunk[] => [
     ...finishToolCalls(accumulator).map((toolCall): StreamChunk => ({ type: "tool_call", toolCall })),
@@ -135,6 +188,8 @@ export async function* readEventStream(
     const line = rawLine.trim();
     // Comments (":"), event, id and retry lines carry nothing for us.
     if (!line.startsWith("data:")) return { chunks: [], closed: false };
+    sawData = true;
+    whole = "";
     const payload = line.slice("data:".length).trim();
     if (payload === "[DONE]") return { chunks: close(), closed: true };
     const parsed = parseSseChunk(payload, accumulator);
@@ -151,11 +206,24 @@ export async function* readEventStream(
     return { chunks: [...chunks, ...close(extra)], closed: true };
   };
 
+  // What a body without a single data line was, once it has ended.
+  const endOfBody = (): StreamChunk[] => {
+    if (!sawData) {
+      const answer = wholeAnswerChunks(whole);
+      if (answer) return answer;
+      if (looksLikeHtml(whole)) {
+        console.error("[openai-provider] LLM request answered with a web page");
+        return [{ type: "error", error: HTML_REPLY }];
+      }
+    }
+    return [{ type: "error", error: STREAM_CUT_SHORT }];
+  };
+
   try {
     for (;;) {
-      let block: ReadableStreamReadResult<Uint8Array>;
+      let block: BlockOutcome;
       try {
-        block = await reader.read();
+        block = await nextBlock(reader, idleMs);
       } catch (error) {
         if (signal.aborted) {
           yield { type: "done", cancelled: true };
@@ -168,9 +236,15 @@ export async function* readEventStream(
         yield { type: "done", cancelled: true };
         return;
       }
+      if ("idle" in block) {
+        console.error("[openai-provider] LLM stream idle, given up after", idleMs, "ms");
+        yield { type: "error", error: idleText(idleMs) };
+        return;
+      }
       // At the end of the body the decoder gives up what it still holds, and an
       // unterminated last line is read like any other.
       const text = block.done ? decoder.decode() : decoder.decode(block.value, { stream: true });
+      if (!sawData && whole.length < WHOLE_BODY_LIMIT) whole += text;
       const lines = (buffer + text).split("\n");
       buffer = block.done ? "" : (lines.pop() ?? "");
       for (const line of lines) {
@@ -179,7 +253,7 @@ export async function* readEventStream(
         if (outcome.closed) return;
       }
       if (block.done) {
-        yield { type: "error", error: STREAM_CUT_SHORT };
+        yield* endOfBody();
         return;
       }
     }

@@ -15,6 +15,7 @@ export { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
 export {
   completionFailureText,
   completionTimeLimit,
+  GENERATION_CANCELLED,
   GenerationStopped,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,
@@ -23,11 +24,12 @@ export {
 } from "./jsonCompletion";
 export { createProvider, providerRegistry, registerProvider } from "./providers";
 export type { ProviderFactory } from "./providers";
-export { createOpenAIProvider, toWireMessages } from "./openaiProvider";
-export { parseSseChunk, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
+export { createOpenAIProvider, streamTimeouts, toWireMessages } from "./openaiProvider";
+export { idleText, parseSseChunk, STREAM_CUT_SHORT, STREAM_IDLE, STREAM_SERVICE_ERROR } from "./eventStream";
+export { HTML_REPLY, statusErrorText } from "./serverReply";
 export { detectProviderKind } from "./providerKind";
-export { AgentRunner, PERMISSION_TIMEOUT_MS } from "./agentRunner";
-export type { AgentConfig, AgentEvent, AgentEventHandler } from "./agentRunner";
+export { AgentRunner, MAX_ARGUMENT_DEPTH, MAX_STEPS_PREFIX, maxStepsText, PERMISSION_TIMEOUT_MS } from "./agentRunner";
+export type { AgentConfig, AgentEvent, AgentEventHandler, ToolOutcome } from "./agentRunner";
 export { toolRegistry, toToolSchemas } from "./tools";
 export type { ToolArgs, ToolContext, ToolDefinition, ToolRegistry } from "./tools";
 export { defaultPermissionPolicy, matchRule, PermissionDecision, PermissionPolicy } from "./permissions";

@@ -3,6 +3,8 @@
 import { errorText } from "../bridge/errorText";
 import { GENERIC_FAILURE, mapAiErrorMessage } from "./aiErrorMessage";
 import { baseUrlRefusalText, chatCompletionsUrl, validateBaseUrl } from "./endpoint";
+import { STREAM_SERVICE_ERROR } from "./eventStream";
+import { HTML_REPLY, looksLikeHtml, readWholeAnswer, serverMessage, statusErrorText } from "./serverReply";
 
 export interface JsonCompletionRequest {
   baseUrl: string;
@@ -35,12 +37,6 @@ export function postJsonCompletion({ baseUrl, apiKey, model, prompt, signal }: J
 const asRecord = (value: unknown): Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 
-/** The content of the first choice's message of a parsed reply; anything, as the model sent it. */
-export function completionContent(reply: unknown): unknown {
-  const choices = asRecord(reply).choices;
-  return Array.isArray(choices) ? asRecord(asRecord(choices[0]).message).content : undefined;
-}
-
 const FENCED_BLOCK = /```(?:json)?\s*\n?([\s\S]*?)\n?```/;
 
 /** The reply's JSON text: trimmed, and the inside of its first fenced block when it has one. */
@@ -60,21 +56,45 @@ export const EMPTY_ANSWER = "模型没有返回内容，请重试";
 /** A request that took longer than it may; its message says so to the student. */
 export class CompletionTimeout extends Error {}
 
-/** A signal that gives up on a request (its answer included) after `ms`; `clear` ends the wait. */
-export function completionTimeLimit(ms: number): { signal: AbortSignal; clear: () => void } {
+/** Why a generation stopped, already logged; its message is what the student reads. */
+export class GenerationStopped extends Error {}
+
+/** Said for a generation the student stopped: nothing of it was saved. */
+export const GENERATION_CANCELLED = "已停止生成，结果没有保存";
+
+/**
+ * A signal that gives up on a request (its answer included) after `ms`, or
+ * when `stop` (the turn that asked for it) ends; `clear` ends the wait. Its
+ * reason says which.
+ */
+export function completionTimeLimit(ms: number, stop?: AbortSignal): { signal: AbortSignal; clear: () => void } {
   const limit = new AbortController();
   const timer = setTimeout(() => limit.abort(new CompletionTimeout(`模型请求超时（${Math.ceil(ms / 1000)} 秒内没有回答），请重试`)), ms);
-  return { signal: limit.signal, clear: () => clearTimeout(timer) };
+  const onStop = () => limit.abort(new GenerationStopped(GENERATION_CANCELLED));
+  if (stop?.aborted) onStop();
+  else stop?.addEventListener("abort", onStop, { once: true });
+  return {
+    signal: limit.signal,
+    clear: () => {
+      clearTimeout(timer);
+      stop?.removeEventListener("abort", onStop);
+    },
+  };
 }
 
-/** The student's sentence for a reply whose HTTP status is not a success. */
-export function completionStatusText(status: number): string {
+/** The student's sentence for a reply whose HTTP status is not a success, with the service's reason when it gave one. */
+export function completionStatusText(status: number, reason = ""): string {
+  if (reason) return statusErrorText(status, reason);
   const known = mapAiErrorMessage(`HTTP ${status}`);
   return known === GENERIC_FAILURE ? `模型服务拒绝了请求（HTTP ${status}）` : known;
 }
 
-/** Why a generation stopped, already logged; its message is what the student reads. */
-export class GenerationStopped extends Error {}
+// The web view's fetch rejects a request given up by its signal with a plain
+// AbortError; the signal's own reason (a time-out, a stop) is what happened.
+function givenUpReason(signal: AbortSignal | undefined): Error | undefined {
+  const reason: unknown = signal?.aborted ? signal.reason : undefined;
+  return reason instanceof CompletionTimeout || reason instanceof GenerationStopped ? reason : undefined;
+}
 
 /** Logs `logged` and stops the generation with the student's `reason`. */
 export function stopGeneration(reason: string, ...logged: unknown[]): never {
@@ -98,13 +118,22 @@ export interface JsonListRequest extends JsonCompletionRequest {
  */
 export async function requestJsonList(request: JsonListRequest): Promise<{ list: unknown[]; text: string }> {
   const { field, log } = request;
-  const response = await postJsonCompletion(request);
-  if (!response.ok) {
-    const body = await response.text().catch(() => "");
-    stopGeneration(completionStatusText(response.status), `${log} LLM 请求失败:`, response.status, body);
+  let body: string;
+  let response: Response;
+  try {
+    response = await postJsonCompletion(request);
+    body = await response.text();
+  } catch (error) {
+    throw givenUpReason(request.signal) ?? error;
   }
-  const content = completionContent(await response.json());
-  if (typeof content !== "string" || content === "") stopGeneration(EMPTY_ANSWER, `${log} LLM 返回内容为空`);
+  if (!response.ok) {
+    stopGeneration(completionStatusText(response.status, serverMessage(body)), `${log} LLM 请求失败:`, response.status, body.slice(0, 200));
+  }
+  if (looksLikeHtml(body)) stopGeneration(HTML_REPLY, `${log} LLM 返回了网页:`, body.slice(0, 200));
+  const answer = readWholeAnswer(body);
+  if (answer && "error" in answer) stopGeneration(`${STREAM_SERVICE_ERROR}${answer.error}`, `${log} LLM 返回错误:`, answer.error);
+  const content = answer?.text ?? "";
+  if (content === "") stopGeneration(EMPTY_ANSWER, `${log} LLM 返回内容为空`);
   const text = unwrapJsonReply(content);
   let parsed: unknown;
   try {

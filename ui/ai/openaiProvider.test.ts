@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import {
   finishChunk,
+  pacedTextReply,
   reasoningChunk,
   renderEventStream,
   startAiServer,
@@ -8,7 +9,8 @@ import {
   toolCallChunk,
 } from "../../tests/fixtures/ai-server/server.mjs";
 import type { AiServer, ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
-import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
+import { idleText, STREAM_CUT_SHORT, STREAM_IDLE, STREAM_SERVICE_ERROR } from "./eventStream";
+import { HTML_REPLY } from "./serverReply";
 import { createProvider } from "./providers";
 import type { AgentMessage, ChatProvider, StreamChunk, StreamOptions } from "./types";
 
@@ -174,22 +176,156 @@ describe("tool calls", () => {
 
 describe("unsuccessful statuses", () => {
   it.each([
-    [401, "API Key 无效"],
-    [403, "无访问权限"],
-    [429, "请求过于频繁，请稍后重试"],
-    [500, "服务暂时不可用，请稍后重试"],
-    [503, "服务暂时不可用，请稍后重试"],
-    [404, "请求失败"],
-    [400, "请求失败"],
-  ])("HTTP %i gives one error chunk %s", async (status, text) => {
+    [401, undefined, "API Key 无效"],
+    [403, undefined, "无访问权限"],
+    [429, undefined, "请求过于频繁，请稍后重试"],
+    [500, undefined, "服务暂时不可用，请稍后重试"],
+    [503, "", "服务暂时不可用，请稍后重试"],
+    [404, "", "模型不存在或接口地址有误"],
+    [400, undefined, "请求失败"],
+    [401, { error: { message: "Incorrect API key provided" } }, "API Key 无效（HTTP 401）：Incorrect API key provided"],
+    [404, { error: { message: "The model `gpt-9` does not exist" } }, "模型不存在或接口地址有误（HTTP 404）：The model `gpt-9` does not exist"],
+    [404, { error: "模型不存在，请检查模型名称" }, "模型不存在或接口地址有误（HTTP 404）：模型不存在，请检查模型名称"],
+    [
+      400,
+      { error: { message: "This model's maximum context length is 8192 tokens", code: "context_length_exceeded" } },
+      "上下文过长，请缩短对话或开始新对话（HTTP 400）：This model's maximum context length is 8192 tokens",
+    ],
+    [429, { error: { message: "您的账户余额不足，请充值后再试" } }, "账户余额不足或额度已用完（HTTP 429）：您的账户余额不足，请充值后再试"],
+    [429, { error: { message: "You exceeded your current quota" } }, "账户余额不足或额度已用完（HTTP 429）：You exceeded your current quota"],
+    [402, { message: "Insufficient Balance" }, "账户余额不足或额度已用完（HTTP 402）：Insufficient Balance"],
+    [502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "服务暂时不可用，请稍后重试"],
+    [400, "bad request: messages must not be empty", "请求失败（HTTP 400）：bad request: messages must not be empty"],
+  ])("HTTP %i with the body %j gives one error chunk %s", async (status, body, text) => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     try {
-      const chunks = await collect({ status, body: { error: { message: "upstream says no" } } });
+      const chunks = await collect({ status, body: body ?? "" });
       expect(chunks).toEqual([{ type: "error", error: text }]);
       expect(log).toHaveBeenCalledWith("[openai-provider] LLM request failed", status);
     } finally {
       log.mockRestore();
     }
+  });
+});
+
+describe("replies that are not a plain event stream", () => {
+  it("reads content sent as a list of parts, without the reasoning parts", async () => {
+    const parts = (content: unknown) => ({ choices: [{ index: 0, delta: { content } }] });
+    const chunks = await collect({
+      events: [
+        parts([{ type: "text", text: "导数是" }]),
+        parts([{ type: "reasoning", text: "（想一想）" }, { type: "text", text: "变化率" }]),
+        reasoningChunk("不该出现"),
+        finishChunk("stop"),
+      ],
+    });
+    expect(texts(chunks)).toEqual(["导数是", "变化率"]);
+  });
+
+  it.each([
+    ["a stream of only [DONE]", { events: [] }, [{ type: "done" }]],
+    ["only reasoning, cut by the length limit", { events: [reasoningChunk("想了很久"), finishChunk("length")] }, [{ type: "done", finish_reason: "length" }]],
+  ])("%s ends with done and no text", async (_name, reply, expected) => {
+    expect(await collect(reply as ScriptedReply)).toEqual(expected);
+  });
+
+  it("keeps two parallel calls without an index apart by their ids", async () => {
+    const chunks = await collect({
+      events: [
+        toolCallChunk({ id: "call_a", name: "search_knowledge", arguments: '{"query":' }),
+        toolCallChunk({ arguments: '"导数"}' }),
+        toolCallChunk({ id: "call_b", name: "analyze_weakpoints", arguments: "{}" }),
+        finishChunk("tool_calls"),
+      ],
+    });
+    expect(chunks.filter((c) => c.type === "tool_call")).toEqual([
+      { type: "tool_call", toolCall: { id: "call_a", type: "function", function: { name: "search_knowledge", arguments: '{"query":"导数"}' } } },
+      { type: "tool_call", toolCall: { id: "call_b", type: "function", function: { name: "analyze_weakpoints", arguments: "{}" } } },
+    ]);
+  });
+
+  it("takes a complete JSON answer from a service that ignores stream: true", async () => {
+    const chunks = await collect({
+      json: {
+        id: "x",
+        object: "chat.completion",
+        choices: [{ index: 0, message: { role: "assistant", content: "一次性的回答", reasoning_content: "不该出现" }, finish_reason: "stop" }],
+      },
+    });
+    expect(chunks).toEqual([{ type: "text", content: "一次性的回答" }, { type: "done", finish_reason: "stop" }]);
+  });
+
+  it("takes the tool calls of a complete JSON answer", async () => {
+    const chunks = await collect({
+      json: {
+        choices: [{
+          index: 0,
+          message: { role: "assistant", content: null, tool_calls: [{ id: "c1", type: "function", function: { name: "t", arguments: '{"a":1}' } }] },
+          finish_reason: "tool_calls",
+        }],
+      },
+    });
+    expect(chunks).toEqual([
+      { type: "tool_call", toolCall: { id: "c1", type: "function", function: { name: "t", arguments: '{"a":1}' } } },
+      { type: "done", finish_reason: "tool_calls" },
+    ]);
+  });
+
+  it.each([
+    ["with its content type", { "Content-Type": "text/html; charset=utf-8" }],
+    ["labelled as an event stream", {}],
+  ])("reports a web page answered with status 200 %s", async (_name, headers) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      const chunks = await collect({ raw: "<!DOCTYPE html>\n<html><head><title>登录</title></head><body>请先登录</body></html>\n", headers });
+      expect(chunks).toEqual([{ type: "error", error: HTML_REPLY }]);
+    } finally {
+      log.mockRestore();
+    }
+  });
+
+  it("reports an error document answered with status 200 as the service's error", async () => {
+    const chunks = await collect({ json: { error: { message: "模型不存在" } } });
+    expect(chunks).toEqual([{ type: "error", error: `${STREAM_SERVICE_ERROR}模型不存在` }]);
+  });
+});
+
+describe("a service that goes silent", () => {
+  const quick = () => createProvider({ baseUrl: server.baseUrl, apiKey: "sk-test-123", model: "m", contextWindow: 8000, idleTimeoutMs: 300 });
+
+  async function collectQuick(reply: ScriptedReply): Promise<StreamChunk[]> {
+    server.chat(reply);
+    const chunks: StreamChunk[] = [];
+    for await (const chunk of quick().stream(new AbortController().signal, { messages: USER })) chunks.push(chunk);
+    return chunks;
+  }
+
+  it("after its headers and some text: keeps the text and ends with the idle sentence", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      const chunks = await collectQuick({ events: [textChunk("已经到了的")], stall: true, stallMs: 10_000 });
+      expect(chunks).toEqual([{ type: "text", content: "已经到了的" }, { type: "error", error: idleText(300) }]);
+      expect(idleText(300).startsWith(STREAM_IDLE)).toBe(true);
+    } finally {
+      log.mockRestore();
+    }
+  });
+
+  it("before any response: ends with the idle sentence instead of waiting on", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    try {
+      const seen = server.requests.length;
+      expect(await collectQuick({ hang: true, stallMs: 10_000 })).toEqual([{ type: "error", error: idleText(300) }]);
+      await vi.waitFor(() => expect(server.requests[seen]?.aborted).toBe(true));
+    } finally {
+      log.mockRestore();
+    }
+  });
+
+  it("while it keeps sending: is not given up, however long the whole reply takes", async () => {
+    const chunks = await collectQuick(pacedTextReply(["一", "二", "三", "四", "五", "六"], 100));
+    expect(texts(chunks).join("")).toBe("一二三四五六");
+    expect(chunks.at(-1)).toEqual({ type: "done", finish_reason: "stop" });
   });
 });
 

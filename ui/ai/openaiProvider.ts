@@ -2,8 +2,9 @@
 // OpenAI-compatible protocol.
 
 import { apiKeyProblem, chatCompletionsUrl, validateBaseUrl } from "./endpoint";
-import { readEventStream } from "./eventStream";
+import { idleText, readEventStream } from "./eventStream";
 import { detectProviderKind } from "./providerKind";
+import { serverMessage, statusErrorText } from "./serverReply";
 import type {
   AgentMessage,
   ChatProvider,
@@ -47,13 +48,31 @@ export function buildRequestBody(model: string, options: StreamOptions): Record<
   return body;
 }
 
-/** The text shown for an unsuccessful status. */
-export function statusErrorText(status: number): string {
-  if (status === 401) return "API Key 无效";
-  if (status === 403) return "无访问权限";
-  if (status === 429) return "请求过于频繁，请稍后重试";
-  if (status >= 500) return "服务暂时不可用，请稍后重试";
-  return "请求失败";
+export { statusErrorText };
+
+/**
+ * How long a stream may go without a byte (before its response as while its
+ * body is read) before it is given up, for providers whose configuration
+ * sets none. Tests shorten it.
+ */
+export const streamTimeouts = { idleMs: 60_000 };
+
+const ERROR_BODY_LIMIT = 64 * 1024;
+
+// The reason a service gave with an unsuccessful status; a body that does not
+// arrive in time, or cannot be read, gives none.
+async function reasonOf(response: Response, idleMs: number): Promise<string> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<string>((resolve) => {
+    timer = setTimeout(() => resolve(""), idleMs);
+  });
+  try {
+    const body = await Promise.race([response.text().catch(() => ""), late]);
+    return serverMessage(body.slice(0, ERROR_BODY_LIMIT));
+  } finally {
+    clearTimeout(timer);
+    response.body?.cancel().catch(() => undefined);
+  }
 }
 
 const pageFetch: FetchLike = (input, init) => globalThis.fetch(input, init);
@@ -73,25 +92,50 @@ export function createOpenAIProvider(config: ProviderConfig): ChatProvider {
   const transport = config.fetch ?? pageFetch;
 
   async function* stream(signal: AbortSignal, options: StreamOptions): AsyncGenerator<StreamChunk, void, undefined> {
-    // A failure before the response (no connection, a cancel) is raised as the
-    // transport reported it.
-    const response = await transport(endpoint, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${apiKey}` },
-      body: JSON.stringify(buildRequestBody(options.model ?? config.model, options)),
-      signal,
-    });
-    if (!response.ok) {
-      console.error("[openai-provider] LLM request failed", response.status);
-      response.body?.cancel().catch(() => undefined);
-      yield { type: "error", error: statusErrorText(response.status) };
-      return;
+    const idleMs = config.idleTimeoutMs ?? streamTimeouts.idleMs;
+    // The request follows the caller's signal, and is also given up when its
+    // response does not begin in time.
+    const request = new AbortController();
+    const forward = () => request.abort(signal.reason);
+    if (signal.aborted) forward();
+    else signal.addEventListener("abort", forward, { once: true });
+    let idle = false;
+    const timer = setTimeout(() => {
+      idle = true;
+      request.abort();
+    }, idleMs);
+    try {
+      let response: Response;
+      try {
+        response = await transport(endpoint, {
+          method: "POST",
+          headers: { "Content-Type": "application/json", Authorization: `Bearer ${apiKey}` },
+          body: JSON.stringify(buildRequestBody(options.model ?? config.model, options)),
+          signal: request.signal,
+        });
+      } catch (error) {
+        // A failure before the response (no connection, a cancel) is raised as
+        // the transport reported it; a response that never began is said so.
+        if (!idle || signal.aborted) throw error;
+        console.error("[openai-provider] LLM request got no response within", idleMs, "ms");
+        yield { type: "error", error: idleText(idleMs) };
+        return;
+      } finally {
+        clearTimeout(timer);
+      }
+      if (!response.ok) {
+        console.error("[openai-provider] LLM request failed", response.status);
+        yield { type: "error", error: statusErrorText(response.status, await reasonOf(response, idleMs)) };
+        return;
+      }
+      if (!response.body) {
+        yield { type: "error", error: "No response body" };
+        return;
+      }
+      yield* readEventStream(response.body, signal, { idleMs });
+    } finally {
+      signal.removeEventListener("abort", forward);
     }
-    if (!response.body) {
-      yield { type: "error", error: "No response body" };
-      return;
-    }
-    yield* readEventStream(response.body, signal);
   }
 
   return { kind, stream };

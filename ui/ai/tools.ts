@@ -30,7 +30,8 @@ export interface ToolDefinition {
   schema: JsonSchema;
   meta: { requiresApproval: boolean };
   readOnly: boolean;
-  execute(args: ToolArgs, context: ToolContext): Promise<string | { content: string }>;
+  /** `signal` ends with the turn: a tool that would still change something checks it first. */
+  execute(args: ToolArgs, context: ToolContext, signal?: AbortSignal): Promise<string | { content: string }>;
 }
 
 export interface ToolRegistry {

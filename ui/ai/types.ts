@@ -94,6 +94,8 @@ export interface ProviderConfig {
   contextWindow: number;
   /** Transport for the request; the page's own `fetch` when absent. */
   fetch?: FetchLike;
+  /** Give a stream up after this long without a byte; the page-wide default when absent. */
+  idleTimeoutMs?: number;
 }
 
 export interface ChatProvider {

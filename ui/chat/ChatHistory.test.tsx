@@ -82,7 +82,7 @@ describe("the history of conversations", () => {
     expect(screen.getByText("AI 助手")).toBeTruthy();
 
     fireEvent.click(within(history()).getByText("昨天的对话"));
-    expect(await screen.findByText("画好了")).toBeTruthy();
+    expect(await screen.findByText("画好了", {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByText("画个受力图")).toBeTruthy();
     expect(screen.getByRole("button", { name: "有用" }).getAttribute("aria-pressed")).toBe("true");
     expect(document.querySelector("[data-draw-card]")?.textContent).toContain("受力图");

@@ -3,6 +3,7 @@
 import { Bot, Check, Copy, ThumbsDown, ThumbsUp, User } from "lucide-react";
 import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { MarkdownContent } from "../ai/MarkdownContent";
+import { ReplyNotes } from "../ai/ReplyNotes";
 import { ToolCallRow } from "../ai/ToolCallRow";
 import type { Feedback, Message } from "./types";
 
@@ -103,6 +104,7 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate, foot
           {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}
         </div>
         {message.toolCalls?.map((call) => <ToolCallRow key={call.id} call={call} />)}
+        {!mine && <ReplyNotes reply={message} />}
         {message.cancelled && (
           <p className="text-xs text-text-tertiary" data-stopped="">
             已停止生成

@@ -6,7 +6,15 @@ import { settingsStore, type ModelConfig } from "../settings";
 import { chatService, estimateTokens } from "./chatService";
 import { chatStore } from "./chatStore";
 import { messageRepository } from "./messageRepository";
-import { PERMISSION_TIMEOUT_MS, STREAM_CUT_SHORT, STREAM_SERVICE_ERROR, type ToolDefinition } from "../ai";
+import {
+  idleText,
+  maxStepsText,
+  PERMISSION_TIMEOUT_MS,
+  STREAM_CUT_SHORT,
+  STREAM_SERVICE_ERROR,
+  streamTimeouts,
+  type ToolDefinition,
+} from "../ai";
 import { answerPermission, cancelTurn, DATA_UNREADABLE, NO_MODEL_ERROR, sendMessage, storeRepliesBeforeQuit, switchSession } from "./sendFlow";
 import { sessionRepository } from "./sessionRepository";
 import { sessionStore } from "./sessionStore";
@@ -130,7 +138,7 @@ describe("failures", () => {
     ai.chat({ status: 401, body: { error: "bad key" } });
     vi.spyOn(console, "warn").mockImplementation(() => {});
     await sendMessage("问题");
-    expect(chatStore.getState().error).toBe("API Key 无效");
+    expect(chatStore.getState().error).toBe("API Key 无效（HTTP 401）：bad key");
     expect((await messageRepository.findBySession(sessionId)).map((m) => [m.role, m.content])).toEqual([
       ["user", "问题"],
       ["assistant", ""],
@@ -319,6 +327,101 @@ describe("a tool that asks first", () => {
     expect(chatStore.getState().permissionAsk).toBeNull();
     await turn;
     expect(toolMessage()).toBe('Tool "generate_exercise" denied by user or timeout');
+  });
+});
+
+describe("what a turn leaves behind", () => {
+  const readTool: ToolDefinition = {
+    name: "search_knowledge",
+    description: "查知识点",
+    schema: { type: "object", properties: {} },
+    meta: { requiresApproval: false },
+    readOnly: true,
+    execute: async () => "找到了",
+  };
+  const askedTool: ToolDefinition = { ...readTool, name: "generate_exercise", readOnly: false, execute: async () => "出好了" };
+  const stored = async (sessionId: string) => (await messageRepository.findBySession(sessionId)).at(-1)!;
+  const defaultIdle = streamTimeouts.idleMs;
+
+  beforeEach(() => {
+    chatService.tools = [readTool, askedTool];
+  });
+  afterEach(() => {
+    chatService.tools = [];
+    streamTimeouts.idleMs = defaultIdle;
+  });
+
+  it("a silent service: the text so far is kept, shown and stored, with the idle sentence", async () => {
+    streamTimeouts.idleMs = 300;
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const sessionId = await openNewSession();
+    ai.chat({ events: [textChunk("先说一半")], stall: true, stallMs: 10_000 });
+    await sendMessage("问题");
+    expect(chatStore.getState()).toMatchObject({ error: idleText(300), isStreaming: false });
+    expect(chatStore.getState().messages.at(-1)).toMatchObject({ content: "先说一半", isStreaming: false });
+    expect((await stored(sessionId)).content).toBe("先说一半");
+  });
+
+  it("content as a list of parts is the reply's text", async () => {
+    const sessionId = await openNewSession();
+    const part = (text: string) => ({ choices: [{ index: 0, delta: { content: [{ type: "text", text }] } }] });
+    ai.chat({ events: [part("第一段，"), part("第二段。"), finishChunk("stop")] });
+    await sendMessage("问题");
+    expect((await stored(sessionId)).content).toBe("第一段，第二段。");
+  });
+
+  it.each([
+    ["length", "length"],
+    ["content_filter", "content_filter"],
+    ["stop", undefined],
+  ])("a reply ended by %s is marked with it in memory", async (reason, kept) => {
+    await openNewSession();
+    ai.chat({ events: [textChunk("答案"), finishChunk(reason)] });
+    await sendMessage("问题");
+    expect(chatStore.getState().messages.at(-1)?.finishReason).toBe(kept);
+  });
+
+  it("each tool call ends as what became of it, and is stored so", async () => {
+    const sessionId = await openNewSession();
+    const deep = `{"a":${"[".repeat(50_000)}${"]".repeat(50_000)}}`;
+    ai.chat(
+      {
+        events: [
+          toolCallChunk({ id: "ran", name: "search_knowledge", arguments: '{"query":"导数"}' }),
+          toolCallChunk({ id: "refused", name: "generate_exercise", arguments: "{}" }),
+          toolCallChunk({ id: "unknown", name: "weather", arguments: "{}" }),
+          toolCallChunk({ id: "nameless", name: "", arguments: "{}" }),
+          toolCallChunk({ id: "broken", name: "search_knowledge", arguments: '{"query":' }),
+          toolCallChunk({ id: "deep", name: "search_knowledge", arguments: deep }),
+          finishChunk("tool_calls"),
+        ],
+      },
+      { events: [textChunk("查完了"), finishChunk("stop")] },
+    );
+    const turn = sendMessage("查一下");
+    await vi.waitFor(() => expect(chatStore.getState().permissionAsk).not.toBeNull(), { timeout: 10000 });
+    answerPermission(false);
+    await turn;
+    const calls = (await stored(sessionId)).toolCalls!.map(({ id, status, outcome }) => [id, status, outcome]);
+    expect(calls).toEqual([
+      ["ran", "done", undefined],
+      ["refused", "error", "refused"],
+      ["unknown", "error", "unknown_tool"],
+      ["nameless", "error", "unknown_tool"],
+      ["broken", "error", undefined],
+      ["deep", "error", undefined],
+    ]);
+    expect((await stored(sessionId)).content).toBe("查完了");
+  });
+
+  it("a model that calls a tool at every step ends with a sentence after ten steps", async () => {
+    const sessionId = await openNewSession();
+    let n = 0;
+    const everyStep = () => ({ events: [toolCallChunk({ index: 0, id: `c${++n}`, name: "search_knowledge", arguments: "{}" }), finishChunk("tool_calls")] });
+    ai.chat(...Array.from({ length: 10 }, () => everyStep));
+    await sendMessage("查一下");
+    expect(chatStore.getState().error).toBe(maxStepsText(10));
+    expect((await stored(sessionId)).toolCalls).toHaveLength(10);
   });
 });
 

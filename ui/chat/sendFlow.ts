@@ -2,7 +2,8 @@
 // to the stored answer. Each send is a turn with its own identity; once a turn
 // is cancelled, its late events and its ending change only its own reply and
 // never the turn that follows.
-import type { AgentEvent } from "../ai";
+import { maxStepsText, type AgentEvent } from "../ai";
+import { endedCall } from "../ai/ToolCallRow";
 import { errorText } from "../bridge/errorText";
 import { settingsStore } from "../settings";
 import { chatService, type HistoryEntry } from "./chatService";
@@ -49,10 +50,8 @@ function changeReply(turn: Turn, change: (reply: Message) => Partial<Message>): 
   chatStore.getState().patchMessage(reply.id, turn.reply);
 }
 
-function withResult(calls: ToolCall[] | undefined, id: string, result: string, error?: string): ToolCall[] | undefined {
-  return calls?.map((call) =>
-    call.id !== id ? call : error !== undefined ? { ...call, result, error, status: "error" } : { ...call, result, status: "done" },
-  );
+function withEnding(calls: ToolCall[] | undefined, id: string, ending: Parameters<typeof endedCall>[1]): ToolCall[] | undefined {
+  return calls?.map((call) => (call.id !== id ? call : endedCall(call, ending)));
 }
 
 async function applyDrawing(turn: Turn, toolName: string, result: string, options: SendOptions): Promise<void> {
@@ -104,15 +103,21 @@ function handleEvent(turn: Turn, event: AgentEvent, options: SendOptions): void 
       break;
     case "tool_result":
       dropAsk(event.toolCallId);
-      changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, event.result) }));
-      void applyDrawing(turn, event.toolName, event.result, options);
+      changeReply(turn, (reply) => ({ toolCalls: withEnding(reply.toolCalls, event.toolCallId, event) }));
+      if (!event.outcome) void applyDrawing(turn, event.toolName, event.result, options);
       break;
     case "tool_error":
       dropAsk(event.toolCallId);
-      changeReply(turn, (reply) => ({ toolCalls: withResult(reply.toolCalls, event.toolCallId, "", event.error) }));
+      changeReply(turn, (reply) => ({ toolCalls: withEnding(reply.toolCalls, event.toolCallId, event) }));
       break;
     case "error":
       if (current === turn) chatStore.getState().setError(event.error);
+      break;
+    case "max_steps":
+      if (current === turn) chatStore.getState().setError(maxStepsText(event.steps));
+      break;
+    case "done":
+      if (event.finishReason) changeReply(turn, () => ({ finishReason: event.finishReason }));
       break;
     default:
       break;

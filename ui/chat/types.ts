@@ -1,4 +1,5 @@
 // The records of a chat: a session and its messages.
+import type { ToolOutcome } from "../ai/agentRunner";
 
 export type MessageRole = "user" | "assistant" | "system" | "tool";
 export const MESSAGE_ROLES: readonly MessageRole[] = ["user", "assistant", "system", "tool"];
@@ -15,6 +16,8 @@ export interface ToolCall {
   status: ToolCallStatus;
   result?: string;
   error?: string;
+  /** Why the call did not run, when it did not. */
+  outcome?: ToolOutcome;
 }
 
 export interface Session {
@@ -42,4 +45,6 @@ export interface Message {
   isStreaming?: boolean;
   /** Memory only: the reply was stopped before it was complete. */
   cancelled?: boolean;
+  /** Memory only: why the service ended the reply (such as "length"). */
+  finishReason?: string;
 }

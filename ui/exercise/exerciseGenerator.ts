@@ -10,6 +10,8 @@ import {
 } from "../ai";
 import { errorText } from "../bridge/errorText";
 import { newId, nowIso } from "../data/conventions";
+import { keyLetters, valueText } from "./grading";
+import { CHOICE_TYPES, MANUAL_TYPES, OPTION_LETTERS } from "./questionTypes";
 import { decodeKey, settingsStore } from "../settings";
 import { DIFFICULTIES, type Difficulty, type Exercise, type Question } from "./types";
 
@@ -59,8 +61,14 @@ export function exercisePrompt({ subject, topic, difficulty, questionType, count
 /** How long one generation may take, answer included. */
 export const GENERATION_TIMEOUT_MS = 120_000;
 
-/** A set, or the sentence that tells the student why there is none. */
-export type ExerciseGeneration = { exercise: Exercise } | { failure: string };
+/** The most questions a set keeps, whatever was asked. */
+export const MAX_SET_QUESTIONS = 50;
+
+/**
+ * A set with the number of questions left out because they could not be
+ * answered, or the sentence that tells the student why there is none.
+ */
+export type ExerciseGeneration = { exercise: Exercise; dropped: number } | { failure: string };
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 const filledText = (value: unknown, fallback: string): string =>
@@ -91,10 +99,71 @@ function completeQuestions(items: readonly Record<string, unknown>[], request: E
   });
 }
 
-function readQuestions({ list, text }: { list: unknown[]; text: string }, request: ExerciseRequest): Question[] {
+const TRUE_WORDS = ["对", "正确", "是", "true", "t", "yes", "√", "✓"];
+const FALSE_WORDS = ["错", "错误", "否", "false", "f", "no", "×", "✗"];
+const TRUE_FALSE_OPTIONS = ["对", "错"];
+// "A. 甲 B. 乙", "A、甲\nB、乙", "(A) 甲 (B) 乙": the letters that begin each option.
+const OPTION_LABEL = /(?:^|\s)[(（]?[A-F][.．、:：)）]\s*/g;
+
+function optionText(option: unknown): string {
+  if (isRecord(option)) return valueText(option.text ?? option.content ?? option.label ?? option.value ?? "").trim();
+  return typeof option === "string" || typeof option === "number" ? String(option).trim() : "";
+}
+
+/** The options as a list of texts, from a list, one text with lettered options, or an object keyed by letter. */
+function optionList(options: unknown): string[] {
+  let list: unknown[] = [];
+  if (Array.isArray(options)) list = options;
+  else if (typeof options === "string") list = options.split(OPTION_LABEL);
+  else if (isRecord(options)) list = Object.keys(options).sort().map((letter) => options[letter]);
+  return list.map(optionText).filter((text) => text !== "").slice(0, OPTION_LETTERS.length);
+}
+
+function trueFalseKey(key: unknown): string | undefined {
+  const word = valueText(key).trim().toLowerCase();
+  if (TRUE_WORDS.includes(word)) return "对";
+  if (FALSE_WORDS.includes(word)) return "错";
+  return undefined;
+}
+
+// A choice question with its key among its options (the key may name an option by letter or by text).
+function keyed(question: Question, options: string[], correctAnswer: Question["correctAnswer"]): Question | undefined {
+  if (options.length < 2) return undefined;
+  const shaped = { ...question, options, correctAnswer };
+  const letters = keyLetters(shaped);
+  const offered: readonly string[] = OPTION_LETTERS.slice(0, options.length);
+  return letters.length > 0 && letters.every((letter) => offered.includes(letter)) ? shaped : undefined;
+}
+
+/**
+ * The question made answerable, or nothing when it cannot be: a choice
+ * question needs two options or more and a key among them (a true/false
+ * question whose own options do not hold its key gets 对/错), any question
+ * needs a stem, and one graded by a rule needs a key.
+ */
+function answerable(question: Question): Question | undefined {
+  if (question.subQuestions && question.subQuestions.length > 0) return question;
+  if (valueText(question.content).trim() === "") return undefined;
+  if (!CHOICE_TYPES.includes(question.type)) {
+    const keyless = valueText(question.correctAnswer).trim() === "";
+    return keyless && !MANUAL_TYPES.includes(question.type) ? undefined : question;
+  }
+  const options = optionList(question.options);
+  const own = keyed(question, options, question.correctAnswer);
+  if (own || question.type !== "truefalse") return own;
+  const key = trueFalseKey(question.correctAnswer);
+  return key === undefined ? undefined : keyed(question, TRUE_FALSE_OPTIONS, key);
+}
+
+function readQuestions({ list, text }: { list: unknown[]; text: string }, request: ExerciseRequest): { questions: Question[]; dropped: number } {
   const items = list.filter(isRecord);
   if (items.length !== list.length) stop("模型返回的题目格式不对，无法作答，请重试", `${LOG} 题目不是对象:`, text.slice(0, 200));
-  return completeQuestions(items, request);
+  const wanted = Math.min(Math.max(1, Math.floor(request.count) || 1), MAX_SET_QUESTIONS);
+  const usable = completeQuestions(items, request).flatMap((question) => answerable(question) ?? []);
+  const dropped = Math.max(0, Math.min(items.length, wanted) - Math.min(usable.length, wanted));
+  if (usable.length === 0) stop("模型返回的题目都无法作答（缺少选项、答案或题干），请重试", `${LOG} 没有可作答的题目:`, text.slice(0, 200));
+  if (items.length > wanted) console.warn(`${LOG} 模型返回 ${items.length} 题，只保留前 ${wanted} 题`);
+  return { questions: usable.slice(0, wanted), dropped };
 }
 
 /**
@@ -104,10 +173,10 @@ function readQuestions({ list, text }: { list: unknown[]; text: string }, reques
  */
 export async function tryGenerateExercise(
   request: ExerciseRequest,
-  { timeoutMs = GENERATION_TIMEOUT_MS } = {},
+  { timeoutMs = GENERATION_TIMEOUT_MS, signal }: { timeoutMs?: number; signal?: AbortSignal } = {},
 ): Promise<ExerciseGeneration> {
   let apiKey = "";
-  const limit = completionTimeLimit(timeoutMs);
+  const limit = completionTimeLimit(timeoutMs, signal);
   try {
     const model = settingsStore.getState().getActiveModel();
     if (!model || !model.apiKeyEncoded) stop(NO_USABLE_MODEL, `${LOG} 未配置可用模型或 API Key`);
@@ -127,8 +196,9 @@ export async function tryGenerateExercise(
       notJson: "模型返回的练习题不是有效的 JSON，请重试",
       noList: "模型返回的内容里没有题目，请重试",
     });
-    const questions = readQuestions(reply, request);
+    const { questions, dropped } = readQuestions(reply, request);
     return {
+      dropped,
       exercise: {
         id: newId(),
         title: `${request.topic} 练习`,

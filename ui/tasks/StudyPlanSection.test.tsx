@@ -107,7 +107,12 @@ describe("the study plan in the task detail", () => {
   });
 
   it.each<[string, () => void, string]>([
-    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    ["a refused key", () => ai.chat({ status: 401, body: "" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    [
+      "an unknown model, with the service's reason",
+      () => ai.chat({ status: 404, body: { error: { message: "模型不存在" } } }),
+      "生成失败：模型不存在或接口地址有误（HTTP 404）：模型不存在",
+    ],
     ["an answer without phases", () => ai.chat(answer('{"goal": "x"}')), "生成失败：模型返回的学习计划没有任何阶段，请重试"],
     ["no model", () => settingsStore.setState({ models: [], activeModelId: null }), "生成失败：未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key"],
   ])("shows the error and its reason for %s, and the control can be used again", async (_name, setUp, shown) => {

@@ -2,7 +2,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startAiServer, type AiServer, type Reply, type ScriptedReply } from "../../tests/fixtures/ai-server/server.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
-import { KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai";
+import { GENERATION_CANCELLED, HTML_REPLY, KEY_UNREADABLE, NO_USABLE_MODEL } from "../ai";
+import { MAX_PLAN_PHASES, MAX_STEP_MINUTES } from "./planning";
 import { settingsStore, type ModelConfig } from "../settings";
 import { DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
@@ -145,12 +146,28 @@ describe("generating a study plan", () => {
   it.each<[string, ScriptedReply, string, string]>([
     ["an empty phase list", answer('{"phases": []}'), "[taskService] 返回数据缺少 phases 数组", "模型返回的学习计划没有任何阶段，请重试"],
     ["phases that are not a list", answer('{"phases": {"name": "一"}}'), "[taskService] 返回数据缺少 phases 数组", "模型返回的学习计划没有任何阶段，请重试"],
-    ["a server error", { status: 500, body: "upstream down" }, "[taskService] LLM 请求失败:", "服务暂时不可用，请稍后重试"],
-    ["a refused key", { status: 401, body: "invalid key" }, "[taskService] LLM 请求失败:", "API Key 无效或已过期，请在设置中检查"],
-    ["a refused request", { status: 400, body: "bad" }, "[taskService] LLM 请求失败:", "模型服务拒绝了请求（HTTP 400）"],
+    ["a server error", { status: 500, body: "upstream down" }, "[taskService] LLM 请求失败:", "服务暂时不可用，请稍后重试（HTTP 500）：upstream down"],
+    ["a server error without a body", { status: 503, body: "" }, "[taskService] LLM 请求失败:", "服务暂时不可用，请稍后重试"],
+    ["a refused key", { status: 401, body: "invalid key" }, "[taskService] LLM 请求失败:", "API Key 无效（HTTP 401）：invalid key"],
+    ["a refused request", { status: 400, body: "bad" }, "[taskService] LLM 请求失败:", "请求失败（HTTP 400）：bad"],
+    ["a refused request without a body", { status: 400, body: "" }, "[taskService] LLM 请求失败:", "模型服务拒绝了请求（HTTP 400）"],
+    [
+      "an unknown model",
+      { status: 404, body: { error: { message: "The model `x` does not exist" } } },
+      "[taskService] LLM 请求失败:",
+      "模型不存在或接口地址有误（HTTP 404）：The model `x` does not exist",
+    ],
+    ["an error document with status 200", { json: { error: { message: "模型不存在" } } }, "[taskService] LLM 返回错误:", "模型服务返回错误：模型不存在"],
+    [
+      "content as a list of parts that is not JSON",
+      { json: { choices: [{ index: 0, message: { role: "assistant", content: [{ type: "text", text: "先复习" }] } }] } },
+      "[taskService] JSON 解析失败:",
+      "模型返回的学习计划不是有效的 JSON，请重试",
+    ],
     ["a reply that is not JSON", answer("先复习，再做题"), "[taskService] JSON 解析失败:", "模型返回的学习计划不是有效的 JSON，请重试"],
     ["an empty reply", answer(""), "[taskService] LLM 返回内容为空", "模型没有返回内容，请重试"],
-    ["a body that is not JSON", { status: 200, body: "<html>", headers: { "Content-Type": "text/html" } }, "[taskService] 规划生成失败:", "请求失败，请重试"],
+    ["a web page", { status: 200, body: "<html><body>登录</body></html>", headers: { "Content-Type": "text/html" } }, "[taskService] LLM 返回了网页:", HTML_REPLY],
+    ["a body that is neither JSON nor a page", { status: 200, body: "oops", headers: { "Content-Type": "text/plain" } }, "[taskService] LLM 返回内容为空", "模型没有返回内容，请重试"],
   ])("keeps the old phases and ends in error on %s, with the reason", async (_, reply, logged, reason) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     ai.chat(reply);
@@ -166,6 +183,36 @@ describe("generating a study plan", () => {
     ai.chat({ status: 500, body: "upstream down" });
     await taskService.generatePlanning(task.id);
     expect(warn).toHaveBeenCalledWith("[taskService] LLM 请求失败:", 500, "upstream down");
+  });
+
+  it("writes nothing once the turn that asked for the plan is stopped", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const stop = new AbortController();
+    ai.chat(() => {
+      stop.abort();
+      return answer(JSON.stringify({ phases: [{ name: "新阶段" }] }));
+    });
+    await taskService.generatePlanning(task.id, { signal: stop.signal });
+    expect([status(task.id), planningError(task.id)]).toEqual(["error", GENERATION_CANCELLED]);
+    expect(await phases(task.id)).toEqual([["旧阶段", "", 10, 0, 1, "custom", "done", null]]);
+  });
+
+  it("keeps at most the stated number of phases, each with a sane estimate", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const many: { name: string; tasks: { estimatedMinutes: unknown }[] }[] = Array.from({ length: 10_000 }, (_, i) => ({ name: `阶段${i + 1}`, tasks: [{ estimatedMinutes: 20 }] }));
+    many[0] = { name: "负数", tasks: [{ estimatedMinutes: -500 }, { estimatedMinutes: 15 }] };
+    many[1] = { name: "太长", tasks: [{ estimatedMinutes: 1e9 }] };
+    many[2] = { name: "不是数", tasks: [{ estimatedMinutes: "很久" }] };
+    ai.chat(answer(JSON.stringify({ phases: many })));
+    await taskService.generatePlanning(task.id);
+    const stored = await phases(task.id);
+    expect(stored).toHaveLength(MAX_PLAN_PHASES);
+    expect(stored.slice(0, 4).map(([title, , minutes]) => [title, minutes])).toEqual([
+      ["负数", 30 + 15],
+      ["太长", MAX_STEP_MINUTES],
+      ["不是数", 30],
+      ["阶段4", 20],
+    ]);
   });
 
   it("gives up on a request that stalls", async () => {
@@ -211,7 +258,7 @@ describe("generating a study plan", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     ai.chat({ status: 500, body: "down" }, answer(JSON.stringify({ phases: [{ name: "一" }] })));
     await taskService.generatePlanning(task.id);
-    expect(planningError(task.id)).toBe("服务暂时不可用，请稍后重试");
+    expect(planningError(task.id)).toBe("服务暂时不可用，请稍后重试（HTTP 500）：down");
     await taskService.generatePlanning(task.id);
     expect([status(task.id), planningError(task.id)]).toEqual(["ready", undefined]);
   });

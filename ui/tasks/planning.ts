@@ -6,6 +6,7 @@
 import {
   completionFailureText,
   completionTimeLimit,
+  GENERATION_CANCELLED,
   GenerationStopped,
   KEY_UNREADABLE,
   NO_USABLE_MODEL,
@@ -22,6 +23,11 @@ import type { NewTaskPlan, PlanningStatus, Task } from "./types";
 export const PLANNING_TIMEOUT_MS = 120_000;
 
 const MINUTES_WITHOUT_ESTIMATE = 30;
+/** The most phases a plan keeps, and the most steps of a phase counted; a longer answer is cut. */
+export const MAX_PLAN_PHASES = 12;
+export const MAX_PHASE_STEPS = 20;
+/** The longest estimate one step may carry; a step without a positive estimate counts as 30 minutes. */
+export const MAX_STEP_MINUTES = 600;
 
 function setPlanningStatus(taskId: string, planningStatus: PlanningStatus, planningError?: string): void {
   taskStore.setState((state) => ({
@@ -73,18 +79,20 @@ export function planningPrompt(task: Pick<Task, "title" | "description" | "dueDa
 const asRecord = (value: unknown): Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 
-function phaseMinutes(tasks: unknown): number {
-  if (!Array.isArray(tasks)) return MINUTES_WITHOUT_ESTIMATE;
-  const sum = tasks.reduce<number>((total, item) => {
-    const minutes = asRecord(item).estimatedMinutes;
-    return total + (typeof minutes === "number" && minutes !== 0 ? minutes : MINUTES_WITHOUT_ESTIMATE);
-  }, 0);
-  return sum === 0 ? MINUTES_WITHOUT_ESTIMATE : sum;
+function stepMinutes(minutes: unknown): number {
+  if (typeof minutes !== "number" || !Number.isFinite(minutes) || minutes <= 0) return MINUTES_WITHOUT_ESTIMATE;
+  return Math.min(Math.max(Math.round(minutes), 1), MAX_STEP_MINUTES);
 }
 
-/** The stored phases of a parsed plan's `phases`. */
+function phaseMinutes(tasks: unknown): number {
+  if (!Array.isArray(tasks) || tasks.length === 0) return MINUTES_WITHOUT_ESTIMATE;
+  return tasks.slice(0, MAX_PHASE_STEPS).reduce<number>((total, item) => total + stepMinutes(asRecord(item).estimatedMinutes), 0);
+}
+
+/** The stored phases of a parsed plan's `phases`: at most MAX_PLAN_PHASES, each with a sane estimate. */
 export function phasesToPlans(taskId: string, phases: readonly unknown[]): NewTaskPlan[] {
-  return phases.map((item, index) => {
+  if (phases.length > MAX_PLAN_PHASES) console.warn(`[taskService] 计划有 ${phases.length} 个阶段，只保留前 ${MAX_PLAN_PHASES} 个`);
+  return phases.slice(0, MAX_PLAN_PHASES).map((item, index) => {
     const phase = asRecord(item);
     const name = typeof phase.name === "string" && phase.name !== "" ? phase.name : `阶段${index + 1}`;
     return {
@@ -101,7 +109,7 @@ export function phasesToPlans(taskId: string, phases: readonly unknown[]): NewTa
   });
 }
 
-async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
+async function requestPlan(task: Task, timeoutMs: number, stopped?: AbortSignal): Promise<unknown[]> {
   const model = settingsStore.getState().getActiveModel();
   if (!model || !model.apiKeyEncoded) stop(NO_USABLE_MODEL, "[taskService] 未配置可用模型或 API Key");
   let key: string;
@@ -111,7 +119,7 @@ async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
     stop(KEY_UNREADABLE, "[taskService] 规划生成失败:", error);
   }
 
-  const limit = completionTimeLimit(timeoutMs);
+  const limit = completionTimeLimit(timeoutMs, stopped);
   try {
     const { list } = await requestJsonList({
       baseUrl: model.baseUrl,
@@ -135,9 +143,13 @@ async function requestPlan(task: Task, timeoutMs: number): Promise<unknown[]> {
  * place of the old ones, in one transaction: on any failure the old plan stays
  * and the status ends in "error" with the reason beside it, never left at
  * "generating". An example task has no row to hang a plan on, so nothing is
- * asked for it.
+ * asked for it. Once `signal` (the turn of the tutor that asked) has ended,
+ * nothing is written.
  */
-export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TIMEOUT_MS } = {}): Promise<void> {
+export async function generatePlanning(
+  taskId: string,
+  { timeoutMs = PLANNING_TIMEOUT_MS, signal }: { timeoutMs?: number; signal?: AbortSignal } = {},
+): Promise<void> {
   setPlanningStatus(taskId, "generating");
   const task = taskStore.getState().tasks.find((candidate) => candidate.id === taskId);
   if (!task) {
@@ -149,7 +161,8 @@ export async function generatePlanning(taskId: string, { timeoutMs = PLANNING_TI
     return;
   }
   try {
-    const phases = await requestPlan(task, timeoutMs);
+    const phases = await requestPlan(task, timeoutMs, signal);
+    if (signal?.aborted) stop(GENERATION_CANCELLED, "[taskService] 规划已停止，未保存");
     await taskRepository.replacePlans(taskId, phasesToPlans(taskId, phases));
     setPlanningStatus(taskId, "ready");
   } catch (error) {

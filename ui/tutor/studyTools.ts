@@ -2,7 +2,7 @@
 // exercise set) and the one that grades an answer. The generators read the
 // model and its key from the settings themselves; the tools never see the
 // key.
-import type { ToolArgs, ToolDefinition } from "../ai";
+import { GENERATION_CANCELLED, type ToolArgs, type ToolDefinition } from "../ai";
 import { exerciseService, gradeAnswer, useExerciseStore, type Difficulty } from "../exercise";
 import { DEMO_TASK_READ_ONLY, DEMO_TASKS, taskService, taskStore, type Task } from "../tasks";
 import { oneOf, requiredText } from "./toolArgs";
@@ -20,10 +20,10 @@ function taskNamed(title: string): Task {
   return found[0];
 }
 
-async function generateTaskPlanning(args: ToolArgs): Promise<string> {
+async function generateTaskPlanning(args: ToolArgs, _context: unknown, signal?: AbortSignal): Promise<string> {
   const task = taskNamed(requiredText(args, "taskTitle"));
   if (DEMO_TASKS.some((demo) => demo.id === task.id)) throw new Error(DEMO_TASK_READ_ONLY);
-  await taskService.generatePlanning(task.id);
+  await taskService.generatePlanning(task.id, { signal });
   const planned = taskStore.getState().tasks.find((candidate) => candidate.id === task.id);
   if (planned?.planningStatus !== "ready") {
     throw new Error(`任务「${task.title}」的学习计划生成失败：${planned?.planningError ?? "请检查模型设置后重试"}`);
@@ -45,7 +45,7 @@ function questionCount(args: ToolArgs): number {
   return count;
 }
 
-async function generateExercise(args: ToolArgs): Promise<string> {
+async function generateExercise(args: ToolArgs, _context: unknown, signal?: AbortSignal): Promise<string> {
   const request = {
     subject: requiredText(args, "subject"),
     topic: requiredText(args, "topic"),
@@ -53,13 +53,16 @@ async function generateExercise(args: ToolArgs): Promise<string> {
     questionType: oneOf(args, "questionType", QUESTION_TYPES, "single"),
     count: questionCount(args),
   };
-  const outcome = await exerciseService.tryGenerateExercise(request);
+  const outcome = await exerciseService.tryGenerateExercise(request, { signal });
   if ("failure" in outcome) throw new Error(`练习题生成失败：${outcome.failure}`);
   const { exercise } = outcome;
+  // A set that arrives after the student stopped the turn is not opened.
+  if (signal?.aborted) throw new Error(`练习题生成失败：${GENERATION_CANCELLED}`);
   if (!useExerciseStore.getState().openExercise(exercise)) throw new Error("练习题生成失败：返回的题目无效（没有题目或题号重复）");
   return JSON.stringify({
     opened: "已在“练习”页面打开，学生可以去作答",
     title: exercise.title,
+    ...(outcome.dropped > 0 ? { dropped: `另有 ${outcome.dropped} 题缺少选项或答案，无法作答，已去掉` } : {}),
     questions: exercise.questions.map(({ id, type, content }) => ({ id, type, content })),
   });
 }

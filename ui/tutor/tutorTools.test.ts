@@ -166,6 +166,28 @@ describe("the tools that read and make study records", () => {
     await expect(run("generate_task_planning", { taskTitle: "背单词" })).rejects.toThrow("没有名为「背单词」的任务，现有任务：复习导数");
   });
 
+  it("changes nothing once the turn that called them is stopped while the model answers", async () => {
+    const now = new Date().toISOString();
+    await db.execute("DELETE FROM tasks");
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', '复习导数', $1, $1)", [now]);
+    await taskStore.getState().loadFromDB();
+    useExerciseStore.getState().reset();
+    const stop = new AbortController();
+    const stoppingAt = (content: unknown) => () => {
+      stop.abort();
+      return jsonReply(content);
+    };
+    ai.chat(
+      stoppingAt({ goal: "复习导数", phases: [{ name: "新阶段" }] }),
+      stoppingAt({ questions: [{ type: "fill", content: "1+1=?", correctAnswer: "2" }] }),
+    );
+    const runStopped = (name: string, args: Record<string, unknown>) => toolRegistry.getTool(name)!.execute(args, context, stop.signal);
+    await expect(runStopped("generate_task_planning", { taskTitle: "复习导数" })).rejects.toThrow("已停止生成，结果没有保存");
+    expect(await db.select("SELECT title FROM task_plans WHERE task_id = 't1'")).toEqual([]);
+    await expect(runStopped("generate_exercise", { subject: "数学", topic: "导数", count: 1 })).rejects.toThrow("已停止生成，结果没有保存");
+    expect(useExerciseStore.getState().exercise).toBeNull();
+  });
+
   it("summarize_notes loads the notes and hands over their text without markup", async () => {
     const now = new Date().toISOString();
     await db.execute("DELETE FROM notes");

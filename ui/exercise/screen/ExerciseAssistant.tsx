@@ -5,6 +5,8 @@ import { ChatPanel, type ChatPanelRunner } from "../../ai/ChatPanel";
 import { AgentRunner, createProvider, KEY_UNREADABLE, toolRegistry, type AgentEvent, type ToolDefinition } from "../../ai";
 import { useToast } from "../../kit";
 import { decodeKey, settingsStore } from "../../settings";
+import { useExerciseStore } from "../exerciseStore";
+import { openSetContext } from "./assistantContext";
 import { exerciseToolContext } from "./exerciseToolContext";
 
 const DEFAULT_CONTEXT_WINDOW = 128_000;
@@ -15,6 +17,8 @@ const FORWARDED_EVENTS: ReadonlySet<AgentEvent["type"]> = new Set([
   "tool_error",
   "permission_ask",
   "error",
+  "max_steps",
+  "done",
 ]);
 
 // The drawing tools are not offered here: this screen has nowhere to show a drawing.
@@ -28,8 +32,18 @@ export function assistantPrompt(topic: string): string {
   return `你是一位耐心的辅导老师，正在帮助学生练习「${topic}」。请清晰地讲解概念，引导学生思考而非直接给出答案。`;
 }
 
+/** The assistant's prompt followed by the open set, as the model is given it with every turn. */
+export function assistantSystemPrompt(topic: string, setContext: string): string {
+  return setContext ? `${assistantPrompt(topic)}\n\n${setContext}` : assistantPrompt(topic);
+}
+
 export function ExerciseAssistant({ topic, workspace }: { topic: string; workspace: string }) {
   const { toast } = useToast();
+  const exercise = useExerciseStore((state) => state.exercise);
+  const answers = useExerciseStore((state) => state.answers);
+  const graded = useExerciseStore((state) => state.graded);
+  const results = useExerciseStore((state) => state.results);
+  const setContext = useMemo(() => openSetContext({ exercise, answers, graded, results }), [exercise, answers, graded, results]);
   const model = settingsStore((state) => state.models.find((m) => m.id === state.activeModelId));
   // The decoded key is kept with the stored value it came from, so that a
   // newly chosen model has no key until its own is decoded.
@@ -78,7 +92,7 @@ export function ExerciseAssistant({ topic, workspace }: { topic: string; workspa
     <ChatPanel
       mode="drawer"
       title="练习助手"
-      systemPrompt={assistantPrompt(topic)}
+      systemPrompt={assistantSystemPrompt(topic, setContext)}
       apiBaseUrl={model?.baseUrl}
       apiKey={apiKey || undefined}
       modelName={model?.modelName}

@@ -5,7 +5,9 @@ import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
-import { startAiServer, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
+import { finishChunk, startAiServer, textChunk, toolCallChunk, type AiServer, type ScriptedReply } from "../../../tests/fixtures/ai-server/server.mjs";
+import { idleText, streamTimeouts } from "../../ai";
+import { registerTutorTools } from "../../tutor";
 import { localMinute, ToastProvider } from "../../kit";
 import { settingsStore, type ModelConfig } from "../../settings";
 import { DEMO_EXERCISE } from "../demoExercise";
@@ -13,6 +15,7 @@ import { useExerciseStore } from "../exerciseStore";
 import { openPageDatabase } from "../../data/testing/databases";
 import { emptyExercises, settledRows } from "../testing/exerciseDatabase";
 import type { Exercise } from "../types";
+import { assistantPrompt } from "./ExerciseAssistant";
 import { ExercisePage } from "./ExercisePage";
 
 let server: BridgeServer;
@@ -275,7 +278,7 @@ describe("generating a set", () => {
 
   it.each<[string, () => void, string]>([
     ["no model", () => settingsStore.setState({ models: [], activeModelId: null }), "生成失败：未配置可用模型或 API Key，请先在设置中添加模型并填写 API Key"],
-    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效或已过期，请在设置中检查"],
+    ["a refused key", () => ai.chat({ status: 401, body: "invalid api key" }), "生成失败：API Key 无效（HTTP 401）：invalid api key"],
     ["an answer that is not a set", () => ai.chat(reply('{"items": []}')), "生成失败：模型返回的内容里没有题目，请重试"],
   ])("says why for %s and keeps the demo set", async (_name, setUp, shown) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
@@ -343,6 +346,39 @@ describe("a set opened from elsewhere", () => {
   });
 });
 
+describe("formulas in a set", () => {
+  it("are typeset in the stem, the options, the key and the analysis; a text without one stays as written", async () => {
+    const formula: Exercise = {
+      ...DEMO_EXERCISE,
+      id: "formula",
+      questions: [
+        {
+          ...DEMO_EXERCISE.questions[0]!,
+          id: "f1",
+          content: "$f(x)=x^2$ 的导数是？",
+          options: ["$2x$", "$x$", "2*3*4"],
+          correctAnswer: "$2x$",
+          explanation: "由 $\\frac{d}{dx}x^n = nx^{n-1}$ 可得",
+        },
+      ],
+    };
+    open({ exercise: formula });
+    act(() => {
+      useExerciseStore.getState().openExercise(formula);
+    });
+    const question = card("f1");
+    await waitFor(() => expect(question.querySelector("[data-question-stem] .katex")).not.toBeNull());
+    expect(option("f1", "A").querySelector(".katex")).not.toBeNull();
+    expect(option("f1", "C").textContent).toBe("C2*3*4");
+    fireEvent.click(option("f1", "B"));
+    // Queried without roles: jsdom cannot compute the accessible names of typeset formulas.
+    fireEvent.click(screen.getByText("提交并评分"));
+    fireEvent.click(question.querySelector('[aria-label="查看解析"]')!);
+    await waitFor(() => expect(question.querySelector("[data-analysis] .katex")).not.toBeNull());
+    expect(within(question).getByText(/正确答案/).querySelector(".katex")).not.toBeNull();
+  });
+});
+
 describe("a composite question", () => {
   const composite: Exercise = {
     ...DEMO_EXERCISE,
@@ -402,5 +438,96 @@ describe("the assistant drawer", () => {
     expect(await screen.findByText("无法读取当前模型的 API Key，请在设置中重新填写")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
     expect(document.querySelector("[data-result-summary]")).not.toBeNull();
+  });
+});
+
+describe("the assistant drawer against a model", () => {
+  let ai: AiServer;
+  const defaultIdle = streamTimeouts.idleMs;
+  const input = () => screen.getByPlaceholderText<HTMLInputElement>("输入消息...");
+  const panel = () => within(document.querySelector<HTMLElement>("[data-chat-panel]")!);
+  const systemPrompt = (index: number) =>
+    ((ai.requests.filter((r) => r.method === "POST")[index]!.body as { messages: { role: string; content: string }[] }).messages[0]!);
+
+  beforeAll(async () => {
+    ai = await startAiServer();
+    registerTutorTools();
+  });
+  afterAll(() => ai.close());
+  beforeEach(() => {
+    ai.reset();
+    settingsStore.setState({ models: [{ ...MODEL, baseUrl: ai.baseUrl, apiKeyEncoded: btoa("sk-exercise") }], activeModelId: MODEL.id });
+  });
+  afterEach(() => {
+    streamTimeouts.idleMs = defaultIdle;
+  });
+
+  async function ask(question: string) {
+    fireEvent.change(input(), { target: { value: question } });
+    fireEvent.keyDown(input(), { key: "Enter" });
+  }
+
+  async function openDrawer() {
+    open();
+    fireEvent.click(screen.getByRole("button", { name: "AI 帮助" }));
+    fireEvent.click(screen.getByRole("button", { name: "打开 AI 助手" }));
+    await waitFor(() => expect(input().disabled).toBe(false));
+  }
+
+  it("tells the model the open set after its prompt: questions, options, answers, and once graded the outcome", async () => {
+    ai.chat({ events: [textChunk("因为 whose 表示所属。"), finishChunk("stop")] }, { events: [textChunk("好"), finishChunk("stop")] });
+    await openDrawer();
+    fireEvent.click(option("2", "B"));
+    await ask("第二题为什么选B？");
+    expect(await panel().findByText("因为 whose 表示所属。")).toBeTruthy();
+    const before = systemPrompt(0);
+    expect(before.role).toBe("system");
+    expect(before.content.startsWith(assistantPrompt(DEMO_EXERCISE.topic))).toBe(true);
+    expect(before.content).toContain("第2题（单选）：The girl ___ father is a doctor studies very hard.");
+    expect(before.content).toContain("选项：A. which  B. who  C. whose  D. that");
+    expect(before.content).toContain("学生的答案：B");
+    expect(before.content).not.toContain("正确答案");
+
+    fireEvent.click(screen.getByRole("button", { name: "提交并评分" }));
+    await waitFor(() => expect(input().disabled).toBe(false));
+    await ask("我错在哪？");
+    expect(await panel().findByText("好")).toBeTruthy();
+    expect(systemPrompt(1).content).toContain("批改结果：错误");
+    expect(systemPrompt(1).content).toContain("正确答案：whose");
+  });
+
+  it("gives up on a model that goes silent, keeps what arrived and frees the input", async () => {
+    streamTimeouts.idleMs = 300;
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    ai.chat({ events: [textChunk("先说")], stall: true, stallMs: 10_000 });
+    await openDrawer();
+    await ask("问题");
+    expect(await panel().findByText(idleText(300))).toBeTruthy();
+    expect(panel().getByText("先说")).toBeTruthy();
+    expect(input().disabled).toBe(false);
+  });
+
+  it("stops a turn from its stop control while the model has not answered", async () => {
+    ai.chat({ hang: true, stallMs: 10_000 });
+    await openDrawer();
+    await ask("问题");
+    await waitFor(() => expect(ai.requests.some((r) => r.method === "POST")).toBe(true));
+    fireEvent.click(panel().getByRole("button", { name: "停止生成" }));
+    expect(panel().getByText("已停止生成")).toBeTruthy();
+    expect(input().disabled).toBe(false);
+    await waitFor(() => expect(ai.requests.find((r) => r.method === "POST")?.aborted).toBe(true));
+  });
+
+  it("survives tool arguments nested far too deep: the call fails on its row and the screen stays", async () => {
+    const deep = `{"topic":${"[".repeat(60_000)}${"]".repeat(60_000)}}`;
+    ai.chat(
+      { events: [toolCallChunk({ id: "deep", name: "generate_exercise", arguments: deep }), finishChunk("tool_calls")] },
+      { events: [textChunk("参数有误，换个方式"), finishChunk("stop")] },
+    );
+    await openDrawer();
+    await ask("出题");
+    expect(await panel().findByText("参数有误，换个方式")).toBeTruthy();
+    expect(document.querySelector('[data-tool-call="generate_exercise"]')?.textContent).toBe("generate_exercise ✗ 失败");
+    expect(screen.queryByText("出了点问题")).toBeNull();
   });
 });

@@ -112,8 +112,9 @@ export function ExercisePage() {
     if (exercise) useExerciseStore.getState().openExercise(exercise);
   };
 
-  const openGenerated = (generated: Exercise) => {
-    if (useExerciseStore.getState().openExercise(generated)) toast("success", `已生成「${generated.title}」，共 ${generated.questions.length} 题`);
+  const openGenerated = (generated: Exercise, dropped: number) => {
+    const left = dropped > 0 ? `（另有 ${dropped} 题缺少选项或答案，无法作答，已去掉）` : "";
+    if (useExerciseStore.getState().openExercise(generated)) toast("success", `已生成「${generated.title}」，共 ${generated.questions.length} 题${left}`);
     else toast("error", "生成的练习题无法作答（没有题目或题号重复），请重试");
   };
 

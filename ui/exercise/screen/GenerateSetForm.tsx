@@ -32,7 +32,7 @@ function Labelled({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-export function GenerateSetForm({ onGenerated }: { onGenerated: (exercise: Exercise) => void }) {
+export function GenerateSetForm({ onGenerated }: { onGenerated: (exercise: Exercise, dropped: number) => void }) {
   const [open, setOpen] = useState(false);
   const [subject, setSubject] = useState("");
   const [topic, setTopic] = useState("");
@@ -58,7 +58,7 @@ export function GenerateSetForm({ onGenerated }: { onGenerated: (exercise: Exerc
       return;
     }
     setOpen(false);
-    onGenerated(outcome.exercise);
+    onGenerated(outcome.exercise, outcome.dropped);
   };
 
   if (!open) {

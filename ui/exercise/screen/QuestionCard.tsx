@@ -4,6 +4,7 @@ import { useState } from "react";
 import { Card } from "../../kit";
 import { compositeResult, keyLetters, resultFor, valueText } from "../grading";
 import { answerInputKind, isComposite, OPTION_LETTERS, partInputKind, questionTypeLabel } from "../questionTypes";
+import { FormulaText } from "./FormulaText";
 import type { Answer, Answers, AnswerKey, GradeEntry, GradeOutcome, GradeResult, Question, SubQuestion } from "../types";
 
 interface QuestionCardProps {
@@ -73,7 +74,7 @@ function ChoiceOptions({ item: question, answer, graded, onAnswer }: InputProps)
             onClick={() => choose(letter)}
           >
             <span className="font-semibold text-text-secondary">{letter}</span>
-            <span className="flex-1 whitespace-pre-wrap">{valueText(option)}</span>
+            <FormulaText className="flex-1" text={valueText(option)} />
             {graded && isKey && <Check className="size-4 text-success" aria-label="正确选项" />}
             {graded && selected && !isKey && <X className="size-4 text-error" aria-label="错选" />}
           </button>
@@ -126,13 +127,13 @@ function GradeFooter({ correctAnswer, result }: { correctAnswer: AnswerKey; resu
         </button>
       </div>
       {showAnalysis && (
-        <pre className="rounded-md bg-bg-secondary p-3 font-sans text-sm whitespace-pre-wrap text-text-secondary" data-analysis="">
-          {result.analysis}
-        </pre>
+        <div className="rounded-md bg-bg-secondary p-3 font-sans text-sm text-text-secondary" data-analysis="">
+          <FormulaText text={result.analysis} />
+        </div>
       )}
-      <p className="text-sm text-text-secondary">
-        正确答案：<span className="text-text-primary">{key}</span>
-      </p>
+      <div className="text-sm text-text-secondary">
+        正确答案：<FormulaText className="text-text-primary" text={key} />
+      </div>
     </div>
   );
 }
@@ -150,10 +151,10 @@ function QuestionPart({ part, index, answer, graded, result, onAnswer }: {
   const stem = valueText(part.content);
   return (
     <div className="flex flex-col gap-2 rounded-lg border border-border-light p-3" data-question-part={String(part.id)}>
-      <p className="text-sm whitespace-pre-wrap text-text-primary">
+      <div className="text-sm text-text-primary">
         <span className="mr-1 font-semibold text-text-secondary">{`(${index + 1})`}</span>
-        {stem}
-      </p>
+        <FormulaText text={stem} />
+      </div>
       <Input item={part} answer={answer} graded={graded} onAnswer={onAnswer} />
       {graded && result && <GradeFooter correctAnswer={part.correctAnswer} result={result} />}
     </div>
@@ -184,7 +185,9 @@ export function QuestionCard({ question, number, answers, graded, results, onAns
           <span className="ml-auto shrink-0 text-xs text-text-tertiary">{`${question.score} pts`}</span>
         )}
       </div>
-      <p className="text-sm whitespace-pre-wrap text-text-primary">{valueText(question.content)}</p>
+      <div className="text-sm text-text-primary" data-question-stem="">
+        <FormulaText text={valueText(question.content)} />
+      </div>
       {input === "choice" && <ChoiceOptions item={question} answer={answers[question.id]} graded={graded} onAnswer={answerThis} />}
       {input === "text" && <TextAnswer item={question} answer={answers[question.id]} graded={graded} onAnswer={answerThis} />}
       {isComposite(question) &&
