@@ -2,7 +2,7 @@
 // named by the motion it shows, which each graph type reads differently: an
 // s-t line's slope is the velocity, a v-t line tells whether the speed |v|
 // grows, an a-t line gives the acceleration itself.
-import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, formatTick, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
+import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, formatTick, measureText, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { LabelLayout } from "./labelLayout";
 
@@ -140,8 +140,12 @@ function drawAxesAndGrid(ctx: DrawingContext, box: PlotBox, zeroY: number, range
   drawArrow(ctx, [left - 6, zeroY], [right + 10, zeroY], axis);
   drawArrow(ctx, [left, bottom + 6], [left, top - 10], axis);
   drawText(ctx, "O", left - 8, zeroY + 8, { fontSize: 12, color: PALETTE.muted, align: "right" });
-  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 6, zeroY + 16, { fontSize: 13, italic: true, color: PALETTE.ink });
-  drawText(ctx, asText(field(config, "yLabel"), VALUE_LABELS[graphType]), left - 6, top - 14, { fontSize: 13, italic: true, color: PALETTE.ink, align: "right" });
+  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 12, zeroY + 16, { fontSize: 13, italic: true, color: PALETTE.ink });
+  // The value label ends 6 px left of the axis; one too long for the room there stands right of the axis's tip.
+  const yLabel = asText(field(config, "yLabel"), VALUE_LABELS[graphType]);
+  const yLabelStyle = { fontSize: 13, italic: true, color: PALETTE.ink };
+  if (measureText(ctx, yLabel, yLabelStyle) <= left - 10) drawText(ctx, yLabel, left - 6, top - 14, { ...yLabelStyle, align: "right" });
+  else drawText(ctx, yLabel, left + 8, top - 4, yLabelStyle);
   const spacing = tickSpacing(range.tMax);
   const last = Math.floor(range.tMax / spacing);
   for (let i = 1; i <= last; i++) {
@@ -206,7 +210,10 @@ export function renderMotion(config: unknown, { ctx, width, height }: RenderCont
   for (const { s, kind, p0, p1 } of drawn) {
     if (Math.abs(p1[0] - p0[0]) < 50) continue;
     const [mx, my] = [(p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2];
-    labels.place(s.label ?? kind.text, [[mx, my - 10], [mx, my + 24], [mx, my - 28], [mx, my + 42]], { fontSize: 12, color: kind.colour, align: "center", baseline: "bottom" });
+    const text = s.label ?? kind.text;
+    const options = { fontSize: 12, color: kind.colour, align: "center" as const, baseline: "bottom" as const };
+    const aside = measureText(ctx, text, options) / 2 + 12;
+    labels.place(text, [[mx, my - 10], [mx, my + 24], [mx - aside, my + 6], [mx + aside, my + 6], [mx, my - 28], [mx, my + 42], [mx - aside, my - 16], [mx + aside, my + 28]], options);
   }
 
   if (asBoolean(field(config, "showIntersections"), false)) {
