@@ -13,6 +13,8 @@ export interface Box {
 }
 
 const MARGIN = 4;
+/** Past this many marked strokes and boxes a drawing is too crowded to keep labels off all of it; later ones are not marked. */
+const MAX_MARKS = 4000;
 
 export const boxesOverlap = (a: Box, b: Box): boolean => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
@@ -60,17 +62,19 @@ export class LabelLayout {
 
   /** Marks a part of the drawing that labels keep off. */
   block(box: Box): void {
-    this.boxes.push(box);
+    if (this.boxes.length < MAX_MARKS) this.boxes.push(box);
   }
 
   /** Marks a stroke of the drawing (a line, a ray, a wire) that labels keep off. */
   blockLine(p: Point, q: Point): void {
-    this.segments.push([p, q]);
+    if (this.segments.length < MAX_MARKS) this.segments.push([p, q]);
   }
 
-  /** Marks every stroke of a polyline. */
+  /** Marks every stroke of a polyline; a long one by every k-th point, close enough for placing labels. */
   blockPath(points: readonly Point[]): void {
-    for (let i = 1; i < points.length; i++) this.blockLine(points[i - 1], points[i]);
+    const stride = Math.max(1, Math.ceil(points.length / 64));
+    const kept = points.filter((_, i) => i % stride === 0 || i === points.length - 1);
+    for (let i = 1; i < kept.length; i++) this.blockLine(kept[i - 1], kept[i]);
   }
 
   private hits(box: Box): number {
