@@ -44,7 +44,7 @@ describe("physics:thermo P-V diagrams", () => {
 
   it("numbers both axes in proportion to the value from O", () => {
     const ctx = thermo({ scene: "pv_diagram", processes: [{ type: "isobaric", points: [[3, 1], [3, 6]] }] });
-    const numbers = ctx.texts().filter((t) => /^\d+(\.\d+)?$/.test(t.text)).map(placed);
+    const numbers = ctx.texts().filter((t) => /^\d+(\.\d+)?$/.test(t.text)).map((t) => placed(t));
     const vTicks = numbers.filter((t) => t.y > YO);
     const pTicks = numbers.filter((t) => t.x < XO);
     expect(vTicks.length).toBeGreaterThanOrEqual(3);
