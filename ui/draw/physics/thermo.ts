@@ -85,7 +85,9 @@ function readProcesses(config: unknown): Process[] {
 
 /** min and max of the values, an empty span widened to 1. */
 function span(values: number[]): [number, number] {
-  const [min, max] = [Math.min(...values), Math.max(...values)];
+  // A loop rather than Math.min(...values): a config may hold more points than a call takes arguments.
+  let [min, max] = [Infinity, -Infinity];
+  for (const value of values) [min, max] = [Math.min(min, value), Math.max(max, value)];
   return [min, max > min ? max : min + 1];
 }
 
