@@ -7,6 +7,9 @@ import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import { LabelLayout, segmentCrossesBox } from "./labelLayout";
 
 const GAMMA = 5 / 3;
+/** The most processes, and points of one process, a diagram takes: more cannot be told apart and only cost drawing. */
+const MAX_PROCESSES = 100;
+const MAX_PROCESS_POINTS = 200;
 const PROCESS_COLOURS: Record<string, string> = { isothermal: PALETTE.blue, adiabatic: PALETTE.red, isobaric: PALETTE.green, isochoric: PALETTE.purple };
 const PHASE_COLOURS: Record<string, string> = { 固: PALETTE.ink, 液: PALETTE.blue, 气: PALETTE.red };
 const PLATEAU_TEXTS: Record<string, string> = { 固: "熔化", 液: "沸腾" };
@@ -73,10 +76,10 @@ export function processPoints(type: string, points: Point[]): Point[] {
 
 function readProcesses(config: unknown): Process[] {
   const processes: Process[] = [];
-  for (const item of asList(field(config, "processes"))) {
+  for (const item of asList(field(config, "processes"), MAX_PROCESSES)) {
     if (!asRecord(item)) continue;
     const type = asText(field(item, "type"));
-    const points = processPoints(type, asPoints(field(item, "points")));
+    const points = processPoints(type, asPoints(field(item, "points"), MAX_PROCESS_POINTS));
     if (points.length === 0) continue;
     processes.push({ type, points, dash: Object.hasOwn(DASHES, asText(field(item, "lineStyle"))) ? DASHES[asText(field(item, "lineStyle"))] : [], label: asText(field(item, "label")) });
   }
