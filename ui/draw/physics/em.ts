@@ -210,8 +210,9 @@ function drawConductorScene(ctx: DrawingContext, config: unknown, scene: string,
   // The current in the rod: the configured one, or in induction the one the motion induces.
   let current = induction ? undefined : configured;
   if (induction && conductor && velocity) {
-    const start = at(-40, [-along[1], along[0]]);
-    arrowWithLabel([start[0] - 50 * velocity[0], start[1] - 50 * velocity[1]], [start[0] + 50 * velocity[0], start[1] + 50 * velocity[1]], PALETTE.purple, "v");
+    // The velocity arrow starts beside the rod, a little along it from the middle, clear of the current and force arrows.
+    const start: Point = [cx + 50 * along[0] + 16 * velocity[0], cy + 50 * along[1] + 16 * velocity[1]];
+    arrowWithLabel(start, [start[0] + 80 * velocity[0], start[1] + 80 * velocity[1]], PALETTE.purple, "v");
     // The EMF is B·L·v only for a motion across the rod in a field across the page; along the rod, or in a field in the page, there is none.
     const crossesRod = Math.abs(velocity[0] * along[1] - velocity[1] * along[0]) > 0.5;
     if (across !== undefined && crossesRod) {

@@ -91,7 +91,8 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
     for (const [text, anchors, colour, fontSize] of marks) layout.place(text, anchors, { fontSize, color: colour });
     // Braced, so that the whole "max" is the subscript rather than its first letter.
     const middle = (apex[1] + groundY) / 2;
-    if (risesFirst || h0 > 0) layout.place(`h_{max} = ${oneDecimal(maxHeight)} m`, [[apex[0] + 6, middle - 6], [apex[0] - 110, middle - 6], [apex[0] + 6, middle + 20]], { fontSize: 12, color: PALETTE.ink });
+    const landing = 80 + scale * range;
+    if (risesFirst || h0 > 0) layout.place(`h_{max} = ${oneDecimal(maxHeight)} m`, [[apex[0] + 6, middle - 6], [apex[0] + 6, middle + 20], [apex[0] + 6, groundY - 10], [landing + 12, middle], [apex[0] - 110, middle - 6]], { fontSize: 12, color: PALETTE.ink });
     layout.place(`R = ${oneDecimal(range)} m`, [[80 + (scale * range) / 2, groundY + 18], [80 + (scale * range) / 2, groundY + 34]], { fontSize: 12, color: PALETTE.ink, align: "center" });
     if (angle !== 0) layout.place(`theta = ${angle}°`, [[launch[0] + 8, launch[1] - arrowScale * vy - 8], [launch[0] + 30, launch[1] - 6], [launch[0] - 70, launch[1] - 6]], { fontSize: 12, color: PALETTE.ink });
   }
