@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { arcs, findText, overlappingTexts, paintsIn, pathPoints, rects, render, texts } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, rects, render, textBoxes, texts } from "../engine/testing/readers";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
 
@@ -101,6 +101,11 @@ describe("physics:experiment second law and free fall", () => {
     expect(findText(ctx, "h = ½gt²")).toMatchObject({ x: 480, y: 560 });
     expect(texts(ctx).filter((t) => t === "t")).toHaveLength(4);
     expect(overlappingTexts(ctx)).toEqual([]);
+    // The g arrow stays clear of the time labels beside the balls.
+    const g = paintsIn(ctx, "stroke", "#dc2626").find((p) => p.state.lineWidth === 2.5);
+    const timeLabels = textBoxes(ctx).filter((b) => b.text.startsWith(" = "));
+    expect(timeLabels).toHaveLength(4);
+    for (const box of timeLabels) expect(box.x + box.w).toBeLessThan((g && pathPoints(g)[0][0]) ?? 0);
     expect(findText(ctx, "自由落体实验")).toBeDefined();
   });
 });

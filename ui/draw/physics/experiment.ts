@@ -107,8 +107,9 @@ function drawFreeFall(ctx: DrawingContext, config: unknown, width: number, heigh
   });
   drawRect(ctx, xb - 8, 64, 16, 12, { stroke: PALETTE.ink, width: 1.5, fill: PANEL });
   if (labels) drawText(ctx, "释放", xb + 20, 70, { fontSize: 11 });
-  drawArrow(ctx, [xb + 50, 90], [xb + 50, 160], { color: PALETTE.red, width: 2.5, headSize: 10 });
-  if (labels) drawText(ctx, "g", xb + 60, 125, { fontSize: 13, bold: true });
+  // The g arrow stands clear of the balls' time labels.
+  drawArrow(ctx, [xb + 100, 90], [xb + 100, 160], { color: PALETTE.red, width: 2.5, headSize: 10 });
+  if (labels) drawText(ctx, "g", xb + 110, 125, { fontSize: 13, bold: true });
   drawLine(ctx, [xb, balls[0] + 12], [xb, balls[3] - 12], { color: PALETTE.muted, width: 1, style: "dashed" });
   if (labels) {
     drawText(ctx, "h = ½gt²", 0.6 * width, height - 40, { fontSize: 14, bold: true, color: PALETTE.red });
