@@ -45,7 +45,10 @@ function drawThermoAxes(ctx: DrawingContext, config: unknown, width: number, hei
   const { xo, yo, xe, yt } = box;
   drawArrow(ctx, [xo - 10, yo], [xe, yo], { color: PALETTE.muted, width: 1.5 });
   drawArrow(ctx, [xo, yo + 10], [xo, yt], { color: PALETTE.muted, width: 1.5 });
-  drawText(ctx, asText(field(config, "xLabel"), labels[0]) || labels[0], xe + 4, yo + 4, { fontSize: 13, color: PALETTE.muted });
+  // The time or volume label stands past the arrow, or under its end when it is too long for the room there.
+  const xLabel = asText(field(config, "xLabel"), labels[0]) || labels[0];
+  const fits = xe + 4 + measureText(ctx, xLabel, { fontSize: 13 }) <= width - 4;
+  drawText(ctx, xLabel, fits ? xe + 4 : width - 4, fits ? yo + 4 : yo + 34, { fontSize: 13, color: PALETTE.muted, align: fits ? "left" : "right" });
   drawText(ctx, asText(field(config, "yLabel"), labels[1]) || labels[1], xo - 6, yt - 6, { fontSize: 13, color: PALETTE.muted, align: "right" });
   if (origin) drawText(ctx, "O", xo - 8, yo + 8, { fontSize: 12, color: PALETTE.muted, align: "right" });
   return box;
