@@ -121,8 +121,10 @@ function drawSolenoid(ctx: DrawingContext, config: unknown, width: number, heigh
   if (showPoles) {
     const [left, right] = rightwards ? [["S", PALETTE.blue], ["N", PALETTE.red]] : [["N", PALETTE.red], ["S", PALETTE.blue]];
     const pole = { fontSize: 22, bold: true, align: "center" as const, baseline: "middle" as const };
-    drawText(ctx, left[0], x - r - 16, y, { ...pole, color: left[1] });
-    drawText(ctx, right[0], x + length + r + 16, y, { ...pole, color: right[1] });
+    // Beside the ends, but inside the canvas even for a solenoid placed at its edge.
+    const inside = (px: number) => Math.min(width - 12, Math.max(12, px));
+    drawText(ctx, left[0], inside(x - r - 16), y, { ...pole, color: left[1] });
+    drawText(ctx, right[0], inside(x + length + r + 16), y, { ...pole, color: right[1] });
   }
   drawTitle(ctx, "螺线管 (右手螺旋定则)");
 }

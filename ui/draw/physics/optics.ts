@@ -167,11 +167,15 @@ export function opticsImage(cx: number, cy: number, focal: number, u: number, h:
   return { x: cx + side * v, tipY: m < 0 ? cy + height : cy - height, virtual: v < 0 };
 }
 
-function drawImage(ctx: DrawingContext, cy: number, image: OpticsImage): void {
+/** The image arrow; its label beside the tip, kept inside the canvas and off the title. */
+function drawImage(ctx: DrawingContext, cy: number, image: OpticsImage, width: number, height: number): void {
   const { x, tipY, virtual } = image;
   drawLine(ctx, [x, cy], [x, tipY], { color: IMAGE, width: 2, style: virtual ? "dashed" : "solid" });
   drawArrow(ctx, [x, tipY - 9 * Math.sign(tipY - cy)], [x, tipY], { color: IMAGE, width: 2, headSize: 8 });
-  label(ctx, virtual ? "虚像" : "实像", x + 10, tipY, IMAGE);
+  const layout = new LabelLayout(ctx, width, height);
+  layout.block({ x: 0, y: 0, w: width, h: 56 });
+  const side = tipY < cy ? 1 : -1;
+  layout.place(virtual ? "虚像" : "实像", [[x + 10, tipY], [x + 10, Math.max(70, Math.min(height - 10, tipY))], [x + 10, cy - side * 20]], { fontSize: 12, color: IMAGE });
 }
 
 function drawPoint(ctx: DrawingContext, at: Point, name: string): void {
@@ -322,7 +326,7 @@ function drawImaging(ctx: DrawingContext, config: unknown, scene: string, width:
   const virtual = image?.virtual ?? false;
   if (isLens) drawLensRays(ctx, setup, rays, virtual);
   else drawMirrorRays(ctx, setup, mirror, rays, image);
-  if (image && asBoolean(field(config, "showImage"), true)) drawImage(ctx, cy, image);
+  if (image && asBoolean(field(config, "showImage"), true)) drawImage(ctx, cy, image, width, height);
   drawTitle(ctx, IMAGING_TITLES[scene]);
   drawSubtitle(ctx, `f = ${signed} 单位, u = ${objectUnits} 单位`);
 }

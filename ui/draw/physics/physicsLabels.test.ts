@@ -8,14 +8,18 @@ interface KindSamples {
   samples: unknown[];
 }
 
+const SIZES: [number, number][] = [
+  [800, 600],
+  [600, 400],
+];
 const SAMPLES = Object.values(import.meta.glob<KindSamples>("./*.samples.json", { eager: true, import: "default" })).flatMap(({ kind, samples }) =>
-  samples.map((config, i) => [`${kind} sample ${i + 1}`, kind, config] as const),
+  samples.flatMap((config, i) => SIZES.map(([width, height]) => [`${kind} sample ${i + 1} on ${width} × ${height}`, kind, config, width, height] as const)),
 );
 
 describe("physics labels", () => {
-  it.each(SAMPLES)("%s keeps its labels apart and inside the canvas", (_, kind, config) => {
-    const ctx = render(kind, config, 800, 600);
+  it.each(SAMPLES)("%s keeps its labels apart and inside the canvas", (_, kind, config, width, height) => {
+    const ctx = render(kind, config, width, height);
     expect(overlappingTexts(ctx)).toEqual([]);
-    expect(textsOutside(ctx, 800, 600)).toEqual([]);
+    expect(textsOutside(ctx, width, height)).toEqual([]);
   });
 });
