@@ -1,76 +1,89 @@
 // Atoms: a Bohr model (nucleus with nucleons on a sunflower pattern, electron
-// shells filled 2·n² at a time) or a radioactive decay (parent, daughter and
+// shells holding the ground-state configuration) or a radioactive decay (parent, daughter and
 // the emitted particle). Any failure while drawing adds the kind's error text
 // over what was drawn.
-import { asBoolean, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawPolyline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import { asBoolean, asText, clampCount, drawArrow, drawCircle, drawInsetNotice, drawPolyline, drawText, drawTitle, field, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
+import { LabelLayout } from "./labelLayout";
 
-interface Element {
-  z: number;
-  /** The mass number of the element's most common isotope. */
-  a: number;
-  /** The Chinese name used in titles; the symbol stands in for it when absent. */
-  name?: string;
-}
+/** The element symbols by atomic number, from 1 (H) to 118 (Og). */
+const SYMBOLS = "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb Lu Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm Bk Cf Es Fm Md No Lr Rf Db Sg Bh Hs Mt Ds Rg Cn Nh Fl Mc Lv Ts Og".split(" ");
 
-const ELEMENTS = new Map<string, Element>([
-  ["H", { z: 1, a: 1, name: "氢" }],
-  ["He", { z: 2, a: 4, name: "氦" }],
-  ["Li", { z: 3, a: 7, name: "锂" }],
-  ["Be", { z: 4, a: 9 }],
-  ["B", { z: 5, a: 11 }],
-  ["C", { z: 6, a: 12, name: "碳" }],
-  ["N", { z: 7, a: 14, name: "氮" }],
-  ["O", { z: 8, a: 16, name: "氧" }],
-  ["F", { z: 9, a: 19 }],
-  ["Ne", { z: 10, a: 20 }],
-  ["Na", { z: 11, a: 23, name: "钠" }],
-  ["Mg", { z: 12, a: 24 }],
-  ["Al", { z: 13, a: 27 }],
-  ["Si", { z: 14, a: 28 }],
-  ["P", { z: 15, a: 31 }],
-  ["S", { z: 16, a: 32 }],
-  ["Cl", { z: 17, a: 35 }],
-  ["Ar", { z: 18, a: 40 }],
-  ["K", { z: 19, a: 39 }],
-  ["Ca", { z: 20, a: 40 }],
-  ["Fe", { z: 26, a: 56, name: "铁" }],
-  ["Cu", { z: 29, a: 63, name: "铜" }],
-  ["Ag", { z: 47, a: 107, name: "银" }],
-  ["Au", { z: 79, a: 197, name: "金" }],
-  ["Pb", { z: 82, a: 208, name: "铅" }],
-  ["U", { z: 92, a: 238, name: "铀" }],
-]);
+/** Chinese names, by atomic number, of the elements a school course meets. */
+const NAMES: Readonly<Record<number, string>> = {
+  ...Object.fromEntries("氢 氦 锂 铍 硼 碳 氮 氧 氟 氖 钠 镁 铝 硅 磷 硫 氯 氩 钾 钙 钪 钛 钒 铬 锰 铁 钴 镍 铜 锌 镓 锗 砷 硒 溴 氪".split(" ").map((name, i) => [i + 1, name])),
+  37: "铷", 38: "锶", 47: "银", 50: "锡", 53: "碘", 54: "氙", 55: "铯", 56: "钡", 78: "铂", 79: "金", 80: "汞", 81: "铊", 82: "铅", 83: "铋",
+  84: "钋", 85: "砹", 86: "氡", 87: "钫", 88: "镭", 89: "锕", 90: "钍", 91: "镤", 92: "铀", 93: "镎", 94: "钚", 95: "镅",
+};
 
-/** The most shells a model draws: past seven they only grow off the canvas, and each holds 2·n² dots. */
+/** The mass number of the most common isotope, for the elements whose default A the drawing needs. */
+const MASS_NUMBERS: Readonly<Record<number, number>> = {
+  ...Object.fromEntries([1, 4, 7, 9, 11, 12, 14, 16, 19, 20, 23, 24, 27, 28, 31, 32, 35, 40, 39, 40, 45, 48, 51, 52, 55, 56, 59, 58, 63, 64, 69, 74, 75, 80, 79, 84].map((a, i) => [i + 1, a])),
+  47: 107, 53: 127, 55: 133, 79: 197, 82: 208, 86: 222, 88: 226, 90: 232, 92: 238,
+};
+
+const zOfSymbol = (symbol: string): number | undefined => {
+  const exact = SYMBOLS.indexOf(symbol);
+  if (exact >= 0) return exact + 1;
+  const folded = SYMBOLS.findIndex((s) => s.toLowerCase() === symbol.toLowerCase());
+  if (folded >= 0) return folded + 1;
+  const named = Object.entries(NAMES).find(([, name]) => name === symbol);
+  return named ? Number(named[0]) : undefined;
+};
+
+/** The most shells a model draws: past seven they only grow off the canvas. */
 const MAX_SHELLS = 20;
 const NUCLEON_DOTS = 8;
 const GOLDEN_ANGLE = Math.PI * (3 - Math.sqrt(5));
+const NEUTRON = PALETTE.muted;
 
-/** Electrons shell n holds. */
+/** Electrons shell n holds at most. */
 export const shellCapacity = (n: number) => 2 * n * n;
 
-/** The fewest shells (1 … 7) whose capacities add up to at least z; 7 when even seven do not, 1 for z ≤ 0. */
-export function shellCountFor(z: number): number {
-  if (z <= 0) return 1;
-  let held = 0;
-  for (let n = 1; n <= 7; n++) {
-    held += shellCapacity(n);
-    if (held >= z) return n;
+/** The subshells in the order electrons fill them (the Madelung rule), as [n, capacity]. */
+const FILLING_ORDER: readonly [number, number][] = [
+  [1, 2], [2, 2], [2, 6], [3, 2], [3, 6], [4, 2], [3, 10], [4, 6], [5, 2], [4, 10], [5, 6], [6, 2], [4, 14], [5, 10], [6, 6], [7, 2], [5, 14], [6, 10], [7, 6],
+];
+
+/** Ground states that break the filling order (a d or f subshell takes an s electron), per shell. */
+const EXCEPTIONS: Readonly<Record<number, readonly number[]>> = {
+  24: [2, 8, 13, 1],
+  29: [2, 8, 18, 1],
+  41: [2, 8, 18, 12, 1],
+  42: [2, 8, 18, 13, 1],
+  44: [2, 8, 18, 15, 1],
+  45: [2, 8, 18, 16, 1],
+  46: [2, 8, 18, 18],
+  47: [2, 8, 18, 18, 1],
+  78: [2, 8, 18, 32, 17, 1],
+  79: [2, 8, 18, 32, 18, 1],
+  92: [2, 8, 18, 32, 21, 9, 2],
+};
+
+/**
+ * The electrons of each shell in the atom's ground state: the subshells fill
+ * in the order 1s 2s 2p 3s 3p 4s 3d 4p …, so potassium is 2-8-8-1, with the
+ * known exceptions (chromium 2-8-13-1, copper 2-8-18-1, …).
+ */
+export function groundStateShells(z: number): number[] {
+  const electrons = Math.max(0, Math.floor(z));
+  const exception = EXCEPTIONS[electrons];
+  if (exception) return [...exception];
+  const shells: number[] = [];
+  let remaining = Math.min(electrons, 118);
+  for (const [n, capacity] of FILLING_ORDER) {
+    if (remaining <= 0) break;
+    const taken = Math.min(remaining, capacity);
+    while (shells.length < n) shells.push(0);
+    shells[n - 1] += taken;
+    remaining -= taken;
   }
-  return 7;
+  return shells;
 }
 
-/** The electrons of each of the first `shells` shells when z electrons fill them in order. */
-export function shellFilling(z: number, shells: number): number[] {
-  let remaining = Math.max(0, Math.floor(z));
-  const counts: number[] = [];
-  for (let k = 1; k <= shells; k++) {
-    const count = Math.min(remaining, shellCapacity(k));
-    counts.push(count);
-    remaining -= count;
-  }
-  return counts;
+/** How many shells hold electrons in the ground state; 1 for z ≤ 0. */
+export function shellCountFor(z: number): number {
+  return Math.max(1, groundStateShells(z).length);
 }
 
 interface Atom {
@@ -78,42 +91,62 @@ interface Atom {
   name: string;
   z: number;
   a: number;
+  /** Set when the element is unknown and no atomic number says what it is. */
+  unknown?: string;
 }
 
-const elementWith = (z: number): [string, Element] | undefined => [...ELEMENTS].find(([, element]) => element.z === z);
+/** The table's symbol for z, or "Z={z}" beyond it. */
+export function symbolFor(z: number): string {
+  return Number.isInteger(z) && z >= 1 && z <= SYMBOLS.length ? SYMBOLS[z - 1] : `Z=${z}`;
+}
 
-/**
- * The mass number drawn when none is configured: the most common isotope of
- * the element with that atomic number, or the rough 2·Z + massOver2Z for one
- * the table does not hold.
- */
+/** The mass number drawn when none is configured: the most common isotope, or the rough 2·Z + massOver2Z. */
 export function defaultMassNumber(z: number, massOver2Z: number): number {
-  return elementWith(z)?.[1].a ?? 2 * z + massOver2Z;
+  return MASS_NUMBERS[z] ?? 2 * z + massOver2Z;
+}
+
+/** A number, or numeric text such as "11" as a tutor may write it. */
+function numberOrText(value: unknown): number | undefined {
+  if (typeof value === "number" && Number.isFinite(value)) return value;
+  if (typeof value === "string" && value.trim() !== "" && Number.isFinite(Number(value))) return Number(value);
+  return undefined;
 }
 
 function readAtom(config: unknown, fallbackSymbol: string, fallbackZ: number, massOver2Z: number): Atom {
-  const symbol = asText(field(config, "element")).trim() || fallbackSymbol;
-  const known = ELEMENTS.get(symbol);
-  const z = finiteNumber(field(config, "atomicNumber"), known?.z ?? fallbackZ);
-  const a = finiteNumber(field(config, "massNumber"), defaultMassNumber(z, massOver2Z));
-  return { symbol, name: known?.name ?? symbol, z, a };
+  const given = asText(field(config, "element")).trim();
+  const configuredZ = numberOrText(field(config, "atomicNumber"));
+  const tableZ = given === "" ? undefined : zOfSymbol(given);
+  const z = configuredZ ?? tableZ ?? (given === "" ? (zOfSymbol(fallbackSymbol) ?? fallbackZ) : fallbackZ);
+  const symbol = tableZ !== undefined ? symbolFor(tableZ) : given !== "" ? given : symbolFor(z);
+  const a = numberOrText(field(config, "massNumber")) ?? defaultMassNumber(z, massOver2Z);
+  const name = tableZ !== undefined ? (NAMES[tableZ] ?? symbol) : given === "" ? (NAMES[z] ?? symbol) : given;
+  return { symbol, name, z, a, unknown: given !== "" && tableZ === undefined && configuredZ === undefined ? given : undefined };
 }
 
 const at = ([cx, cy]: Point, radius: number, angle: number): Point => [cx + radius * Math.cos(angle), cy + radius * Math.sin(angle)];
 
-function drawNucleus(ctx: DrawingContext, centre: Point, radius: number, { z, a }: Atom, labels: boolean): void {
+function drawNucleus(ctx: DrawingContext, centre: Point, radius: number, { z, a }: Atom): void {
   drawCircle(ctx, centre, radius, { stroke: PALETTE.red, width: 2, fill: `${PALETTE.red}18` });
   const n = a - z;
   const shown = (count: number) => Math.max(0, Math.min(Math.floor(count), NUCLEON_DOTS));
-  const colours = [...Array<string>(shown(z)).fill(PALETTE.red), ...Array<string>(shown(n)).fill(PALETTE.blue)];
+  const colours = [...Array<string>(shown(z)).fill(PALETTE.red), ...Array<string>(shown(n)).fill(NEUTRON)];
   colours.forEach((colour, k) => {
     const dot = at(centre, Math.sqrt(k / colours.length) * (radius - 5), k * GOLDEN_ANGLE);
     drawCircle(ctx, dot, 2.5, { fill: colour });
   });
-  if (labels) {
-    const [cx, cy] = centre;
-    drawText(ctx, `${z}p`, cx, cy - 4, { fontSize: 10, bold: true, color: PALETTE.red, align: "center", baseline: "middle" });
-    drawText(ctx, `${n}n`, cx, cy + 8, { fontSize: 10, bold: true, color: PALETTE.blue, align: "center", baseline: "middle" });
+}
+
+/** The legend at the foot: what each dot is, with the counts of this atom. */
+function drawLegend(ctx: DrawingContext, height: number, { z, a }: Atom): void {
+  const entries: [string, string][] = [
+    [PALETTE.blue, `电子 ${Math.max(0, Math.floor(z))}`],
+    [PALETTE.red, `质子 ${z}`],
+    [NEUTRON, `中子 ${a - z}`],
+  ];
+  let x = 40;
+  for (const [colour, text] of entries) {
+    drawCircle(ctx, [x, height - 40], 4, { fill: colour });
+    x += 10 + drawText(ctx, text, x + 10, height - 36, { fontSize: 11, color: colour }) + 24;
   }
 }
 
@@ -121,27 +154,51 @@ function drawBohr(ctx: DrawingContext, config: unknown, width: number, height: n
   const atom = readAtom(config, "H", 1, 0);
   const centre: Point = [width / 2, height / 2];
   const nucleus = Math.max(0, 18 + 0.5 * Math.min(atom.z, 20));
-  drawNucleus(ctx, centre, nucleus, atom, labels);
-  const shells = clampCount(field(config, "orbits"), 0, MAX_SHELLS, shellCountFor(atom.z));
-  const radii = Array.from({ length: shells }, (_, i) => nucleus + 26 + 34 * i);
-  shellFilling(atom.z, shells).forEach((count, i) => {
-    drawCircle(ctx, centre, radii[i], { stroke: PALETTE.muted, width: 1, dashed: true });
-    for (let j = 0; j < count; j++) drawCircle(ctx, at(centre, radii[i], (2 * Math.PI * j) / count - Math.PI / 2), 4, { fill: PALETTE.blue });
-    if (labels) drawText(ctx, `n=${i + 1}`, centre[0] + radii[i] + 8, centre[1] - 6, { fontSize: 10, color: PALETTE.muted });
+  drawNucleus(ctx, centre, nucleus, atom);
+  const filling = groundStateShells(atom.z);
+  const shells = clampCount(field(config, "orbits"), 0, MAX_SHELLS, Math.max(1, filling.length));
+  // 34 px between shells, closer when they would leave the canvas.
+  const room = Math.min(width, height) / 2 - 24 - nucleus - 26;
+  const spacing = shells > 1 ? Math.max(8, Math.min(34, room / (shells - 1))) : 34;
+  const radii = Array.from({ length: shells }, (_, i) => nucleus + 26 + spacing * i);
+  const layout = new LabelLayout(ctx, width, height);
+  layout.block({ x: 0, y: 0, w: width, h: 56 });
+  layout.block({ x: 0, y: height - 52, w: width, h: 52 });
+  layout.block({ x: centre[0] - nucleus, y: centre[1] - nucleus, w: 2 * nucleus, h: 2 * nucleus });
+  const electrons: Point[][] = radii.map((r, i) => {
+    const count = filling[i] ?? 0;
+    return Array.from({ length: count }, (_, j) => at(centre, r, (2 * Math.PI * j) / count - Math.PI / 2));
+  });
+  radii.forEach((r, i) => {
+    drawCircle(ctx, centre, r, { stroke: PALETTE.muted, width: 1, dashed: true });
+    for (const e of electrons[i]) {
+      drawCircle(ctx, e, 4, { fill: PALETTE.blue });
+      layout.block({ x: e[0] - 5, y: e[1] - 5, w: 10, h: 10 });
+    }
   });
   if (shells >= 2) {
     const start = at(centre, radii[0], Math.PI / 4);
-    drawArrow(ctx, start, at(centre, radii[1], Math.PI / 4), { color: PALETTE.green, width: 2, headSize: 8, dashed: true });
-    if (labels) drawText(ctx, "跃迁", start[0] + 12, start[1] - 8, { fontSize: 11, color: PALETTE.green });
+    const end = at(centre, radii[1], Math.PI / 4);
+    drawArrow(ctx, start, end, { color: PALETTE.green, width: 2, headSize: 8, dashed: true });
+    layout.blockLine(start, end);
+  }
+  if (labels) {
+    radii.forEach((r, i) => {
+      const anchors = [-0.12, 0.12, -0.3, 0.3, -0.5].map((a): Point => at(centre, r + 8, a));
+      layout.place(`n=${i + 1}`, anchors, { fontSize: 10, color: PALETTE.muted, baseline: "middle" });
+    });
+    if (shells >= 2) {
+      const start = at(centre, radii[0], Math.PI / 4);
+      layout.place("跃迁", [[start[0] + 12, start[1] - 8], [start[0] - 30, start[1] + 10], [start[0] + 20, start[1] + 20]], { fontSize: 11, color: PALETTE.green });
+    }
   }
   drawTitle(ctx, `玻尔模型: ${atom.name} (${atom.symbol})`);
   if (labels) {
-    drawText(ctx, `Z=${atom.z}, A=${atom.a}`, 24, 48, { fontSize: 12, color: PALETTE.muted });
-    drawCircle(ctx, [40, height - 40], 4, { fill: PALETTE.blue });
-    drawText(ctx, "电子", 50, height - 44, { fontSize: 11, color: PALETTE.blue });
-    drawCircle(ctx, [100, height - 40], 4, { fill: PALETTE.red });
-    drawText(ctx, "质子", 110, height - 44, { fontSize: 11, color: PALETTE.red });
+    const numbers = drawText(ctx, `Z=${atom.z}, A=${atom.a}`, 24, 48, { fontSize: 12, color: PALETTE.muted });
+    if (filling.length > 0) drawText(ctx, `电子排布 ${filling.join("-")}`, 24 + numbers + 16, 48, { fontSize: 12, color: PALETTE.muted });
+    drawLegend(ctx, height, atom);
   }
+  if (atom.unknown !== undefined) drawText(ctx, `未知元素 "${atom.unknown}"，按 Z=${atom.z} 绘制；请给出 atomicNumber`, 24, 68, { fontSize: 12, color: PALETTE.alert });
 }
 
 interface Decay {
@@ -159,11 +216,6 @@ const DECAYS = new Map<string, Decay>([
   ["gamma", { particleShape: "gamma", name: "γ衰变", particle: "γ", colour: PALETTE.purple, dz: 0, da: 0 }],
 ]);
 const OTHER_DECAY: Decay = { particleShape: "gamma", name: "衰变", particle: "γ", colour: PALETTE.purple, dz: 0, da: 0 };
-
-/** The table's symbol for z, or "Z={z}" when the table has none. */
-export function symbolFor(z: number): string {
-  return elementWith(z)?.[0] ?? `Z=${z}`;
-}
 
 function drawParticle(ctx: DrawingContext, [ex, ey]: Point, decay: Decay): void {
   if (decay.particleShape === "alpha") {
@@ -195,8 +247,12 @@ function drawDecay(ctx: DrawingContext, config: unknown, width: number, height: 
   drawText(ctx, symbolFor(z), dx, cy - 4, { fontSize: 16, bold: true, color: PALETTE.green, align: "center", baseline: "middle" });
   if (labels) {
     drawText(ctx, `Z=${parent.z}, A=${parent.a}`, px, cy + 44, { fontSize: 11, color: PALETTE.muted, align: "center" });
+    drawText(ctx, `${parent.name}-${parent.a}`, px, cy + 62, { fontSize: 11, color: PALETTE.ink, align: "center" });
     drawText(ctx, `Z=${z}, A=${a}`, dx, cy + 40, { fontSize: 11, color: PALETTE.muted, align: "center" });
+    drawText(ctx, `${NAMES[z] ?? symbolFor(z)}-${a}`, dx, cy + 58, { fontSize: 11, color: PALETTE.green, align: "center" });
+    drawText(ctx, `${parent.symbol}-${parent.a} → ${symbolFor(z)}-${a} + ${decay.particle}`, 24, 48, { fontSize: 12, color: PALETTE.muted });
   }
+  if (z < 0 || a < Math.max(1, z)) drawText(ctx, `${parent.symbol}-${parent.a} 不能发生这种衰变：子核的 Z 或 A 不成立`, 24, 68, { fontSize: 12, color: PALETTE.alert });
   drawArrow(ctx, [px + 28 + 4, cy], [dx - 24 - 4, cy], { color: decay.colour, width: 2.5, headSize: 10 });
   const emitted: Point = [(px + dx) / 2, cy - 50];
   drawParticle(ctx, emitted, decay);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import { gridLayout, seriesLayout } from "./circuit";
-import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const series = (types: string[], extra: object = {}) =>
   render("physics:circuit", { topology: "series", components: types.map((type, i) => ({ id: `c${i}`, type, value: `${i}Ω` })), ...extra });
@@ -78,7 +78,7 @@ describe("physics:circuit symbols", () => {
   it("marks the battery's poles with + and the minus sign U+2212", () => {
     const ctx = series(["battery"]);
     expect(findText(ctx, "+")).toMatchObject({ color: "#dc2626", fontSize: 12 });
-    expect(findText(ctx, "\u2212")?.centreX).toBeCloseTo(414, 6);
+    expect(findText(ctx, "\u2212")?.centreX).toBeCloseTo(386, 6);
   });
 
   it("draws nothing for an unknown type but still joins its place", () => {
@@ -101,25 +101,116 @@ describe("physics:circuit grid layout", () => {
     expect(crowded.half).toBe(16);
   });
 
-  it("bends a wire along its row to the corner (c.x, a.y) with a dot there", () => {
-    const ctx = grid(
-      [{ id: "a", type: "resistor", grid: [0, 0] }, { id: "b", type: "lamp", grid: [1, 1] }, { id: "c", type: "lamp", grid: [0, 1] }],
-      [{ from: "a", to: "b", path: "bend" }, { from: "a", to: "c", path: "bend" }, { from: "a", to: "ghost" }],
-    );
-    expect(wires(ctx)).toEqual(expect.arrayContaining([[[373, 255], [447, 255], [447, 365]], [[373, 255], [447, 255], [447, 255]]]));
-    expect(dotsAt(ctx, 3)).toContainEqual([447, 255]);
+  // Textbook circuits as a tutor writes them: wires in the direction of the current, from a
+  // component's right end to the next one's left end, the battery's right end its + pole.
+  const PARALLEL = {
+    components: [
+      { id: "E", type: "battery", value: "3V", grid: [1, 0] },
+      { id: "S", type: "switch", grid: [1, 1] },
+      { id: "L1", type: "lamp", value: "L₁", grid: [0, 2] },
+      { id: "L2", type: "lamp", value: "L₂", grid: [2, 2] },
+    ],
+    wires: [{ from: "E", to: "S" }, { from: "S", to: "L1" }, { from: "S", to: "L2" }, { from: "L1", to: "E" }, { from: "L2", to: "E" }],
+  };
+  const MIXED = {
+    components: [
+      { id: "E", type: "battery", grid: [1, 0] },
+      { id: "R1", type: "resistor", value: "R₁", grid: [1, 1] },
+      { id: "R2", type: "resistor", value: "R₂", grid: [0, 2] },
+      { id: "A", type: "ammeter", grid: [0, 3] },
+      { id: "R3", type: "resistor", value: "R₃", grid: [2, 2] },
+    ],
+    wires: [{ from: "E", to: "R1" }, { from: "R1", to: "R2" }, { from: "R2", to: "A" }, { from: "R1", to: "R3" }, { from: "A", to: "E" }, { from: "R3", to: "E" }],
+  };
+  const LOOP_BACK = {
+    components: [{ id: "E", type: "battery", grid: [0, 0] }, { id: "L", type: "lamp", grid: [0, 1] }],
+    wires: [{ from: "E", to: "L" }, { from: "L", to: "E" }],
+  };
+  const CIRCUITS: [string, string, { components: { id: string; type: string; grid: number[] }[]; wires: { from: string; to: string }[] }][] = [
+    ["parallel", "parallel", PARALLEL],
+    ["mixed", "mixed", MIXED],
+    ["a lamp wired back to its battery", "parallel", LOOP_BACK],
+  ];
+
+  /** The terminals and boxes of the components, where the grid layout puts them. */
+  const symbolsOf = (components: { id: string; grid: number[] }[]) => {
+    const layout = gridLayout(components.map((c) => ({ row: c.grid[0], column: c.grid[1] })), 800, 600);
+    return components.map((c) => {
+      const [x, y] = layout.centreOf({ row: c.grid[0], column: c.grid[1] });
+      return { id: c.id, left: [x - layout.half, y] as [number, number], right: [x + layout.half, y] as [number, number], box: { x: x - layout.half + 1, y: y - 12, w: 2 * layout.half - 2, h: 24 } };
+    });
+  };
+  /** Wire polylines: ink strokes of width 1.8 not lying wholly on a symbol's own lead. */
+  const wirePaths = (ctx: ReturnType<typeof render>, boxes: { x: number; y: number; w: number; h: number }[]) =>
+    wires(ctx).filter((points) => !boxes.some((b) => points.every(([x, y]) => x >= b.x - 2 && x <= b.x + b.w + 2 && Math.abs(y - (b.y + b.h / 2)) <= 18)));
+  const onSegment = (p: number[], a: number[], b: number[]) =>
+    Math.abs((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])) < 1e-6 && p[0] >= Math.min(a[0], b[0]) - 1e-6 && p[0] <= Math.max(a[0], b[0]) + 1e-6 && p[1] >= Math.min(a[1], b[1]) - 1e-6 && p[1] <= Math.max(a[1], b[1]) + 1e-6;
+  /** Whether the drawn wires join two points: wires connect where a vertex of one lies on another, not where two merely cross. */
+  const joined = (paths: number[][][], p: number[], q: number[]) => {
+    const touches = (path: number[][], point: number[]) => path.some((v, k) => k > 0 && onSegment(point, path[k - 1], v));
+    const reached = new Set<number>();
+    const queue = paths.map((_, i) => i).filter((i) => touches(paths[i], p));
+    queue.forEach((i) => reached.add(i));
+    while (queue.length > 0) {
+      const i = queue.pop() as number;
+      paths.forEach((other, j) => {
+        if (!reached.has(j) && (other.some((v) => touches(paths[i], v)) || paths[i].some((v) => touches(other, v)))) {
+          reached.add(j);
+          queue.push(j);
+        }
+      });
+    }
+    return [...reached].some((i) => touches(paths[i], q));
+  };
+
+  it.each(CIRCUITS)("runs every wire of a %s circuit around the symbols and shorts no component", (_, topology, circuit) => {
+    const ctx = grid(circuit.components, circuit.wires, { topology });
+    const symbols = symbolsOf(circuit.components);
+    const paths = wirePaths(ctx, symbols.map((s) => s.box));
+    expect(paths.length).toBeGreaterThanOrEqual(circuit.wires.length);
+    for (const path of paths) {
+      for (let k = 1; k < path.length; k++) {
+        const [a, b] = [path[k - 1], path[k]];
+        expect(a[0] === b[0] || a[1] === b[1], `segment ${a} → ${b} is not horizontal or vertical`).toBe(true);
+        for (const s of symbols) {
+          const box = s.box;
+          const crosses = Math.max(a[0], b[0]) > box.x && Math.min(a[0], b[0]) < box.x + box.w && Math.max(a[1], b[1]) > box.y && Math.min(a[1], b[1]) < box.y + box.h;
+          expect(crosses, `wire ${a} → ${b} crosses ${s.id}`).toBe(false);
+        }
+      }
+    }
+    for (const s of symbols) expect(joined(paths, s.left, s.right), `${s.id} is shorted`).toBe(false);
+    for (const w of circuit.wires) {
+      const [from, to] = [symbols.find((s) => s.id === w.from), symbols.find((s) => s.id === w.to)];
+      expect(joined(paths, from?.right ?? [], to?.left ?? []), `${w.from} → ${w.to} is not connected`).toBe(true);
+    }
   });
 
-  it("marks the current direction at 55 % of every wire leg, skipping zero-length legs", () => {
-    const ctx = grid(
-      [{ id: "a", type: "battery", grid: [0, 0] }, { id: "b", type: "resistor", grid: [0, 1] }],
-      [{ from: "a", to: "b" }, { from: "a", to: "b", path: "bend" }],
-      { showDirection: true },
-    );
-    const heads = paintsIn(ctx, "fill", "#dc2626").filter((p) => p.path?.[0]?.op === "moveTo").map((p) => pathPoints(p)[0]);
-    expect(heads).toHaveLength(2);
-    expect(heads[0][0]).toBeCloseTo(373 + 0.55 * 74, 6);
-    expect(dotsAt(ctx, 2)).toHaveLength(2);
+  it("joins the two lamps of a parallel circuit at dotted junctions, and keeps the values off the wires", () => {
+    const ctx = grid(PARALLEL.components, PARALLEL.wires);
+    expect(dotsAt(ctx, 3).length).toBeGreaterThanOrEqual(2);
+    expect(overlappingTexts(ctx)).toEqual([]);
+  });
+
+  it("lets the conventional current leave the battery's long + plate", () => {
+    const ctx = grid(LOOP_BACK.components, LOOP_BACK.wires, { showDirection: true });
+    const [battery] = symbolsOf(LOOP_BACK.components);
+    const centre = (battery.left[0] + battery.right[0]) / 2;
+    const longPlate = paintsIn(ctx, "stroke", "#dc2626").map(pathPoints).find((p) => p.length === 2 && p[0][0] === p[1][0] && Math.abs(p[1][1] - p[0][1]) === 28);
+    expect(findText(ctx, "+")?.centreX).toBeGreaterThan(centre);
+    expect(longPlate?.[0][0]).toBeGreaterThan(centre);
+    // The arrow on the wire leaving the + terminal points away from the battery.
+    const heads = paintsIn(ctx, "fill", "#dc2626").filter((p) => p.path?.[0]?.op === "moveTo").map((p) => pathPoints(p));
+    const nearest = heads.sort((p, q) => Math.hypot(p[0][0] - battery.right[0], p[0][1] - battery.right[1]) - Math.hypot(q[0][0] - battery.right[0], q[0][1] - battery.right[1]))[0];
+    const tip = nearest[0];
+    const base = [(nearest[1][0] + nearest[2][0]) / 2, (nearest[1][1] + nearest[2][1]) / 2];
+    expect(Math.hypot(tip[0] - battery.right[0], tip[1] - battery.right[1])).toBeGreaterThan(Math.hypot(base[0] - battery.right[0], base[1] - battery.right[1]));
+  });
+
+  it("faces a battery in the bottom row of a series loop the way the loop's current runs", () => {
+    const ctx = series(["lamp", "battery"]);
+    // Clockwise: the bottom row carries the current right to left, so the + plate is on the left.
+    expect(findText(ctx, "+")?.centreX).toBeLessThan(400);
   });
 
   it.each([

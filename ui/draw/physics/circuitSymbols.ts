@@ -1,5 +1,7 @@
 // The fourteen circuit symbols, each drawn horizontally around its centre
-// with leads from its terminals (centre ± half-length) to its body.
+// with leads from its terminals (centre ± half-length) to its body. The
+// polar ones (battery, diode) face the way the current runs through them:
+// the battery's long + plate and the diode's arrow point along it.
 import { drawArrow, drawCircle, drawLine, drawPolygon, drawPolyline, drawRect, drawText, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
 
@@ -9,7 +11,8 @@ interface SymbolShape {
   /** Offsets of the body's left and right edges from the centre. */
   left: number;
   right: number;
-  body: (ctx: DrawingContext, x: number, y: number) => void;
+  /** Draws the body; `dir` is 1 for a current running left to right through it, −1 for right to left. */
+  body: (ctx: DrawingContext, x: number, y: number, dir: 1 | -1) => void;
 }
 
 /** A path of upper semicircles of the given radius centred at x + offset on the line y, starting at its left end. */
@@ -34,11 +37,11 @@ const SYMBOLS: Record<string, SymbolShape> = {
   battery: {
     left: -6,
     right: 6,
-    body: (ctx, x, y) => {
-      drawLine(ctx, [x - 6, y - 14], [x - 6, y + 14], { color: PALETTE.red, width: 2 });
-      drawLine(ctx, [x + 6, y - 8], [x + 6, y + 8], { color: PALETTE.ink, width: 3 });
-      drawText(ctx, "+", x - 14, y - 16, { fontSize: 12, color: PALETTE.red, align: "center" });
-      drawText(ctx, "\u2212", x + 14, y - 16, { fontSize: 12, color: PALETTE.ink, align: "center" });
+    body: (ctx, x, y, dir) => {
+      drawLine(ctx, [x + 6 * dir, y - 14], [x + 6 * dir, y + 14], { color: PALETTE.red, width: 2 });
+      drawLine(ctx, [x - 6 * dir, y - 8], [x - 6 * dir, y + 8], { color: PALETTE.ink, width: 3 });
+      drawText(ctx, "+", x + 14 * dir, y - 16, { fontSize: 12, color: PALETTE.red, align: "center" });
+      drawText(ctx, "\u2212", x - 14 * dir, y - 16, { fontSize: 12, color: PALETTE.ink, align: "center" });
     },
   },
   resistor: {
@@ -84,9 +87,9 @@ const SYMBOLS: Record<string, SymbolShape> = {
   diode: {
     left: -8,
     right: 12,
-    body: (ctx, x, y) => {
-      drawPolygon(ctx, [[x - 8, y - 12], [x + 8, y], [x - 8, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: PALETTE.green, width: 1.8 });
-      drawLine(ctx, [x + 8, y - 12], [x + 8, y + 12], { color: PALETTE.green, width: 1.8 });
+    body: (ctx, x, y, dir) => {
+      drawPolygon(ctx, [[x - 8 * dir, y - 12], [x + 8 * dir, y], [x - 8 * dir, y + 12]], { fill: "rgba(22, 163, 74, 0.08)", stroke: PALETTE.green, width: 1.8 });
+      drawLine(ctx, [x + 8 * dir, y - 12], [x + 8 * dir, y + 12], { color: PALETTE.green, width: 1.8 });
     },
   },
   fuse: {
@@ -121,11 +124,16 @@ const SYMBOLS: Record<string, SymbolShape> = {
 
 export const CIRCUIT_SYMBOL_TYPES = Object.keys(SYMBOLS);
 
-/** Draws a symbol of `type` at (x, y) with terminals at x ± half; an unknown type draws nothing. */
-export function drawCircuitSymbol(ctx: DrawingContext, type: string, [x, y]: Point, half: number): void {
+/**
+ * Draws a symbol of `type` at (x, y) with terminals at x ± half, facing a
+ * current that runs left to right (dir 1) or right to left (dir −1); an
+ * unknown type draws nothing.
+ */
+export function drawCircuitSymbol(ctx: DrawingContext, type: string, [x, y]: Point, half: number, dir: 1 | -1 = 1): void {
   const shape = Object.prototype.hasOwnProperty.call(SYMBOLS, type) ? SYMBOLS[type] : undefined;
   if (!shape) return;
-  drawLine(ctx, [x - half, y], [x + shape.left, y], LEAD);
-  drawLine(ctx, [x + shape.right, y], [x + half, y], LEAD);
-  shape.body(ctx, x, y);
+  const [left, right] = dir === 1 ? [shape.left, shape.right] : [-shape.right, -shape.left];
+  drawLine(ctx, [x - half, y], [x + left, y], LEAD);
+  drawLine(ctx, [x + right, y], [x + half, y], LEAD);
+  shape.body(ctx, x, y, dir);
 }

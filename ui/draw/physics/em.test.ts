@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { arcs, findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const em = (config: object) => render("physics:em", config);
 const [CX, CY] = [400, 300];
@@ -40,6 +40,18 @@ describe("physics:em field lines and solenoid", () => {
     expect(findText(reversed, "N")?.centreX).toBeCloseTo(100 - 40 - 16, 6);
   });
 
+  it.each(["left_to_right", "right_to_left"])("shows on the front of the winding a current that makes N where it is drawn (%s)", (currentDirection) => {
+    const ctx = em({ scene: "solenoid", solenoid: { position: [100, 300], length: 300, radius: 40, turns: 6, currentDirection } });
+    // Arrowheads on the turns (within the solenoid, near its axis): the current on the front half.
+    const heads = paintsIn(ctx, "fill", "#dc2626").map(pathPoints).filter((h) => h[0][0] > 100 && h[0][0] < 400 && Math.abs(h[0][1] - 300) < 20);
+    expect(heads.length).toBeGreaterThan(0);
+    const down = heads.map(([tip, b1, b2]) => tip[1] > (b1[1] + b2[1]) / 2);
+    expect(new Set(down).size).toBe(1);
+    // Right-hand grip: front current running down (−y) circulates about +x, so the field inside points right and N is the right end.
+    const northX = findText(ctx, "N")?.centreX ?? NaN;
+    expect(northX > 250).toBe(down[0]);
+  });
+
   it.each([
     ["no record", {}],
     ["no turns", { solenoid: { position: [0, 0], length: 100, radius: 20 } }],
@@ -49,31 +61,76 @@ describe("physics:em field lines and solenoid", () => {
 });
 
 describe("physics:em conductor in a field", () => {
+  type Vec = [number, number, number];
+  /** Screen directions (y down) as physical vectors (y up, z out of the page), and back. */
+  const SCREEN: Record<string, Vec> = { right: [1, 0, 0], left: [-1, 0, 0], up: [0, 1, 0], down: [0, -1, 0] };
+  const FIELD: Record<string, Vec> = { into_page: [0, 0, -1], out_of_page: [0, 0, 1] };
+  const cross = (a: Vec, b: Vec): Vec => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+  const toScreen = (v: Vec): [number, number] => [Math.sign(v[0]) + 0, -Math.sign(v[1]) + 0];
+  /** The direction of the widest arrow shaft of a colour (width 2.5), as a unit screen direction. */
+  const arrowDirection = (ctx: ReturnType<typeof em>, colour: string): [number, number] | undefined => {
+    const shaft = paintsIn(ctx, "stroke", colour).find((p) => p.state.lineWidth === 2.5);
+    if (!shaft) return undefined;
+    const [[x1, y1], [x2, y2]] = pathPoints(shaft);
+    return [Math.sign(Math.round(x2 - x1)) + 0, Math.sign(Math.round(y2 - y1)) + 0];
+  };
+  const rodDirection = (ctx: ReturnType<typeof em>) => {
+    const rod = paintsIn(ctx, "stroke", "#1f2937").find((p) => p.state.lineWidth === 6);
+    const [[x1, y1], [x2, y2]] = rod ? pathPoints(rod) : [[0, 0], [0, 0]];
+    return x1 === x2 ? "vertical" : y1 === y2 ? "horizontal" : "slanted";
+  };
+
   it.each([
-    ["into_page", [CX, CY - 50]],
-    ["out_of_page", [CX, CY + 30]],
-  ])("induces a current towards the right end with a field %s, and keeps the force", (direction, tip) => {
-    const ctx = em({ scene: "electromagnetic_induction", conductor: { type: "rod", currentDirection: "right" }, magneticField: { direction } });
-    const currents = paintsIn(ctx, "fill", "#dc2626").map(pathPoints);
-    expect(currents.some((head) => head[0][0] === tip[0] && head[0][1] === tip[1])).toBe(true);
-    expect(paintsIn(ctx, "stroke", "#16a34a").length).toBeGreaterThan(0);
-    const [force, emf] = [findText(ctx, "F = IL × B"), findText(ctx, "ε = BLv   (楞次定律)")];
-    expect(force?.y).toBe(70);
-    expect((emf?.y ?? 0) - (force?.y ?? 0)).toBeGreaterThanOrEqual(12);
+    ["right", "into_page"],
+    ["right", "out_of_page"],
+    ["up", "into_page"],
+    ["down", "out_of_page"],
+    ["left", "into_page"],
+  ])("pushes a current %s in a field %s by the left-hand rule, F = IL × B", (current, fieldDirection) => {
+    const ctx = em({ scene: "right_hand_rule", conductor: { type: "wire", currentDirection: current }, magneticField: { direction: fieldDirection } });
+    expect(arrowDirection(ctx, "#16a34a")).toEqual(toScreen(cross(SCREEN[current], FIELD[fieldDirection])));
+    expect(arrowDirection(ctx, "#dc2626")).toEqual(toScreen(SCREEN[current]));
+    expect(rodDirection(ctx)).toBe(current === "up" || current === "down" ? "vertical" : "horizontal");
+    expect(overlappingTexts(ctx)).toEqual([]);
   });
 
-  it("turns the force of I × B with the field", () => {
-    const into = em({ scene: "right_hand_rule", conductor: { type: "wire", currentDirection: "right" }, magneticField: { direction: "into_page", strength: 2 } });
-    expect(findText(into, "F")).toMatchObject({ x: CX, y: CY - 80 });
-    expect(findText(into, "B 强度: 2")).toBeDefined();
-    expect(arcs(into).filter((arc) => arc.r === 7)).toHaveLength(15);
-    const out = em({ scene: "lorentz_force", conductor: { type: "wire", currentDirection: "right" }, magneticField: { direction: "out_of_page" } });
-    expect(findText(out, "F")).toMatchObject({ x: CX, y: CY + 80 });
+  it.each([
+    ["right", "into_page"],
+    ["right", "out_of_page"],
+    ["left", "into_page"],
+    ["left", "out_of_page"],
+  ])("induces in an upright rod moving %s through a field %s the current along v × B, and a force against the motion", (velocity, fieldDirection) => {
+    const ctx = em({ scene: "electromagnetic_induction", conductor: { type: "rod", velocity }, magneticField: { direction: fieldDirection } });
+    expect(rodDirection(ctx)).toBe("vertical");
+    expect(arrowDirection(ctx, "#9333ea")).toEqual(toScreen(SCREEN[velocity]));
+    const induced = toScreen(cross(SCREEN[velocity], FIELD[fieldDirection]));
+    expect(arrowDirection(ctx, "#dc2626")).toEqual(induced);
+    expect(texts(ctx)).toContain("感应电流 I");
+    const force = arrowDirection(ctx, "#16a34a");
+    const v = toScreen(SCREEN[velocity]);
+    expect(force && force[0] * v[0] + force[1] * v[1]).toBeLessThan(0);
+    expect(overlappingTexts(ctx)).toEqual([]);
   });
 
-  it("draws only the conductor, the current and the title without a field", () => {
+  it.each([
+    ["a rod moving along itself", { type: "rod", currentDirection: "right", velocity: "left" }, { direction: "into_page" }],
+    ["a field in the page", { type: "rod", velocity: "right" }, { direction: [1, 0] }],
+  ])("induces no current in %s", (_, conductor, magneticField) => {
+    const ctx = em({ scene: "electromagnetic_induction", conductor, magneticField });
+    expect(texts(ctx)).not.toContain("感应电流 I");
+    expect(texts(ctx).some((t) => t.includes("无感应电动势"))).toBe(true);
+  });
+
+  it("moves a level rod across itself when no velocity is given", () => {
+    const ctx = em({ scene: "electromagnetic_induction", conductor: { type: "rod", currentDirection: "right" }, magneticField: { direction: "into_page" } });
+    expect(rodDirection(ctx)).toBe("horizontal");
+    expect(arrowDirection(ctx, "#9333ea")).toEqual([0, 1]);
+    expect(texts(ctx)).toContain("感应电流 I");
+  });
+
+  it("titles the force on a current by the left-hand rule, and draws only the conductor and the current without a field", () => {
     const ctx = em({ scene: "right_hand_rule", conductor: { type: "frame", currentDirection: "up" } });
-    expect(texts(ctx)).toEqual(["I", "右手定则 (安培力)"]);
+    expect(texts(ctx)).toEqual(["I", "左手定则 (安培力 F = BIL)"]);
     const [frame] = paintsIn(ctx, "stroke", "#1f2937");
     expect(frame.path?.[0]).toMatchObject({ op: "rect", args: [CX - 70, CY - 35, 140, 70] });
     expect(frame.state.lineWidth).toBe(3);

@@ -1,8 +1,10 @@
 // Electromagnetism pictures: magnetic field lines with direction arrows, a
-// solenoid with its poles, and a conductor in a magnetic field (the force on
-// a current, and the current induced in a moving rod).
+// solenoid whose winding shows the current that makes its poles, and a
+// conductor in a magnetic field (the force on a current by the left-hand
+// rule, and the current induced in a rod moving across the field).
 import { asBoolean, asList, asPoint, asRecord, asText, clampCount, drawArc, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawRect, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
+import { LabelLayout } from "./labelLayout";
 import { fieldGrid } from "./physicsDrawing";
 
 /** The most arrows on one field line and turns on one solenoid, whatever the config asks. */
@@ -92,26 +94,55 @@ function drawSolenoid(ctx: DrawingContext, config: unknown, width: number, heigh
   drawLine(ctx, [x, y + r], [x + length, y + r], outline);
   drawCircle(ctx, [x, y], r, { stroke: PALETTE.ink, width: 2 });
   drawCircle(ctx, [x + length, y], r, { stroke: PALETTE.ink, width: 2 });
-  for (let k = 0; k < turns; k++) drawPolyline(ctx, ellipsePoints([x + (length * (k + 0.5)) / turns, y], 0.32 * r, r), { color: PALETTE.ink, width: 1.25 });
-  const yc = y - r - 14;
-  const [from, to]: [Point, Point] = [[x + 20, yc], [x + length - 20, yc]];
-  drawArrow(ctx, rightwards ? from : to, rightwards ? to : from, { color: PALETTE.red, width: 1.5 });
-  drawText(ctx, "电流 I", x + length / 2, yc - 6, { fontSize: 12, color: PALETTE.red, align: "center" });
+  // Each turn: its back half dashed and faint, its front half solid. By the right-hand grip rule the
+  // current on the front runs down when N is at the right end (the field inside points right), up otherwise.
+  const pitch = length / turns;
+  const arrowEvery = Math.max(1, Math.ceil(turns / 6));
+  for (let k = 0; k < turns; k++) {
+    const centre: Point = [x + pitch * (k + 0.5), y];
+    const ring = ellipsePoints(centre, 0.32 * r, r);
+    const half = ELLIPSE_SAMPLES / 2;
+    const front = [...ring.slice(3 * half / 2), ...ring.slice(1, half / 2 + 1)];
+    drawPolyline(ctx, ring.slice(half / 2, (3 * half) / 2 + 1), { color: PALETTE.faint, width: 1, dash: [3, 3] });
+    drawPolyline(ctx, front, { color: PALETTE.ink, width: 1.25 });
+    if (k % arrowEvery === 0 && r >= 8) {
+      const tipX = centre[0] + 0.32 * r;
+      const [from, to]: [Point, Point] = rightwards ? [[tipX, y - 6], [tipX, y + 6]] : [[tipX, y + 6], [tipX, y - 6]];
+      drawArrow(ctx, from, to, { color: PALETTE.red, width: 1.5, headSize: 7 });
+    }
+  }
+  // The leads: the current enters at one end and leaves at the other.
+  const [inX, outX] = rightwards ? [x + pitch / 2, x + length - pitch / 2] : [x + length - pitch / 2, x + pitch / 2];
+  drawArrow(ctx, [inX, y + r + 34], [inX, y + r], { color: PALETTE.red, width: 1.5, headSize: 8 });
+  drawArrow(ctx, [outX, y + r], [outX, y + r + 34], { color: PALETTE.red, width: 1.5, headSize: 8 });
+  drawText(ctx, "I", inX + 8, y + r + 30, { fontSize: 13, bold: true, color: PALETTE.red });
+  drawText(ctx, "I", outX + 8, y + r + 30, { fontSize: 13, bold: true, color: PALETTE.red });
+  drawText(ctx, "电流方向见线圈正面的箭头", x + length / 2, y - r - 14, { fontSize: 12, color: PALETTE.red, align: "center" });
   if (showPoles) {
     const [left, right] = rightwards ? [["S", PALETTE.blue], ["N", PALETTE.red]] : [["N", PALETTE.red], ["S", PALETTE.blue]];
     const pole = { fontSize: 22, bold: true, align: "center" as const, baseline: "middle" as const };
-    drawText(ctx, left[0], x - r - 16, y, { ...pole, color: left[1] });
-    drawText(ctx, right[0], x + length + r + 16, y, { ...pole, color: right[1] });
+    // Beside the ends, but inside the canvas even for a solenoid placed at its edge.
+    const inside = (px: number) => Math.min(width - 12, Math.max(12, px));
+    drawText(ctx, left[0], inside(x - r - 16), y, { ...pole, color: left[1] });
+    drawText(ctx, right[0], inside(x + length + r + 16), y, { ...pole, color: right[1] });
   }
   drawTitle(ctx, "螺线管 (右手螺旋定则)");
 }
 
 const CURRENT_DIRECTIONS: Record<string, Point> = { up: [0, -1], down: [0, 1], left: [-1, 0], right: [1, 0] };
 const CONDUCTOR_TITLES: Record<string, string> = {
-  right_hand_rule: "右手定则 (安培力)",
+  right_hand_rule: "左手定则 (安培力 F = BIL)",
   lorentz_force: "洛伦兹力 F = qv × B",
-  electromagnetic_induction: "电磁感应 (楞次定律)",
+  electromagnetic_induction: "电磁感应 (右手定则, 楞次定律)",
 };
+
+const directionOf = (value: unknown): Point | undefined => {
+  const name = asText(value);
+  return Object.hasOwn(CURRENT_DIRECTIONS, name) ? CURRENT_DIRECTIONS[name] : undefined;
+};
+
+/** The screen direction of a × B for a screen direction a and a field into (−1) or out of (+1) the page. */
+const crossField = ([dx, dy]: Point, outOfPage: 1 | -1): Point => [-outOfPage * dy, outOfPage * dx];
 
 type FieldDirection = "into_page" | "out_of_page" | Point;
 
@@ -153,38 +184,54 @@ function drawConductorScene(ctx: DrawingContext, config: unknown, scene: string,
   const direction = readField(config);
   if (direction) drawFieldSymbols(ctx, direction, finiteNumber(field(field(config, "magneticField"), "strength"), 1), labels, width, height);
   const conductor = asRecord(field(config, "conductor"));
-  const dirName = asText(field(conductor, "currentDirection"));
-  const dir = Object.hasOwn(CURRENT_DIRECTIONS, dirName) ? CURRENT_DIRECTIONS[dirName] : undefined;
-  const at = (k: number, [dx, dy]: Point): Point => [cx + k * dx, cy + k * dy];
-  if (conductor) {
-    const length = finiteNumber(field(conductor, "length"), 140);
-    const type = asText(field(conductor, "type"));
-    if (type === "wire" || type === "rod") drawPolyline(ctx, [[cx - length / 2, cy], [cx + length / 2, cy]], { color: PALETTE.ink, width: 6, roundCaps: true });
-    else drawRect(ctx, cx - length / 2, cy - length / 4, length, length / 2, { stroke: PALETTE.ink, width: 3 });
-  }
   const induction = scene === "electromagnetic_induction";
-  if (conductor && dir && !induction) {
-    drawArrow(ctx, at(-50, dir), at(50, dir), { color: PALETTE.red, width: 2.5 });
-    const [x, y] = at(60, dir);
-    drawText(ctx, "I", x, y, { fontSize: 14, bold: true, color: PALETTE.red });
+  const configured = directionOf(field(conductor, "currentDirection"));
+  // The rod lies along its current; a moving rod in induction stands across the rails (vertical) unless a current says otherwise.
+  const along: Point = configured ? [Math.abs(configured[0]), Math.abs(configured[1])] : induction ? [0, 1] : [1, 0];
+  // Without a configured velocity the rod moves across itself: right for an upright rod, down for a level one.
+  const velocity = induction ? (directionOf(field(conductor, "velocity")) ?? [along[1], along[0]]) : undefined;
+  const at = (k: number, [dx, dy]: Point): Point => [cx + k * dx, cy + k * dy];
+  const layout = new LabelLayout(ctx, width, height);
+  layout.block({ x: 0, y: 0, w: width, h: 96 });
+  if (typeof direction === "string") for (const [x, y] of fieldGrid(width, height)) layout.block({ x: x - 8, y: y - 8, w: 16, h: 16 });
+  if (conductor) {
+    const length = Math.max(0, finiteNumber(field(conductor, "length"), 140));
+    const type = asText(field(conductor, "type"));
+    const [a, b]: [Point, Point] = [at(-length / 2, along), at(length / 2, along)];
+    if (type === "wire" || type === "rod") drawPolyline(ctx, [a, b], { color: PALETTE.ink, width: 6, roundCaps: true });
+    else drawRect(ctx, cx - length / 2, cy - length / 4, length, length / 2, { stroke: PALETTE.ink, width: 3 });
+    layout.block({ x: Math.min(a[0], b[0]) - 4, y: Math.min(a[1], b[1]) - 4, w: Math.abs(b[0] - a[0]) + 8, h: Math.abs(b[1] - a[1]) + 8 });
   }
-  const across = typeof direction === "string" ? direction : undefined;
-  if (conductor && dir && across) {
-    const force: Point = across === "into_page" ? [dir[1], -dir[0]] : [-dir[1], dir[0]];
-    drawArrow(ctx, [cx, cy], at(70, force), { color: PALETTE.green, width: 2.5 });
-    const [x, y] = at(80, force);
-    drawText(ctx, "F", x, y, { fontSize: 14, bold: true, color: PALETTE.green });
-    if (labels) drawText(ctx, "F = IL × B", 24, 70, { fontSize: 12, color: PALETTE.green });
-  }
-  if (induction && conductor && direction) {
-    drawArrow(ctx, [cx - 50, cy + 40], [cx + 50, cy + 40], { color: PALETTE.purple, width: 2.5 });
-    drawText(ctx, "v", cx + 60, cy + 44, { fontSize: 14, bold: true, color: PALETTE.purple });
-    if (across) {
-      const [from, to]: [Point, Point] = across === "into_page" ? [[cx, cy + 30], [cx, cy - 50]] : [[cx, cy - 50], [cx, cy + 30]];
-      drawArrow(ctx, from, to, { color: PALETTE.red, width: 2.5 });
-      drawText(ctx, "感应电流 I", cx + 10, cy - 50, { fontSize: 12, color: PALETTE.red });
+  const across = typeof direction === "string" ? (direction === "out_of_page" ? 1 : -1) : undefined;
+  const arrowWithLabel = (from: Point, to: Point, colour: string, text: string, fontSize = 14) => {
+    drawArrow(ctx, from, to, { color: colour, width: 2.5 });
+    layout.blockLine(from, to);
+    const [ux, uy] = [Math.sign(to[0] - from[0]), Math.sign(to[1] - from[1])];
+    layout.place(text, [[to[0] + 10 * ux + 4, to[1] + 10 * uy + 4], [to[0] + 12, to[1] - 12], [to[0] - 24, to[1] + 16], [to[0] + 14, to[1] + 14]], { fontSize, bold: true, color: colour, baseline: "middle" });
+  };
+  // The current in the rod: the configured one, or in induction the one the motion induces.
+  let current = induction ? undefined : configured;
+  if (induction && conductor && velocity) {
+    // The velocity arrow starts beside the rod, a little along it from the middle, clear of the current and force arrows.
+    const start: Point = [cx + 50 * along[0] + 16 * velocity[0], cy + 50 * along[1] + 16 * velocity[1]];
+    arrowWithLabel(start, [start[0] + 80 * velocity[0], start[1] + 80 * velocity[1]], PALETTE.purple, "v");
+    // The EMF is B·L·v only for a motion across the rod in a field across the page; along the rod, or in a field in the page, there is none.
+    const crossesRod = Math.abs(velocity[0] * along[1] - velocity[1] * along[0]) > 0.5;
+    if (across !== undefined && crossesRod) {
+      const push = crossField(velocity, across);
+      const sign = push[0] * along[0] + push[1] * along[1] >= 0 ? 1 : -1;
+      current = [sign * along[0], sign * along[1]];
+      if (labels) drawText(ctx, "ε = BLv，感应电流方向由右手定则判定 (楞次定律：安培力阻碍运动)", 24, 88, { fontSize: 12, color: PALETTE.red });
+    } else if (labels) {
+      drawText(ctx, crossesRod ? "磁场与导体运动平面平行，不切割磁感线：无感应电动势" : "导体沿自身方向运动，不切割磁感线：无感应电动势", 24, 88, { fontSize: 12, color: PALETTE.red });
     }
-    if (labels) drawText(ctx, "ε = BLv   (楞次定律)", 24, 88, { fontSize: 12, color: PALETTE.red });
+  }
+  if (conductor && current) arrowWithLabel(at(-50, current), at(50, current), PALETTE.red, induction ? "感应电流 I" : "I", induction ? 12 : 14);
+  if (conductor && current && across !== undefined) {
+    const force = crossField(current, across);
+    const start = at(12, force);
+    arrowWithLabel(start, at(70, force), PALETTE.green, "F");
+    if (labels) drawText(ctx, induction ? "F = BIL (阻碍导体运动)" : "F = BIL，方向由左手定则判定", 24, 70, { fontSize: 12, color: PALETTE.green });
   }
   drawTitle(ctx, CONDUCTOR_TITLES[scene]);
 }

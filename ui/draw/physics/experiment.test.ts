@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
 import { tapeDots } from "./experiment";
-import { arcs, findText, paintsIn, pathPoints, rects, render, texts } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, rects, render, textBoxes, texts } from "../engine/testing/readers";
 
 const experiment = (config: object, width = 800, height = 600) => render("physics:experiment", config, width, height);
 
@@ -12,7 +12,7 @@ const strokedRects = (ctx: RecordingContext, colour: string) => rects(ctx, "stro
 
 const segmentsIn = (ctx: RecordingContext, colour: string, width: number) =>
   paintsIn(ctx, "stroke", colour)
-    .filter((p) => p.state.lineWidth === width)
+    .filter((p) => p.state.lineWidth === width && !p.path?.some((c) => c.op === "arc"))
     .map(pathPoints);
 
 const rows = (count: number) => Array.from({ length: count }, (_, i) => ({ name: `x_${i}`, value: i, unit: "m" }));
@@ -67,10 +67,13 @@ describe("physics:experiment second law and free fall", () => {
     const ctx = experiment({ scene: "newton" });
     const [ya, xp] = [300, 560];
     expect(arcs(ctx).some((arc) => arc.x === xp && arc.y === ya && arc.r === 14)).toBe(true);
+    // The string runs level with the table to the top of the wheel, then hangs straight down from its side.
     expect(segmentsIn(ctx, "#92400e", 1.5)).toEqual([
-      [[200, ya - 14], [xp - 14, ya]],
+      [[200, ya - 14], [xp, ya - 14]],
       [[xp + 14, ya], [xp + 14, ya + 80]],
     ]);
+    const wrap = arcs(ctx, "stroke").find((arc) => arc.stroke === "#92400e");
+    expect(wrap && [wrap.x, wrap.y, wrap.r]).toEqual([xp, ya, 14]);
     expect(strokedRects(ctx, "#1f2937")).toEqual([[xp + 1, ya + 80, 26, 30]]);
     expect(strokedRects(ctx, "#2563eb")).toEqual([[140, ya - 28, 60, 28]]);
     const weight = paintsIn(ctx, "stroke", "#dc2626").find((p) => p.state.lineWidth === 2);
@@ -84,14 +87,25 @@ describe("physics:experiment second law and free fall", () => {
   it("drops four balls beside the ruler with the dashed path between the first and the last", () => {
     const ctx = experiment({ scene: "gravity" });
     const balls = arcs(ctx).filter((arc) => arc.r === 10 && arc.paint.op === "stroke");
-    expect(balls.map((b) => [b.x, b.y])).toEqual([108, 228, 348, 468].map((y) => [360, y]));
+    expect(balls.every((b) => b.x === 360)).toBe(true);
+    // Equal times from rest: s ∝ t², so successive gaps grow 1 : 3 : 5.
+    const ys = balls.map((b) => b.y);
+    const gaps = ys.slice(1).map((y, i) => y - ys[i]);
+    expect(gaps[1] / gaps[0]).toBeCloseTo(3, 9);
+    expect(gaps[2] / gaps[0]).toBeCloseTo(5, 9);
     const dashed = paintsIn(ctx, "stroke", "#6b7280").filter((p) => p.state.lineDash.length > 0).map(pathPoints);
-    expect(dashed).toEqual([[[360, 120], [360, 456]]]);
+    expect(dashed).toEqual([[[360, ys[0] + 12], [360, ys[3] - 12]]]);
     const long = segmentsIn(ctx, "#6b7280", 1).filter(([[x1], [x2]]) => x2 - x1 === 12);
     expect(long.map(([[, y]]) => y)).toEqual([60, 300, 540]);
     expect(findText(ctx, "100")?.rightX).toBeCloseTo(320 - 12 - 8, 6);
     expect(findText(ctx, "h = ½gt²")).toMatchObject({ x: 480, y: 560 });
     expect(texts(ctx).filter((t) => t === "t")).toHaveLength(4);
+    expect(overlappingTexts(ctx)).toEqual([]);
+    // The g arrow stays clear of the time labels beside the balls.
+    const g = paintsIn(ctx, "stroke", "#dc2626").find((p) => p.state.lineWidth === 2.5);
+    const timeLabels = textBoxes(ctx).filter((b) => b.text.startsWith(" = "));
+    expect(timeLabels).toHaveLength(4);
+    for (const box of timeLabels) expect(box.x + box.w).toBeLessThan((g && pathPoints(g)[0][0]) ?? 0);
     expect(findText(ctx, "自由落体实验")).toBeDefined();
   });
 });

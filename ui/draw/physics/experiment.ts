@@ -2,7 +2,7 @@
 // hanging mass, and free fall beside a ruler, each with the measured values
 // it is given. Any failure while drawing adds the kind's error text over what
 // was drawn.
-import { asBoolean, asList, asRecord, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawText, drawTitle, field, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawArc, drawArrow, drawCircle, drawInsetNotice, drawLine, drawRect, drawText, drawTitle, field, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
 import { drawHatching } from "./physicsDrawing";
 
@@ -67,12 +67,16 @@ function drawSecondLaw(ctx: DrawingContext, config: unknown, width: number, heig
   if (labels) drawText(ctx, "小车", 170, ya - 14, { fontSize: 11, color: PALETTE.blue, align: "center", baseline: "middle" });
   drawArrow(ctx, [204, ya - 14], [260, ya - 14], { color: PALETTE.red, width: 2.5, headSize: 10 });
   if (labels) drawText(ctx, "F", 232, ya - 24, { fontSize: 13, bold: true, align: "center" });
-  drawCircle(ctx, [xp, ya], 14, { stroke: PALETTE.ink, width: 2, fill: PANEL });
-  drawLine(ctx, [xp, ya - 14], [xp, ya - 44], { color: PALETTE.ink, width: 2 });
-  drawLine(ctx, [xp - 15, ya - 44], [xp + 15, ya - 44], { color: PALETTE.ink, width: 2 });
-  drawLine(ctx, [200, ya - 14], [xp - 14, ya], { color: STRING, width: 1.5 });
+  // The pulley sits on the table's end with its top level with the cart's hook, so the
+  // string runs parallel to the table, over the top of the wheel and down its right side.
+  const [wheelX, wheelY] = [xp, ya];
+  drawLine(ctx, [xp, wheelY], [xp - 16, ya + 22], { color: PALETTE.ink, width: 2 });
+  drawLine(ctx, [xp - 26, ya + 22], [xp - 6, ya + 22], { color: PALETTE.ink, width: 2 });
+  drawCircle(ctx, [wheelX, wheelY], 14, { stroke: PALETTE.ink, width: 2, fill: PANEL });
+  drawLine(ctx, [200, ya - 14], [wheelX, ya - 14], { color: STRING, width: 1.5 });
+  drawArc(ctx, [wheelX, wheelY], 14, -Math.PI / 2, 0, { stroke: STRING, width: 1.5 });
   const hang = xp + 14;
-  drawLine(ctx, [hang, ya], [hang, ya + 80], { color: STRING, width: 1.5 });
+  drawLine(ctx, [hang, wheelY], [hang, ya + 80], { color: STRING, width: 1.5 });
   drawRect(ctx, hang - 13, ya + 80, 26, 30, { stroke: PALETTE.ink, width: 1.5, fill: PANEL });
   if (labels) drawText(ctx, "m", hang, ya + 95, { fontSize: 12, bold: true, align: "center", baseline: "middle" });
   drawArrow(ctx, [hang, ya + 110], [hang, ya + 150], { color: PALETTE.red, width: 2, headSize: 8 });
@@ -95,17 +99,22 @@ function drawFreeFall(ctx: DrawingContext, config: unknown, width: number, heigh
   }
   if (labels) drawText(ctx, "cm", xr + 6, 56, { fontSize: 11, color: PALETTE.muted });
   const xb = xr + 40;
-  const balls = [0.1, 0.35, 0.6, 0.85].map((q) => 60 + q * (yb - 60));
+  // Positions at equal times 0, T, 2T, 3T after release: the fall grows as t², so the gaps go 1 : 3 : 5.
+  const balls = [0, 1, 2, 3].map((k) => 60 + (0.1 + (0.75 * k * k) / 9) * (yb - 60));
   balls.forEach((y, i) => {
     drawCircle(ctx, [xb, y], 10, { stroke: PALETTE.ink, width: 1.5, fill: `${PALETTE.ink}12` });
-    if (labels) drawText(ctx, `t_${i + 1}`, xb + 16, y, { fontSize: 11, baseline: "middle" });
+    if (labels) drawText(ctx, `t_${i + 1} = ${i === 0 ? "0" : i === 1 ? "T" : `${i}T`}`, xb + 16, y, { fontSize: 11, baseline: "middle" });
   });
   drawRect(ctx, xb - 8, 64, 16, 12, { stroke: PALETTE.ink, width: 1.5, fill: PANEL });
   if (labels) drawText(ctx, "释放", xb + 20, 70, { fontSize: 11 });
-  drawArrow(ctx, [xb + 50, 90], [xb + 50, 160], { color: PALETTE.red, width: 2.5, headSize: 10 });
-  if (labels) drawText(ctx, "g", xb + 60, 125, { fontSize: 13, bold: true });
+  // The g arrow stands clear of the balls' time labels.
+  drawArrow(ctx, [xb + 100, 90], [xb + 100, 160], { color: PALETTE.red, width: 2.5, headSize: 10 });
+  if (labels) drawText(ctx, "g", xb + 110, 125, { fontSize: 13, bold: true });
   drawLine(ctx, [xb, balls[0] + 12], [xb, balls[3] - 12], { color: PALETTE.muted, width: 1, style: "dashed" });
-  if (labels) drawText(ctx, "h = ½gt²", 0.6 * width, height - 40, { fontSize: 14, bold: true, color: PALETTE.red });
+  if (labels) {
+    drawText(ctx, "h = ½gt²", 0.6 * width, height - 40, { fontSize: 14, bold: true, color: PALETTE.red });
+    drawText(ctx, "相等时间内的位移之比 1 : 3 : 5", 0.6 * width, height - 20, { fontSize: 12, color: PALETTE.muted });
+  }
   drawMeasurements(ctx, config, [0.6 * width, 0.15 * height], 0.6 * width + 10, 6);
   drawTitle(ctx, "自由落体实验");
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem, renderWith } from "../engine/testing/renderRecorded";
 import { renderForce } from "./force";
-import { arcs, findText, paintsIn, pathPoints, render } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, render, textBoxes, textsOutside } from "../engine/testing/readers";
 import { zigzagPoints } from "./physicsDrawing";
 
 const deg = (angle: number) => (angle * Math.PI) / 180;
@@ -71,14 +71,64 @@ describe("physics:force scenes", () => {
 });
 
 describe("physics:force forces", () => {
-  it("starts a force on a missing target at (0, 0) with its label 12 px beyond the tip", () => {
+  it("starts a force on a missing target at (0, 0) and keeps its label inside the canvas", () => {
     const ctx = render("physics:force", { objects: [], forces: [{ type: "applied", magnitude: 5, direction: [3, 4], targetId: "nobody" }] });
     const arrow = paintsIn(ctx, "stroke", "#16a34a")[0];
     expect(pathPoints(arrow)[0]).toEqual([0, 0]);
+    expect(textsOutside(ctx, 800, 600)).toEqual([]);
+    expect(findText(ctx, "F")).toMatchObject({ fontSize: 13, color: "#16a34a" });
+  });
+
+  it("puts a force's label 12 px beyond its tip when nothing is there", () => {
+    const ctx = render("physics:force", { scene: "horizontal", objects: [{ id: "m", position: [300, 300] }], forces: [{ type: "applied", magnitude: 5, direction: [1, 0], targetId: "m" }] });
     const label = findText(ctx, "F");
-    expect(label?.centreX).toBeCloseTo(62 * 0.6, 6);
-    expect(label?.middleY).toBeCloseTo(-62 * 0.8, 6);
-    expect(label).toMatchObject({ fontSize: 13, color: "#16a34a" });
+    expect(label?.centreX).toBeCloseTo(380 + 50 + 12, 6);
+    expect(label?.middleY).toBeCloseTo(380, 0);
+  });
+
+  it.each([
+    ["a spring's force along the coil", { scene: "spring", objects: [{ id: "m", position: [300, 200] }], forces: [{ type: "spring", magnitude: 6, direction: [-1, 0], targetId: "m" }, { type: "gravity", magnitude: 4, direction: [0, -1], targetId: "m" }] }, { x: 380 - 140 - 10, y: 280 - 30, w: 140 - 16 + 10, h: 60 }],
+    ["a pendulum's tension along the string", { scene: "pendulum", objects: [{ id: "b", type: "ball", position: [300, 250] }], forces: [{ type: "tension", magnitude: 8, direction: [0, 1], targetId: "b" }, { type: "gravity", magnitude: 5, direction: [0, -1], targetId: "b" }] }, { x: 378, y: 330 - 140, w: 4, h: 140 }],
+  ])("keeps the label of %s off it", (_, config, keepOff) => {
+    const ctx = render("physics:force", config);
+    for (const box of textBoxes(ctx)) {
+      const overlaps = box.x < keepOff.x + keepOff.w && keepOff.x < box.x + box.w && box.y < keepOff.y + keepOff.h && keepOff.y < box.y + box.h;
+      expect(overlaps, box.text).toBe(false);
+    }
+    expect(overlappingTexts(ctx)).toEqual([]);
+  });
+});
+
+describe("physics:force pulley", () => {
+  const ropesOf = (ctx: ReturnType<typeof render>) => paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.2 && !p.path?.some((c) => c.op === "arc")).map(pathPoints);
+  const wheelOf = (ctx: ReturnType<typeof render>) => arcs(ctx, "stroke").find((a) => a.fill === "#f9fafb" && a.width === 1.5 && a.r >= 14);
+
+  it.each([
+    ["an Atwood machine", [[260, 300], [340, 320]]],
+    ["two masses far apart", [[150, 300], [600, 300]]],
+    ["a lone mass", [[300, 300]]],
+  ])("runs the ropes of %s off the wheel along tangents", (_, positions) => {
+    const objects = positions.map((position, i) => ({ id: `m${i}`, position }));
+    const ctx = render("physics:force", { scene: "pulley", objects, forces: [] });
+    const wheel = wheelOf(ctx);
+    const ropes = ropesOf(ctx);
+    expect(wheel).toBeDefined();
+    expect(ropes.length).toBeGreaterThanOrEqual(positions.length);
+    for (const [from, to] of ropes) {
+      // Where a rope meets the wheel it touches the rim, square to the radius there.
+      const end = [from, to].find((p) => Math.abs(Math.hypot(p[0] - (wheel?.x ?? 0), p[1] - (wheel?.y ?? 0)) - (wheel?.r ?? 0)) < 1e-6);
+      expect(end, JSON.stringify([from, to])).toBeDefined();
+      const other = end === from ? to : from;
+      const radial = [(end?.[0] ?? 0) - (wheel?.x ?? 0), (end?.[1] ?? 0) - (wheel?.y ?? 0)];
+      const along = [other[0] - (end?.[0] ?? 0), other[1] - (end?.[1] ?? 0)];
+      expect(Math.abs(radial[0] * along[0] + radial[1] * along[1]) / (Math.hypot(...radial) * Math.hypot(...along))).toBeLessThan(1e-6);
+    }
+  });
+
+  it("hangs an Atwood machine's ropes straight down, as its tension arrows point", () => {
+    const ctx = render("physics:force", { scene: "pulley", objects: [{ id: "a", position: [260, 300] }, { id: "b", position: [340, 320] }], forces: [{ type: "tension", magnitude: 4, direction: [0, 1], targetId: "a" }, { type: "tension", magnitude: 4, direction: [0, 1], targetId: "b" }] });
+    for (const [from, to] of ropesOf(ctx)) expect(from[0]).toBeCloseTo(to[0], 6);
+    expect(overlappingTexts(ctx)).toEqual([]);
   });
 
   it("shows only the label at the anchor for a zero direction", () => {

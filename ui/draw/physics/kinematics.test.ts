@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn } from "../engine/testing/renderRecorded";
 import { projectileNumbers } from "./kinematics";
-import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
+import { findText, overlappingTexts, paintsIn, pathPoints, render, texts, textsOutside } from "../engine/testing/readers";
 
 const scene = (config: object) => render("physics:kinematics", config);
 const ERROR = "运动学渲染出错";
@@ -9,9 +9,31 @@ const ERROR = "运动学渲染出错";
 describe("physics:kinematics projectile", () => {
   it("collapses a flat launch from the ground to its launch point", () => {
     const ctx = scene({ angle: 0, height: 0 });
-    expect(texts(ctx)).toEqual(expect.arrayContaining(["h", "max", " = 0.0 m", "R = 0.0 m", "抛体运动"]));
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["R = 0.0 m", "平抛运动"]));
     const [trajectory] = paintsIn(ctx, "stroke", "#2563eb");
     expect(new Set(pathPoints(trajectory).map((p) => p.join(",")))).toEqual(new Set(["80,520"]));
+  });
+
+  it("keeps the labels of a horizontal throw apart, without the components and angle it does not have", () => {
+    const ctx = scene({ initialVelocity: 10, angle: 0, height: 20 });
+    // Thrown level from 20 m: t = √(2h/g), R = v₀t.
+    const range = 10 * Math.sqrt((2 * 20) / 9.8);
+    expect(texts(ctx)).toContain(`R = ${range.toFixed(1)} m`);
+    expect(texts(ctx)).not.toContain("x");
+    expect(texts(ctx).some((t) => t.startsWith("θ"))).toBe(false);
+    expect(texts(ctx)).not.toContain("v (最高点)");
+    expect(overlappingTexts(ctx)).toEqual([]);
+    expect(textsOutside(ctx, 800, 600)).toEqual([]);
+  });
+
+  it("fits a long flight inside the canvas", () => {
+    const ctx = scene({ initialVelocity: 60, angle: 40 });
+    const points = pathPoints(paintsIn(ctx, "stroke", "#2563eb")[0]);
+    for (const [x, y] of points) {
+      expect(x).toBeLessThanOrEqual(800);
+      expect(y).toBeGreaterThanOrEqual(0);
+    }
+    expect(overlappingTexts(ctx)).toEqual([]);
   });
 
   it("computes the default launch and prints it with one decimal", () => {
@@ -55,6 +77,16 @@ describe("physics:kinematics circular and harmonic", () => {
     expect(Math.min(...ys)).toBeCloseTo(425 - 115, 6);
     expect(Math.max(...ys)).toBeCloseTo(425 + 115, 6);
     expect(findText(moving, "1T")?.centreX).toBeCloseTo(80 + 0.5 * 680, 6);
+  });
+
+  it.each([0.05, 0.5, 3, 40])("keeps the SHM marks A and −A of an amplitude of %s m apart from the block and from each other", (amplitude) => {
+    const ctx = scene({ scene: "shm", amplitude });
+    const [plus, minus, block] = [findText(ctx, "A"), findText(ctx, "−A"), findText(ctx, "m")];
+    expect(plus && block && plus.x - block.rightX).toBeGreaterThan(8);
+    expect(minus && block && block.x - minus.rightX).toBeGreaterThan(8);
+    expect(texts(ctx)).toContain(`A = ${amplitude} m, T = 2 s`);
+    expect(overlappingTexts(ctx)).toEqual([]);
+    expect(textsOutside(ctx, 800, 600)).toEqual([]);
   });
 
   it("adds its error text over the drawing when drawing fails", () => {

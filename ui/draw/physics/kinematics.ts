@@ -2,6 +2,7 @@
 // and simple harmonic motion with its oscillation graph.
 import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawRect, drawSpline, drawText, drawTitle, field, finiteNumber, guardedRenderer, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point } from "../engine/core";
+import { LabelLayout } from "./labelLayout";
 import { drawHatching, oneDecimal, zigzagPoints } from "./physicsDrawing";
 
 const G = 9.8;
@@ -31,9 +32,16 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
   const labels = asBoolean(field(config, "labels"), true);
   const { vx, vy, flightTime, apexTime, maxHeight, range } = projectileNumbers(v0, angle, h0);
   const groundY = height - 80;
-  const at = (x: number, y: number): Point => [80 + 6 * x, groundY - 6 * y];
+  // 6 px a metre and 3 px per m/s, less when the flight or the arrow would leave the canvas.
+  const fit = (limit: number, extent: number) => (extent > 0 && Number.isFinite(extent) ? limit / extent : Infinity);
+  const scale = Math.max(0.01, Math.min(6, fit(width - 160, range), fit(groundY - 80, maxHeight)));
+  const arrowScale = Math.max(0.01, Math.min(3, fit(110, Math.abs(v0))));
+  const at = (x: number, y: number): Point => [80 + scale * x, groundY - scale * y];
   const launch = at(0, h0);
+  const layout = new LabelLayout(ctx, width, height);
+  layout.block({ x: 0, y: 0, w: width, h: 36 });
   drawLine(ctx, [40, groundY], [width - 40, groundY], { color: PALETTE.muted, width: 1.5 });
+  layout.blockLine([40, groundY], [width - 40, groundY]);
 
   if (asBoolean(field(config, "showTrajectory"), true)) {
     const samples: Point[] = [];
@@ -42,33 +50,53 @@ function drawProjectile(ctx: DrawingContext, config: unknown, width: number, hei
       samples.push(at(vx * t, h0 + vy * t - (G * t * t) / 2));
     }
     drawSpline(ctx, samples, { color: PALETTE.blue, width: 2 });
+    layout.blockPath(samples);
   }
 
-  const apex = at(vx * apexTime, maxHeight);
+  const apex = at(vx * Math.max(0, apexTime), maxHeight);
+  // A throw that is not upwards is highest where it starts: no separate apex to mark.
+  const risesFirst = apexTime > 1e-9;
+  const marks: [string, Point[], string, number][] = [];
   if (asBoolean(field(config, "showVectors"), true)) {
     const red = PALETTE.red;
-    const corner: Point = [launch[0] + 3 * vx, launch[1]];
-    const tip: Point = [launch[0] + 3 * vx, launch[1] - 3 * vy];
+    const corner: Point = [launch[0] + arrowScale * vx, launch[1]];
+    const tip: Point = [launch[0] + arrowScale * vx, launch[1] - arrowScale * vy];
     drawArrow(ctx, launch, tip, { color: red, width: 2 });
-    drawLine(ctx, launch, corner, { color: red, width: 1.2, style: "dashed" });
-    drawLine(ctx, corner, tip, { color: red, width: 1.2, style: "dashed" });
-    drawArrow(ctx, apex, [apex[0] + 3 * vx, apex[1]], { color: PALETTE.green, width: 1.8 });
-    if (labels) {
-      drawText(ctx, "v_0", (launch[0] + tip[0]) / 2 - 14, (launch[1] + tip[1]) / 2 - 8, { fontSize: 12, color: red });
-      drawText(ctx, "v_x", (launch[0] + corner[0]) / 2, launch[1] + 16, { fontSize: 12, color: red, align: "center" });
-      drawText(ctx, "v_y", corner[0] + 10, (corner[1] + tip[1]) / 2, { fontSize: 12, color: red });
-      drawText(ctx, "v (最高点)", apex[0] + 8, apex[1] - 14, { fontSize: 11, color: PALETTE.green });
+    layout.blockLine(launch, tip);
+    const slanted = Math.abs(vy) > 1e-9 && Math.abs(vx) > 1e-9;
+    if (slanted) {
+      drawLine(ctx, launch, corner, { color: red, width: 1.2, style: "dashed" });
+      drawLine(ctx, corner, tip, { color: red, width: 1.2, style: "dashed" });
+      layout.blockLine(launch, corner);
+      layout.blockLine(corner, tip);
+    }
+    const mid: Point = [(launch[0] + tip[0]) / 2, (launch[1] + tip[1]) / 2];
+    marks.push(["v_0", [[mid[0] - 14, mid[1] - 8], [mid[0] + 8, mid[1] - 10], [tip[0] + 8, tip[1] - 4], [mid[0] - 20, mid[1] + 16]], red, 12]);
+    if (slanted) {
+      marks.push(["v_x", [[(launch[0] + corner[0]) / 2 - 8, launch[1] + 16], [(launch[0] + corner[0]) / 2 - 8, launch[1] + 30]], red, 12]);
+      marks.push(["v_y", [[corner[0] + 10, (corner[1] + tip[1]) / 2], [corner[0] + 24, (corner[1] + tip[1]) / 2 + 10]], red, 12]);
+    }
+    if (risesFirst) {
+      drawArrow(ctx, apex, [apex[0] + arrowScale * vx, apex[1]], { color: PALETTE.green, width: 1.8 });
+      layout.blockLine(apex, [apex[0] + arrowScale * vx, apex[1]]);
+      marks.push(["v (最高点)", [[apex[0] + 8, apex[1] - 14], [apex[0] - 70, apex[1] - 14], [apex[0] + 8, apex[1] - 30]], PALETTE.green, 11]);
     }
   }
 
   if (labels) {
-    drawLine(ctx, apex, [apex[0], groundY], { color: PALETTE.ink, width: 1, style: "dashed" });
+    if (risesFirst || h0 > 0) {
+      drawLine(ctx, apex, [apex[0], groundY], { color: PALETTE.ink, width: 1, style: "dashed" });
+      layout.blockLine(apex, [apex[0], groundY]);
+    }
+    for (const [text, anchors, colour, fontSize] of marks) layout.place(text, anchors, { fontSize, color: colour });
     // Braced, so that the whole "max" is the subscript rather than its first letter.
-    drawText(ctx, `h_{max} = ${oneDecimal(maxHeight)} m`, apex[0] + 6, (apex[1] + groundY) / 2 - 6, { fontSize: 12, color: PALETTE.ink });
-    drawText(ctx, `R = ${oneDecimal(range)} m`, 80 + 3 * range, groundY + 18, { fontSize: 12, color: PALETTE.ink, align: "center" });
-    drawText(ctx, `theta = ${angle}°`, 88, launch[1] - 3 * vy - 8, { fontSize: 12, color: PALETTE.ink });
+    const middle = (apex[1] + groundY) / 2;
+    const landing = 80 + scale * range;
+    if (risesFirst || h0 > 0) layout.place(`h_{max} = ${oneDecimal(maxHeight)} m`, [[apex[0] + 6, middle - 6], [apex[0] + 6, middle + 20], [apex[0] + 6, groundY - 10], [landing + 12, middle], [apex[0] - 110, middle - 6]], { fontSize: 12, color: PALETTE.ink });
+    layout.place(`R = ${oneDecimal(range)} m`, [[80 + (scale * range) / 2, groundY + 18], [80 + (scale * range) / 2, groundY + 34]], { fontSize: 12, color: PALETTE.ink, align: "center" });
+    if (angle !== 0) layout.place(`theta = ${angle}°`, [[launch[0] + 8, launch[1] - arrowScale * vy - 8], [launch[0] + 30, launch[1] - 6], [launch[0] - 70, launch[1] - 6]], { fontSize: 12, color: PALETTE.ink });
   }
-  drawTitle(ctx, "抛体运动");
+  drawTitle(ctx, angle === 0 ? "平抛运动" : "抛体运动");
 }
 
 function drawCircular(ctx: DrawingContext, config: unknown, width: number, height: number): void {
@@ -76,8 +104,10 @@ function drawCircular(ctx: DrawingContext, config: unknown, width: number, heigh
   const omega = finiteNumber(field(config, "angularVelocity"), 2);
   const labels = asBoolean(field(config, "labels"), true);
   const centre: Point = [width / 2, height / 2];
-  const body: Point = [centre[0] + 22 * r, centre[1]];
-  drawCircle(ctx, centre, 22 * r, { stroke: PALETTE.blue, width: 2 });
+  // 22 px a metre, less for a circle that would not fit with room for its arrows.
+  const pxPerMetre = Math.abs(r) > 0 ? Math.min(22, Math.max(0, Math.min(width, height) / 2 - 100) / Math.abs(r)) : 22;
+  const body: Point = [centre[0] + pxPerMetre * r, centre[1]];
+  drawCircle(ctx, centre, Math.abs(pxPerMetre * r), { stroke: PALETTE.blue, width: 2 });
   drawCircle(ctx, centre, 3, { fill: PALETTE.muted });
   drawCircle(ctx, body, 8, { stroke: PALETTE.ink, fill: "#f3f4f6", width: 1.5 });
   if (asBoolean(field(config, "showVectors"), true)) {
@@ -114,12 +144,14 @@ function drawHarmonic(ctx: DrawingContext, config: unknown, width: number, heigh
   drawText(ctx, "m", blockX, rowY, { fontSize: 12, align: "center", baseline: "middle" });
   drawPolyline(ctx, zigzagPoints([60, rowY], [blockX - 18, rowY], 8, 7), { color: PALETTE.purple, width: 1.5 });
 
-  const reach = 18 * amplitude;
+  // 18 px a metre, but never closer than 40 px to the block nor beyond the wall and the canvas, so that A and −A stay readable.
+  const room = Math.max(20, Math.min(blockX - 18 - 80, width - blockX - 60));
+  const reach = Math.min(room, Math.max(40, 18 * Math.abs(amplitude)));
   drawLine(ctx, [blockX, rowY - 24], [blockX + reach, rowY - 24], { color: red, width: 1, style: "dashed" });
   drawLine(ctx, [blockX, rowY - 24], [blockX - reach, rowY - 24], { color: red, width: 1, style: "dashed" });
   if (labels) {
     drawText(ctx, "A", blockX + reach + 6, rowY - 24, { fontSize: 12, color: red, baseline: "middle" });
-    drawText(ctx, "-A", blockX - reach - 12, rowY - 24, { fontSize: 12, color: red, baseline: "middle" });
+    drawText(ctx, "−A", blockX - reach - 16, rowY - 24, { fontSize: 12, color: red, baseline: "middle" });
     drawText(ctx, "O", blockX, rowY + 26, { fontSize: 11, color: grey, align: "center" });
   }
 

@@ -1,7 +1,10 @@
-// Motion graphs (v-t, s-t, a-t) made of straight segments, coloured by
-// whether the plotted value rises, stays or falls.
-import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
+// Motion graphs (v-t, s-t, a-t) made of straight segments. Each segment is
+// named by the motion it shows, which each graph type reads differently: an
+// s-t line's slope is the velocity, a v-t line tells whether the speed |v|
+// grows, an a-t line gives the acceleration itself.
+import { asBoolean, asList, asPoint, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolygon, drawText, field, formatTick, measureText, NOTICE, oneOf, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
+import { LabelLayout } from "./labelLayout";
 
 type GraphType = "vt" | "st" | "at";
 
@@ -15,8 +18,6 @@ function drawTickNumber(ctx: DrawingContext, text: string, x: number, top: numbe
     ctx.fillText(text, x, top);
   });
 }
-type SlopeClass = "accelerating" | "uniform" | "decelerating";
-
 const GRAPH_TYPES: readonly GraphType[] = ["vt", "st", "at"];
 const TITLES: Record<GraphType, string> = {
   vt: "速度—时间图像 (v-t)",
@@ -24,12 +25,48 @@ const TITLES: Record<GraphType, string> = {
   at: "加速度—时间图像 (a-t)",
 };
 const VALUE_LABELS: Record<GraphType, string> = { vt: "v", st: "s", at: "a" };
-const CLASS_TEXTS: Record<GraphType, Record<SlopeClass, string>> = {
-  vt: { accelerating: "匀加速", uniform: "匀速", decelerating: "匀减速" },
-  st: { accelerating: "加速运动", uniform: "匀速运动", decelerating: "减速运动" },
-  at: { accelerating: "正向加速", uniform: "a=0", decelerating: "反向加速" },
-};
-const CLASS_COLOURS: Record<SlopeClass, string> = { accelerating: PALETTE.red, uniform: PALETTE.blue, decelerating: PALETTE.green };
+
+/** The motion a segment shows, as the text it is named by and its colour. */
+export interface MotionClass {
+  text: string;
+  colour: string;
+}
+
+const EPSILON = 1e-9;
+const REST: MotionClass = { text: "静止", colour: PALETTE.muted };
+
+/** s-t: a straight line is motion at the constant velocity of its slope. */
+function displacementClass(s0: number, s1: number): MotionClass {
+  const change = s1 - s0;
+  if (Math.abs(change) < EPSILON) return REST;
+  return change > 0 ? { text: "匀速直线运动", colour: PALETTE.blue } : { text: "反向匀速直线运动", colour: PALETTE.blue };
+}
+
+/** v-t: the speed |v| grows (speeding up) or shrinks (slowing down), in the positive or the negative direction. */
+function velocityClass(v0: number, v1: number): MotionClass {
+  if (Math.abs(v1 - v0) < EPSILON) {
+    if (Math.abs(v0) < EPSILON) return REST;
+    return { text: v0 > 0 ? "匀速直线运动" : "反向匀速直线运动", colour: PALETTE.blue };
+  }
+  if (v0 * v1 < 0) return { text: "匀变速 (速度反向)", colour: PALETTE.violet };
+  const backwards = v0 < 0 || v1 < 0;
+  if (Math.abs(v1) > Math.abs(v0)) return { text: backwards ? "反向匀加速" : "匀加速直线运动", colour: PALETTE.red };
+  return { text: backwards ? "反向匀减速" : "匀减速直线运动", colour: PALETTE.green };
+}
+
+/** a-t: the acceleration's own value, constant or changing. */
+function accelerationClass(a0: number, a1: number): MotionClass {
+  if (Math.abs(a1 - a0) >= EPSILON) return { text: a1 > a0 ? "变加速 (a 增大)" : "变加速 (a 减小)", colour: PALETTE.violet };
+  if (Math.abs(a0) < EPSILON) return { text: "a=0 (匀速或静止)", colour: PALETTE.blue };
+  return a0 > 0 ? { text: "匀变速 (a>0)", colour: PALETTE.red } : { text: "匀变速 (a<0)", colour: PALETTE.green };
+}
+
+/** What a segment of the given graph type with these end values shows. */
+export function motionClass(graphType: GraphType, [y0, y1]: Point): MotionClass {
+  if (graphType === "st") return displacementClass(y0, y1);
+  return graphType === "vt" ? velocityClass(y0, y1) : accelerationClass(y0, y1);
+}
+
 const MARKER = PALETTE.purple;
 
 /** Whole-second ticks and grid lines stop being drawn one by one past this many. */
@@ -83,21 +120,34 @@ function readSegments(config: unknown, graphType: GraphType): Segment[] {
   return segments;
 }
 
-const slopeClass = ([y0, y1]: Point): SlopeClass => {
-  const change = y1 - y0;
-  return Math.abs(change) < 1e-9 ? "uniform" : change > 0 ? "accelerating" : "decelerating";
-};
+/** A round step (1, 2 or 5 times a power of ten) that puts value ticks about 40 px apart. */
+function valueStep(span: number, pixels: number): number {
+  const raw = span / Math.max(1, pixels / 40);
+  const power = 10 ** Math.floor(Math.log10(raw));
+  return [1, 2, 5, 10].map((m) => m * power).find((step) => step >= raw) ?? 10 * power;
+}
 
-function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number; top: number; bottom: number }, zeroY: number, tMax: number, tScale: number, config: unknown, graphType: GraphType): void {
+interface PlotBox {
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+function drawAxesAndGrid(ctx: DrawingContext, box: PlotBox, zeroY: number, range: MotionRange, tScale: number, config: unknown, graphType: GraphType): void {
   const { left, right, top, bottom } = box;
   const axis = { color: PALETTE.muted, width: 1.5 };
   drawArrow(ctx, [left - 6, zeroY], [right + 10, zeroY], axis);
   drawArrow(ctx, [left, bottom + 6], [left, top - 10], axis);
   drawText(ctx, "O", left - 8, zeroY + 8, { fontSize: 12, color: PALETTE.muted, align: "right" });
-  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 6, zeroY + 16, { fontSize: 13, italic: true, color: PALETTE.ink });
-  drawText(ctx, asText(field(config, "yLabel"), VALUE_LABELS[graphType]), left - 6, top - 14, { fontSize: 13, italic: true, color: PALETTE.ink, align: "right" });
-  const spacing = tickSpacing(tMax);
-  const last = Math.floor(tMax / spacing);
+  drawText(ctx, asText(field(config, "xLabel"), "t"), right + 12, zeroY + 16, { fontSize: 13, italic: true, color: PALETTE.ink });
+  // The value label ends 6 px left of the axis; one too long for the room there stands right of the axis's tip.
+  const yLabel = asText(field(config, "yLabel"), VALUE_LABELS[graphType]);
+  const yLabelStyle = { fontSize: 13, italic: true, color: PALETTE.ink };
+  if (measureText(ctx, yLabel, yLabelStyle) <= left - 10) drawText(ctx, yLabel, left - 6, top - 14, { ...yLabelStyle, align: "right" });
+  else drawText(ctx, yLabel, left + 8, top - 4, yLabelStyle);
+  const spacing = tickSpacing(range.tMax);
+  const last = Math.floor(range.tMax / spacing);
   for (let i = 1; i <= last; i++) {
     const x = left + i * spacing * tScale;
     drawLine(ctx, [x, zeroY - 3], [x, zeroY + 3], { color: PALETTE.muted, width: 1 });
@@ -106,6 +156,20 @@ function drawAxesAndGrid(ctx: DrawingContext, box: { left: number; right: number
   for (let i = 0; i <= last; i++) {
     const x = left + i * spacing * tScale;
     drawLine(ctx, [x, top], [x, bottom], { color: "#e5e7eb", width: 1 });
+  }
+  drawValueTicks(ctx, box, zeroY, range);
+}
+
+/** Ticks with their numbers on the value axis at round steps, 0 left to the origin's "O". */
+function drawValueTicks(ctx: DrawingContext, { left, top, bottom }: PlotBox, zeroY: number, { yMin, yMax }: MotionRange): void {
+  const step = valueStep(yMax - yMin, bottom - top);
+  const yScale = (bottom - top) / (yMax - yMin);
+  for (let i = Math.ceil(yMin / step); i <= Math.floor(yMax / step); i++) {
+    if (i === 0) continue;
+    const y = zeroY - i * step * yScale;
+    if (y < top || y > bottom || Math.abs(y - zeroY) < 12) continue;
+    drawLine(ctx, [left - 3, y], [left + 3, y], { color: PALETTE.muted, width: 1 });
+    drawText(ctx, formatTick(i * step), left - 6, y, { fontSize: 11, color: PALETTE.muted, align: "right", baseline: "middle" });
   }
 }
 
@@ -117,13 +181,13 @@ export function renderMotion(config: unknown, { ctx, width, height }: RenderCont
   }
   const box = { left: 60, right: width - 50, top: 50, bottom: height - 50 };
   const segments = readSegments(config, graphType);
-  const { tMax, yMin, yMax } = motionRange(segments);
-  const tScale = (box.right - box.left) / tMax;
-  const yScale = (box.bottom - box.top) / (yMax - yMin);
-  const zeroY = Math.min(box.bottom, Math.max(box.top, box.bottom + yMin * yScale));
+  const range = motionRange(segments);
+  const tScale = (box.right - box.left) / range.tMax;
+  const yScale = (box.bottom - box.top) / (range.yMax - range.yMin);
+  const zeroY = Math.min(box.bottom, Math.max(box.top, box.bottom + range.yMin * yScale));
   const at = (t: number, y: number): Point => [box.left + t * tScale, zeroY - y * yScale];
 
-  drawAxesAndGrid(ctx, box, zeroY, tMax, tScale, config, graphType);
+  drawAxesAndGrid(ctx, box, zeroY, range, tScale, config, graphType);
 
   if (graphType === "vt" && asBoolean(field(config, "showArea"), false)) {
     for (const s of segments) {
@@ -132,32 +196,34 @@ export function renderMotion(config: unknown, { ctx, width, height }: RenderCont
     }
   }
 
-  for (const s of segments) {
-    const kind = slopeClass(s.y);
-    const colour = CLASS_COLOURS[kind];
-    const [p0, p1] = [at(s.t[0], s.y[0]), at(s.t[1], s.y[1])];
-    drawLine(ctx, p0, p1, { color: colour, width: 2.5, style: s.lineStyle });
-    drawCircle(ctx, p0, 3, { fill: colour });
-    drawCircle(ctx, p1, 3, { fill: colour });
-    if (Math.abs(p1[0] - p0[0]) >= 50) {
-      drawText(ctx, s.label ?? CLASS_TEXTS[graphType][kind], (p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2 - 10, {
-        fontSize: 12,
-        color: colour,
-        align: "center",
-        baseline: "bottom",
-      });
-    }
+  const labels = new LabelLayout(ctx, width, height);
+  labels.block({ x: 0, y: 0, w: width, h: 34 });
+  labels.block({ x: box.left - 6, y: zeroY - 3, w: box.right - box.left + 16, h: 22 });
+  labels.block({ x: 0, y: box.top - 30, w: box.left + 3, h: box.bottom - box.top + 36 });
+  const drawn = segments.map((s) => ({ s, kind: motionClass(graphType, s.y), p0: at(s.t[0], s.y[0]), p1: at(s.t[1], s.y[1]) }));
+  for (const { s, kind, p0, p1 } of drawn) {
+    drawLine(ctx, p0, p1, { color: kind.colour, width: 2.5, style: s.lineStyle });
+    drawCircle(ctx, p0, 3, { fill: kind.colour });
+    drawCircle(ctx, p1, 3, { fill: kind.colour });
+    labels.blockLine(p0, p1);
+  }
+  for (const { s, kind, p0, p1 } of drawn) {
+    if (Math.abs(p1[0] - p0[0]) < 50) continue;
+    const [mx, my] = [(p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2];
+    const text = s.label ?? kind.text;
+    const options = { fontSize: 12, color: kind.colour, align: "center" as const, baseline: "bottom" as const };
+    const aside = measureText(ctx, text, options) / 2 + 12;
+    labels.place(text, [[mx, my - 10], [mx, my + 24], [mx - aside, my + 6], [mx + aside, my + 6], [mx, my - 28], [mx, my + 42], [mx - aside, my - 16], [mx + aside, my + 28]], options);
   }
 
   if (asBoolean(field(config, "showIntersections"), false)) {
-    for (const s of segments) {
-      for (const end of [0, 1] as const) {
-        const [x, y] = at(s.t[end], s.y[end]);
-        drawLine(ctx, [x, y], [x, zeroY], { color: MARKER, width: 1, style: "dotted" });
-        drawLine(ctx, [x, y], [box.left, y], { color: MARKER, width: 1, style: "dotted" });
-        drawCircle(ctx, [x, y], 4, { fill: MARKER });
-        drawText(ctx, `(${coordinate(s.t[end])}, ${coordinate(s.y[end])})`, x + 8, y - 8, { fontSize: 11, color: MARKER, baseline: "bottom" });
-      }
+    const ends = new Map(segments.flatMap((s) => [0, 1].map((end) => [`${s.t[end]},${s.y[end]}`, [s.t[end], s.y[end]] as Point])));
+    for (const [t, value] of ends.values()) {
+      const [x, y] = at(t, value);
+      drawLine(ctx, [x, y], [x, zeroY], { color: MARKER, width: 1, style: "dotted" });
+      drawLine(ctx, [x, y], [box.left, y], { color: MARKER, width: 1, style: "dotted" });
+      drawCircle(ctx, [x, y], 4, { fill: MARKER });
+      labels.place(`(${coordinate(t)}, ${coordinate(value)})`, [[x + 8, y - 8], [x + 8, y + 20], [x - 68, y - 8], [x - 68, y + 20]], { fontSize: 11, color: MARKER, baseline: "bottom" });
     }
   }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import type { RecordingContext } from "../engine/testing/recordingContext";
-import { findText, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
+import { arcs, findText, overlappingTexts, paintsIn, pathPoints, render, texts } from "../engine/testing/readers";
 
 const [CX, CY] = [400, 300];
 const optics = (config: object) => render("physics:optics", config);
@@ -108,17 +108,61 @@ describe("physics:optics mirrors", () => {
 });
 
 describe("physics:optics fixed pictures", () => {
-  it("mirrors the reflected ray and its label about the normal", () => {
-    const ctx = optics({ scene: "reflection" });
+  const DEG = Math.PI / 180;
+  /** The blue arrow shaft leaving the point of incidence, as its direction in degrees from the downward normal (negative: upward). */
+  const outgoingRay = (ctx: RecordingContext) => {
+    const shaft = paintsIn(ctx, "stroke", "#2563eb").map(pathPoints).find((p) => p.length === 2 && p[0][0] === CX && p[0][1] === CY);
+    return shaft && { dx: shaft[1][0] - CX, dy: shaft[1][1] - CY };
+  };
+
+  it.each([
+    [50, 1, 1.5],
+    [30, 1, 1.33],
+    [0, 1, 1.5],
+    [30, 1.5, 1],
+    [45, 1.33, 1],
+    [70, 1, 2.42],
+  ])("refracts a ray at %d° from n₁ = %d into n₂ = %d by Snell's law", (angle, n1, n2) => {
+    const ctx = optics({ scene: "refraction", incidentAngle: angle, n1, n2 });
+    const expected = Math.asin((n1 * Math.sin(angle * DEG)) / n2) / DEG;
+    const ray = outgoingRay(ctx);
+    expect(ray && ray.dy).toBeGreaterThan(0);
+    expect(ray && Math.atan2(ray.dx, ray.dy) / DEG).toBeCloseTo(expected, 6);
+    expect(texts(ctx)).toContain("折射光");
+    expect(overlappingTexts(ctx)).toEqual([]);
+  });
+
+  it.each([
+    [50, 1.5, 1],
+    [60, 1.33, 1],
+    [89, 2.42, 1],
+  ])("reflects all of a ray at %d° from n₁ = %d to n₂ = %d, past the critical angle", (angle, n1, n2) => {
+    const critical = Math.asin(n2 / n1) / DEG;
+    expect(angle).toBeGreaterThan(critical);
+    const ctx = optics({ scene: "refraction", incidentAngle: angle, n1, n2 });
+    const ray = outgoingRay(ctx);
+    // Back into medium 1 at the incident angle, and nothing below the interface.
+    expect(ray && ray.dy).toBeLessThan(0);
+    expect(ray && Math.atan2(ray.dx, -ray.dy) / DEG).toBeCloseTo(angle, 6);
+    expect(paintsIn(ctx, "stroke", "#2563eb").map(pathPoints).some((p) => p.some(([, y]) => y > CY + 1))).toBe(false);
+    expect(texts(ctx)).not.toContain("折射光");
+    expect(texts(ctx)).toContain("全反射光");
+    expect(texts(ctx).join(" ")).toContain(`${(Math.round(critical * 10) / 10).toFixed(1)}°`);
+  });
+
+  it("keeps today's picture without indices: air into glass at 50°, refracted to about 31°", () => {
+    const ray = outgoingRay(optics({ scene: "refraction" }));
+    expect(ray && Math.atan2(ray.dx, ray.dy) / DEG).toBeCloseTo(30.7, 1);
+  });
+
+  it.each([20, 35, 60])("reflects at the incident angle %d° on a plane mirror", (angle) => {
+    const ctx = optics({ scene: "reflection", incidentAngle: angle });
     const [incident] = paintsIn(ctx, "stroke", "#dc2626").map(pathPoints);
-    const [reflected] = paintsIn(ctx, "stroke", "#2563eb").map(pathPoints);
-    expect(incident[0][0]).toBeCloseTo(CX - 150 * Math.cos(Math.PI * 35 / 180), 6);
-    expect(reflected[0]).toEqual([CX, CY]);
-    const [inLabel, outLabel] = [findText(ctx, "入射光"), findText(ctx, "反射光")];
-    expect(outLabel?.x).toBeCloseTo(inLabel?.x ?? NaN, 6);
-    expect((outLabel?.y ?? 0) - CY).toBeCloseTo(CY - (inLabel?.y ?? 0), 6);
-    expect(texts(ctx).filter((t) => t === "θ")).toHaveLength(2);
-    expect(findText(ctx, "反射定律：入射角 = 反射角")).toBeDefined();
+    const reflected = outgoingRay(ctx);
+    expect(Math.atan2(CY - incident[0][1], CX - incident[0][0]) / DEG).toBeCloseTo(angle, 6);
+    expect(reflected && Math.atan2(reflected.dy, -reflected.dx) / DEG).toBeCloseTo(angle, 6);
+    expect(texts(ctx)).toEqual(expect.arrayContaining([`i = ${angle}°`, `r = ${angle}°`]));
+    expect(overlappingTexts(ctx)).toEqual([]);
   });
 
   it("labels refraction with written-out Greek subscripts", () => {
@@ -127,8 +171,55 @@ describe("physics:optics fixed pictures", () => {
     expect(texts(ctx)).not.toContain("theta");
   });
 
-  it("draws nothing for an unknown or inherited scene name", () => {
-    for (const scene of ["prism", "toString", undefined]) expect(optics({ scene }).paints()).toHaveLength(0);
+  it("says which scenes there are for an unknown or inherited scene name", () => {
+    for (const scene of ["lens", "toString", undefined]) expect(texts(optics({ scene }))).toContain("光路图场景无效");
+  });
+
+  it("says so for a focal length or object distance that is not positive", () => {
+    expect(texts(optics({ scene: "convex_lens", lensFocalLength: -6 }))).toContain("焦距、物距和物高须为正数");
+    expect(texts(optics({ scene: "concave_mirror", objectPosition: 0 }))).toContain("焦距、物距和物高须为正数");
+  });
+});
+
+describe("physics:optics spherical mirrors as drawn", () => {
+  const mirrorArc = (ctx: RecordingContext) => arcs(ctx, "stroke").find((a) => a.width === 2.5);
+  const pointDot = (ctx: RecordingContext, name: string) => {
+    const text = findText(ctx, name);
+    return arcs(ctx, "fill").find((a) => a.r === 3 && text && Math.abs(a.x - text.centreX) < 1);
+  };
+
+  it.each(["concave_mirror", "convex_mirror"])("centres the %s's arc on C, with radius 2f", (scene) => {
+    const ctx = optics({ scene, lensFocalLength: 6 });
+    const arc = mirrorArc(ctx);
+    const c = pointDot(ctx, "C");
+    expect(arc && c && [arc.x, arc.y]).toEqual(c && [c.x, c.y]);
+    expect(arc?.r).toBeCloseTo(2 * 6 * 18, 6);
+  });
+
+  it("sends the concave mirror's ray through C onto the mirror and back along itself", () => {
+    const ctx = optics({ scene: "concave_mirror", objectPosition: 15 });
+    const arc = mirrorArc(ctx);
+    const rays = raySegments(ctx, "#9333ea", false);
+    const hit = rays[0][1];
+    expect(arc && Math.hypot(hit[0] - arc.x, hit[1] - arc.y)).toBeCloseTo(arc?.r ?? NaN, 6);
+    // The line from the object's tip to the mirror passes through C.
+    const [tip] = rays[0];
+    expect(arc && yAt([tip, hit], arc.x)).toBeCloseTo(CY, 6);
+    expect(rays.some(([from]) => from[0] === hit[0] && from[1] === hit[1])).toBe(true);
+  });
+
+  it.each(["concave_mirror", "convex_mirror"])("hatches the %s on its back, the side away from the object", (scene) => {
+    const ctx = optics({ scene });
+    const arc = mirrorArc(ctx);
+    const hatching = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1).map(pathPoints);
+    expect(hatching.length).toBeGreaterThan(4);
+    for (const [[x, y]] of hatching) {
+      const dy = y - (arc?.y ?? 0);
+      const r = arc?.r ?? 0;
+      const arcX = scene === "concave_mirror" ? (arc?.x ?? 0) + Math.sqrt(r * r - dy * dy) : (arc?.x ?? 0) - Math.sqrt(r * r - dy * dy);
+      expect(x).toBeGreaterThanOrEqual(arcX);
+      expect(x - arcX).toBeLessThan(4);
+    }
   });
 });
 

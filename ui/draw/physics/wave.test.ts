@@ -23,6 +23,8 @@ describe("physics:wave scenes", () => {
 
   it("puts standing-wave nodes from the origin every half wavelength and antinodes on the snapshot", () => {
     const ctx = wave({ scene: "standing", amplitude: 1, wavelength: 2, periods: 2, showNodes: true, showAntinodes: true });
+    expect(texts(ctx)).toContain("驻波 y = 2A sin(kx) cos(ωt)");
+    expect(texts(ctx).some((t) => /omega|lambda|2pi/.test(t))).toBe(false);
     const nodes = arcs(ctx).filter((a) => a.paint.state.fillStyle === "#1f2937").map((a) => [a.x, a.y]);
     expect(nodes).toEqual([0, 1, 2, 3, 4].map((j) => [60 + j * 80, 300]));
     const antinodes = arcs(ctx).filter((a) => a.r === 4 && a.paint.state.fillStyle === "#dc2626").map((a) => [a.x, a.y]);

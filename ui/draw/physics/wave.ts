@@ -1,6 +1,7 @@
 // Wave pictures on one set of axes: a travelling wave with its wavelength and
 // amplitude marks, a standing wave with nodes and antinodes, and two waves
-// interfering. "λ" is written out because the text markup has no word for it.
+// interfering. The titles write their symbols (2π, λ, ω) as the symbols
+// themselves, as a student reads them.
 import { asBoolean, asText, drawArrow, drawCircle, drawInsetNotice, drawLine, drawPolyline, drawText, drawTitle, field, finiteNumber, NOTICE, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext, StrokeStyle } from "../engine/core";
 
@@ -76,7 +77,7 @@ function drawStanding(axes: WaveAxes, showNodes: boolean, showAntinodes: boolean
     }
     drawText(ctx, "波腹", x0 + l / 4 - 10, y0 - a - 14, { fontSize: 12, color: PALETTE.red });
   }
-  drawTitle(ctx, "驻波 y = 2A sin(kx) cos(omega t)");
+  drawTitle(ctx, "驻波 y = 2A sin(kx) cos(ωt)");
 }
 
 function drawInterference(axes: WaveAxes, showSum: boolean): void {

@@ -60,3 +60,34 @@ export const arcs = (ctx: RecordingContext, op?: "fill" | "stroke") =>
 /** Every rectangle filled or stroked (or only those of one op), as corner and size with its paint. */
 export const rects = (ctx: RecordingContext, op?: "fill" | "stroke") =>
   ctx.paints(op).flatMap((paint) => (paint.path ?? []).filter((c) => c.op === "rect").map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], ...paintOf(paint) })));
+
+const BASELINE_TOPS: Partial<Record<CanvasTextBaseline, number>> = { top: 0, hanging: 0, middle: 0.5, bottom: 1, ideographic: 1 };
+
+/** The box each drawn text run covers: one em high (0.8 em above an alphabetic baseline), as wide as it measures. */
+export const textBoxes = (ctx: RecordingContext) =>
+  ctx.texts().map((t) => {
+    const w = textWidth(t.text, t.font);
+    const x = t.align === "center" ? t.x - w / 2 : t.align === "right" || t.align === "end" ? t.x - w : t.x;
+    return { text: t.text, x, y: t.y - (BASELINE_TOPS[t.baseline] ?? 0.8) * t.fontSize, w, h: t.fontSize };
+  });
+
+/** The pairs of drawn texts whose boxes overlap by more than `slack` px each way. */
+export function overlappingTexts(ctx: RecordingContext, slack = 0.5): [string, string][] {
+  const boxes = textBoxes(ctx).filter((b) => b.text.trim() !== "");
+  const pairs: [string, string][] = [];
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      const [a, b] = [boxes[i], boxes[j]];
+      const overlapX = Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x);
+      const overlapY = Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y);
+      if (overlapX > slack && overlapY > slack) pairs.push([a.text, b.text]);
+    }
+  }
+  return pairs;
+}
+
+/** The drawn texts whose boxes leave the canvas of the given size. */
+export const textsOutside = (ctx: RecordingContext, width: number, height: number): string[] =>
+  textBoxes(ctx)
+    .filter((b) => b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > height)
+    .map((b) => b.text);
