@@ -125,8 +125,28 @@ async function removePartial(partial: string): Promise<void> {
  * file, a cut-off one or one that is not a database does not.
  */
 export async function isCompleteBackup(filename: string): Promise<boolean> {
-  const db = await getDb();
   const path = `${await backupsFolder()}/${filename}`;
+  // A backup is never written again once made: a file of the same size and
+  // time as one already checked is not read through again.
+  let key: string | null = null;
+  try {
+    const { size, mtime } = await stat(path);
+    if (mtime !== null) key = `${filename}|${size}|${mtime}`;
+  } catch (error) {
+    console.warn("[backup-engine] failed to stat backup file:", filename, error);
+    return false;
+  }
+  const known = key === null ? undefined : checkedBackups.get(key);
+  if (known !== undefined) return known;
+  const complete = await checkBackup(path, filename);
+  if (key !== null) checkedBackups.set(key, complete);
+  return complete;
+}
+
+const checkedBackups = new Map<string, boolean>();
+
+async function checkBackup(path: string, filename: string): Promise<boolean> {
+  const db = await getDb();
   // The host admits an attached file only by the name written in the
   // statement; the quote doubling keeps the name a literal whatever it holds.
   try {

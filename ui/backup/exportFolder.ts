@@ -48,24 +48,28 @@ export function metadataText(metadata: ExportMetadata): string {
   return JSON.stringify({ schemaVersion, exportedAt, deviceName: device, tables }, null, 2);
 }
 
-// Rows are read in pages of this many, in the order of their row ids (the
-// order a plain SELECT * of a table returns them).
-const PAGE_ROWS = 500;
+// Rows are read a page at a time, in the order of their row ids (the order a
+// plain SELECT * of a table returns them). A page holds about PAGE_TEXT
+// characters: its number of rows follows the size of the rows read so far,
+// between the two bounds.
+const PAGE_TEXT = 1_000_000;
+const PAGE_ROWS = { first: 500, least: 10, most: 5000 };
 const ROW_ID = "__export_rowid";
 
-async function readPage(db: SqlExecutor, table: DumpTable, after: number | null): Promise<Row[]> {
+async function readPage(db: SqlExecutor, table: DumpTable, after: number | null, rows: number): Promise<Row[]> {
   const select = `SELECT rowid AS ${ROW_ID}, * FROM ${table}`;
   return after === null
-    ? db.select<Row>(`${select} ORDER BY rowid LIMIT ${PAGE_ROWS}`)
-    : db.select<Row>(`${select} WHERE rowid > $1 ORDER BY rowid LIMIT ${PAGE_ROWS}`, [after]);
+    ? db.select<Row>(`${select} ORDER BY rowid LIMIT $1`, [rows])
+    : db.select<Row>(`${select} WHERE rowid > $1 ORDER BY rowid LIMIT $2`, [after, rows]);
 }
 
 /** A table's file text, read a page at a time; "" when it has no rows. */
 export async function readTableText(db: SqlExecutor, table: DumpTable): Promise<string> {
   const pieces: string[] = [];
   let after: number | null = null;
+  let pageRows = PAGE_ROWS.first;
   for (;;) {
-    const page = await readPage(db, table, after);
+    const page = await readPage(db, table, after, pageRows);
     const rows = page.map((row) => {
       const { [ROW_ID]: rowId, ...cells } = row;
       after = rowId as number;
@@ -73,7 +77,9 @@ export async function readTableText(db: SqlExecutor, table: DumpTable): Promise<
     });
     const text = tableText(table, rows);
     if (text !== "") pieces.push(text);
-    if (page.length < PAGE_ROWS) return pieces.join("\n");
+    if (page.length < pageRows) return pieces.join("\n");
+    const perRow = Math.max(1, text.length / page.length);
+    pageRows = Math.min(PAGE_ROWS.most, Math.max(PAGE_ROWS.least, Math.floor(PAGE_TEXT / perRow)));
   }
 }
 
