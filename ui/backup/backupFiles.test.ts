@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -198,6 +198,17 @@ describe("backups that are not complete databases", () => {
     expect((await listCompleteBackups()).map((backup) => backup.filename)).toEqual([hoursAgo(2)]);
     // The check leaves the connection as it found it: nothing stays attached.
     expect(await db.select("PRAGMA database_list")).toHaveLength(1);
+  });
+
+  it("a file written again since its check is checked again", async () => {
+    const name = hoursAgo(1);
+    writeFileSync(join(folder, name), completeBytes);
+    expect(await isCompleteBackup(name)).toBe(true);
+    // Damaged in place: the same size, a later time.
+    writeFileSync(join(folder, name), damagedBytes);
+    const later = new Date(Date.now() + 60_000);
+    utimesSync(join(folder, name), later, later);
+    expect(await isCompleteBackup(name)).toBe(false);
   });
 
   it("do not count towards the five, and never push a good one out", async () => {
