@@ -92,6 +92,7 @@ const app = await startSession({ home });
 const { driver } = app;
 const results = { export: [], import: [], backup: [], dump: [], restore: [] };
 let idleMiB;
+let endMiB;
 try {
   await driver.get(`${appUrl}/settings`);
   await waitForPage(driver);
@@ -186,6 +187,9 @@ try {
     copyFileSync(copy, `${copy}.restore`);
     results.restore.push({ ms: toolMs(`${copy}.restore`, `${script}\n`) });
   }
+  // What stays once the work is done and the engine had time to collect.
+  await sleep(5000);
+  endMiB = rssMiB(webProcessOf(app.pid));
 } finally {
   await app.stop();
   home.remove();
@@ -204,5 +208,7 @@ const lines = [
   `  web process memory: at rest ${idleMiB.toFixed(0)} MiB; peak during export ${peak(results.export).toFixed(0)} MiB ` +
     `(${(peak(results.export) / idleMiB).toFixed(2)}x), during import ${peak(results.import).toFixed(0)} MiB ` +
     `(${(peak(results.import) / idleMiB).toFixed(2)}x) (target <= 1.5x)`,
+  `  peaks by round: export ${results.export.map((item) => item.peakMiB.toFixed(0)).join(", ")} MiB; ` +
+    `import ${results.import.map((item) => item.peakMiB.toFixed(0)).join(", ")} MiB; 5 s after the last ${endMiB.toFixed(0)} MiB`,
 ];
 console.log(lines.join("\n"));
