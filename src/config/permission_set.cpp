@@ -73,6 +73,8 @@ std::vector<Permission> build_permission_set()
     grant(set, "sql", {"execute"});
     grant(set, "window", {"minimize", "toggle_maximize", "hide", "start_dragging"});
     set.push_back({"plugin:fs|write_file", k_main, {k_temp}});
+    // A backup is written under a temporary name and renamed once complete.
+    set.push_back({"plugin:fs|rename", k_main, {k_app_data}});
 
     // Per-user secret storage for the key codec.
     grant(set, "secret", {"protect", "unprotect"});

@@ -27,7 +27,7 @@ TEST(PermissionSet, holds_the_table_the_additions_and_secret_storage_once_each_f
         EXPECT_TRUE(keys.insert(permission.key).second) << "twice: " << permission.key;
     }
     // 117 of the table, six added commands, two of secret storage.
-    EXPECT_EQ(set.size(), 125u);
+    EXPECT_EQ(set.size(), 126u);
     for (const char* key : {"plugin:sql|execute", "plugin:window|minimize", "plugin:window|toggle_maximize",
                             "plugin:window|hide", "plugin:window|start_dragging", "plugin:fs|write_file",
                             "plugin:secret|protect", "plugin:secret|unprotect", "plugin:http|fetch_cancel_body",
@@ -54,6 +54,7 @@ TEST(PermissionSet, file_system_scopes_in_their_order)
                           {"plugin:fs|read_dir", both},
                           {"plugin:fs|stat", both},
                           {"plugin:fs|write_file", {"$TEMP/**"}},
+                          {"plugin:fs|rename", app_data},
                       }));
 }
 

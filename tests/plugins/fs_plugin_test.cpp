@@ -167,3 +167,30 @@ TEST_F(FsPlugin, a_link_swapped_in_after_the_check_is_refused)
     EXPECT_EQ(names_in(outside()), std::vector<std::string>{"secret.txt"});
     EXPECT_EQ(read(outside() / "secret.txt"), "outside");
 }
+
+TEST_F(FsPlugin, rename_moves_an_entry_within_the_data_folder_and_never_replaces_one)
+{
+    auto backups = folders.app_data / "backups";
+    fs::create_directories(backups);
+    put(backups / "a.db.partial", "complete");
+    put(backups / "taken.db", "older");
+    auto rename = [&](const fs::path& from, const fs::path& to) {
+        return call("plugin:fs|rename", {{"oldPath", from.string()}, {"newPath", to.string()}});
+    };
+
+    bridge::Outcome moved = rename(backups / "a.db.partial", backups / "a.db");
+    ASSERT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(read(backups / "a.db"), "complete");
+
+    bridge::Outcome onto = rename(backups / "a.db", backups / "taken.db");
+    EXPECT_FALSE(onto.ok);
+    EXPECT_NE(onto.error.find("File exists"), std::string::npos) << onto.error;
+    EXPECT_EQ(read(backups / "taken.db"), "older");
+    EXPECT_EQ(read(backups / "a.db"), "complete");
+
+    fs::create_directories(folders.documents);
+    bridge::Outcome out = rename(backups / "a.db", folders.documents / "a.db");
+    EXPECT_EQ(out.error, "forbidden path: " + folders.documents.string());
+    EXPECT_FALSE(rename(backups / "missing.db", backups / "b.db").ok);
+    EXPECT_EQ(names_in(backups), (std::vector<std::string>{"a.db", "taken.db"}));
+}

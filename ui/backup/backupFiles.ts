@@ -4,7 +4,7 @@
 //   const name = await createBackup();        // "quenlow-20250314-090502.db", then pruned
 //   const backups = await listBackups();      // newest first
 //   const deleted = await pruneBackups();     // DEFAULT_POLICY: 5 kept, 7 days
-import { exists, mkdir, readDir, remove, stat } from "../bridge/fs";
+import { exists, mkdir, readDir, remove, rename, stat } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { getDb } from "../data";
 
@@ -29,6 +29,11 @@ export interface BackupInfo {
 const BACKUPS_FOLDER = "backups";
 const DAY_MS = 86_400_000;
 const TIMED_NAME = /^quenlow-(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})\.db$/;
+// A snapshot is written under its name with this ending, which no backup name
+// has, and renamed once complete: a failed or interrupted one is never listed.
+const PARTIAL = ".partial";
+// The schema name a backup is attached under while it is checked.
+const CHECKED = "backup_check";
 
 export async function backupsFolder(): Promise<string> {
   return `${await appDataDir()}/${BACKUPS_FOLDER}`;
@@ -74,23 +79,108 @@ function localMoment(createdAt: string): number | null {
 /**
  * Writes a consistent snapshot of the database into the backups folder and
  * answers its file name. The snapshot holds every committed transaction,
- * those still in the write-ahead log included. Raises the failure of any step
- * (a file of the same name fails the snapshot). Then prunes by the default
- * policy, so that it holds after every backup whoever made it; a failed
- * pruning is logged and the backup stands.
+ * those still in the write-ahead log included. It is written under a
+ * temporary name and renamed only when complete, so a failed one (a full
+ * disk) leaves nothing behind. Raises the failure of any step (a file of the
+ * same name fails it). Then prunes by the default policy, so that it holds
+ * after every backup whoever made it; a failed pruning is logged and the
+ * backup stands.
  */
 export async function createBackup(): Promise<string> {
   const name = backupName(new Date());
   const folder = await backupsFolder();
   if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+  const path = `${folder}/${name}`;
+  if (await exists(path)) throw new Error(`备份文件 ${name} 已存在`);
+  const partial = `${path}${PARTIAL}`;
   const db = await getDb();
-  await db.execute("VACUUM INTO $1", [`${folder}/${name}`]);
+  try {
+    // What an earlier attempt in the same second left, had the program died during it.
+    if (await exists(partial)) await remove(partial);
+    await db.execute("VACUUM INTO $1", [partial]);
+    await rename(partial, path);
+  } catch (error) {
+    await removePartial(partial);
+    throw error;
+  }
   try {
     await pruneBackups(DEFAULT_POLICY);
   } catch (error) {
     console.warn("[backup-engine] pruning after a backup failed:", error);
   }
   return name;
+}
+
+async function removePartial(partial: string): Promise<void> {
+  try {
+    if (await exists(partial)) await remove(partial);
+  } catch (error) {
+    console.warn("[backup-engine] failed to delete an incomplete backup:", partial, error);
+  }
+}
+
+/**
+ * Whether a backup opens as a complete database of this program: SQLite's
+ * quick check passes and it holds the schema's record of migrations. An empty
+ * file, a cut-off one or one that is not a database does not.
+ */
+export async function isCompleteBackup(filename: string): Promise<boolean> {
+  const path = `${await backupsFolder()}/${filename}`;
+  // A backup is never written again once made: a file of the same size and
+  // time as one already checked is not read through again.
+  let key: string | null = null;
+  try {
+    const { size, mtime } = await stat(path);
+    if (mtime !== null) key = `${filename}|${size}|${mtime}`;
+  } catch (error) {
+    console.warn("[backup-engine] failed to stat backup file:", filename, error);
+    return false;
+  }
+  const known = key === null ? undefined : checkedBackups.get(key);
+  if (known !== undefined) return known;
+  const complete = await checkBackup(path, filename);
+  if (key !== null) checkedBackups.set(key, complete);
+  return complete;
+}
+
+const checkedBackups = new Map<string, boolean>();
+
+async function checkBackup(path: string, filename: string): Promise<boolean> {
+  const db = await getDb();
+  // The host admits an attached file only by the name written in the
+  // statement; the quote doubling keeps the name a literal whatever it holds.
+  try {
+    await db.execute(`ATTACH DATABASE '${path.replaceAll("'", "''")}' AS ${CHECKED}`);
+  } catch (error) {
+    console.warn("[backup-engine] backup cannot be opened:", filename, error);
+    return false;
+  }
+  try {
+    const check = await db.select<{ quick_check: unknown }>(`PRAGMA ${CHECKED}.quick_check`);
+    if (check.length !== 1 || check[0].quick_check !== "ok") {
+      console.warn("[backup-engine] backup is damaged:", filename, check.map((row) => row.quick_check).join("; "));
+      return false;
+    }
+    const schema = await db.select<{ n: number }>(
+      `SELECT COUNT(*) AS n FROM ${CHECKED}.sqlite_master WHERE type = 'table' AND name = 'migrations'`,
+    );
+    if (schema[0]?.n !== 1) console.warn("[backup-engine] backup holds no database of this program:", filename);
+    return schema[0]?.n === 1;
+  } catch (error) {
+    console.warn("[backup-engine] backup cannot be read:", filename, error);
+    return false;
+  } finally {
+    await db.execute(`DETACH DATABASE ${CHECKED}`).catch((error: unknown) => {
+      console.warn("[backup-engine] failed to detach a checked backup:", filename, error);
+    });
+  }
+}
+
+/** The backups that open as complete databases, newest first. */
+export async function listCompleteBackups(): Promise<BackupInfo[]> {
+  const complete: BackupInfo[] = [];
+  for (const backup of await listBackups()) if (await isCompleteBackup(backup.filename)) complete.push(backup);
+  return complete;
 }
 
 /** The backups, newest first (names without a time last); empty when the folder does not exist. */
@@ -122,22 +212,53 @@ async function deleteBackup(folder: string, name: string, reason: string): Promi
 }
 
 /**
- * Deletes the backups older than the policy's age, then the oldest beyond its
- * count (those without a time in their name first). Answers how many files
- * were deleted; a file that cannot be deleted is logged and stays.
+ * Deletes the backups older than the policy's age, then the oldest complete
+ * ones beyond its count (those without a time in their name first). Only
+ * backups that open as complete databases count towards the policy's number,
+ * and the newest of them is never deleted, however old: a damaged file never
+ * pushes a good one out, and days of failed backups never leave none. A
+ * damaged backup goes by age alone. Answers how many files were deleted; a
+ * file that cannot be deleted is logged and stays.
  */
 export async function pruneBackups(policy: BackupPolicy = DEFAULT_POLICY): Promise<number> {
   const now = Date.now();
   const ageLimit = policy.maxAgeDays * DAY_MS;
   const folder = await backupsFolder();
+  if (!(await exists(folder))) return 0;
+  const expired = (createdAt: string) => {
+    const made = localMoment(createdAt);
+    return made !== null && now - made > ageLimit;
+  };
+  const backups = await listBackups();
+  const complete = new Set<string>();
+  for (const backup of backups) if (await isCompleteBackup(backup.filename)) complete.add(backup.filename);
+  const lastGood = backups.find((backup) => complete.has(backup.filename))?.filename;
   let deleted = 0;
-  for (const backup of await listBackups()) {
-    const made = localMoment(backup.createdAt);
-    if (made === null || now - made <= ageLimit) continue;
-    if (await deleteBackup(folder, backup.filename, "[backup-engine] deleted expired backup:")) deleted++;
+  const kept: BackupInfo[] = [];
+  for (const backup of backups) {
+    const goes =
+      backup.filename !== lastGood &&
+      expired(backup.createdAt) &&
+      (await deleteBackup(folder, backup.filename, "[backup-engine] deleted expired backup:"));
+    if (goes) deleted++;
+    else kept.push(backup);
   }
-  for (const backup of (await listBackups()).slice(policy.maxBackups)) {
+  const excess = kept.filter((backup) => complete.has(backup.filename)).slice(Math.max(1, policy.maxBackups));
+  for (const backup of excess) {
     if (await deleteBackup(folder, backup.filename, "[backup-engine] deleted excess backup:")) deleted++;
+  }
+  deleted += await deleteExpiredPartials(folder, expired);
+  return deleted;
+}
+
+// Snapshots a program that died while writing them left under their temporary name.
+async function deleteExpiredPartials(folder: string, expired: (createdAt: string) => boolean): Promise<number> {
+  let deleted = 0;
+  for (const entry of await readDir(folder)) {
+    if (!entry.isFile || !entry.name.endsWith(PARTIAL)) continue;
+    const name = entry.name.slice(0, -PARTIAL.length);
+    if (!isBackupName(name) || !expired(createdAtOf(name))) continue;
+    if (await deleteBackup(folder, entry.name, "[backup-engine] deleted incomplete backup:")) deleted++;
   }
   return deleted;
 }

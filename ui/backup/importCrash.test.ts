@@ -9,7 +9,8 @@ import { watchStatements } from "../data/testing/databases";
 import { importFromDirectory } from "./importFolder";
 
 const ROWS = 5000;
-const KILL_AT = 2000;
+// The rows go many to a statement: the server dies at the tenth of them.
+const KILL_AT = 10;
 const home = mkdtempSync(join(tmpdir(), "quenlow-import-crash-"));
 
 afterAll(() => rmSync(home, { recursive: true, force: true }));

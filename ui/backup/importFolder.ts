@@ -1,17 +1,19 @@
 // Reads an exported folder back into the database, in one transaction.
 //
-// Every listed table file is read and parsed before the transaction begins;
-// the file's statements are never run, only the values they carry are bound
-// into an upsert. Mode "merge" adds and updates rows and keeps every other
-// local row; mode "overwrite" first empties each table the folder has a file
-// for (and, through the cascades, the children of its rows). Tables are taken
-// in DUMP_TABLES order whatever the metadata's order. What belongs to this
-// computer is kept: the sync settings (the token among them) and the backup
-// status are neither taken from the folder nor deleted, and a model whose
-// incoming key is empty keeps its stored key only while it points at the
-// same server.
+// The tables are taken one after another in DUMP_TABLES order, whatever the
+// metadata's order, so the page holds one table's file at a time. A file's
+// statements are never run: only the values they carry are bound into
+// upserts, many rows to a statement. Mode "merge" adds and updates rows and
+// keeps every other local row; mode "overwrite" first empties each table the
+// folder has a file for (and, through the cascades, the children of its
+// rows), and only once that table's whole file has been read without fault.
+// What belongs to this computer is kept: the sync settings (the token among
+// them) and the backup status are neither taken from the folder nor deleted,
+// and a model whose incoming key is empty keeps its stored key only while it
+// points at the same server. Every row left out is counted with its reason,
+// so the caller can tell the student what was not imported.
 import { errorText } from "../bridge/errorText";
-import { exists, readTextFile } from "../bridge/fs";
+import { exists, readFile, readTextFile } from "../bridge/fs";
 import {
   parseRow,
   readStatements,
@@ -21,17 +23,42 @@ import {
   type FileRow,
   type SqlExecutor,
   type Statement,
+  type Transaction,
+  upsertManyStatement,
   upsertStatement,
 } from "../data";
 import { DUMP_TABLES, isDumpTable, type DumpTable } from "./dumpTables";
-import { inFolder, type ExportMetadata } from "./exportFolder";
+import { EXPORT_UNDER_WAY, inFolder, type ExportMetadata, type OnProgress } from "./exportFolder";
 import { incomingModelKey, isComputerSetting, type StoredModelKey } from "./localValues";
 
 export type ImportMode = "merge" | "overwrite";
 
-interface TableRows {
+/** Why a row of a file was not imported. */
+export type SkipReason = "malformed" | "unknownColumn" | "encoding" | "missingParent" | "missingValue" | "refused";
+
+export interface TableImport {
   table: DumpTable;
-  rows: { row: FileRow; statement: string }[];
+  /** Rows written. */
+  imported: number;
+  /** Rows left out, by reason. */
+  skipped: Partial<Record<SkipReason, number>>;
+}
+
+export interface ImportReport {
+  metadata: ExportMetadata;
+  mode: ImportMode;
+  /** The tables whose files were read, in the order they were imported. */
+  tables: TableImport[];
+  /** Listed tables whose file is missing from the folder. */
+  missingFiles: DumpTable[];
+  /** Listed names that are no table of this program. */
+  unknownTables: string[];
+}
+
+interface FileStatement {
+  text: string;
+  /** The statement's bytes were not valid UTF-8. */
+  badEncoding: boolean;
 }
 
 // A rejected statement is named by the first 100 characters of its text.
@@ -39,11 +66,16 @@ function skipped(table: string, statement: string, reason: unknown): void {
   console.warn(`[import] failed to execute statement for table ${table}:`, statement.slice(0, 100), reason);
 }
 
+const INCOMPLETE = "这个导出不完整（导出在中途被中断），未做任何更改；请重新导出后再导入";
+const NO_METADATA = "这个导出不完整（缺少 metadata.json，导出可能在中途被中断），未做任何更改；请重新导出后再导入";
+
 async function readMetadata(folder: string): Promise<ExportMetadata> {
   let text: string;
   try {
     text = await readTextFile(inFolder(folder, "metadata.json"));
   } catch (error) {
+    // Table files without their metadata: an export that stopped before its end.
+    if (await exists(inFolder(folder, "data")).catch(() => false)) throw new Error(NO_METADATA, { cause: error });
     throw new Error(`metadata.json 无法读取：${errorText(error)}`, { cause: error });
   }
   let metadata: unknown;
@@ -52,6 +84,7 @@ async function readMetadata(folder: string): Promise<ExportMetadata> {
   } catch (error) {
     throw new Error("metadata.json 不是有效的 JSON", { cause: error });
   }
+  if (metadata && typeof metadata === "object" && EXPORT_UNDER_WAY in metadata) throw new Error(INCOMPLETE);
   const tables = (metadata as Partial<ExportMetadata> | null)?.tables;
   if (!metadata || typeof metadata !== "object" || !Array.isArray(tables)) {
     throw new Error("metadata.json 缺少 tables 列表");
@@ -59,40 +92,29 @@ async function readMetadata(folder: string): Promise<ExportMetadata> {
   return metadata as ExportMetadata;
 }
 
-// The known tables the metadata lists, in DUMP_TABLES order.
-function listedTables(metadata: ExportMetadata): DumpTable[] {
-  for (const name of metadata.tables) {
-    if (!isDumpTable(name)) console.warn("[import] skipping invalid table name:", name);
+const REPLACEMENT = "\uFFFD";
+
+// The statements of a table file. Bytes that are not UTF-8 are never
+// replaced silently: the statements that hold them are marked. A file that
+// also holds the replacement character itself cannot be told apart that way
+// and is refused whole.
+function fileStatements(table: DumpTable, bytes: Uint8Array): FileStatement[] {
+  try {
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    return readStatements(text).map((statement) => ({ text: statement, badEncoding: false }));
+  } catch {
+    const text = new TextDecoder("utf-8").decode(bytes);
+    if (containsReplacementCharacter(bytes)) throw new Error(`${table}.sql 不是有效的 UTF-8 文本，未做任何更改`);
+    return readStatements(text).map((statement) => ({ text: statement, badEncoding: statement.includes(REPLACEMENT) }));
   }
-  return DUMP_TABLES.filter((table) => metadata.tables.includes(table));
 }
 
-// Reads and parses one table's file; null when the folder has no such file or it is blank.
-async function readTable(db: SqlExecutor, folder: string, table: DumpTable, mode: ImportMode): Promise<TableRows | null> {
-  const path = inFolder(folder, "data", `${table}.sql`);
-  if (!(await exists(path))) {
-    console.warn("[export-zip] missing SQL file for table:", table);
-    return null;
+// Whether the bytes hold U+FFFD itself (EF BF BD).
+function containsReplacementCharacter(bytes: Uint8Array): boolean {
+  for (let at = bytes.indexOf(0xef); at >= 0 && at + 2 < bytes.length; at = bytes.indexOf(0xef, at + 1)) {
+    if (bytes[at + 1] === 0xbf && bytes[at + 2] === 0xbd) return true;
   }
-  const text = await readTextFile(path);
-  if (text.trim() === "") return null;
-  const columns = new Set(await tableColumns(db, table));
-  const rows: TableRows["rows"] = [];
-  for (const [index, statement] of readStatements(text).entries()) {
-    const parsed = parseRow(statement, table, columns);
-    if ("rejected" in parsed) {
-      // Overwriting deletes the table's local rows: it goes ahead only for a
-      // file that is whole.
-      if (mode === "overwrite") {
-        throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.rejected.reason}），未做任何更改`);
-      }
-      skipped(table, statement, parsed.rejected.reason);
-      continue;
-    }
-    if (table === "settings" && isComputerSetting(String(parsed.row.values[parsed.row.columns.indexOf("key")]))) continue;
-    rows.push({ row: parsed.row, statement });
-  }
-  return { table, rows };
+  return false;
 }
 
 // A model row with the key it is stored with (see incomingModelKey).
@@ -114,49 +136,168 @@ async function deleteStatement(tx: SqlExecutor, table: DumpTable): Promise<State
   return { sql: `DELETE FROM settings WHERE key NOT IN (${kept.map((_, at) => `$${at + 1}`).join(", ")})`, values: kept };
 }
 
+function rejectionReason(reason: string): SkipReason {
+  return reason.startsWith("unknown column") ? "unknownColumn" : "malformed";
+}
+
+function failureReason(error: unknown): SkipReason {
+  const text = errorText(error);
+  if (text.includes("FOREIGN KEY constraint failed")) return "missingParent";
+  if (text.includes("NOT NULL constraint failed")) return "missingValue";
+  return "refused";
+}
+
+interface ParsedRow {
+  row: FileRow;
+  statement: string;
+}
+
+// Parses a table's statements. A statement that cannot be taken is counted
+// and skipped; an overwrite stops instead, before the table is touched.
+function parseTable(
+  table: DumpTable,
+  statements: FileStatement[],
+  columns: ReadonlySet<string>,
+  mode: ImportMode,
+  report: TableImport,
+): ParsedRow[] {
+  const rows: ParsedRow[] = [];
+  const skip = (reason: SkipReason) => (report.skipped[reason] = (report.skipped[reason] ?? 0) + 1);
+  for (const [index, statement] of statements.entries()) {
+    const parsed = statement.badEncoding
+      ? { rejected: { reason: "the statement is not valid UTF-8 text" } }
+      : parseRow(statement.text, table, columns);
+    if ("rejected" in parsed) {
+      // Overwriting deletes the table's local rows: it goes ahead only for a
+      // file that is whole.
+      if (mode === "overwrite") {
+        throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.rejected.reason}），未做任何更改`);
+      }
+      skipped(table, statement.text, parsed.rejected.reason);
+      skip(statement.badEncoding ? "encoding" : rejectionReason(parsed.rejected.reason));
+      continue;
+    }
+    if (table === "settings" && isComputerSetting(String(parsed.row.values[parsed.row.columns.indexOf("key")]))) continue;
+    rows.push({ row: parsed.row, statement: statement.text });
+  }
+  return rows;
+}
+
+// How many rows go into one statement: few enough to stay far below SQLite's
+// limit on bound values and to keep one statement's values small.
+const BATCH_ROWS = 200;
+const BATCH_VALUES = 30_000;
+const BATCH_TEXT = 2_000_000;
+
+function batches(rows: ParsedRow[]): ParsedRow[][] {
+  const all: ParsedRow[][] = [];
+  let current: ParsedRow[] = [];
+  let size = 0;
+  const sameColumns = (a: FileRow, b: FileRow) =>
+    a.columns.length === b.columns.length && a.columns.every((column, index) => column === b.columns[index]);
+  for (const item of rows) {
+    const width = item.row.columns.length;
+    const full =
+      current.length > 0 &&
+      (!sameColumns(current[0].row, item.row) ||
+        current.length >= BATCH_ROWS ||
+        (current.length + 1) * width > BATCH_VALUES ||
+        size + item.statement.length > BATCH_TEXT);
+    if (full) {
+      all.push(current);
+      current = [];
+      size = 0;
+    }
+    current.push(item);
+    size += item.statement.length;
+  }
+  if (current.length > 0) all.push(current);
+  return all;
+}
+
+// Writes the rows a batch at a time, in file order. A batch that fails is
+// undone by SQLite and written again row by row, so that only the rows that
+// fail are left out.
+async function writeRows(tx: Transaction, table: DumpTable, rows: ParsedRow[], report: TableImport): Promise<void> {
+  for (const batch of batches(rows)) {
+    const { sql, values } = upsertManyStatement(table, batch[0].row.columns, batch.map((item) => item.row.values));
+    try {
+      await tx.execute(sql, values);
+      report.imported += batch.length;
+      continue;
+    } catch {
+      // One of its rows fails; which one, the rows written singly tell.
+    }
+    const outcomes = await tx.executeEach(batch.map((item) => upsertStatement(table, item.row)));
+    outcomes.forEach((outcome, index) => {
+      if ("error" in outcome) {
+        skipped(table, batch[index].statement, outcome.error);
+        const reason = failureReason(outcome.error);
+        report.skipped[reason] = (report.skipped[reason] ?? 0) + 1;
+      } else {
+        report.imported++;
+      }
+    });
+  }
+}
+
 /**
- * Imports the folder's tables and answers its metadata. Raises, with nothing
- * changed, when the metadata is missing or not JSON, when an overwrite meets
- * a newer schema or a file that does not parse whole, or when the
- * transaction fails. A statement that is refused, or whose upsert fails
- * (a missing parent row, a missing required value), is skipped with a warning.
+ * Imports the folder's tables and answers what was imported and what was
+ * left out. Raises, with nothing changed, when the metadata is missing or not
+ * JSON, when the folder holds an export that was cut off, when an overwrite
+ * meets a newer schema or a file that does not parse whole, when a file
+ * cannot be read, or when the transaction fails. A statement that is refused,
+ * or whose upsert fails (a missing parent row, a missing required value), is
+ * skipped with a warning and counted.
  */
-export async function importFromDirectory(db: Database, folder: string, mode: ImportMode): Promise<ExportMetadata> {
+export async function importFromDirectory(
+  db: Database,
+  folder: string,
+  mode: ImportMode,
+  onProgress?: OnProgress,
+): Promise<ImportReport> {
   const metadata = await readMetadata(folder);
   if (mode === "overwrite" && typeof metadata.schemaVersion === "number" && metadata.schemaVersion > SCHEMA_VERSION) {
     throw new Error(`导出数据来自更新的版本（数据库版本 ${metadata.schemaVersion}，本机 ${SCHEMA_VERSION}），不能覆盖导入`);
   }
-  const tables: TableRows[] = [];
-  for (const table of listedTables(metadata)) {
-    const read = await readTable(db, folder, table, mode);
-    if (read) tables.push(read);
+  const report: ImportReport = { metadata, mode, tables: [], missingFiles: [], unknownTables: [] };
+  for (const name of metadata.tables) {
+    if (!isDumpTable(name)) {
+      console.warn("[import] skipping invalid table name:", name);
+      report.unknownTables.push(String(name));
+    }
   }
+  const listed = DUMP_TABLES.filter((table) => metadata.tables.includes(table));
   await db.transaction(
     async (tx) => {
       const models = await tx.select<StoredModelKey & { id: string }>("SELECT id, base_url, api_key_encoded FROM models");
       const storedModels = new Map(models.map((model) => [model.id, model]));
-      if (mode === "overwrite") {
-        for (const { table } of tables) {
+      for (const [at, table] of listed.entries()) {
+        onProgress?.({ table, index: at + 1, total: listed.length });
+        const path = inFolder(folder, "data", `${table}.sql`);
+        if (!(await exists(path))) {
+          console.warn("[export-zip] missing SQL file for table:", table);
+          report.missingFiles.push(table);
+          continue;
+        }
+        const statements = fileStatements(table, await readFile(path));
+        if (statements.length === 0) continue;
+        const tableReport: TableImport = { table, imported: 0, skipped: {} };
+        const columns = new Set(await tableColumns(tx, table));
+        const parsed = parseTable(table, statements, columns, mode, tableReport);
+        const rows = table === "models" ? parsed.map((item) => ({ ...item, row: withModelKey(item.row, storedModels) })) : parsed;
+        if (mode === "overwrite") {
           const { sql, values } = await deleteStatement(tx, table);
           await tx.execute(sql, values);
         }
+        await writeRows(tx, table, rows, tableReport);
+        report.tables.push(tableReport);
       }
-      const pending = tables.flatMap(({ table, rows }) =>
-        rows.map(({ row, statement }) => ({
-          table,
-          statement,
-          upsert: upsertStatement(table, table === "models" ? withModelKey(row, storedModels) : row),
-        })),
-      );
-      const outcomes = await tx.executeEach(pending.map((item) => item.upsert));
-      outcomes.forEach((outcome, index) => {
-        if ("error" in outcome) skipped(pending[index].table, pending[index].statement, outcome.error);
-      });
     },
     {
       onFailure: (error) => console.warn("[import] import failed, rolling back:", error),
       onRollbackFailure: (error) => console.warn("[import] rollback failed:", error),
     },
   );
-  return metadata;
+  return report;
 }

@@ -5,14 +5,24 @@ export {
   createBackup,
   createdAtOf,
   DEFAULT_POLICY,
+  isCompleteBackup,
   listBackups,
+  listCompleteBackups,
   pruneBackups,
   type BackupInfo,
   type BackupPolicy,
 } from "./backupFiles";
 export { DUMP_TABLES, isDumpTable, SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
-export { dumpTables, exportToDirectory, inFolder, metadataText, type ExportMetadata } from "./exportFolder";
-export { importFromDirectory, type ImportMode } from "./importFolder";
+export {
+  exportToDirectory,
+  inFolder,
+  metadataText,
+  readTableText,
+  type ExportMetadata,
+  type OnProgress,
+  type TransferProgress,
+} from "./exportFolder";
+export { importFromDirectory, type ImportMode, type ImportReport, type SkipReason, type TableImport } from "./importFolder";
 export { incomingModelKey, isComputerSetting, type StoredModelKey } from "./localValues";
 export { clearAllData, countRows, hasData, validateDatabase, type DataCounts } from "./integrity";
 export { rowStatement, tableText } from "./tableText";

@@ -238,6 +238,99 @@ describe("import", () => {
   });
 });
 
+describe("large rows and unfinished exports", () => {
+  it("carries a row of ten megabytes out and back unchanged", async () => {
+    // A note with a pasted picture: some text, then a long run of Base64.
+    const content = `<p>复习 'quoted'; (一)</p><img src="data:image/png;base64,${"iVBORw0KGgoAAAANSUhEUg".repeat(480_000)}">`;
+    expect(new TextEncoder().encode(content).length).toBeGreaterThan(10_000_000);
+    await insert(db, "notes", { id: "big", title: "大笔记", content, created_at: NOW, updated_at: NOW });
+    await insert(db, "notes", { id: "small", title: "小笔记", content: "短", created_at: NOW, updated_at: NOW });
+    const folder = newFolder();
+    await exportToDirectory(db, folder);
+    const target = await freshDatabase(server, "big-row");
+    await runMigrations(target);
+    const report = await importFromDirectory(target, folder, "merge");
+    expect(report.tables).toEqual([{ table: "notes", imported: 2, skipped: {} }]);
+    const rows = await target.select<{ id: string; content: string }>("SELECT id, content FROM notes ORDER BY id");
+    expect(rows.map((row) => row.id)).toEqual(["big", "small"]);
+    expect(rows[0].content === content).toBe(true);
+    expect(warnings).toEqual([]);
+    await target.close();
+  });
+
+  it("an export cut off by a failed write is known as incomplete, and importing it changes nothing", async () => {
+    await seed(db);
+    const folder = newFolder();
+    // A folder where the notes file should go: that write fails.
+    mkdirSync(join(folder, "data", "notes.sql"), { recursive: true });
+    await expect(exportToDirectory(db, folder)).rejects.toThrow();
+    expect(JSON.parse(readFileSync(join(folder, "metadata.json"), "utf8"))).toMatchObject({ exportIncomplete: true });
+    const target = await freshDatabase(server, "cut-off");
+    await runMigrations(target);
+    const before = dumpData(target);
+    for (const mode of ["merge", "overwrite"] as const) {
+      await expect(importFromDirectory(target, folder, mode)).rejects.toThrow(/这个导出不完整/);
+    }
+    expect(dumpData(target)).toBe(before);
+
+    rmSync(join(folder, "data", "notes.sql"), { recursive: true });
+    await exportToDirectory(db, folder);
+    expect(JSON.parse(readFileSync(join(folder, "metadata.json"), "utf8"))).not.toHaveProperty("exportIncomplete");
+    await importFromDirectory(target, folder, "merge");
+    expect(dumpData(target)).toBe(dumpData(db));
+    await target.close();
+  });
+
+  it("reads a table in pages, whatever the number of rows", async () => {
+    const ids = Array.from({ length: 1234 }, (_, i) => `t${String(i).padStart(4, "0")}`);
+    await db.transaction((tx) =>
+      tx.executeMany(
+        ids.map((id) => ({ sql: "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ($1, $1, $2, $2)", values: [id, NOW] })),
+      ),
+    );
+    const folder = newFolder();
+    await exportToDirectory(db, folder);
+    const lines = readFileSync(join(folder, "data", "tasks.sql"), "utf8").split("\n");
+    expect(lines.map((line) => /VALUES \('(t\d+)'/.exec(line)?.[1])).toEqual(ids);
+  });
+});
+
+describe("bytes that are not UTF-8", () => {
+  const row = (id: string, title: string) =>
+    `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('${id}', '${title}', '${NOW}', '${NOW}');`;
+  const withBadBytes = () => {
+    const [before, after] = row("bad", "|").split("|");
+    return Buffer.concat([Buffer.from(`${row("good", "好")}\n${before}`), Buffer.from([0xc3, 0x28]), Buffer.from(after)]);
+  };
+
+  it("a merge skips the rows that hold them, and counts them, instead of storing replacement marks", async () => {
+    const folder = newFolder();
+    writeFolder(folder, meta(["tasks"]), {});
+    writeFileSync(join(folder, "data", "tasks.sql"), withBadBytes());
+    const report = await importFromDirectory(db, folder, "merge");
+    expect(report.tables).toEqual([{ table: "tasks", imported: 1, skipped: { encoding: 1 } }]);
+    expect(sqlite(db, "SELECT id FROM tasks")).toBe("good");
+  });
+
+  it("an overwrite refuses the file before it deletes anything", async () => {
+    await seedTask(db, "local", "本地");
+    const before = dumpData(db);
+    const folder = newFolder();
+    writeFolder(folder, meta(["tasks"]), {});
+    writeFileSync(join(folder, "data", "tasks.sql"), withBadBytes());
+    await expect(importFromDirectory(db, folder, "overwrite")).rejects.toThrow(/tasks\.sql 的第 2 条语句无效/);
+    expect(dumpData(db)).toBe(before);
+  });
+
+  it("a file that also holds the replacement mark itself is refused whole", async () => {
+    const folder = newFolder();
+    writeFolder(folder, meta(["tasks"]), {});
+    writeFileSync(join(folder, "data", "tasks.sql"), Buffer.concat([Buffer.from(row("mark", "\uFFFD")), withBadBytes()]));
+    await expect(importFromDirectory(db, folder, "merge")).rejects.toThrow(/tasks\.sql 不是有效的 UTF-8 文本/);
+    expect(sqlite(db, "SELECT COUNT(*) FROM tasks")).toBe("0");
+  });
+});
+
 describe("overwrite", () => {
   const taskRow = (id: string) =>
     `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('${id}', '${id}', '${NOW}', '${NOW}');`;

@@ -76,6 +76,11 @@ export function remove(path: string, options: { recursive?: boolean } = {}): Pro
   return invoke<void>("plugin:fs|remove", { path, options });
 }
 
+// Renames within the application-data folder; fails when the new name is taken.
+export function rename(oldPath: string, newPath: string): Promise<void> {
+  return invoke<void>("plugin:fs|rename", { oldPath, newPath });
+}
+
 export function copyFile(fromPath: string, toPath: string): Promise<void> {
   return invoke<void>("plugin:fs|copy_file", { fromPath, toPath });
 }

@@ -46,6 +46,7 @@ export {
   readStatements,
   tableColumns,
   toSqlLiteral,
+  upsertManyStatement,
   upsertStatement,
   type FileRow,
   type FileValue,

@@ -38,6 +38,15 @@ describe("table file text", () => {
     expect(parseRow("insert  into tasks(id)values( -1.5E+3 )", "tasks", known)).toEqual({ row: { columns: ["id"], values: [-1500] } });
   });
 
+  it("reads a text of ten megabytes, quotes inside, as one value", () => {
+    // A note with a pasted picture: a long run of Base64 among ordinary text.
+    const title = `复习要点; '引号' (一)\n<img src="data:image/png;base64,${"iVBORw0KGgoAAAANSUhEUg".repeat(480_000)}">\n完`;
+    const statement = insertStatement("tasks", ["id", "title"], ["big", title]);
+    expect(new TextEncoder().encode(statement).length).toBeGreaterThan(10_000_000);
+    const [read] = readStatements(`${statement}\n${insertStatement("tasks", ["id"], ["next"])}`);
+    expect(parseRow(read, "tasks", known)).toEqual({ row: { columns: ["id", "title"], values: ["big", title] } });
+  });
+
   it.each([
     ["DROP TABLE tasks", "not an INSERT statement"],
     ["UPDATE tasks SET title = 'x'", "not an INSERT statement"],

@@ -66,7 +66,6 @@ type Token =
 
 const WORD = /[A-Za-z_][A-Za-z0-9_]*/y;
 const NUMBER = /-?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?(?![A-Za-z0-9_.])/y;
-const TEXT = /'((?:[^']|'')*)'/y;
 const WHITE = /[ \t\n\r\f\v]+/y;
 const MARKS = new Set(["(", ")", ",", ";"]);
 
@@ -74,6 +73,18 @@ const MARKS = new Set(["(", ")", ",", ";"]);
 function matchAt(pattern: RegExp, text: string, at: number): RegExpExecArray | null {
   pattern.lastIndex = at;
   return pattern.exec(text);
+}
+
+// The index of the quote that closes the literal opened at `open`, or -1. A
+// scan, not a pattern: a pattern's backtracking runs out of stack on a
+// literal of some megabytes, and the row would be lost.
+function literalEnd(text: string, open: number): number {
+  let at = open + 1;
+  for (;;) {
+    const quote = text.indexOf("'", at);
+    if (quote < 0 || text[quote + 1] !== "'") return quote;
+    at = quote + 2;
+  }
 }
 
 function tokenize(text: string): Token[] | string {
@@ -88,10 +99,10 @@ function tokenize(text: string): Token[] | string {
       tokens.push({ kind: "mark", text: char as "(" | ")" | "," | ";" });
       at++;
     } else if (char === "'") {
-      match = matchAt(TEXT, text, at);
-      if (!match) return "unterminated text literal";
-      tokens.push({ kind: "value", value: match[1].replaceAll("''", "'") });
-      at += match[0].length;
+      const end = literalEnd(text, at);
+      if (end < 0) return "unterminated text literal";
+      tokens.push({ kind: "value", value: text.slice(at + 1, end).replaceAll("''", "'") });
+      at = end + 1;
     } else if ((match = matchAt(NUMBER, text, at))) {
       tokens.push({ kind: "value", value: Number(match[0]) });
       at += match[0].length;
@@ -225,20 +236,33 @@ export async function tableColumns(db: SqlExecutor, table: string): Promise<stri
  * passed parseRow's checks.
  */
 export function upsertStatement(table: string, row: FileRow): Statement {
-  return { sql: upsertText(table, row.columns), values: [...row.values] };
+  return upsertManyStatement(table, row.columns, [row.values]);
+}
+
+/**
+ * The upsert of several rows that name the same columns, in one statement:
+ * each row as upsertStatement would write it, in order (a later row with the
+ * same key updates the earlier one). One failing row fails the whole
+ * statement, and SQLite undoes all of it.
+ */
+export function upsertManyStatement(table: string, columns: readonly string[], rows: readonly (readonly FileValue[])[]): Statement {
+  return { sql: upsertText(table, columns, rows.length), values: rows.flat() };
 }
 
 // The rows of one table file mostly name the same columns: their text is made once.
 const upsertTexts = new Map<string, string>();
 
-function upsertText(table: string, columns: readonly string[]): string {
-  const key = `${table}(${columns.join(",")})`;
+function upsertText(table: string, columns: readonly string[], rowCount: number): string {
+  const key = `${table}(${columns.join(",")})x${rowCount}`;
   let text = upsertTexts.get(key);
   if (text === undefined) {
-    const placeholders = columns.map((_, index) => `$${index + 1}`);
+    const tuples = Array.from(
+      { length: rowCount },
+      (_, row) => `(${columns.map((_, index) => `$${row * columns.length + index + 1}`).join(", ")})`,
+    );
     const updates = columns.map((column) => `${column} = excluded.${column}`);
     text =
-      `INSERT INTO ${table} (${columns.join(", ")}) VALUES (${placeholders.join(", ")}) ` +
+      `INSERT INTO ${table} (${columns.join(", ")}) VALUES ${tuples.join(", ")} ` +
       `ON CONFLICT DO UPDATE SET ${updates.join(", ")}`;
     upsertTexts.set(key, text);
   }

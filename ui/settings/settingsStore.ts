@@ -4,7 +4,16 @@
 import { create } from "zustand";
 import { errorText } from "../bridge/errorText";
 import type { ConnectionState, SyncConfig, SyncResult, SyncStrategy } from "../sync";
-import { createBackup, exportToDirectory, importFromDirectory, listBackups, validateDatabase, type ImportMode } from "../backup";
+import {
+  createBackup,
+  exportToDirectory,
+  importFromDirectory,
+  listCompleteBackups,
+  validateDatabase,
+  type ImportMode,
+  type ImportReport,
+  type OnProgress,
+} from "../backup";
 import { announceDataReplaced, getDb } from "../data";
 import { estimateInitialContextWindow } from "./contextWindow";
 import { clampFontSize } from "./fontSize";
@@ -81,10 +90,14 @@ export interface SettingsState extends SettingValues {
 
   /** Makes a backup and records its time and the number of backups; rejects (after logging) when either fails. */
   createBackupAction: () => Promise<void>;
-  /** Exports all data into the folder; rejects (after logging) on the first failed write. */
-  exportDataAction: (folder: string) => Promise<void>;
-  /** Imports the folder in the mode, checks the database and reloads the stores; rejects (after logging) when the import fails. */
-  importDataAction: (folder: string, mode: ImportMode) => Promise<void>;
+  /** Exports all data into the folder, telling each table as it starts; rejects (after logging) on the first failed write. */
+  exportDataAction: (folder: string, onProgress?: OnProgress) => Promise<void>;
+  /**
+   * Imports the folder in the mode, checks the database and reloads the
+   * stores; answers what was imported and what was left out. Rejects (after
+   * logging) when the import fails.
+   */
+  importDataAction: (folder: string, mode: ImportMode, onProgress?: OnProgress) => Promise<ImportReport>;
 }
 
 // A load reads its rows over several bridge round trips; anything the user
@@ -361,7 +374,8 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       let count: number;
       try {
         await createBackup();
-        count = (await listBackups()).length;
+        // A damaged file in the folder is no backup the student could go back to.
+        count = (await listCompleteBackups()).length;
       } catch (error) {
         console.warn("[settingsStore] createBackup failed:", errorText(error, { emptyAsName: true }));
         throw error;
@@ -370,19 +384,20 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       setKey("backupCount", count);
     },
 
-    exportDataAction: async (folder) => {
+    exportDataAction: async (folder, onProgress) => {
       try {
-        await exportToDirectory(await getDb(), folder);
+        await exportToDirectory(await getDb(), folder, onProgress);
       } catch (error) {
         console.warn("[settingsStore] exportData failed:", errorText(error, { emptyAsName: true }));
         throw error;
       }
     },
 
-    importDataAction: async (folder, mode) => {
+    importDataAction: async (folder, mode, onProgress) => {
+      let report: ImportReport;
       try {
         const db = await getDb();
-        await importFromDirectory(db, folder, mode);
+        report = await importFromDirectory(db, folder, mode, onProgress);
         if (!(await validateDatabase(db))) {
           console.warn("[settingsStore] database integrity check failed after import");
         }
@@ -392,6 +407,7 @@ export const settingsStore = create<SettingsState>()((set, get) => {
       }
       await get().loadFromDB();
       await announceDataReplaced();
+      return report;
     },
   };
 });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -193,6 +194,20 @@ bridge::Result<void> write_file_atomically(const fs::path& path, const bridge::B
     if (!mode)
         return bridge::Error{mode.error()};
     return replace_file(path, bytes, *mode);
+}
+
+bridge::Result<void> rename_without_replacing(const fs::path& from, const fs::path& to)
+{
+    auto from_parent = open_parent(from, "cannot rename");
+    if (!from_parent)
+        return bridge::Error{from_parent.error()};
+    auto to_parent = open_parent(to, "cannot rename to");
+    if (!to_parent)
+        return bridge::Error{to_parent.error()};
+    if (renameat2(from_parent->get(), from.filename().c_str(), to_parent->get(), to.filename().c_str(),
+                  RENAME_NOREPLACE) != 0)
+        return failure("cannot rename " + from.string() + " to", to, errno);
+    return {};
 }
 
 bridge::Result<void> copy_file_atomically(const fs::path& from, const fs::path& to)

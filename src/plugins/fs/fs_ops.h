@@ -21,6 +21,10 @@ bridge::Result<void> write_file_atomically(const std::filesystem::path& path, co
 // Copies `from` over `to` by the same temporary-file-and-rename route.
 bridge::Result<void> copy_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames `from` to `to` (a name in an admitted folder each); fails when
+// something already stands at `to`, which is never replaced.
+bridge::Result<void> rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 bridge::Result<void> make_directory(const std::filesystem::path& path, bool recursive);
 
 // Removes a file, a link (not its target) or an empty folder; with

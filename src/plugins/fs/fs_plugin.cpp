@@ -114,6 +114,16 @@ public:
         return Outcome::success();
     }
 
+    // Renames an entry without following it, and never over another one.
+    Outcome rename(const Request& request) const
+    {
+        fs::path from = entry_in_scope(request, bridge::text_arg(request, request.args, "oldPath"));
+        fs::path to = entry_in_scope(request, bridge::text_arg(request, request.args, "newPath"));
+        reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
+        bridge::check(request, fs_ops::rename_without_replacing(from, to));
+        return Outcome::success();
+    }
+
     Outcome copy_file(const Request& request) const
     {
         fs::path from = admitted(request, bridge::text_arg(request, request.args, "fromPath"));
@@ -124,6 +134,17 @@ public:
     }
 
 private:
+    // The entry `path` names, itself rather than what a link there leads to:
+    // its folder is admitted, and its name kept.
+    fs::path entry_in_scope(const Request& request, const std::string& path) const
+    {
+        fs::path given(path);
+        fs::path name = given.filename();
+        if (name.empty() || name == "." || name == "..")
+            throw bridge::CommandError(bridge::forbidden_path(path));
+        return admitted(request, given.parent_path().string()) / name;
+    }
+
     // The scope is checked first: a refused path is refused whatever else
     // the request says.
     std::pair<fs::path, Json> path_and_options(const Request& request,
@@ -159,6 +180,7 @@ bridge::Plugin make_fs_plugin(const PluginEnv& env)
                 {"stat", Thread::pool, run(&FsCommands::stat)},
                 {"remove", Thread::pool, run(&FsCommands::remove)},
                 {"copy_file", Thread::pool, run(&FsCommands::copy_file)},
+                {"rename", Thread::pool, run(&FsCommands::rename)},
             }};
 }
 

@@ -73,10 +73,21 @@ function decodeBytes(value: unknown): unknown {
 // a home another process used before (the caller removes that one).
 // `options.args` go to the server after its home (the updater's tests name
 // their own update-signing key with --update-public-key).
-export async function startBridgeServer(options: { home?: string; args?: string[] } = {}): Promise<BridgeServer> {
+// `options.fileSizeLimitKiB` caps every file the server writes, as a full disk
+// would: a write past it fails (the signal that would end the server is ignored).
+export async function startBridgeServer(
+  options: { home?: string; args?: string[]; fileSizeLimitKiB?: number } = {},
+): Promise<BridgeServer> {
   const ownHome = options.home === undefined;
   const home = options.home ?? (await mkdtemp(join(tmpdir(), "quenlow-bridge-")));
-  const child = spawn(serverPath, ["--home", home, ...(options.args ?? [])], { stdio: ["pipe", "pipe", "pipe"] });
+  const args = ["--home", home, ...(options.args ?? [])];
+  const stdio = ["pipe", "pipe", "pipe"] as const;
+  const child =
+    options.fileSizeLimitKiB === undefined
+      ? spawn(serverPath, args, { stdio: [...stdio] })
+      : spawn("bash", ["-c", `trap '' XFSZ; ulimit -f ${Math.floor(options.fileSizeLimitKiB)}; exec "$0" "$@"`, serverPath, ...args], {
+          stdio: [...stdio],
+        });
   const pending = new Map<number, Pending>();
   let nextId = 1;
   let stderr = "";

@@ -124,7 +124,7 @@ describe("import", () => {
     await user.click(within(panel).getByRole("button", { name: "导入数据" }));
     await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), exportFolderWithTask("t1"));
     await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
-    await expectToast("数据导入成功");
+    await expectToast("数据导入成功：已合并 任务 1 条");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(await count("tasks")).toBe(1);
     expect(readdirSync(backups)).toHaveLength(1);
@@ -183,15 +183,87 @@ describe("import", () => {
     }
   });
 
-  it("reports a folder without metadata and imports nothing", async () => {
-    const folder = exportFolderWithTask("t4");
-    rmSync(join(folder, "metadata.json"));
+  async function importFolderNow(folder: string) {
     const { user, panel } = await renderPanel();
     await user.click(within(panel).getByRole("button", { name: "导入数据" }));
     await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), folder);
     await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
-    await expectToast(/^导入失败：metadata\.json/);
+    return { user, panel };
+  }
+
+  it.each([
+    ["without its metadata", (folder: string) => rmSync(join(folder, "metadata.json")), /^导入失败：这个导出不完整（缺少 metadata\.json/],
+    [
+      "whose metadata says it was cut off",
+      (folder: string) => writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: 6, exportIncomplete: true })),
+      /^导入失败：这个导出不完整（导出在中途被中断）/,
+    ],
+    ["with no folder at all", (folder: string) => rmSync(folder, { recursive: true }), /^导入失败：metadata\.json 无法读取/],
+  ])("reports an export %s and imports nothing", async (_, damage, message) => {
+    const folder = exportFolderWithTask("t4");
+    damage(folder);
+    await importFolderNow(folder);
+    await expectToast(message);
     expect(await count("tasks")).toBe(0);
+  });
+
+  it("says how many rows a merge left out, and why, table by table", async () => {
+    const folder = exportFolderWithTask("t5");
+    const row = (id: string, title: string) =>
+      `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('${id}', '${title}', '${NOW}', '${NOW}');`;
+    // The second row's title holds two bytes that are no UTF-8.
+    const [before, after] = row("t7", "|").split("|");
+    const bytes = Buffer.concat([
+      Buffer.from(`${row("t6", "好的")}\n${before}`),
+      Buffer.from([0xff, 0xfe]),
+      Buffer.from(`${after}\nUPDATE tasks SET title = 'x';\n${row("t8", "也好")}`),
+    ]);
+    writeFileSync(join(folder, "data", "tasks.sql"), bytes);
+    writeFileSync(
+      join(folder, "data", "subtasks.sql"),
+      "INSERT INTO subtasks (id, task_id, title) VALUES ('s1', 't6', '有父任务');\n" +
+        "INSERT INTO subtasks (id, task_id, title) VALUES ('s2', 'nobody', '没有父任务');\n" +
+        "INSERT INTO subtasks (id, task_id, title, colour) VALUES ('s3', 't6', '新版本', 'red');",
+    );
+    writeFileSync(
+      join(folder, "metadata.json"),
+      JSON.stringify({ schemaVersion: 6, exportedAt: NOW, deviceName: "x", tables: ["tasks", "subtasks", "notes", "secrets"] }),
+    );
+    await importFolderNow(folder);
+    await expectToast(
+      "数据导入成功：已合并 任务 2 条、子任务 1 条；" +
+        "跳过 4 条：任务 2 条（不是有效的 UTF-8 文本 1 条、格式无效 1 条）、子任务 2 条（含本版本没有的列 1 条、所属的记录不存在 1 条）；" +
+        "缺少文件 notes.sql；忽略未知的表 secrets",
+    );
+    expect(await t.db.select("SELECT id, title FROM tasks ORDER BY id")).toEqual([
+      { id: "t6", title: "好的" },
+      { id: "t8", title: "也好" },
+    ]);
+    expect(await t.db.select("SELECT id FROM subtasks")).toEqual([{ id: "s1" }]);
+  });
+
+  it("shows in the status line which table an import is at", async () => {
+    const folder = exportFolderWithTask("t9");
+    // Hold the import's first upsert until the line has been read.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no bridge transport");
+    let release: () => void = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    setTransport((request) => {
+      const query = (request.args as { query?: unknown }).query;
+      if (typeof query === "string" && query.startsWith("INSERT INTO tasks")) return gate.then(() => inner(request));
+      return inner(request);
+    });
+    try {
+      const { panel } = await importFolderNow(folder);
+      await waitFor(() => expect(within(panel).getByText("正在导入：任务（1/1）")).toBeTruthy());
+      expect(within(dialogTitled("导入数据")).getByText("正在导入：任务（1/1）")).toBeTruthy();
+      release();
+      await expectToast("数据导入成功：已合并 任务 1 条");
+      expect(within(panel).getByText(/^最近备份：/)).toBeTruthy();
+    } finally {
+      setTransport(inner);
+    }
   });
 });
 

@@ -5,7 +5,7 @@ import { documentDir } from "../../bridge/path";
 import { announceDataReplaced, getDb } from "../../data";
 import { Button, Dialog, Input } from "../../kit";
 import { settingsStore } from "../settingsStore";
-import { backupStatus, countLines, failureText } from "./dataTexts";
+import { backupStatus, countLines, failureText, importSuccessText, transferStatus } from "./dataTexts";
 import { Section } from "./Section";
 
 const EXAMPLE_FOLDER = "quenlow-data";
@@ -45,6 +45,12 @@ async function clearEverything(): Promise<void> {
   await announceDataReplaced();
 }
 
+// The progress of the work a dialog started, beside its buttons: the
+// dialog covers the panel's own status line, which says the same.
+function ProgressLine({ text }: { text: string | null }) {
+  return text ? <p className="text-xs text-text-tertiary">{text}</p> : null;
+}
+
 function Warning({ children }: { children: ReactNode }) {
   return <p className="rounded-lg border border-error/40 bg-error/10 p-3 text-sm text-error">{children}</p>;
 }
@@ -76,6 +82,7 @@ function FolderDialog(props: {
   label: string;
   value: string;
   busy: boolean;
+  progress: string | null;
   start: string;
   running: string;
   onChange: (value: string) => void;
@@ -92,6 +99,7 @@ function FolderDialog(props: {
           value={props.value}
           onChange={(event) => props.onChange(event.target.value)}
         />
+        {props.busy && <ProgressLine text={props.progress} />}
         <div className="flex justify-end gap-2">
           <Button variant="outlined" disabled={props.busy} onClick={props.onClose}>
             取消
@@ -114,6 +122,8 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
   const [exportFolder, setExportFolder] = useState("");
   const [importFolder, setImportFolder] = useState("");
   const [counts, setCounts] = useState<DataCounts | null>(null);
+  // What a running export or import is doing, shown in the status line.
+  const [progress, setProgress] = useState<string | null>(null);
   const example = useFolderExample();
   // The count started when the import dialog opened; the import waits for it.
   const counting = useRef<Promise<DataCounts | null>>(Promise.resolve(null));
@@ -124,16 +134,17 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
   const isOpen = (name: DialogName) => open.has(name);
 
   // Runs one data action with its button busy, then tells how it ended:
-  // `done`, or `failed` with the reason.
-  async function perform(name: Busy, action: () => Promise<unknown>, done: string, failed: string) {
+  // `done` (or what it makes of the action's result), or `failed` with the reason.
+  async function perform<T>(name: Busy, action: () => Promise<T>, done: string | ((result: T) => string), failed: string) {
     setBusy(name);
     try {
-      await action();
-      notify(done);
+      const result = await action();
+      notify(typeof done === "string" ? done : done(result));
     } catch (error) {
       notify(failureText(`${failed}：`, failed, error));
     } finally {
       setBusy(null);
+      setProgress(null);
     }
   }
 
@@ -142,7 +153,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
   async function startExport() {
     if (exportFolder.trim() === "") return notify("请输入导出目录路径");
     const exportData = async () => {
-      await settingsStore.getState().exportDataAction(exportFolder.trim());
+      await settingsStore.getState().exportDataAction(exportFolder.trim(), (at) => setProgress(transferStatus("导出", at)));
       hide("export");
       setExportFolder("");
     };
@@ -158,12 +169,16 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
 
   function runImport(mode: ImportMode) {
     const importData = async () => {
+      setProgress("正在创建备份…");
       await settingsStore.getState().createBackupAction();
-      await settingsStore.getState().importDataAction(importFolder.trim(), mode);
+      const report = await settingsStore
+        .getState()
+        .importDataAction(importFolder.trim(), mode, (at) => setProgress(transferStatus("导入", at)));
       hide("import", "choice", "overwrite");
       setImportFolder("");
+      return report;
     };
-    return perform("import", importData, "数据导入成功", "导入失败");
+    return perform("import", importData, importSuccessText, "导入失败");
   }
 
   async function startImport() {
@@ -195,7 +210,9 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
           <HardDrive size={16} className="shrink-0 text-text-tertiary" aria-hidden="true" />
           <div className="min-w-0">
             <p className="text-sm font-medium text-text-primary">本地备份</p>
-            <p className="text-xs text-text-tertiary">{backupStatus(lastBackupAt, backupCount)}</p>
+            <p className="text-xs text-text-tertiary" aria-live="polite">
+              {progress ?? backupStatus(lastBackupAt, backupCount)}
+            </p>
           </div>
         </div>
         <Button variant="outlined" size="sm" loading={busy === "backup"} onClick={() => void backUp()}>
@@ -225,6 +242,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         example={example}
         value={exportFolder}
         busy={busy === "export"}
+        progress={progress}
         start="开始导出"
         running="导出中..."
         onChange={setExportFolder}
@@ -240,6 +258,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         example={example}
         value={importFolder}
         busy={importing}
+        progress={progress}
         start="开始导入"
         running="导入中..."
         onChange={setImportFolder}
@@ -271,6 +290,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
             onClick={() => show("overwrite")}
           />
           <ChoiceButton number="3" title="取消" description="不执行任何操作" disabled={importing} onClick={() => hide("choice")} />
+          {importing && <ProgressLine text={progress} />}
         </div>
       </Dialog>
 
@@ -278,6 +298,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         <div className="flex flex-col gap-4">
           <Warning>完全覆盖将删除本地所有数据，此操作不可撤销！</Warning>
           <p className="text-sm text-text-secondary">系统将先自动创建备份，然后清空本地数据并导入。确定继续吗？</p>
+          {importing && <ProgressLine text={progress} />}
           <div className="flex justify-end gap-2">
             <Button variant="outlined" disabled={importing} onClick={() => hide("overwrite")}>
               取消

@@ -1,7 +1,7 @@
 import dayjs from "dayjs";
 import relativeTime from "dayjs/plugin/relativeTime";
 import "dayjs/locale/zh-cn";
-import { DUMP_TABLES, type DataCounts } from "../../backup";
+import { DUMP_TABLES, type DataCounts, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
 import { errorText } from "../../bridge/errorText";
 
 dayjs.extend(relativeTime);
@@ -22,10 +22,12 @@ const TABLE_LABELS: Partial<Record<string, string>> = {
   todos: "待办",
 };
 
+const tableLabel = (table: string) => TABLE_LABELS[table] ?? table;
+
 /** One line per table that holds rows, in table order: "任务：3 条". */
 export function countLines(counts: DataCounts): string[] {
   return DUMP_TABLES.filter((table) => counts[table] > 0).map(
-    (table) => `${TABLE_LABELS[table] ?? table}：${counts[table]} 条`,
+    (table) => `${tableLabel(table)}：${counts[table]} 条`,
   );
 }
 
@@ -40,4 +42,48 @@ export function backupStatus(lastBackupAt: string | null, backupCount: number, n
 export function failureText(prefix: string, fallback: string, error: unknown): string {
   const message = errorText(error, { textOnly: true });
   return message ? `${prefix}${message}` : fallback;
+}
+
+// Why rows were left out, as the student reads it.
+const SKIP_REASONS: Record<SkipReason, string> = {
+  malformed: "格式无效",
+  unknownColumn: "含本版本没有的列",
+  encoding: "不是有效的 UTF-8 文本",
+  missingParent: "所属的记录不存在",
+  missingValue: "缺少必填的值",
+  refused: "数据库拒绝写入",
+};
+
+/**
+ * The toast after an import: "数据导入成功", then for a merge the tables it
+ * merged into, and every row that was left out, by table and reason, with
+ * the listed files that were missing and the names that are no table.
+ */
+export function importSuccessText(report: ImportReport): string {
+  let text = "数据导入成功";
+  if (report.mode === "merge") {
+    const merged = report.tables.filter((table) => table.imported > 0);
+    text += merged.length > 0
+      ? `：已合并 ${merged.map((table) => `${tableLabel(table.table)} ${table.imported} 条`).join("、")}`
+      : "：没有可合并的记录";
+  }
+  const skipped = report.tables.flatMap((table) => {
+    const reasons = Object.entries(table.skipped) as [SkipReason, number][];
+    const count = reasons.reduce((sum, [, n]) => sum + n, 0);
+    if (count === 0) return [];
+    const why = reasons.length === 1
+      ? SKIP_REASONS[reasons[0][0]]
+      : reasons.map(([reason, n]) => `${SKIP_REASONS[reason]} ${n} 条`).join("、");
+    return [{ count, line: `${tableLabel(table.table)} ${count} 条（${why}）` }];
+  });
+  const total = skipped.reduce((sum, item) => sum + item.count, 0);
+  if (total > 0) text += `；跳过 ${total} 条：${skipped.map((item) => item.line).join("、")}`;
+  if (report.missingFiles.length > 0) text += `；缺少文件 ${report.missingFiles.map((table) => `${table}.sql`).join("、")}`;
+  if (report.unknownTables.length > 0) text += `；忽略未知的表 ${report.unknownTables.join("、")}`;
+  return text;
+}
+
+/** The status line while an export or import works through the tables. */
+export function transferStatus(verb: "导出" | "导入", progress: TransferProgress): string {
+  return `正在${verb}：${tableLabel(progress.table)}（${progress.index}/${progress.total}）`;
 }
