@@ -48,9 +48,13 @@ describe("data panel", { timeout: 240000 }, () => {
   async function folderDialog(title, label, folder) {
     await click(button(title, panel));
     const found = await dialog(title);
-    const field = await found.findElement(By.xpath(`.//label[normalize-space()='${label}']/following::input[1]`));
-    example = await waitFor(() => field.getAttribute("placeholder"), { message: "the example folder" });
-    await field.sendKeys(folder(example));
+    const field = () => found.findElement(By.xpath(`.//label[normalize-space()='${label}']/following::input[1]`));
+    example = await waitFor(async () => (await field()).getAttribute("placeholder"), { message: "the example folder" });
+    // The field starts with the example; the student's own folder replaces it.
+    assert.equal(await (await field()).getAttribute("value"), example);
+    await driver.executeScript("arguments[0].select()", await field());
+    await (await field()).sendKeys(folder(example));
+    assert.equal(await (await field()).getAttribute("value"), folder(example));
     return found;
   }
 

@@ -43,6 +43,14 @@ const toast = () => screen.queryByRole("status")?.textContent ?? null;
 const expectToast = (text: string | RegExp) =>
   waitFor(() => (typeof text === "string" ? expect(toast()).toBe(text) : expect(toast()).toMatch(text)));
 const dialogTitled = (title: string) => screen.getByRole("dialog", { name: title });
+// Replaces what a folder field holds (it starts with the example folder) with `value`.
+async function fill(title: string, label: string, value: string) {
+  const field = within(dialogTitled(title)).getByLabelText(label) as HTMLInputElement;
+  await waitFor(() => expect(field.value).not.toBe(""));
+  const user = userEvent.setup({ delay: null });
+  await user.clear(field);
+  await user.type(field, value);
+}
 const count = async (table: string) => (await t.db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))[0].n;
 
 function exportFolderWithTask(id: string): string {
@@ -94,10 +102,11 @@ describe("export", () => {
     await user.click(within(panel).getByRole("button", { name: "导出数据" }));
     const dialog = dialogTitled("导出数据");
     const start = within(dialog).getByRole("button", { name: "开始导出" }) as HTMLButtonElement;
-    expect(start.disabled).toBe(true);
-    // The example is a folder in the documents folder the program may write.
+    // The field starts with an example folder in the documents folder, where the program may write.
     const field = within(dialog).getByLabelText("导出目录路径") as HTMLInputElement;
-    await waitFor(() => expect(field.placeholder).toBe(join(documents, "quenlow-data")));
+    expect(field.value).toBe(join(documents, "quenlow-data"));
+    await user.clear(field);
+    expect(start.disabled).toBe(true);
     const folder = join(documents, "panel-export");
     await user.type(field, `  ${folder}  `);
     await user.click(start);
@@ -105,16 +114,51 @@ describe("export", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(readdirSync(join(folder, "data")).sort()).toEqual(["subtasks.sql", "tasks.sql"]);
     await user.click(within(panel).getByRole("button", { name: "导出数据" }));
-    expect((within(dialogTitled("导出数据")).getByLabelText("导出目录路径") as HTMLInputElement).value).toBe("");
+    expect((within(dialogTitled("导出数据")).getByLabelText("导出目录路径") as HTMLInputElement).value).toBe(join(documents, "quenlow-data"));
   });
 
-  it("reports a folder the program may not write", async () => {
+  it("answers a folder outside its reach in Chinese, naming the folders it may use", async () => {
     const { user, panel } = await renderPanel();
     await user.click(within(panel).getByRole("button", { name: "导出数据" }));
-    await user.type(within(dialogTitled("导出数据")).getByLabelText("导出目录路径"), "/proc/quenlow-export");
+    await fill("导出数据", "导出目录路径", "/proc/quenlow-export");
     await user.click(within(dialogTitled("导出数据")).getByRole("button", { name: "开始导出" }));
-    await expectToast(/^导出失败：.+/);
+    await expectToast(
+      `导出失败：程序不能使用这个目录。请选择“文档”文件夹（${documents}）或应用数据文件夹（${join(t.server.home, "data", "com.quenlow.app")}）中的目录`,
+    );
     expect(dialogTitled("导出数据")).toBeTruthy();
+  });
+
+  // The host's folder chooser answers with `answer`, or fails with it when it is an Error.
+  async function withChooser(answer: string | null | Error, run: (asked: unknown[]) => Promise<void>) {
+    const inner = currentTransport();
+    if (!inner) throw new Error("no bridge transport");
+    const asked: unknown[] = [];
+    setTransport((request) => {
+      if (request.cmd !== "plugin:dialog|open") return inner(request);
+      asked.push(request.args);
+      return answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer);
+    });
+    try {
+      await run(asked);
+    } finally {
+      setTransport(inner);
+    }
+  }
+
+  it.each([
+    ["a chosen folder fills the field", join("/tmp", "chosen"), join("/tmp", "chosen"), null],
+    ["a cancelled chooser leaves the field", null, join("/tmp", "typed"), null],
+    ["a chooser that cannot open says so and leaves the field", new Error("no dialogs"), join("/tmp", "typed"), "无法打开文件夹选择窗口：no dialogs。请直接输入目录路径"],
+  ])("选择文件夹: %s", async (_case, answer, expected, message) => {
+    await withChooser(answer, async (asked) => {
+      const { user, panel } = await renderPanel();
+      await user.click(within(panel).getByRole("button", { name: "导出数据" }));
+      await fill("导出数据", "导出目录路径", join("/tmp", "typed"));
+      await user.click(within(dialogTitled("导出数据")).getByRole("button", { name: "选择文件夹" }));
+      await waitFor(() => expect(asked).toEqual([{ options: { directory: true, title: "选择导出目录", defaultPath: join("/tmp", "typed") } }]));
+      await waitFor(() => expect((within(dialogTitled("导出数据")).getByLabelText("导出目录路径") as HTMLInputElement).value).toBe(expected));
+      if (message) await expectToast(message);
+    });
   });
 });
 
@@ -122,7 +166,7 @@ describe("import", () => {
   it("without local data, backs up and merges at once", async () => {
     const { user, panel } = await renderPanel();
     await user.click(within(panel).getByRole("button", { name: "导入数据" }));
-    await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), exportFolderWithTask("t1"));
+    await fill("导入数据", "导入目录路径", exportFolderWithTask("t1"));
     await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
     await expectToast("数据导入成功：已合并 任务 1 条");
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -135,11 +179,11 @@ describe("import", () => {
     await putSettings(t.db, { fontSize: "18" });
     const { user, panel } = await renderPanel();
     await user.click(within(panel).getByRole("button", { name: "导入数据" }));
-    await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), exportFolderWithTask("t2"));
+    await fill("导入数据", "导入目录路径", exportFolderWithTask("t2"));
     await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
     const choice = await waitFor(() => dialogTitled("⚠️ 危险操作"));
     expect(within(choice).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
-      "settings：1 条",
+      "设置：1 条",
       "任务：1 条",
       "子任务：2 条",
     ]);
@@ -169,7 +213,7 @@ describe("import", () => {
     try {
       const { user, panel } = await renderPanel();
       await user.click(within(panel).getByRole("button", { name: "导入数据" }));
-      await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), exportFolderWithTask("t3"));
+      await fill("导入数据", "导入目录路径", exportFolderWithTask("t3"));
       await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
       await waitFor(() => expect(within(dialogTitled("导入数据")).getByRole("button", { name: "导入中..." })).toBeTruthy());
       expect(await count("tasks")).toBe(1);
@@ -186,7 +230,7 @@ describe("import", () => {
   async function importFolderNow(folder: string) {
     const { user, panel } = await renderPanel();
     await user.click(within(panel).getByRole("button", { name: "导入数据" }));
-    await user.type(within(dialogTitled("导入数据")).getByLabelText("导入目录路径"), folder);
+    await fill("导入数据", "导入目录路径", folder);
     await user.click(within(dialogTitled("导入数据")).getByRole("button", { name: "开始导入" }));
     return { user, panel };
   }

@@ -1,30 +1,16 @@
-import { Database, Download, HardDrive, Trash2, Upload } from "lucide-react";
+import { Database, Download, FolderOpen, HardDrive, Trash2, Upload } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { clearAllData, countRows, inFolder, type DataCounts, type ImportMode } from "../../backup";
-import { documentDir } from "../../bridge/path";
+import { open as chooseFolder } from "../../bridge/dialog";
+import { errorText } from "../../bridge/errorText";
+import { appDataDir, documentDir } from "../../bridge/path";
 import { announceDataReplaced, getDb } from "../../data";
 import { Button, Dialog, Input } from "../../kit";
 import { settingsStore } from "../settingsStore";
-import { backupStatus, countLines, failureText, importSuccessText, transferStatus } from "./dataTexts";
+import { backupStatus, countLines, failureText, importSuccessText, transferStatus, type AllowedFolders } from "./dataTexts";
 import { Section } from "./Section";
 
 const EXAMPLE_FOLDER = "quenlow-data";
-
-// An example folder in the documents folder, where the program may read and write.
-function useFolderExample(): string {
-  const [example, setExample] = useState("");
-  useEffect(() => {
-    let current = true;
-    documentDir().then(
-      (folder) => current && setExample(inFolder(folder, EXAMPLE_FOLDER)),
-      (error: unknown) => console.warn("[settings] documents folder unknown:", error),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
-  return example;
-}
 
 type DialogName = "export" | "import" | "choice" | "overwrite" | "clear" | "clearConfirm";
 type Busy = "backup" | "export" | "import" | "clear";
@@ -86,6 +72,7 @@ function FolderDialog(props: {
   start: string;
   running: string;
   onChange: (value: string) => void;
+  onChoose: () => void;
   onStart: () => void;
   onClose: () => void;
 }) {
@@ -93,12 +80,20 @@ function FolderDialog(props: {
     <Dialog open={props.open} onClose={() => !props.busy && props.onClose()} title={props.title}>
       <div className="flex flex-col gap-4">
         <p className="text-sm text-text-secondary">{props.text}</p>
-        <Input
-          label={props.label}
-          placeholder={props.example}
-          value={props.value}
-          onChange={(event) => props.onChange(event.target.value)}
-        />
+        <div className="flex items-end gap-2">
+          <div className="min-w-0 flex-1">
+            <Input
+              label={props.label}
+              placeholder={props.example}
+              value={props.value}
+              onChange={(event) => props.onChange(event.target.value)}
+            />
+          </div>
+          <Button variant="outlined" disabled={props.busy} onClick={props.onChoose}>
+            <FolderOpen size={16} aria-hidden="true" className="mr-1.5" />
+            选择文件夹
+          </Button>
+        </div>
         {props.busy && <ProgressLine text={props.progress} />}
         <div className="flex justify-end gap-2">
           <Button variant="outlined" disabled={props.busy} onClick={props.onClose}>
@@ -124,7 +119,26 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
   const [counts, setCounts] = useState<DataCounts | null>(null);
   // What a running export or import is doing, shown in the status line.
   const [progress, setProgress] = useState<string | null>(null);
-  const example = useFolderExample();
+  const [allowed, setAllowed] = useState<AllowedFolders | null>(null);
+  const example = allowed ? inFolder(allowed.documents, EXAMPLE_FOLDER) : "";
+  // The folders the program may read and write; the folder fields start
+  // with an example in the documents folder once the host has named it.
+  useEffect(() => {
+    let current = true;
+    Promise.all([documentDir(), appDataDir()]).then(
+      ([documents, appData]) => {
+        if (!current) return;
+        setAllowed({ documents, appData });
+        const folder = inFolder(documents, EXAMPLE_FOLDER);
+        setExportFolder((typed) => typed || folder);
+        setImportFolder((typed) => typed || folder);
+      },
+      (error: unknown) => console.warn("[settings] documents folder unknown:", error),
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
   // The count started when the import dialog opened; the import waits for it.
   const counting = useRef<Promise<DataCounts | null>>(Promise.resolve(null));
 
@@ -141,11 +155,26 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
       const result = await action();
       notify(typeof done === "string" ? done : done(result));
     } catch (error) {
-      notify(failureText(`${failed}：`, failed, error));
+      notify(failureText(`${failed}：`, failed, error, allowed ?? undefined));
     } finally {
       setBusy(null);
       setProgress(null);
     }
+  }
+
+  // The system's folder chooser, opened at the folder typed so far or the example.
+  async function choose(current: string, title: string, chosen: (folder: string) => void) {
+    try {
+      const folder = await chooseFolder({ directory: true, title, defaultPath: current.trim() || example || undefined });
+      if (typeof folder === "string") chosen(folder);
+    } catch (error) {
+      notify(`无法打开文件夹选择窗口：${errorText(error)}。请直接输入目录路径`);
+    }
+  }
+
+  function openExport() {
+    setExportFolder((current) => current || example);
+    show("export");
   }
 
   const backUp = () => perform("backup", () => settingsStore.getState().createBackupAction(), "备份创建成功", "备份失败");
@@ -164,6 +193,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
     setCounts(null);
     counting.current = localCounts();
     void counting.current.then(setCounts);
+    setImportFolder((current) => current || example);
     show("import");
   }
 
@@ -220,7 +250,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         </Button>
       </div>
       <div className="flex flex-wrap gap-2">
-        <Button variant="outlined" disabled={busy !== null} onClick={() => show("export")}>
+        <Button variant="outlined" disabled={busy !== null} onClick={openExport}>
           <Download size={16} aria-hidden="true" className="mr-1.5" />
           导出数据
         </Button>
@@ -246,6 +276,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         start="开始导出"
         running="导出中..."
         onChange={setExportFolder}
+        onChoose={() => void choose(exportFolder, "选择导出目录", setExportFolder)}
         onStart={() => void startExport()}
         onClose={() => hide("export")}
       />
@@ -262,6 +293,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
         start="开始导入"
         running="导入中..."
         onChange={setImportFolder}
+        onChoose={() => void choose(importFolder, "选择导入目录", setImportFolder)}
         onStart={() => void startImport()}
         onClose={() => hide("import")}
       />

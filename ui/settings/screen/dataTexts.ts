@@ -1,28 +1,34 @@
 import dayjs from "dayjs";
 import relativeTime from "dayjs/plugin/relativeTime";
 import "dayjs/locale/zh-cn";
-import { DUMP_TABLES, type DataCounts, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
+import { DUMP_TABLES, isDumpTable, type DataCounts, type DumpTable, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
 import { errorText } from "../../bridge/errorText";
 
 dayjs.extend(relativeTime);
 
-// How the import's choice dialog names the tables; other tables go by their own name.
-const TABLE_LABELS: Partial<Record<string, string>> = {
-  tasks: "任务",
-  subtasks: "子任务",
+// How the panel names the tables; a name that is no table of ours is shown as it stands.
+const TABLE_LABELS: Record<DumpTable, string> = {
+  settings: "设置",
+  models: "模型配置",
   sessions: "会话",
   messages: "消息",
+  tasks: "任务",
+  subtasks: "子任务",
+  task_dependencies: "任务依赖",
+  task_plans: "学习计划",
   notes: "笔记",
+  note_versions: "笔记版本",
   mindmaps: "思维导图",
   exercise_records: "练习记录",
   knowledge_nodes: "知识节点",
-  weak_points: "薄弱点",
+  knowledge_edges: "知识关联",
   draw_tabs: "绘图",
-  models: "模型配置",
+  weak_points: "薄弱点",
   todos: "待办",
+  ui_prefs: "界面偏好",
 };
 
-const tableLabel = (table: string) => TABLE_LABELS[table] ?? table;
+const tableLabel = (table: string) => (isDumpTable(table) ? TABLE_LABELS[table] : table);
 
 /** One line per table that holds rows, in table order: "任务：3 条". */
 export function countLines(counts: DataCounts): string[] {
@@ -38,9 +44,24 @@ export function backupStatus(lastBackupAt: string | null, backupCount: number, n
   return backupCount > 0 ? `${since} 共 ${backupCount} 份` : since;
 }
 
-/** A failure as the panel shows it: the prefix and the error's message, or the fallback when it has none. */
-export function failureText(prefix: string, fallback: string, error: unknown): string {
+/** The folders an export or import may use, as the refusal of any other names them. */
+export interface AllowedFolders {
+  documents: string;
+  appData: string;
+}
+
+// How the host refuses a path outside the folders above.
+const REFUSED_PATH = "forbidden path: ";
+
+/**
+ * A failure as the panel shows it: the prefix and the error's message, or the
+ * fallback when it has none. A folder outside the program's reach is said in
+ * Chinese with the folders it may use.
+ */
+export function failureText(prefix: string, fallback: string, error: unknown, allowed?: AllowedFolders): string {
   const message = errorText(error, { textOnly: true });
+  if (allowed && message.startsWith(REFUSED_PATH))
+    return `${prefix}程序不能使用这个目录。请选择“文档”文件夹（${allowed.documents}）或应用数据文件夹（${allowed.appData}）中的目录`;
   return message ? `${prefix}${message}` : fallback;
 }
 
