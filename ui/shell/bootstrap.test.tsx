@@ -33,7 +33,7 @@ async function runBootstrap() {
 
 describe("bootstrap", () => {
   // Loading the whole page afresh takes about 20 s on a busy machine.
-  it("with a database that cannot be opened logs once, shows one native message box and still opens /home", async () => {
+  it("with a database that cannot be opened logs once, says what and where in one native message box and still opens /home", async () => {
     // A folder where the database file should be cannot be opened as one.
     await mkdir(join(dataFolder(), "quenlow.db"), { recursive: true });
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -43,16 +43,21 @@ describe("bootstrap", () => {
 
     const events = await server!.desktopEvents();
     expect(events.messages.map((m) => m.message)).toEqual([
-      "数据库初始化失败，部分功能可能不可用，请重启应用或联系技术支持",
+      `无法打开数据库文件 ${dataFolder()}/quenlow.db（unable to open database file），你的数据暂时无法显示，修改也无法保存。` +
+        `程序不会覆盖或删除这个文件。请检查该文件和所在文件夹后重启应用；自动备份在 ${dataFolder()}/backups。`,
     ]);
     expect(errors.mock.calls.filter((call) => call[0] === "[main] Database initialization failed")).toHaveLength(1);
     expect(window.location.pathname).toBe("/home");
     expect(screen.getByTestId("main-frame")).toBeTruthy();
     expect(screen.getByRole("button", { name: "关闭到托盘" })).toBeTruthy();
+    // The same words stand above the screen, and no example task passes for the student's.
+    expect((await screen.findByRole("alert")).textContent).toContain(`自动备份在 ${dataFolder()}/backups`);
+    const { taskStore } = await import("../tasks");
+    expect(taskStore.getState()).toMatchObject({ loaded: true, tasks: [], loadError: "数据库连接失败，请重试" });
   }, 60_000);
 
   it("migrates the database and loads the settings before the view is mounted", async () => {
-    const { getDb, runMigrations } = await import("../data");
+    const { getDb, runMigrations, SCHEMA_VERSION } = await import("../data");
     const db = await getDb();
     await runMigrations(db);
     await db.execute("INSERT INTO settings (key, value) VALUES ($1, $2), ($3, $4)", ["fontSize", "20", "darkMode", "true"]);
@@ -68,9 +73,31 @@ describe("bootstrap", () => {
     expect(fontSizesAtFirstRender[0]).toBe("20px");
     expect(document.documentElement.classList.contains("dark")).toBe(true);
     const [{ version }] = await db.select<{ version: number }>("SELECT MAX(version) AS version FROM migrations");
-    expect(version).toBe(6);
+    expect(version).toBe(SCHEMA_VERSION);
     expect((await server!.desktopEvents()).messages).toEqual([]);
   });
+
+  it("shows the shell while the tasks are still being read", async () => {
+    // The read of the tasks is held at the bridge until the shell is there.
+    const { currentTransport, setTransport } = await import("../bridge/transport");
+    const inner = currentTransport()!;
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    setTransport(async (request) => {
+      if ((request.args as { query?: unknown }).query === "SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC") await held;
+      return inner(request);
+    });
+    const { taskStore } = await import("../tasks");
+    const { bootstrap } = await import("./bootstrap");
+    let finished = false;
+    const starting = bootstrap().then(() => (finished = true));
+
+    expect(await screen.findByTestId("main-frame")).toBeTruthy();
+    expect([finished, taskStore.getState().loaded]).toEqual([false, false]);
+    release();
+    await act(() => starting);
+    expect(taskStore.getState().loaded).toBe(true);
+  }, 60_000);
 
   it("stops with an error when the page has no root element", async () => {
     document.body.innerHTML = "";
