@@ -77,6 +77,28 @@ describe("bootstrap", () => {
     expect((await server!.desktopEvents()).messages).toEqual([]);
   });
 
+  it("works out faded weak points with the student's own number of days", async () => {
+    const { getDb, runMigrations } = await import("../data");
+    const db = await getDb();
+    await runMigrations(db);
+    const tenDaysAgo = new Date(Date.now() - 10 * 86_400_000).toISOString();
+    await db.execute("INSERT INTO settings (key, value) VALUES ('weakPointD', '7')");
+    await db.execute(
+      "INSERT INTO weak_points (id, knowledge_node_id, status, wrong_count, last_practiced, created_at) VALUES " +
+        "('w1', '二次函数', 'weak', 6, $1, $1), ('w2', '判别式', 'weak', 6, $2, $2)",
+      [tenDaysAgo, new Date().toISOString()],
+    );
+    const { weakPointStore } = await import("../exercise");
+
+    await runBootstrap();
+
+    // Practised 10 days ago, with 7 days set: no longer weak; practised today: still weak.
+    expect(weakPointStore.getState().weakPoints.map((point) => [point.id, point.status])).toEqual([
+      ["w1", "observed"],
+      ["w2", "weak"],
+    ]);
+  });
+
   it("shows the shell while the tasks are still being read", async () => {
     // The read of the tasks is held at the bridge until the shell is there.
     const { currentTransport, setTransport } = await import("../bridge/transport");
