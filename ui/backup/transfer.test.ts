@@ -255,7 +255,7 @@ describe("overwrite", () => {
   });
 
   it.each([
-    ["an export of a newer schema", meta(["tasks"], 7), taskRow("imported"), /更新的版本/],
+    ["an export of a newer schema", meta(["tasks"], SCHEMA_VERSION + 1), taskRow("imported"), /更新的版本/],
     ["a file with a statement that does not parse", meta(["tasks"]), `${taskRow("imported")}\nDROP TABLE tasks;`, /tasks\.sql 的第 2 条语句无效/],
   ])("refuses %s before it deletes anything", async (_, metadata, text, message) => {
     await seedTask(db, "local", "本地");

@@ -392,7 +392,7 @@ describe("a pull", () => {
     expect((await pull(a)).success).toBe(false);
     expect(await column(a.db, "SELECT id FROM tasks")).toEqual(["ta"]);
     // Nor does "local-overwrite" write this version's tables over it.
-    expect(await pull(a, "local-overwrite")).toMatchObject({ success: false, message: "拉取失败: 远程数据版本 (v7) 高于本地 (v6)，请先更新应用" });
+    expect(await pull(a, "local-overwrite")).toMatchObject({ success: false, message: `拉取失败: 远程数据版本 (v${SCHEMA_VERSION + 1}) 高于本地 (v${SCHEMA_VERSION})，请先更新应用` });
     const dir = clone(repo);
     expect(readFileSync(join(dir, "data/tasks.sql"), "utf8")).toContain("'tn'");
     rmSync(dir, { recursive: true, force: true });
