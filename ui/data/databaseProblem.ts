@@ -15,7 +15,7 @@ export interface DatabaseProblem {
 // SQLite's texts for a file it cannot write, and for one whose contents are
 // not what a database file holds.
 const READ_ONLY = /readonly|read-only|read only/i;
-const DAMAGED = /malformed|not a database|corrupt|disk I\/O error/i;
+const DAMAGED = /malformed|not a database|corrupt/i;
 
 /** The kind of problem a failed statement's error shows, or null for an ordinary failure. */
 export function problemOf(error: unknown): DatabaseProblemKind | null {

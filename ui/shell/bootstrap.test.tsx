@@ -121,6 +121,38 @@ describe("bootstrap", () => {
     expect(taskStore.getState().loaded).toBe(true);
   }, 60_000);
 
+  it("reads the tasks again when rows are replaced while their first read is on its way", async () => {
+    const { getDb, runMigrations, announceDataReplaced } = await import("../data");
+    const db = await getDb();
+    await runMigrations(db);
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('old', '旧任务', 'a', 'a')");
+    // The reply of the first read of the tasks is held until a pull has replaced the rows.
+    const { currentTransport, setTransport } = await import("../bridge/transport");
+    const inner = currentTransport()!;
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let holding = true;
+    setTransport(async (request) => {
+      const reply = await inner(request);
+      if (holding && (request.args as { query?: unknown }).query === "SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC") {
+        holding = false;
+        await held;
+      }
+      return reply;
+    });
+    const { taskStore } = await import("../tasks");
+    const { bootstrap } = await import("./bootstrap");
+    const starting = bootstrap();
+    await screen.findByTestId("main-frame");
+
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('pulled', '拉取的任务', 'b', 'b')");
+    const replaced = announceDataReplaced();
+    release();
+    await act(() => Promise.all([starting, replaced]));
+
+    expect(taskStore.getState().tasks.map((task) => task.id).sort()).toEqual(["old", "pulled"]);
+  }, 60_000);
+
   it("stops with an error when the page has no root element", async () => {
     document.body.innerHTML = "";
     const { bootstrap } = await import("./bootstrap");

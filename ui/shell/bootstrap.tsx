@@ -63,7 +63,9 @@ export async function bootstrap(): Promise<void> {
   const root = document.getElementById("root");
   if (!root) throw new Error("Root element not found");
   const loading = loadStores(DATA_STARTUP_STORES);
-  onDataReplaced(reloadDataStores);
+  // Rows replaced while the start-up loads still read (a pull at start) are
+  // read again once those loads are done, so that none keeps older rows.
+  onDataReplaced(() => loading.then(reloadDataStores));
   installAppearanceBindings();
   createRoot(root).render(
     <StrictMode>
