@@ -59,7 +59,7 @@ function writePage(file, number, bytes) {
 }
 
 describe("start-up", { timeout: 300000 }, () => {
-  test("a note page opened by its address, reloaded, and reached through history shows the note", async () => {
+  test("a note page opened by its address, reloaded, and reached through history shows the note; so does the chat about a task", async () => {
     const { home } = await preparedHome(
       notesSql(1) +
         "INSERT INTO notes (id, title, content, tags, created_at, updated_at) VALUES " +
@@ -91,6 +91,17 @@ describe("start-up", { timeout: 300000 }, () => {
       await app.driver.navigate().back();
       await waitFor(async () => (await editorText()).includes("内容还在"), { timeout: 20000, message: "the note through history" });
       await notFailed();
+
+      // The chat about a task, reached by its address and reloaded there.
+      const framed = () =>
+        app.script("const f = document.querySelector('[data-testid=main-frame]'); return !!f && !f.querySelector('[role=status]') && f.innerText.trim() !== ''");
+      await app.driver.get(`${appUrl}/chat?taskTitle=${encodeURIComponent("笔记 0")}`);
+      await waitForPage(app.driver);
+      await waitFor(framed, { timeout: 20000, message: "the chat screen by its address" });
+      await app.driver.navigate().refresh();
+      await waitForPage(app.driver);
+      await waitFor(framed, { timeout: 20000, message: "the chat screen after a reload" });
+      assert.doesNotMatch(await bodyText(app), /出了点问题/);
     } finally {
       await screenshot(app.driver, "startup-note-by-address").catch(() => {});
       await app.stop();
