@@ -129,6 +129,14 @@ export class ModelRepository extends BaseRepository {
     return found ? (found.value as string) : null;
   }
 
+  /** Every stored setting whose value is text, by key: the whole table in one read. */
+  async getSettings(): Promise<Map<string, string>> {
+    const rows = await this.query("SELECT key, value FROM settings");
+    const values = new Map<string, string>();
+    for (const { key, value } of rows) if (typeof key === "string" && typeof value === "string") values.set(key, value);
+    return values;
+  }
+
   async setSetting(key: string, value: string): Promise<void> {
     await this.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ($1, $2)", [key, value]);
   }

@@ -82,16 +82,15 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
   expect(weakPointStore.getState().weakPoints).toHaveLength(30);
   const texts = (calls: Recorded[]) => calls.map((call) => call.sql).sort();
   expect(texts(many)).toEqual(texts(few));
-  // One read per table; the settings are read key by key, a fixed number of
-  // reads whatever the data.
-  const tableReads = many.filter((call) => call.sql !== "SELECT value FROM settings WHERE key = $1");
-  expect(tableReads.map((call) => /FROM (\w+)/.exec(call.sql)?.[1]).sort()).toEqual([
+  // One read per table.
+  expect(many.map((call) => /FROM (\w+)/.exec(call.sql)?.[1]).sort()).toEqual([
     "draw_tabs",
     "mindmaps",
     "models",
     "note_versions",
     "notes",
     "sessions",
+    "settings",
     "subtasks",
     "tasks",
     "weak_points",
