@@ -404,6 +404,7 @@ describe("version 7: the indexes of the reads by owner and by time", () => {
     ["DELETE FROM task_plans WHERE subtask_id = $1", "idx_task_plans_subtask"],
     ["SELECT * FROM messages WHERE session_id = $1 ORDER BY timestamp ASC", "idx_messages_session"],
     ["SELECT id, note_id, saved_at, label FROM note_versions WHERE note_id = $1 ORDER BY saved_at DESC", "idx_note_versions_note"],
+    ["SELECT id, note_id, saved_at, label FROM note_versions ORDER BY note_id DESC, saved_at DESC", "idx_note_versions_note"],
     ["SELECT * FROM exercise_records ORDER BY created_at DESC", "idx_exercise_records_created"],
     ["SELECT id FROM knowledge_edges WHERE source = $1", "idx_knowledge_edges_source"],
     ["SELECT id FROM knowledge_edges WHERE target = $1", "idx_knowledge_edges_target"],

@@ -103,7 +103,8 @@ export class NoteRepository extends BaseRepository {
   async findAll(): Promise<Note[]> {
     const notes = readRows(await this.query("SELECT * FROM notes ORDER BY pinned DESC, updated_at DESC"), NOTE_ROWS);
     const byNote = new Map(notes.map((note) => [note.id, note]));
-    const versionRows = await this.query(`SELECT ${VERSION_COLUMNS} FROM note_versions ORDER BY saved_at DESC`);
+    // By note, newest first within each: the order of the note's index, so nothing is sorted.
+    const versionRows = await this.query(`SELECT ${VERSION_COLUMNS} FROM note_versions ORDER BY note_id DESC, saved_at DESC`);
     for (const { noteId, version } of readRows(versionRows, OWNED_VERSION_ROWS)) byNote.get(noteId)?.versions.push(version);
     return notes;
   }
