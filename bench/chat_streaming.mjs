@@ -20,7 +20,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { Key } from "selenium-webdriver";
 import { longMarkdownReply, pacedTextReply, piecesOf, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, program, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
+import { appUrl, privateHome, program, SCHEMA_VERSION, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
 const run = promisify(execFile);
 const TARGET_CHARS = 20_000;
@@ -104,7 +104,7 @@ async function measure(binary, mode) {
     };
     const stop = async () => (mode === "probe" ? q(STOP_PROBE) : { busy: mainThreadCpuMs(web) - cpuAt });
 
-    await waitFor(async () => (await sql(database, "SELECT MAX(version) FROM migrations")).stdout.trim() === "6", { timeout: 15000 });
+    await waitFor(async () => (await sql(database, "SELECT MAX(version) FROM migrations")).stdout.trim() === String(SCHEMA_VERSION), { timeout: 15000 });
     const key = Buffer.from("sk-bench").toString("base64");
     await sql(
       database,

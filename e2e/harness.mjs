@@ -19,7 +19,7 @@
 //   await screenshot(driver, "name");        // e2e/screenshots/name.png
 //   ownLines(run.stderr());                  // the program's own lines, without engine warnings
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { basename, dirname, join } from "node:path";
@@ -73,9 +73,14 @@ export function scriptedModelSql(baseUrl) {
   );
 }
 
+// The version the program brings a database to, as the page's schema declares it.
+export const SCHEMA_VERSION = Number(
+  /export const SCHEMA_VERSION = (\d+);/.exec(readFileSync(join(repo, "ui", "data", "schema.ts"), "utf8"))[1],
+);
+
 // Waits until the program has brought the database file to the current schema.
 export function waitForSchema(file) {
-  return waitFor(async () => (await sqlite(file, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === 6, {
+  return waitFor(async () => (await sqlite(file, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, {
     timeout: 15000,
     message: "the schema",
   });

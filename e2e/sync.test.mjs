@@ -12,7 +12,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By } from "selenium-webdriver";
 import { startGitServer } from "../tests/fixtures/gitServer.mjs";
-import { appUrl, screenshot, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
+import { appUrl, SCHEMA_VERSION, screenshot, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 const run = promisify(execFile);
 const TOKEN = "tok-e2e-51c0d9a2";
@@ -90,7 +90,7 @@ describe("git sync", { timeout: 300000 }, () => {
       assert.equal(readdirSync(join(dir, "data")).filter((name) => name.endsWith(".sql")).length, 18);
       assert.match(readFileSync(join(dir, "data/tasks.sql"), "utf8"), new RegExp(`VALUES \\('t-e2e', '${TITLE}'`));
       const metadata = JSON.parse(readFileSync(join(dir, "data/metadata.json"), "utf8"));
-      assert.equal(metadata.schemaVersion, 6);
+      assert.equal(metadata.schemaVersion, SCHEMA_VERSION);
       const { stdout: log } = await run("git", ["log", "-p"], { cwd: dir });
       assert.ok(!log.includes(TOKEN), "the token is in the repository");
     } finally {

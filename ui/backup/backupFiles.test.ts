@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
-import type { Database } from "../data";
+import { SCHEMA_VERSION, type Database } from "../data";
 import { openPageDatabase } from "../data/testing/databases";
 import { backupName, createBackup, createdAtOf, isCompleteBackup, listBackups, listCompleteBackups, pruneBackups } from "./backupFiles";
 
@@ -68,7 +68,7 @@ describe("createBackup", () => {
     const file = join(folder, name);
     expect(sqlite(file, "PRAGMA integrity_check")).toBe("ok");
     expect(sqlite(file, "SELECT text FROM wal_probe")).toBe("在日志里 'quoted'");
-    expect(sqlite(file, "SELECT COUNT(*) FROM migrations")).toBe("6");
+    expect(sqlite(file, "SELECT COUNT(*) FROM migrations")).toBe(String(SCHEMA_VERSION));
   });
 
   it("leaves at most five backups, none older than a week, the new one among them", async () => {

@@ -3,7 +3,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "nod
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
-import { runMigrations, type Database, type SqlValue } from "../data";
+import { runMigrations, SCHEMA_VERSION, type Database, type SqlValue } from "../data";
 import { freshDatabase, openPageDatabase } from "../data/testing/databases";
 import { DUMP_TABLES } from "./dumpTables";
 import { exportToDirectory } from "./exportFolder";
@@ -107,7 +107,7 @@ describe("export", () => {
     const text = readFileSync(join(folder, "metadata.json"), "utf8");
     const metadata = JSON.parse(text) as Record<string, unknown>;
     expect(Object.keys(metadata)).toEqual(["schemaVersion", "exportedAt", "deviceName", "tables"]);
-    expect(metadata).toMatchObject({ schemaVersion: 6, tables: [] });
+    expect(metadata).toMatchObject({ schemaVersion: SCHEMA_VERSION, tables: [] });
     expect(new Date(metadata.exportedAt as string).toISOString()).toBe(metadata.exportedAt);
     expect(text).toBe(JSON.stringify(metadata, null, 2));
     expect(readdirSync(join(folder, "data"))).toEqual([]);
@@ -203,7 +203,7 @@ describe("import", () => {
     });
     await importFromDirectory(db, folder, "merge");
     expect(sqlite(db, "SELECT id FROM subtasks")).toBe("s1");
-    expect(sqlite(db, "SELECT MAX(version) FROM migrations")).toBe("6");
+    expect(sqlite(db, "SELECT MAX(version) FROM migrations")).toBe(String(SCHEMA_VERSION));
     expect(warned("[import] skipping invalid table name:").map((args) => args[1])).toEqual(["migrations"]);
     expect(warned("[export-zip] missing SQL file for table:").map((args) => args[1])).toEqual(["notes"]);
     expect(warned("[import] failed to execute statement for table subtasks:").map((args) => args[1])).toEqual([
@@ -348,7 +348,7 @@ describe("overwrite", () => {
   });
 
   it.each([
-    ["an export of a newer schema", meta(["tasks"], 7), taskRow("imported"), /更新的版本/],
+    ["an export of a newer schema", meta(["tasks"], SCHEMA_VERSION + 1), taskRow("imported"), /更新的版本/],
     ["a file with a statement that does not parse", meta(["tasks"]), `${taskRow("imported")}\nDROP TABLE tasks;`, /tasks\.sql 的第 2 条语句无效/],
   ])("refuses %s before it deletes anything", async (_, metadata, text, message) => {
     await seedTask(db, "local", "本地");
@@ -437,7 +437,7 @@ describe("integrity, counts and clearing", () => {
 
     await clearAllData(db);
     expect(Object.values(await countRows(db)).every((count) => count === 0)).toBe(true);
-    expect(sqlite(db, "SELECT COUNT(*) FROM migrations")).toBe("6");
+    expect(sqlite(db, "SELECT COUNT(*) FROM migrations")).toBe(String(SCHEMA_VERSION));
   });
 
   it("reports a clear that fails for one table and deletes nothing", async () => {

@@ -52,7 +52,7 @@ export class MessageRepository extends BaseRepository {
 
   async findBySession(sessionId: string): Promise<Message[]> {
     const rows = await this.query("SELECT * FROM messages WHERE session_id = $1 ORDER BY timestamp ASC", [sessionId]);
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[MessageRepository]", (row) => this.toDomain(row));
   }
 
   async findById(id: string): Promise<Message | undefined> {

@@ -30,7 +30,7 @@ export class SessionRepository extends BaseRepository {
 
   async findAll(): Promise<Session[]> {
     const rows = await this.query("SELECT * FROM sessions ORDER BY updated_at DESC");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[sessionRepository]", (row) => this.toDomain(row));
   }
 
   async findById(id: string): Promise<Session | undefined> {

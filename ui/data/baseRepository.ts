@@ -1,3 +1,4 @@
+import { readRows } from "./conventions";
 import type { Database, Row, SqlValue, Transaction } from "./database";
 import { getDb } from "./getDb";
 
@@ -14,6 +15,13 @@ export class BaseRepository {
   async query<T = Row>(sql: string, params: readonly SqlValue[] = []): Promise<T[]> {
     const db = await this.db();
     return db.select<T>(sql, params);
+  }
+
+  // The records of a list read: a row without a text id (an import or a
+  // sync may bring one) or one `read` cannot read is left out and logged
+  // with `tag`, and its neighbours read as usual.
+  protected records<T>(rows: readonly Row[], tag: string, read: (row: Row) => T): T[] {
+    return readRows(rows, { tag, table: this.tableName, passes: (row) => typeof row.id === "string", read });
   }
 
   async execute(sql: string, params: readonly SqlValue[] = []): Promise<void> {

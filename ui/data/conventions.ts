@@ -1,4 +1,4 @@
-import type { SqlValue } from "./database";
+import type { Row, SqlValue } from "./database";
 
 // The rules every repository follows when it turns records into rows and back.
 
@@ -149,4 +149,35 @@ export function buildPartialUpdate<R>(
   }
   values.push(id);
   return { sql: `UPDATE ${table} SET ${assignments.join(", ")} WHERE id = $${values.length}`, values };
+}
+
+// How a repository reads the rows of one table: `passes` tells a row that
+// lacks what the record needs (left out), `read` makes the record and may
+// throw on a value it cannot read (the row is left out too).
+export interface RowReader<T> {
+  /** The repository's bracketed tag, e.g. "[noteRepository]". */
+  tag: string;
+  table: string;
+  passes?: (row: Row) => boolean;
+  read: (row: Row) => T;
+}
+
+// The records of the rows that can be read. A row that cannot is left out
+// and logged with its id, so that one damaged row, as an import or a sync may
+// bring, never hides its neighbours.
+export function readRows<T>(rows: readonly Row[], reader: RowReader<T>): T[] {
+  const records: T[] = [];
+  for (const row of rows) {
+    let reason: unknown = "a column the record needs is missing or of the wrong kind";
+    try {
+      if (!reader.passes || reader.passes(row)) {
+        records.push(reader.read(row));
+        continue;
+      }
+    } catch (error) {
+      reason = error;
+    }
+    console.warn(`${reader.tag} skipped an unreadable row of ${reader.table} (id ${JSON.stringify(row.id ?? null)}):`, reason);
+  }
+  return records;
 }

@@ -39,6 +39,7 @@
 //   (before the ROLLBACK is sent) and when the ROLLBACK itself fails.
 import { invoke } from "../bridge/invoke";
 import type { Statement } from "./conventions";
+import { noteDatabaseError } from "./databaseProblem";
 
 // What a statement may be given for $1 .. $n. Repositories turn booleans into
 // 0/1 and lists or objects into JSON text before they bind them.
@@ -103,16 +104,25 @@ const LONG_WAIT_MS = 10_000;
 
 const TRANSACTION_ENDED = "the transaction has already ended; its handle takes no more statements";
 
+// A statement that fails because the file is damaged or cannot be written
+// says so to the shell (databaseProblem.ts); its caller gets the error as usual.
+async function watched<T>(sent: Promise<T>): Promise<T> {
+  try {
+    return await sent;
+  } catch (error) {
+    noteDatabaseError(error);
+    throw error;
+  }
+}
+
 function sender(path: string): SqlExecutor {
   return {
     select: <T = Row>(query: string, values: readonly SqlValue[] = []) =>
-      invoke<T[]>("plugin:sql|select", { db: path, query, values }),
+      watched(invoke<T[]>("plugin:sql|select", { db: path, query, values })),
     async execute(query: string, values: readonly SqlValue[] = []) {
-      const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", {
-        db: path,
-        query,
-        values,
-      });
+      const [rowsAffected, lastInsertId] = await watched(
+        invoke<[number, number]>("plugin:sql|execute", { db: path, query, values }),
+      );
       return { rowsAffected, lastInsertId };
     },
   };

@@ -2,6 +2,7 @@ import { errorText } from "../bridge/errorText";
 import { mkdir } from "../bridge/fs";
 import { appDataDir } from "../bridge/path";
 import { loadDatabase, type Database } from "./database";
+import { noteDatabaseError, reportDatabaseProblem } from "./databaseProblem";
 
 export const DATABASE_FILE = "quenlow.db";
 export const DB_OPEN_FAILED = "数据库连接失败，请重试";
@@ -38,6 +39,7 @@ export function getDb(): Promise<Database> {
       (cause: unknown) => {
         pending = null;
         const reason = errorText(cause);
+        if (!noteDatabaseError(cause)) reportDatabaseProblem({ kind: "open", reason });
         if (reason !== loggedReason) {
           loggedReason = reason;
           console.error("[database] the database could not be opened:", reason);

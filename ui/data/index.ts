@@ -14,6 +14,8 @@ export {
   numberOr,
   parsedJson,
   presentFields,
+  readRows,
+  type RowReader,
   TABLE_NAME_PATTERN,
   textOr,
   textOrEmpty,
@@ -35,6 +37,16 @@ export {
   type TransactionHooks,
 } from "./database";
 export { announceDataReplaced, onDataReplaced } from "./dataReplaced";
+export {
+  clearDatabaseProblem,
+  currentDatabaseProblem,
+  noteDatabaseError,
+  onDatabaseProblem,
+  problemOf,
+  reportDatabaseProblem,
+  type DatabaseProblem,
+  type DatabaseProblemKind,
+} from "./databaseProblem";
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";

@@ -2,10 +2,10 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished, v
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
-import { MIGRATIONS } from "./schema";
+import { INDEXES, MIGRATIONS } from "./schema";
 import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } from "./testing/databases";
 
-// The schema as it must stand at version 6. A column reads
+// The tables as they must stand at the current version. A column reads
 // "name TYPE[ PK][ NOT NULL][ DEFAULT expr]", a foreign key
 // "column -> table(column) ON DELETE action".
 const CATALOGUE: Record<string, { columns: string[]; foreignKeys?: string[] }> = {
@@ -242,7 +242,7 @@ afterEach(() => {
 });
 
 describe("the migration list", () => {
-  it("holds the 29 statements of versions 1 to 6, the highest being SCHEMA_VERSION", () => {
+  it("holds the 40 statements of versions 1 to 7, the highest being SCHEMA_VERSION", () => {
     const counts = [...MIGRATIONS].map(([v, steps]) => [v, steps.filter((s) => s.kind === "exec").length, steps.filter((s) => s.kind === "alter").length]);
     expect(counts).toEqual([
       [1, 5, 0],
@@ -251,8 +251,9 @@ describe("the migration list", () => {
       [4, 0, 2],
       [5, 10, 0],
       [6, 3, 0],
+      [7, 11, 0],
     ]);
-    expect(SCHEMA_VERSION).toBe(6);
+    expect(SCHEMA_VERSION).toBe(7);
     expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
   });
 
@@ -279,7 +280,7 @@ describe("the migration list", () => {
     for (const steps of MIGRATIONS.values()) {
       for (const step of steps) {
         if (step.kind === "alter") expect(step.sql).toMatch(new RegExp(`^ALTER TABLE ${step.table} ADD COLUMN ${step.column} `));
-        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points )/);
+        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX|INDEX) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points )/);
       }
     }
   });
@@ -292,30 +293,33 @@ describe("runMigrations on a new file", () => {
     await runMigrations(db);
   });
 
-  it("ends at version 6 with six rows in migrations, each with its applied time", async () => {
+  it("ends at version 7 with seven rows in migrations, each with its applied time", async () => {
     const rows = await db.select<{ version: number; applied_at: string }>("SELECT * FROM migrations ORDER BY version");
-    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6]);
+    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6, 7]);
     for (const row of rows) expect(row.applied_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     const times = rows.map((r) => Date.parse(r.applied_at));
     expect(times).toEqual([...times].sort((a, b) => a - b));
   });
 
-  it("has exactly the 19 tables and the one extra index", async () => {
+  it("has exactly the 19 tables, the unique index and the indexes of the reads", async () => {
     const tables = await db.select<{ name: string }>(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
     );
     expect(tables.map((t) => t.name)).toEqual(Object.keys(CATALOGUE).sort());
     expect(tables).toHaveLength(19);
     const indexes = await db.select<{ name: string; tbl_name: string; sql: string }>(
-      "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL",
+      "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
     );
-    expect(indexes).toEqual([
-      {
-        name: "idx_weak_points_knid",
-        tbl_name: "weak_points",
-        sql: "CREATE UNIQUE INDEX idx_weak_points_knid ON weak_points(knowledge_node_id)",
-      },
-    ]);
+    expect(indexes).toEqual(
+      [
+        {
+          name: "idx_weak_points_knid",
+          tbl_name: "weak_points",
+          sql: "CREATE UNIQUE INDEX idx_weak_points_knid ON weak_points(knowledge_node_id)",
+        },
+        ...INDEXES.map(([name, table, columns]) => ({ name, tbl_name: table, sql: `CREATE INDEX ${name} ON ${table}(${columns})` })),
+      ].sort((a, b) => a.name.localeCompare(b.name)),
+    );
   });
 
   it.each(Object.entries(CATALOGUE))("table %s has its columns and foreign keys", async (table, expected) => {
@@ -352,7 +356,7 @@ describe("runMigrations on older files", () => {
 
     await runMigrations(db);
 
-    expect(await version(db)).toBe(6);
+    expect(await version(db)).toBe(SCHEMA_VERSION);
     expect(await db.select("SELECT title, task_type, planning_status, archived_at FROM tasks")).toEqual([
       { title: "旧任务", task_type: "quick", planning_status: "none", archived_at: "" },
     ]);
@@ -368,12 +372,12 @@ describe("runMigrations on older files", () => {
 
     await runMigrations(db);
 
-    expect(await version(db)).toBe(6);
+    expect(await version(db)).toBe(SCHEMA_VERSION);
     expect(await describeColumns(db, "tasks")).toEqual(CATALOGUE.tasks.columns);
   });
 
-  it("runs nothing but the two reads on a file at version 6", async () => {
-    const db = await freshDatabase(server, "v6");
+  it("runs nothing but the two reads on a file at the current version", async () => {
+    const db = await freshDatabase(server, "current");
     await runMigrations(db);
     const spy = recording(db);
 
@@ -384,6 +388,49 @@ describe("runMigrations on older files", () => {
       { kind: "select", sql: "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'migrations'", values: [] },
       { kind: "select", sql: "SELECT MAX(version) as version FROM migrations", values: [] },
     ]);
+  });
+});
+
+describe("version 7: the indexes of the reads by owner and by time", () => {
+  // Each read (or the lookup a cascading delete makes) and the index its plan must use.
+  const READS: [sql: string, index: string][] = [
+    ["SELECT * FROM subtasks ORDER BY task_id, sort_order", "idx_subtasks_task"],
+    ["SELECT * FROM subtasks WHERE task_id = $1 ORDER BY sort_order", "idx_subtasks_task"],
+    ["SELECT MAX(sort_order) as m FROM subtasks WHERE task_id = $1", "idx_subtasks_task"],
+    ["SELECT * FROM task_dependencies WHERE task_id = $1 ORDER BY created_at", "idx_task_dependencies_task"],
+    ["SELECT id FROM task_dependencies WHERE subtask_id = $1", "idx_task_dependencies_subtask"],
+    ["SELECT id FROM task_dependencies WHERE depends_on_subtask_id = $1", "idx_task_dependencies_depends_on"],
+    ["SELECT * FROM task_plans WHERE task_id = $1 ORDER BY level, sort_order", "idx_task_plans_task"],
+    ["DELETE FROM task_plans WHERE subtask_id = $1", "idx_task_plans_subtask"],
+    ["SELECT * FROM messages WHERE session_id = $1 ORDER BY timestamp ASC", "idx_messages_session"],
+    ["SELECT id, note_id, saved_at, label FROM note_versions WHERE note_id = $1 ORDER BY saved_at DESC", "idx_note_versions_note"],
+    ["SELECT id, note_id, saved_at, label FROM note_versions ORDER BY note_id DESC, saved_at DESC", "idx_note_versions_note"],
+    ["SELECT * FROM exercise_records ORDER BY created_at DESC", "idx_exercise_records_created"],
+    ["SELECT id FROM knowledge_edges WHERE source = $1", "idx_knowledge_edges_source"],
+    ["SELECT id FROM knowledge_edges WHERE target = $1", "idx_knowledge_edges_target"],
+  ];
+  let db: Database;
+  beforeAll(async () => {
+    db = await freshDatabase(server, "v6-data");
+    await migrateTo(db, 6);
+    const now = new Date().toISOString();
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', '旧任务', $1, $1)", [now]);
+    await db.execute("INSERT INTO subtasks (id, task_id, title) VALUES ('s1', 't1', '旧子任务')");
+    await runMigrations(db);
+  });
+
+  it("brings a version-6 file to version 7 with its rows as they were", async () => {
+    expect(await version(db)).toBe(7);
+    expect(await db.select("SELECT s.title AS subtask, t.title AS task FROM subtasks s JOIN tasks t ON t.id = s.task_id")).toEqual([
+      { subtask: "旧子任务", task: "旧任务" },
+    ]);
+  });
+
+  it.each(READS)("%s reads through %s, without scanning the table or sorting it", async (sql, index) => {
+    const values = (sql.match(/\$\d+/g) ?? []).map(() => "x");
+    const plan = (await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, values)).map((step) => step.detail);
+    expect(plan.join(" | ")).toMatch(new RegExp(`USING (COVERING )?INDEX ${index}\\b`));
+    expect(plan.join(" | ")).not.toMatch(/TEMP B-TREE/);
   });
 });
 
@@ -407,7 +454,7 @@ describe("version 6 on a file with several rows for one knowledge point", () => 
 
     await runMigrations(db);
 
-    expect(await version(db)).toBe(6);
+    expect(await version(db)).toBe(SCHEMA_VERSION);
     const columns = "id, knowledge_node_id, sub_task_id, status, wrong_count, correct_streak, last_practiced, created_at";
     expect((await db.select(`SELECT ${columns} FROM weak_points ORDER BY id`)).map((row) => Object.values(row))).toEqual([
       ["w2", "二次函数", "s2", "reviewing", 6, 2, "2026-02-01T00:00:00.000Z", "2025-11-20T00:00:00.000Z"],

@@ -15,6 +15,21 @@ const alter = (table: string, column: string, sql: string): MigrationStep => ({ 
 const SAME_POINT = "w.knowledge_node_id = weak_points.knowledge_node_id";
 const KEPT_ROW = `(SELECT w.rowid FROM weak_points w WHERE ${SAME_POINT} ORDER BY w.last_practiced DESC, w.rowid DESC LIMIT 1)`;
 
+// The indexes of version 7: name, table, columns.
+export const INDEXES: readonly (readonly [name: string, table: string, columns: string])[] = [
+  ["idx_subtasks_task", "subtasks", "task_id, sort_order"],
+  ["idx_task_dependencies_task", "task_dependencies", "task_id, created_at"],
+  ["idx_task_dependencies_subtask", "task_dependencies", "subtask_id"],
+  ["idx_task_dependencies_depends_on", "task_dependencies", "depends_on_subtask_id"],
+  ["idx_task_plans_task", "task_plans", "task_id, level, sort_order"],
+  ["idx_task_plans_subtask", "task_plans", "subtask_id"],
+  ["idx_messages_session", "messages", "session_id, timestamp"],
+  ["idx_note_versions_note", "note_versions", "note_id, saved_at"],
+  ["idx_exercise_records_created", "exercise_records", "created_at"],
+  ["idx_knowledge_edges_source", "knowledge_edges", "source"],
+  ["idx_knowledge_edges_target", "knowledge_edges", "target"],
+];
+
 export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map([
   [
     1,
@@ -164,7 +179,13 @@ export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map
       exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_weak_points_knid ON weak_points(knowledge_node_id);"),
     ],
   ],
+  [
+    7,
+    // The indexes the reads by owner and by time need, so that no read or
+    // cascading delete scans a table that grows with years of use.
+    INDEXES.map(([name, table, columns]) => exec(`CREATE INDEX IF NOT EXISTS ${name} ON ${table}(${columns});`)),
+  ],
 ]);
 
 // The highest version in the list; export and sync metadata carry it.
-export const SCHEMA_VERSION = 6;
+export const SCHEMA_VERSION = 7;

@@ -57,12 +57,12 @@ export class DrawTabRepository extends BaseRepository {
 
   async getAllTabs(): Promise<DrawTab[]> {
     const rows = await this.query("SELECT * FROM draw_tabs ORDER BY created_at ASC");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[drawTabRepository]", (row) => this.toDomain(row));
   }
 
   async getVisibleTabs(): Promise<DrawTab[]> {
     const rows = await this.query("SELECT * FROM draw_tabs WHERE closed = 0 ORDER BY created_at ASC");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[drawTabRepository]", (row) => this.toDomain(row));
   }
 
   async getTab(id: string): Promise<DrawTab | null> {

@@ -41,7 +41,7 @@ export class ExerciseRecordRepository extends BaseRepository {
 
   async findAll(): Promise<ExerciseRecord[]> {
     const rows = await this.query("SELECT * FROM exercise_records ORDER BY created_at DESC");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[exerciseRecordRepository]", (row) => this.toDomain(row));
   }
 
   async findById(id: string): Promise<ExerciseRecord | null> {

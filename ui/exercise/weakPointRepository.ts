@@ -43,7 +43,7 @@ export class WeakPointRepository extends BaseRepository {
 
   async getAll(): Promise<WeakPoint[]> {
     const rows = await this.query("SELECT * FROM weak_points ORDER BY created_at ASC");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[weakPointRepository]", (row) => this.toDomain(row));
   }
 
   /** Inserts the entry, or sets the stored entry of its key to its values (the stored id and created_at stay). */

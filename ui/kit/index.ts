@@ -13,5 +13,7 @@ export { ToastProvider, useToast } from "./Toast";
 export type { ToastFn, ToastItem, ToastType } from "./Toast";
 export { InlineToast } from "./InlineToast";
 export type { InlineToastProps, InlineToastType } from "./InlineToast";
+export { LoadFailedNotice } from "./LoadFailedNotice";
+export type { LoadFailedNoticeProps } from "./LoadFailedNotice";
 export { localMinute, timeAgo } from "./relativeTime";
 export { CREATE_REQUEST, useCreateRequest } from "./useCreateRequest";

@@ -20,7 +20,7 @@ export class KnowledgeEdgeRepository extends BaseRepository {
 
   async findAll(): Promise<KnowledgeEdge[]> {
     const rows = await this.query("SELECT * FROM knowledge_edges ORDER BY id");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[knowledgeEdgeRepository]", (row) => this.toDomain(row));
   }
 
   async create(input: NewKnowledgeEdge): Promise<KnowledgeEdge> {

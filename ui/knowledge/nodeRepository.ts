@@ -35,7 +35,7 @@ export class KnowledgeNodeRepository extends BaseRepository {
 
   async findAll(): Promise<KnowledgeNode[]> {
     const rows = await this.query("SELECT * FROM knowledge_nodes ORDER BY subject, label");
-    return rows.map((row) => this.toDomain(row));
+    return this.records(rows, "[knowledgeNodeRepository]", (row) => this.toDomain(row));
   }
 
   async findById(id: string): Promise<KnowledgeNode | null> {

@@ -2,7 +2,7 @@ import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucid
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useStore } from "zustand";
-import { Button, Dialog, PageTransition, useToast } from "../kit";
+import { Button, Dialog, LoadFailedNotice, PageTransition, useToast } from "../kit";
 import { settingsStore } from "../settings";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
@@ -37,7 +37,7 @@ function BarButton({ label, onClick, children }: { label: string; onClick: () =>
 const SAVE_FAILED = "保存失败，请重试";
 
 function NoteEditor({ id }: { id: string }) {
-  const { loaded, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
+  const { loaded, loadError, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
   const { note, update: updateContent, saveVersion, restoreVersion } = useNote(id);
   const navigate = useNavigate();
   const { toast } = useToast();
@@ -85,7 +85,10 @@ function NoteEditor({ id }: { id: string }) {
     [updateContent, reportWrite, autoSave],
   );
 
-  if (!note || !draft) return <Centred>{loaded ? "笔记未找到" : "加载中..."}</Centred>;
+  if (!note || !draft) {
+    if (!loaded) return <Centred>加载中...</Centred>;
+    return <Centred>{loadError === null ? "笔记未找到" : <LoadFailedNotice what="笔记" reason={loadError} />}</Centred>;
+  }
 
   function changeTitle(title: string) {
     setDraft((current) => (current ? { ...current, title } : current));

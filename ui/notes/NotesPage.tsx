@@ -1,14 +1,14 @@
 import { FileText, Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { Button, Card, Input, PageTransition, useCreateRequest, useToast } from "../kit";
+import { Button, Card, Input, LoadFailedNotice, PageTransition, useCreateRequest, useToast } from "../kit";
 import { NewNoteDialog } from "./NewNoteDialog";
 import { NoteCard } from "./NoteCard";
 import { visibleNotes } from "./noteList";
 import { useNotes } from "./useNotes";
 
 export function NotesPage() {
-  const { notes, loaded, create, drafts } = useNotes();
+  const { notes, loaded, loadError, create, drafts } = useNotes();
   const navigate = useNavigate();
   const { toast } = useToast();
   const [search, setSearch] = useState("");
@@ -56,8 +56,13 @@ export function NotesPage() {
             />
           </div>
 
+          {loadError !== null && (
+            <Card>
+              <LoadFailedNotice what="笔记" reason={loadError} />
+            </Card>
+          )}
           {shown.length === 0 ? (
-            <Card className="flex flex-col items-center gap-3 py-10 text-sm text-text-tertiary">
+            loadError === null && <Card className="flex flex-col items-center gap-3 py-10 text-sm text-text-tertiary">
               <FileText size={40} />
               {search ? "没有匹配的笔记" : "暂无笔记，创建第一篇笔记吧！"}
             </Card>

@@ -422,3 +422,28 @@ describe("RichTextEditor", () => {
     await waitFor(async () => expect((await server.desktopEvents()).opened).toContain("https://example.com/x"));
   });
 });
+
+describe("notes that cannot be read", () => {
+  // The table is out of reach while the screen reads it, as a damaged file makes it.
+  async function withNotesUnreadable(work: () => Promise<void>) {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("ALTER TABLE notes RENAME TO notes_away");
+    try {
+      await work();
+    } finally {
+      await db.execute("ALTER TABLE notes_away RENAME TO notes");
+    }
+  }
+
+  it.each([
+    ["the list", "/notes", "暂无笔记，创建第一篇笔记吧！"],
+    ["a note's page", "/notes/some-id", "笔记未找到"],
+  ])("%s says the notes could not be read, never that there are none", async (_, path, emptyText) => {
+    await withNotesUnreadable(async () => {
+      open(path);
+      expect(await screen.findByText("笔记数据无法读取")).toBeTruthy();
+      expect(screen.getByRole("alert").textContent).toContain("no such table: notes");
+      expect(screen.queryByText(emptyText)).toBeNull();
+    });
+  });
+});

@@ -3,7 +3,7 @@
 // the addresses the system may open and open outside the window.
 import "./richTextEditor.css";
 import Placeholder from "@tiptap/extension-placeholder";
-import { EditorContent, useEditor } from "@tiptap/react";
+import { EditorContent, useEditor, type Editor } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { useEffect, type MouseEvent } from "react";
 import { isOpenableLink, openPath } from "../bridge/shell";
@@ -37,8 +37,16 @@ function openClickedLink(event: MouseEvent<HTMLDivElement>): void {
   openPath(href).catch((error: unknown) => console.warn("[RichTextEditor] Open link failed:", error));
 }
 
+// The editor hook may hand out, for one render, an editor it has already
+// destroyed (it destroys an editor whose screen was not mounted within a
+// moment, as happens when a page is loaded straight at a note and its screen
+// is prepared while the page starts), or none while it makes the next one.
+// Such an editor has given up its schema (the editor keeps its own destroyed
+// flag private) and must not be touched; the next render brings the live one.
+const usable = (editor: Editor | null): editor is Editor => (editor?.schema ?? null) !== null;
+
 export function RichTextEditor({ content, onContentChange, editable = true }: RichTextEditorProps) {
-  const editor = useEditor({
+  const editor: Editor | null = useEditor({
     extensions: EXTENSIONS,
     content,
     editable,
@@ -48,20 +56,21 @@ export function RichTextEditor({ content, onContentChange, editable = true }: Ri
 
   // The latest callback, without rebuilding the editor for a new closure.
   useEffect(() => {
-    editor.setOptions({ onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()) });
+    if (usable(editor)) editor.setOptions({ onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()) });
   }, [editor, onContentChange]);
 
   useEffect(() => {
-    editor.setEditable(editable, false);
+    if (usable(editor)) editor.setEditable(editable, false);
   }, [editor, editable]);
 
   // Content from outside (a restored version) replaces the document without
   // being reported back; the editor's own edits already match and change
   // nothing, so the caret stays where it is.
   useEffect(() => {
-    if (editor.getHTML() !== content) editor.commands.setContent(content, { emitUpdate: false });
+    if (usable(editor) && editor.getHTML() !== content) editor.commands.setContent(content, { emitUpdate: false });
   }, [editor, content]);
 
+  if (!usable(editor)) return <div className="flex h-full min-h-0 flex-col" />;
   return (
     <div className="flex h-full min-h-0 flex-col">
       {editable && <EditorToolbar editor={editor} />}

@@ -1,5 +1,15 @@
 import { BaseRepository } from "../data/baseRepository";
-import { buildPartialUpdate, flagIsSet, newId, nowIso, textOrEmpty, type UpdateField } from "../data/conventions";
+import {
+  buildPartialUpdate,
+  flagIsSet,
+  newId,
+  nowIso,
+  parsedJson,
+  readRows,
+  textOrEmpty,
+  type RowReader,
+  type UpdateField,
+} from "../data/conventions";
 import type { Row, SqlExecutor } from "../data/database";
 import { INITIAL_VERSION_LABEL, SNAPSHOT_VERSION_LABEL, type Note, type NotePatch, type NoteVersion } from "./types";
 
@@ -12,16 +22,58 @@ export const NOTE_UPDATE_FIELDS: readonly UpdateField<Note>[] = [
   ["pinned", "pinned"],
 ];
 
-// A tags text that is not JSON fails the read, as a damaged row should be
-// noticed rather than shown without its tags.
-function tagList(value: unknown): string[] {
-  if (typeof value !== "string" || value === "") return [];
-  const parsed: unknown = JSON.parse(value);
-  return Array.isArray(parsed) ? parsed.filter((tag): tag is string => typeof tag === "string") : [];
+const TAG = "[noteRepository]";
+
+// A note whose tags text is not a JSON list (an import or a sync may bring
+// one) keeps its content in sight: it reads without tags, and says so. The
+// tags column is written again only when the tags are changed.
+function tagList(row: Row): string[] {
+  const value = row.tags;
+  if (value === null || value === undefined || value === "") return [];
+  const parsed = parsedJson(value);
+  if (!Array.isArray(parsed)) {
+    console.warn(`${TAG} the tags of note ${JSON.stringify(row.id)} are not a JSON list; the note reads without tags:`, value);
+    return [];
+  }
+  return parsed.filter((tag): tag is string => typeof tag === "string");
 }
 
+const isText = (value: unknown): value is string => typeof value === "string";
+
+function toNote(row: Row): Note {
+  return {
+    id: row.id as string,
+    title: textOrEmpty(row.title),
+    content: textOrEmpty(row.content),
+    tags: tagList(row),
+    subject: textOrEmpty(row.subject),
+    pinned: flagIsSet(row.pinned),
+    createdAt: textOrEmpty(row.created_at),
+    updatedAt: textOrEmpty(row.updated_at),
+    versions: [],
+  };
+}
+
+// A note without a text id cannot be opened, edited or deleted: it is left out.
+const NOTE_ROWS: RowReader<Note> = { tag: TAG, table: "notes", passes: (row) => isText(row.id), read: toNote };
+
+// The versions as the list and the history panel show them; the saved
+// content stays in the table until a version is put back.
+const VERSION_COLUMNS = "id, note_id, saved_at, label";
+const VERSION_ROWS: RowReader<NoteVersion> = {
+  tag: TAG,
+  table: "note_versions",
+  passes: (row) => isText(row.id) && isText(row.note_id),
+  read: toVersion,
+};
+
+const OWNED_VERSION_ROWS: RowReader<{ noteId: string; version: NoteVersion }> = {
+  ...VERSION_ROWS,
+  read: (row) => ({ noteId: row.note_id as string, version: toVersion(row) }),
+};
+
 async function insertVersion(sql: SqlExecutor, noteId: string, content: string, label: string): Promise<NoteVersion> {
-  const version: NoteVersion = { id: newId(), content, savedAt: nowIso(), label };
+  const version: NoteVersion = { id: newId(), savedAt: nowIso(), label };
   await sql.execute("INSERT INTO note_versions (id, note_id, content, saved_at, label) VALUES ($1, $2, $3, $4, $5)", [
     version.id,
     noteId,
@@ -33,7 +85,7 @@ async function insertVersion(sql: SqlExecutor, noteId: string, content: string, 
 }
 
 function toVersion(row: Row): NoteVersion {
-  return { id: textOrEmpty(row.id), content: textOrEmpty(row.content), savedAt: textOrEmpty(row.saved_at), label: textOrEmpty(row.label) };
+  return { id: row.id as string, savedAt: textOrEmpty(row.saved_at), label: textOrEmpty(row.label) };
 }
 
 export class NoteRepository extends BaseRepository {
@@ -42,36 +94,24 @@ export class NoteRepository extends BaseRepository {
   }
 
   toDomain(row: Row): Note {
-    return {
-      id: textOrEmpty(row.id),
-      title: textOrEmpty(row.title),
-      content: textOrEmpty(row.content),
-      tags: tagList(row.tags),
-      subject: textOrEmpty(row.subject),
-      pinned: flagIsSet(row.pinned),
-      createdAt: textOrEmpty(row.created_at),
-      updatedAt: textOrEmpty(row.updated_at),
-      versions: [],
-    };
+    return toNote(row);
   }
 
   // The notes pinned first, then the most recently changed, each with its
-  // versions newest first; all versions come in one read.
+  // versions newest first: two reads whatever the number of rows. A row that
+  // cannot be read is left out and logged; its neighbours read as usual.
   async findAll(): Promise<Note[]> {
-    const notes = (await this.query("SELECT * FROM notes ORDER BY pinned DESC, updated_at DESC")).map((row) =>
-      this.toDomain(row),
-    );
+    const notes = readRows(await this.query("SELECT * FROM notes ORDER BY pinned DESC, updated_at DESC"), NOTE_ROWS);
     const byNote = new Map(notes.map((note) => [note.id, note]));
-    for (const row of await this.query("SELECT * FROM note_versions ORDER BY saved_at DESC")) {
-      byNote.get(textOrEmpty(row.note_id))?.versions.push(toVersion(row));
-    }
+    // By note, newest first within each: the order of the note's index, so nothing is sorted.
+    const versionRows = await this.query(`SELECT ${VERSION_COLUMNS} FROM note_versions ORDER BY note_id DESC, saved_at DESC`);
+    for (const { noteId, version } of readRows(versionRows, OWNED_VERSION_ROWS)) byNote.get(noteId)?.versions.push(version);
     return notes;
   }
 
   async findById(id: string): Promise<Note | null> {
-    const rows = await this.query("SELECT * FROM notes WHERE id = $1", [id]);
-    if (rows.length === 0) return null;
-    const note = this.toDomain(rows[0]);
+    const [note] = readRows(await this.query("SELECT * FROM notes WHERE id = $1", [id]), NOTE_ROWS);
+    if (!note) return null;
     note.versions = await this.getVersions(id);
     return note;
   }
@@ -119,8 +159,17 @@ export class NoteRepository extends BaseRepository {
   }
 
   async getVersions(noteId: string): Promise<NoteVersion[]> {
-    const rows = await this.query("SELECT * FROM note_versions WHERE note_id = $1 ORDER BY saved_at DESC", [noteId]);
-    return rows.map(toVersion);
+    const rows = await this.query(
+      `SELECT ${VERSION_COLUMNS} FROM note_versions WHERE note_id = $1 ORDER BY saved_at DESC`,
+      [noteId],
+    );
+    return readRows(rows, VERSION_ROWS);
+  }
+
+  /** The content saved with a version of this note; null for a version of another note, or none. */
+  async getVersionContent(noteId: string, versionId: string): Promise<string | null> {
+    const rows = await this.query("SELECT content FROM note_versions WHERE id = $1 AND note_id = $2", [versionId, noteId]);
+    return rows.length > 0 ? textOrEmpty(rows[0].content) : null;
   }
 
   async addVersion(noteId: string, content: string, label: string = SNAPSHOT_VERSION_LABEL): Promise<NoteVersion> {
@@ -128,13 +177,13 @@ export class NoteRepository extends BaseRepository {
   }
 
   // Puts a version of this note back as its content and answers that
-  // version; a version of another note (or none) changes nothing and answers
+  // content; a version of another note (or none) changes nothing and answers
   // null.
-  async restoreVersion(noteId: string, versionId: string, now: string = nowIso()): Promise<NoteVersion | null> {
-    const version = (await this.getVersions(noteId)).find((v) => v.id === versionId);
-    if (!version) return null;
-    await this.update(noteId, { content: version.content }, now);
-    return version;
+  async restoreVersion(noteId: string, versionId: string, now: string = nowIso()): Promise<string | null> {
+    const content = await this.getVersionContent(noteId, versionId);
+    if (content === null) return null;
+    await this.update(noteId, { content }, now);
+    return content;
   }
 }
 

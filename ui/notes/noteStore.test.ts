@@ -96,16 +96,48 @@ describe("reading notes", () => {
     ]);
   });
 
-  it("keeps the previous list and still marks the store loaded when a tags text is not JSON", async () => {
+  // Rows an import or a sync may bring, each beside two good notes.
+  it.each([
+    ["tags that are not JSON", "'[oops'", ["ok", "bad", "ok 2"], 1],
+    ["tags that are JSON but not a list", "'{\"a\":1}'", ["ok", "bad", "ok 2"], 1],
+    ["tags that hold other values than texts", "'[\"数学\", 3, null]'", ["ok", "bad", "ok 2"], 0],
+  ])("a note with %s reads beside its neighbours, without those tags, and is logged", async (_, tags, titles, warnings) => {
+    await store().create({ title: "ok" });
+    await db.execute(`INSERT INTO notes (id, title, tags, created_at, updated_at) VALUES ('bad', 'bad', ${tags}, 'c', 'u')`);
+    await store().create({ title: "ok 2" });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await store().loadFromDB();
+    expect(store()).toMatchObject({ loaded: true, loadError: null });
+    expect(store().notes.map((n) => n.title).sort()).toEqual([...titles].sort());
+    expect(inMemory("bad")!.tags).toEqual(warnings ? [] : ["数学"]);
+    expect(warn.mock.calls.filter(([line]) => String(line).startsWith("[noteRepository]"))).toHaveLength(warnings);
+    expect(await noteRepository.findById("bad")).toMatchObject({ title: "bad" });
+  });
+
+  it("leaves out and logs a row without a text id, and reads the rest", async () => {
+    await store().create({ title: "ok" });
+    await db.execute("INSERT INTO notes (id, title, created_at, updated_at) VALUES (NULL, 'no id', 'c', 'u')");
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await store().loadFromDB();
+    expect(store().notes.map((n) => n.title)).toEqual(["ok"]);
+    expect(warn).toHaveBeenCalledWith("[noteRepository] skipped an unreadable row of notes (id null):", expect.any(String));
+  });
+
+  it("says the notes could not be read when the table cannot be, and keeps the list it had", async () => {
     await store().create({ title: "ok" });
     await store().loadFromDB();
-    await db.execute("INSERT INTO notes (id, title, tags, created_at, updated_at) VALUES ('bad', 't', '[oops', 'c', 'u')");
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    noteStore.setState({ loaded: false });
-    await store().loadFromDB();
-    expect(store().loaded).toBe(true);
+    await db.execute("ALTER TABLE notes RENAME TO notes_away");
+    try {
+      await store().loadFromDB();
+    } finally {
+      await db.execute("ALTER TABLE notes_away RENAME TO notes");
+    }
+    expect(store()).toMatchObject({ loaded: true, loadError: expect.stringContaining("no such table: notes") });
     expect(store().notes.map((n) => n.title)).toEqual(["ok"]);
-    expect(warn).toHaveBeenCalledWith("[noteStore] Load failed:", expect.any(SyntaxError));
+    expect(warn).toHaveBeenCalledWith("[noteStore] Load failed:", expect.any(Error));
+    await store().loadFromDB();
+    expect(store().loadError).toBeNull();
   });
 
   it("a load asked for before an edit never puts older rows over it", async () => {
@@ -144,8 +176,9 @@ describe("changing notes", () => {
     const note = (await store().create({ title: "t", content: "<p>A</p>" }))!;
     void store().update(note.id, { content: "<p>AB</p>" });
     await store().saveVersion(note.id);
-    expect(inMemory(note.id)!.versions[0]).toMatchObject({ label: "Snapshot", content: "<p>AB</p>" });
-    expect((await noteRepository.getVersions(note.id))[0].content).toBe("<p>AB</p>");
+    const [latest] = inMemory(note.id)!.versions;
+    expect(latest.label).toBe("Snapshot");
+    expect(await noteRepository.getVersionContent(note.id, latest.id)).toBe("<p>AB</p>");
   });
 
   it("saving a version of a note no longer in memory does nothing", async () => {

@@ -8,6 +8,7 @@
 // by note id, so that they outlive the editor screen: opening the note again
 // shows them, the list marks the note, and quitting writes them.
 import { create } from "zustand";
+import { errorText } from "../bridge/errorText";
 import { nowIso, presentFields } from "../data/conventions";
 import { createSerialQueue } from "../data/serialQueue";
 import { NOTE_UPDATE_FIELDS, noteRepository } from "./noteRepository";
@@ -16,6 +17,8 @@ import { SNAPSHOT_VERSION_LABEL, type NewNote, type Note, type NoteDraft, type N
 export interface NoteState {
   notes: Note[];
   loaded: boolean;
+  /** Why the last read of the notes failed; null after a read that worked. */
+  loadError: string | null;
   loadFromDB: () => Promise<void>;
   /** The new note, or nothing when the title is blank or the write failed. */
   create: (input: NewNote) => Promise<Note | undefined>;
@@ -65,6 +68,7 @@ export const noteStore = create<NoteState>()((set, get) => {
   return {
     notes: [],
     loaded: false,
+    loadError: null,
     drafts: {},
 
     // A draft whose note is gone (deleted by an import or a sync) goes with it.
@@ -74,10 +78,10 @@ export const noteStore = create<NoteState>()((set, get) => {
           const notes = await noteRepository.findAll();
           const ids = new Set(notes.map((note) => note.id));
           const drafts = Object.fromEntries(Object.entries(get().drafts).filter(([id]) => ids.has(id)));
-          set({ notes, loaded: true, drafts });
+          set({ notes, loaded: true, loadError: null, drafts });
         } catch (error) {
           console.warn("[noteStore] Load failed:", error);
-          set({ loaded: true });
+          set({ loaded: true, loadError: errorText(error) });
         }
       }),
 
@@ -128,14 +132,14 @@ export const noteStore = create<NoteState>()((set, get) => {
     restoreVersion: (id, versionId) =>
       write("RestoreVersion", async () => {
         const now = nowIso();
-        const version = await noteRepository.restoreVersion(id, versionId, now);
-        if (!version) return false;
+        const content = await noteRepository.restoreVersion(id, versionId, now);
+        if (content === null) return false;
         try {
           const note = await noteRepository.findById(id);
           if (note) change(id, () => note);
         } catch (error) {
           console.warn("[noteStore] RestoreVersion failed:", error);
-          change(id, (note) => ({ ...note, content: version.content, updatedAt: now }));
+          change(id, (note) => ({ ...note, content, updatedAt: now }));
         }
         return true;
       }),

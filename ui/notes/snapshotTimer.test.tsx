@@ -38,7 +38,8 @@ async function pass(ms: number) {
   });
 }
 
-const versions = async (id: string) => (await noteRepository.getVersions(id)).map((v) => [v.label, v.content]);
+const versions = async (id: string) =>
+  Promise.all((await noteRepository.getVersions(id)).map(async (v) => [v.label, await noteRepository.getVersionContent(id, v.id)]));
 
 describe("the snapshot 30 s after the last edit", () => {
   it("ten edits 29 s apart, then silence, give exactly one snapshot of the last text", async () => {
@@ -53,7 +54,7 @@ describe("the snapshot 30 s after the last edit", () => {
     expect(await versions(note.id)).toEqual([["Snapshot", "<p>10</p>"]]);
     await pass(10 * SNAPSHOT_DELAY_MS);
     expect(await versions(note.id)).toHaveLength(1);
-    expect(result.current.note!.versions.map((v) => v.content)).toEqual(["<p>10</p>"]);
+    expect(result.current.note!.versions.map((v) => v.label)).toEqual(["Snapshot"]);
   });
 
   it("is still taken after the screen is gone, and a return to the note restarts the same one", async () => {

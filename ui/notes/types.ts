@@ -1,7 +1,7 @@
+// A saved version as the history shows it. The HTML saved with it stays in
+// the table (noteRepository.getVersionContent) until it is put back.
 export interface NoteVersion {
   id: string;
-  /** The note's HTML when the version was saved. */
-  content: string;
   savedAt: string;
   /** "Initial" for the version made at creation, "Snapshot" for later ones. */
   label: string;

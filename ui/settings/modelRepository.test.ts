@@ -47,6 +47,22 @@ describe("reading models", () => {
     ]);
     expect(await modelRepository.getModel("missing")).toBeNull();
   });
+
+  // The id and name of the bad row, as SQL.
+  it.each([
+    ["no id", "NULL, 'Bad'"],
+    ["a name that is bytes", "'bad', X'E587'"],
+  ])("leaves out and logs a row with %s, and lists the others", async (_, idAndName) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await insertRow(t.db, "models", row("a", { name: "Alpha" }));
+    await t.db.execute(`INSERT INTO models (id, name, model_name, base_url) VALUES (${idAndName}, 'm', 'https://x.invalid')`);
+    await insertRow(t.db, "models", row("c", { name: "Gamma", provider_kind: null }));
+    expect((await modelRepository.getAllModels()).map((model) => [model.id, model.providerKind])).toEqual([
+      ["a", "openai"],
+      ["c", "openai"],
+    ]);
+    expect(warn.mock.calls.map(([line]) => line)).toEqual([expect.stringMatching(/^\[modelRepository\] skipped an unreadable row of models/)]);
+  });
 });
 
 describe("writing models", () => {

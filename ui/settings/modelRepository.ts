@@ -1,5 +1,17 @@
 // Table `models`, and the key/value access to table `settings`.
-import { BaseRepository, buildPartialUpdate, enumOrDefault, flagIsSet, newId, numberOr, type Row, type UpdateField } from "../data";
+import {
+  BaseRepository,
+  buildPartialUpdate,
+  enumOrDefault,
+  flagIsSet,
+  newId,
+  numberOr,
+  readRows,
+  textOr,
+  type Row,
+  type RowReader,
+  type UpdateField,
+} from "../data";
 import { CONNECTION_STATUSES, DEFAULT_CONTEXT_WINDOW, type ModelConfig, type ModelPatch } from "./modelConfig";
 
 export interface ModelRow {
@@ -44,7 +56,7 @@ export class ModelRepository extends BaseRepository {
       connectionStatus: enumOrDefault(row.connection_status, CONNECTION_STATUSES, "untested"),
       // An imported or synced row may hold no number here.
       contextWindow: numberOr(row.context_window, DEFAULT_CONTEXT_WINDOW),
-      providerKind: row.provider_kind as string,
+      providerKind: textOr(row.provider_kind, "openai"),
     };
   }
 
@@ -62,9 +74,17 @@ export class ModelRepository extends BaseRepository {
     };
   }
 
+  // A row without the texts a model needs (an import or a sync may bring
+  // one) is left out and logged; the other models read.
+  private readonly rows: RowReader<ModelConfig> = {
+    tag: "[modelRepository]",
+    table: "models",
+    passes: (row) => ["id", "name", "model_name", "base_url"].every((column) => typeof row[column] === "string"),
+    read: (row) => this.toDomain(row),
+  };
+
   async getAllModels(): Promise<ModelConfig[]> {
-    const rows = await this.query("SELECT * FROM models ORDER BY name");
-    return rows.map((row) => this.toDomain(row));
+    return readRows(await this.query("SELECT * FROM models ORDER BY name"), this.rows);
   }
 
   async getModel(id: string): Promise<ModelConfig | null> {
@@ -107,6 +127,14 @@ export class ModelRepository extends BaseRepository {
     const rows = await this.query("SELECT value FROM settings WHERE key = $1", [key]);
     const found = rows.find((row) => typeof row.value === "string");
     return found ? (found.value as string) : null;
+  }
+
+  /** Every stored setting whose value is text, by key: the whole table in one read. */
+  async getSettings(): Promise<Map<string, string>> {
+    const rows = await this.query("SELECT key, value FROM settings");
+    const values = new Map<string, string>();
+    for (const { key, value } of rows) if (typeof key === "string" && typeof value === "string") values.set(key, value);
+    return values;
   }
 
   async setSetting(key: string, value: string): Promise<void> {

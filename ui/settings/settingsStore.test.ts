@@ -234,11 +234,11 @@ describe("the legacy rewrite", () => {
 describe("a load racing a change", () => {
   it("keeps a setting changed after the load read its row", async () => {
     await putSettings(t.db, { fontSize: "20", language: "en" });
-    const read = modelRepository.getSetting.bind(modelRepository);
-    vi.spyOn(modelRepository, "getSetting").mockImplementation(async (key) => {
-      const value = await read(key);
-      if (key === "fontSize") store().setFontSize(16);
-      return value;
+    const read = modelRepository.getSettings.bind(modelRepository);
+    vi.spyOn(modelRepository, "getSettings").mockImplementation(async () => {
+      const values = await read();
+      store().setFontSize(16);
+      return values;
     });
     await store().loadFromDB();
     expect(store()).toMatchObject({ fontSize: 16, language: "en" });
@@ -247,12 +247,12 @@ describe("a load racing a change", () => {
 
   it("keeps a sync token set after the load read its legacy row, in memory and in the table", async () => {
     await putSettings(t.db, { syncTokenEncoded: base64("ghp_old") });
-    const read = modelRepository.getSetting.bind(modelRepository);
+    const read = modelRepository.getSettings.bind(modelRepository);
     let pending: Promise<void> = Promise.resolve();
-    vi.spyOn(modelRepository, "getSetting").mockImplementation(async (key) => {
-      const value = await read(key);
-      if (key === "syncTokenEncoded") pending = store().setSyncToken("ghp_new");
-      return value;
+    vi.spyOn(modelRepository, "getSettings").mockImplementation(async () => {
+      const values = await read();
+      pending = store().setSyncToken("ghp_new");
+      return values;
     });
     await store().loadFromDB();
     await pending;

@@ -175,10 +175,12 @@ async function protectLegacySecrets(models: ModelConfig[], values: SettingValues
   }
 }
 
+// All keys in one read of the table, whatever it holds.
 async function readSettings(): Promise<SettingValues> {
+  const stored = await modelRepository.getSettings();
   const values: Record<string, unknown> = {};
   for (const key of SETTING_KEYS) {
-    const { value, unreadable } = readSetting(key, await modelRepository.getSetting(key));
+    const { value, unreadable } = readSetting(key, stored.get(key) ?? null);
     if (unreadable) console.warn(`[settingsStore] Stored ${key} is unreadable; using its default`);
     values[key] = value;
   }

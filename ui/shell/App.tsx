@@ -3,6 +3,7 @@ import { BrowserRouter, useLocation } from "react-router";
 import { ToastProvider } from "../kit";
 import { FirstRunOnboarding } from "../onboarding";
 import { AppLayout } from "./AppLayout";
+import { DatabaseProblemNotice } from "./DatabaseProblemNotice";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";
 import { LoadingPlaceholder } from "./LoadingPlaceholder";
@@ -28,7 +29,12 @@ export function App() {
         <BrowserRouter>
           <FirstRunOnboarding />
           <AppLayout>
-            <RoutedScreen />
+            <div className="flex h-full flex-col">
+              <DatabaseProblemNotice />
+              <div className="min-h-0 flex-1">
+                <RoutedScreen />
+              </div>
+            </div>
           </AppLayout>
         </BrowserRouter>
       </ToastProvider>

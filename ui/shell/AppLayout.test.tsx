@@ -13,7 +13,7 @@ import { clearTables, putSettings, storedSettings } from "../settings/testing/da
 import type { ShellTask } from "./shellTasks";
 
 const tasks = vi.hoisted(() => ({ list: [] as ShellTask[] }));
-vi.mock("./shellTasks", () => ({ useShellTasks: () => tasks.list }));
+vi.mock("./shellTasks", () => ({ useShellTasks: () => tasks.list, useShellTasksStatus: () => null }));
 const { AppLayout } = await import("./AppLayout");
 
 let t: PageDatabase;

@@ -14,7 +14,7 @@ import { ContextMenu } from "./ContextMenu";
 import type { ContextMenuItem } from "./ContextMenu";
 import { InlineRename } from "./InlineRename";
 import { SIDEBAR_WIDTH } from "./layoutSizes";
-import { useShellTasks } from "./shellTasks";
+import { useShellTasks, useShellTasksStatus } from "./shellTasks";
 import type { ShellTask } from "./shellTasks";
 import {
   archiveCategoryQuestion,
@@ -97,6 +97,7 @@ export function Sidebar() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const tasks = useShellTasks();
+  const tasksStatus = useShellTasksStatus();
   const groups = useMemo(() => groupTasksByCategory(tasks), [tasks]);
   const darkMode = useStore(settingsStore, (s) => s.darkMode);
   // Through the theme store, so that switching here ends following the system.
@@ -245,6 +246,7 @@ export function Sidebar() {
 
       <div className="mt-4 min-h-0 flex-1 overflow-y-auto px-2">
         <div className="px-2 pb-1 text-[0.625rem] tracking-widest text-text-muted">任务列表</div>
+        {tasksStatus !== null && <div className="px-2 py-1 text-xs text-text-tertiary">{tasksStatus}</div>}
         {groups.map(({ category, tasks: members }) => {
           const isOpen = expanded.has(category);
           const rowKey = `group:${category}`;

@@ -249,3 +249,19 @@ describe("entries with nothing behind them", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 });
+
+describe("the task list before it has tasks to show", () => {
+  it("says it is loading, then lists the tasks", async () => {
+    await renderSidebar();
+    expect(screen.getByText("加载中...")).toBeTruthy();
+    await act(() => given([["甲", "数学"]]));
+    expect(screen.queryByText("加载中...")).toBeNull();
+    expect(screen.getByText("数学")).toBeTruthy();
+  });
+
+  it("says the tasks could not be read rather than showing none", async () => {
+    await act(() => taskStore.setState({ loaded: true, loadError: "database disk image is malformed", tasks: [] }));
+    await renderSidebar();
+    expect(screen.getByText("任务数据无法读取")).toBeTruthy();
+  });
+});

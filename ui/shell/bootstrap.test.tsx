@@ -33,7 +33,7 @@ async function runBootstrap() {
 
 describe("bootstrap", () => {
   // Loading the whole page afresh takes about 20 s on a busy machine.
-  it("with a database that cannot be opened logs once, shows one native message box and still opens /home", async () => {
+  it("with a database that cannot be opened logs once, says what and where in one native message box and still opens /home", async () => {
     // A folder where the database file should be cannot be opened as one.
     await mkdir(join(dataFolder(), "quenlow.db"), { recursive: true });
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -43,16 +43,21 @@ describe("bootstrap", () => {
 
     const events = await server!.desktopEvents();
     expect(events.messages.map((m) => m.message)).toEqual([
-      "数据库初始化失败，部分功能可能不可用，请重启应用或联系技术支持",
+      `无法打开数据库文件 ${dataFolder()}/quenlow.db（unable to open database file），你的数据暂时无法显示，修改也无法保存。` +
+        `程序不会覆盖或删除这个文件。请检查该文件和所在文件夹后重启应用；自动备份在 ${dataFolder()}/backups。`,
     ]);
     expect(errors.mock.calls.filter((call) => call[0] === "[main] Database initialization failed")).toHaveLength(1);
     expect(window.location.pathname).toBe("/home");
     expect(screen.getByTestId("main-frame")).toBeTruthy();
     expect(screen.getByRole("button", { name: "关闭到托盘" })).toBeTruthy();
+    // The same words stand above the screen, and no example task passes for the student's.
+    expect((await screen.findByRole("alert")).textContent).toContain(`自动备份在 ${dataFolder()}/backups`);
+    const { taskStore } = await import("../tasks");
+    expect(taskStore.getState()).toMatchObject({ loaded: true, tasks: [], loadError: "数据库连接失败，请重试" });
   }, 60_000);
 
   it("migrates the database and loads the settings before the view is mounted", async () => {
-    const { getDb, runMigrations } = await import("../data");
+    const { getDb, runMigrations, SCHEMA_VERSION } = await import("../data");
     const db = await getDb();
     await runMigrations(db);
     await db.execute("INSERT INTO settings (key, value) VALUES ($1, $2), ($3, $4)", ["fontSize", "20", "darkMode", "true"]);
@@ -68,9 +73,85 @@ describe("bootstrap", () => {
     expect(fontSizesAtFirstRender[0]).toBe("20px");
     expect(document.documentElement.classList.contains("dark")).toBe(true);
     const [{ version }] = await db.select<{ version: number }>("SELECT MAX(version) AS version FROM migrations");
-    expect(version).toBe(6);
+    expect(version).toBe(SCHEMA_VERSION);
     expect((await server!.desktopEvents()).messages).toEqual([]);
   });
+
+  it("works out faded weak points with the student's own number of days", async () => {
+    const { getDb, runMigrations } = await import("../data");
+    const db = await getDb();
+    await runMigrations(db);
+    const tenDaysAgo = new Date(Date.now() - 10 * 86_400_000).toISOString();
+    await db.execute("INSERT INTO settings (key, value) VALUES ('weakPointD', '7')");
+    await db.execute(
+      "INSERT INTO weak_points (id, knowledge_node_id, status, wrong_count, last_practiced, created_at) VALUES " +
+        "('w1', '二次函数', 'weak', 6, $1, $1), ('w2', '判别式', 'weak', 6, $2, $2)",
+      [tenDaysAgo, new Date().toISOString()],
+    );
+    const { weakPointStore } = await import("../exercise");
+
+    await runBootstrap();
+
+    // Practised 10 days ago, with 7 days set: no longer weak; practised today: still weak.
+    expect(weakPointStore.getState().weakPoints.map((point) => [point.id, point.status])).toEqual([
+      ["w1", "observed"],
+      ["w2", "weak"],
+    ]);
+  });
+
+  it("shows the shell while the tasks are still being read", async () => {
+    // The read of the tasks is held at the bridge until the shell is there.
+    const { currentTransport, setTransport } = await import("../bridge/transport");
+    const inner = currentTransport()!;
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    setTransport(async (request) => {
+      if ((request.args as { query?: unknown }).query === "SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC") await held;
+      return inner(request);
+    });
+    const { taskStore } = await import("../tasks");
+    const { bootstrap } = await import("./bootstrap");
+    let finished = false;
+    const starting = bootstrap().then(() => (finished = true));
+
+    expect(await screen.findByTestId("main-frame")).toBeTruthy();
+    expect([finished, taskStore.getState().loaded]).toEqual([false, false]);
+    release();
+    await act(() => starting);
+    expect(taskStore.getState().loaded).toBe(true);
+  }, 60_000);
+
+  it("reads the tasks again when rows are replaced while their first read is on its way", async () => {
+    const { getDb, runMigrations, announceDataReplaced } = await import("../data");
+    const db = await getDb();
+    await runMigrations(db);
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('old', '旧任务', 'a', 'a')");
+    // The reply of the first read of the tasks is held until a pull has replaced the rows.
+    const { currentTransport, setTransport } = await import("../bridge/transport");
+    const inner = currentTransport()!;
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let holding = true;
+    setTransport(async (request) => {
+      const reply = await inner(request);
+      if (holding && (request.args as { query?: unknown }).query === "SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC") {
+        holding = false;
+        await held;
+      }
+      return reply;
+    });
+    const { taskStore } = await import("../tasks");
+    const { bootstrap } = await import("./bootstrap");
+    const starting = bootstrap();
+    await screen.findByTestId("main-frame");
+
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('pulled', '拉取的任务', 'b', 'b')");
+    const replaced = announceDataReplaced();
+    release();
+    await act(() => Promise.all([starting, replaced]));
+
+    expect(taskStore.getState().tasks.map((task) => task.id).sort()).toEqual(["old", "pulled"]);
+  }, 60_000);
 
   it("stops with an error when the page has no root element", async () => {
     document.body.innerHTML = "";

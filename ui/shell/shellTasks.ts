@@ -16,3 +16,8 @@ export interface ShellTask {
 export function useShellTasks(): readonly ShellTask[] {
   return useStore(taskStore, (state) => state.tasks);
 }
+
+/** What stands in for the task list while it has none to show: its loading, or why it could not be read. */
+export function useShellTasksStatus(): string | null {
+  return useStore(taskStore, (state) => (!state.loaded ? "加载中..." : state.loadError === null ? null : "任务数据无法读取"));
+}

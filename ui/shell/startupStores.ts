@@ -12,11 +12,18 @@ export interface StartupStore {
 }
 
 /**
- * The stores loaded at start-up, in the order they are started (all at once).
- * Each store logs and handles its own failure.
+ * Loaded before the view is mounted: the settings decide the theme, the font
+ * size and the first-run screen, and the weak-point store works out faded
+ * points with the student's own thresholds. Two reads, whatever the data.
  */
-export const STARTUP_STORES: readonly StartupStore[] = [
-  { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() },
+export const SETTINGS_STORE: StartupStore = { name: "settingsStore", loadFromDB: () => settingsStore.getState().loadFromDB() };
+
+/**
+ * Loaded while the view is already shown, all at once, in this order; each
+ * screen shows its own loading state until its store has loaded. Each store
+ * logs and handles its own failure.
+ */
+export const DATA_STARTUP_STORES: readonly StartupStore[] = [
   { name: "taskStore", loadFromDB: () => taskStore.getState().loadFromDB() },
   { name: "sessionStore", loadFromDB: () => sessionStore.getState().loadFromDB() },
   { name: "noteStore", loadFromDB: () => noteStore.getState().loadFromDB() },

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { currentTransport, setTransport } from "../bridge/transport";
-import { runMigrations, type Database } from "../data";
+import { runMigrations, SCHEMA_VERSION, type Database } from "../data";
 import { freshDatabase, openPageDatabase, watchStatements } from "../data/testing/databases";
 import { encodeKey } from "../data/keyCodec";
 import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer.mjs";
@@ -118,7 +118,7 @@ describe("a push", () => {
     expect(files).toEqual([...SYNC_TABLES.map((table) => `${table.name}.sql`), "metadata.json"].sort());
     const metadata = readFileSync(join(dir, "data/metadata.json"), "utf8");
     expect(metadata).toBe(
-      JSON.stringify({ schemaVersion: 6, deviceName: "pc-a", exportedAt: result.timestamp, tables: SYNC_TABLES.map((t) => t.name) }, null, 2),
+      JSON.stringify({ schemaVersion: SCHEMA_VERSION, deviceName: "pc-a", exportedAt: result.timestamp, tables: SYNC_TABLES.map((t) => t.name) }, null, 2),
     );
     expect(Object.keys(JSON.parse(metadata) as object)).toEqual(["schemaVersion", "deviceName", "exportedAt", "tables"]);
     expect(readFileSync(join(dir, "data/subtasks.sql"), "utf8")).toBe(
@@ -382,17 +382,17 @@ describe("a pull", () => {
     expect((await push(a)).success).toBe(true);
     pushWithGit(repo, (dir) => {
       const file = join(dir, "data/metadata.json");
-      writeFileSync(file, readFileSync(file, "utf8").replace('"schemaVersion": 6', '"schemaVersion": 7'));
+      writeFileSync(file, readFileSync(file, "utf8").replace(`"schemaVersion": ${SCHEMA_VERSION}`, `"schemaVersion": ${SCHEMA_VERSION + 1}`));
       writeFileSync(join(dir, "data/tasks.sql"), "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('tn', 'new', 'x', 'y');");
     });
     const b = await device(repo, "pc-b");
     const result = await pull(b);
-    expect(result).toMatchObject({ success: false, message: "远程数据版本 (v7) 高于本地 (v6)，请先更新应用" });
+    expect(result).toMatchObject({ success: false, message: `远程数据版本 (v${SCHEMA_VERSION + 1}) 高于本地 (v${SCHEMA_VERSION})，请先更新应用` });
     expect(await column(b.db, "SELECT COUNT(*) FROM tasks")).toEqual([0]);
     expect((await pull(a)).success).toBe(false);
     expect(await column(a.db, "SELECT id FROM tasks")).toEqual(["ta"]);
     // Nor does "local-overwrite" write this version's tables over it.
-    expect(await pull(a, "local-overwrite")).toMatchObject({ success: false, message: "拉取失败: 远程数据版本 (v7) 高于本地 (v6)，请先更新应用" });
+    expect(await pull(a, "local-overwrite")).toMatchObject({ success: false, message: `拉取失败: 远程数据版本 (v${SCHEMA_VERSION + 1}) 高于本地 (v${SCHEMA_VERSION})，请先更新应用` });
     const dir = clone(repo);
     expect(readFileSync(join(dir, "data/tasks.sql"), "utf8")).toContain("'tn'");
     rmSync(dir, { recursive: true, force: true });

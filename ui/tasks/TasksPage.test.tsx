@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { ToastProvider } from "../kit";
@@ -225,5 +225,21 @@ describe("the tasks screen", () => {
     expect(await storedTask("失败的任务")).toBeDefined();
     fireEvent.click(screen.getByRole("button", { name: /新增任务/ }));
     expect((screen.getByLabelText("任务名称") as HTMLInputElement).value).toBe("");
+  });
+});
+
+describe("tasks that cannot be read", () => {
+  it("says so in place of the list, and shows no example task", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("ALTER TABLE tasks RENAME TO tasks_away");
+    try {
+      open();
+      expect(await screen.findByText("任务数据无法读取")).toBeTruthy();
+    } finally {
+      await db.execute("ALTER TABLE tasks_away RENAME TO tasks");
+    }
+    expect(screen.getByRole("alert").textContent).toContain("no such table: tasks");
+    expect(screen.queryByText("暂无任务")).toBeNull();
+    expect(screen.queryByText("数学作业 - 三角函数复习")).toBeNull();
   });
 });

@@ -5,7 +5,7 @@ import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
 import { errorText } from "../bridge/errorText";
-import { Button, useCreateRequest, useToast } from "../kit";
+import { Button, LoadFailedNotice, useCreateRequest, useToast } from "../kit";
 import { cx } from "../kit/cx";
 import { settingsStore, type BoardDensity } from "../settings";
 import { NewTaskDialog } from "./NewTaskDialog";
@@ -47,6 +47,7 @@ function TaskRow({ task, selected, onSelect }: { task: Task; selected: boolean; 
 export function TasksPage() {
   const tasks = useStore(taskStore, (state) => state.tasks);
   const loaded = useStore(taskStore, (state) => state.loaded);
+  const loadError = useStore(taskStore, (state) => state.loadError);
   const navigate = useNavigate();
   const { toast } = useToast();
   const [search, setSearch] = useState("");
@@ -118,8 +119,9 @@ export function TasksPage() {
 
       <div className="flex min-h-0 flex-1">
         <nav className="shrink-0 overflow-y-auto border-r border-border py-2" style={{ width: 280 }} aria-label="任务列表">
+          {loadError !== null && <LoadFailedNotice what="任务" reason={loadError} />}
           {groups.length === 0 ? (
-            <div className="flex flex-col items-center gap-2 py-10 text-sm text-text-tertiary">
+            loadError === null && <div className="flex flex-col items-center gap-2 py-10 text-sm text-text-tertiary">
               <List size={24} aria-hidden="true" />
               暂无任务
             </div>

@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database, SqlValue } from "../data";
 import { taskRepository } from "./taskRepository";
-import { insertRow, openPageDatabase } from "../data/testing/databases";
+import { insertRow, openPageDatabase, recording } from "../data/testing/databases";
 import { emptyTasks, refuse } from "./testing/taskDatabase";
 import { todoRepository } from "./todoRepository";
 import type { NewTask, NewTaskPlan, Task } from "./types";
@@ -107,11 +107,35 @@ describe("reading rows", () => {
   it.each<[string, Record<string, SqlValue>]>([
     ["a title that is bytes", { title: new Uint8Array([0xe5, 0x87]) }],
     ["a NULL priority", { priority: null }],
-  ])("drops a row with %s from lists and lookups", async (_, columns) => {
+  ])("drops a row with %s from lists and lookups, and logs it", async (_, columns) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     await insertRow(db, "tasks", { ...base, ...columns });
     await insertRow(db, "tasks", { ...base, id: "t2" });
     expect((await taskRepository.findAll()).map((t) => t.id)).toEqual(["t2"]);
     expect(await taskRepository.findById("t1")).toBeUndefined();
+    expect(warn.mock.calls.map(([line]) => line)).toEqual([
+      '[taskRepository] skipped an unreadable row of tasks (id "t1"):',
+      '[taskRepository] skipped an unreadable row of tasks (id "t1"):',
+    ]);
+  });
+
+  it("hands every subtask to its own task, in order, in two reads whatever the number of tasks", async () => {
+    for (const [order, id] of ["t1", "t2", "t3"].entries()) await insertRow(db, "tasks", { ...base, id, sort_order: order });
+    const subtasks: [string, string, number][] = [["b2", "t2", 2], ["a1", "t1", 1], ["b1", "t2", 1], ["a2", "t1", 2]];
+    for (const [id, taskId, order] of subtasks) {
+      await insertRow(db, "subtasks", { id, task_id: taskId, title: id, done: 0, sort_order: order });
+    }
+    const spy = recording(db);
+    const tasks = await taskRepository.findAll().finally(spy.stop);
+    expect(tasks.map((task) => [task.id, task.subtasks.map((subtask) => subtask.id)])).toEqual([
+      ["t1", ["a1", "a2"]],
+      ["t2", ["b1", "b2"]],
+      ["t3", []],
+    ]);
+    expect(spy.calls.map((call) => call.sql)).toEqual([
+      "SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC",
+      "SELECT * FROM subtasks ORDER BY task_id, sort_order",
+    ]);
   });
 
   it("loads a task's subtasks in order and drops subtasks whose done is not a number", async () => {

@@ -7,21 +7,12 @@ import {
   enumOrDefault,
   newId,
   nowIso,
+  readRows,
   type SqlValue,
   type Statement,
   type UpdateField,
 } from "../data";
-import {
-  dependencyFromRow,
-  dependencyRowPasses,
-  maxSortOrder,
-  planFromRow,
-  planRowPasses,
-  subtaskFromRow,
-  subtaskRowPasses,
-  taskFromRow,
-  taskRowPasses,
-} from "./taskRows";
+import { DEPENDENCY_ROWS, maxSortOrder, PLAN_ROWS, SUBTASK_ROWS, TASK_ROWS, taskFromRow } from "./taskRows";
 import {
   PHASE_TYPES,
   PLAN_STATUSES,
@@ -107,18 +98,22 @@ export class TaskRepository extends BaseRepository {
     await this.transaction((tx) => tx.executeMany(statements));
   }
 
+  // Two reads whatever the number of rows: the tasks, then every subtask,
+  // handed to its task in the page.
   async findAll(): Promise<Task[]> {
     const rows = await this.query("SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC");
-    const tasks = rows.filter(taskRowPasses).map(taskFromRow);
-    for (const task of tasks) task.subtasks = await this.getSubtasks(task.id);
+    const tasks = readRows(rows, TASK_ROWS);
+    const byId = new Map(tasks.map((task) => [task.id, task]));
+    const subtaskRows = await this.query("SELECT * FROM subtasks ORDER BY task_id, sort_order");
+    for (const subtask of readRows(subtaskRows, SUBTASK_ROWS)) {
+      byId.get(subtask.taskId)?.subtasks.push(subtask);
+    }
     return tasks;
   }
 
   async findById(id: string): Promise<Task | undefined> {
-    const rows = await this.query("SELECT * FROM tasks WHERE id = $1", [id]);
-    const row = rows.find(taskRowPasses);
-    if (!row) return undefined;
-    const task = taskFromRow(row);
+    const [task] = readRows(await this.query("SELECT * FROM tasks WHERE id = $1", [id]), TASK_ROWS);
+    if (!task) return undefined;
     task.subtasks = await this.getSubtasks(task.id);
     return task;
   }
@@ -195,7 +190,7 @@ export class TaskRepository extends BaseRepository {
 
   async getSubtasks(taskId: string): Promise<Subtask[]> {
     const rows = await this.query("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY sort_order", [taskId]);
-    return rows.filter(subtaskRowPasses).map(subtaskFromRow);
+    return readRows(rows, SUBTASK_ROWS);
   }
 
   async addSubtask(taskId: string, title: string, source: SubtaskSource = "manual"): Promise<Subtask> {
@@ -232,7 +227,7 @@ export class TaskRepository extends BaseRepository {
 
   async getDependencies(taskId: string): Promise<TaskDependency[]> {
     const rows = await this.query("SELECT * FROM task_dependencies WHERE task_id = $1 ORDER BY created_at", [taskId]);
-    return rows.filter(dependencyRowPasses).map(dependencyFromRow);
+    return readRows(rows, DEPENDENCY_ROWS);
   }
 
   async addDependency(taskId: string, subtaskId: string, dependsOnSubtaskId: string): Promise<TaskDependency> {
@@ -262,13 +257,12 @@ export class TaskRepository extends BaseRepository {
 
   async getPlans(taskId: string): Promise<TaskPlan[]> {
     const rows = await this.query("SELECT * FROM task_plans WHERE task_id = $1 ORDER BY level, sort_order", [taskId]);
-    return rows.filter(planRowPasses).map(planFromRow);
+    return readRows(rows, PLAN_ROWS);
   }
 
   async getPlanById(id: string): Promise<TaskPlan | undefined> {
-    const rows = await this.query("SELECT * FROM task_plans WHERE id = $1", [id]);
-    const row = rows.find(planRowPasses);
-    return row ? planFromRow(row) : undefined;
+    const [plan] = readRows(await this.query("SELECT * FROM task_plans WHERE id = $1", [id]), PLAN_ROWS);
+    return plan;
   }
 
   async createPlan(input: NewTaskPlan): Promise<TaskPlan> {

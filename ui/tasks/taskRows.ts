@@ -1,6 +1,6 @@
 // How rows of the task tables become records. Every read passes its rows
 // through a guard first: a row that fails is dropped as if it did not exist.
-import { enumOrDefault, flagIsSet, numberOr, textOr, textOrEmpty, type Row } from "../data";
+import { enumOrDefault, flagIsSet, numberOr, textOr, textOrEmpty, type Row, type RowReader } from "../data";
 import {
   PHASE_TYPES,
   PLAN_STATUSES,
@@ -102,3 +102,18 @@ export function todoFromRow(row: Row): Todo {
     updatedAt: textOrEmpty(row.updated_at),
   };
 }
+
+// The readers of the five tables: each row through its guard, the rows that
+// fail it left out and logged.
+const reader = <T>(tag: string, table: string, passes: (row: Row) => boolean, read: (row: Row) => T): RowReader<T> => ({
+  tag,
+  table,
+  passes,
+  read,
+});
+
+export const TASK_ROWS = reader("[taskRepository]", "tasks", taskRowPasses, taskFromRow);
+export const SUBTASK_ROWS = reader("[taskRepository]", "subtasks", subtaskRowPasses, subtaskFromRow);
+export const DEPENDENCY_ROWS = reader("[taskRepository]", "task_dependencies", dependencyRowPasses, dependencyFromRow);
+export const PLAN_ROWS = reader("[taskRepository]", "task_plans", planRowPasses, planFromRow);
+export const TODO_ROWS = reader("[todoRepository]", "todos", todoRowPasses, todoFromRow);

@@ -48,17 +48,35 @@ describe("loading", () => {
     ]);
   });
 
-  it("shows the example tasks with one log line when the table cannot be read", async () => {
+  it("never passes the example tasks off as the student's when the table cannot be read", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await store().loadFromDB();
+    expect(store().tasks).toHaveLength(10);
     await db.execute("ALTER TABLE tasks RENAME TO tasks_away");
     try {
       await store().loadFromDB();
     } finally {
       await db.execute("ALTER TABLE tasks_away RENAME TO tasks");
     }
-    expect(store().tasks).toHaveLength(10);
-    expect(store().loaded).toBe(true);
+    expect(store().tasks).toEqual([]);
+    expect(store()).toMatchObject({ loaded: true, loadError: expect.stringContaining("no such table: tasks") });
     expect(warn.mock.calls.filter(([first]) => first === "[taskStore] Load failed:")).toHaveLength(1);
+    await store().loadFromDB();
+    expect(store()).toMatchObject({ loadError: null, tasks: expect.arrayContaining([expect.objectContaining({ id: "demo-1" })]) });
+  });
+
+  it("keeps the student's tasks read before when a later read fails", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await store().addTask(input("我的"));
+    await store().loadFromDB();
+    await db.execute("ALTER TABLE tasks RENAME TO tasks_away");
+    try {
+      await store().loadFromDB();
+    } finally {
+      await db.execute("ALTER TABLE tasks_away RENAME TO tasks");
+    }
+    expect(store().tasks.map((t) => t.title)).toEqual(["我的"]);
+    expect(store().loadError).not.toBeNull();
   });
 
   it("reads the table again on every load", async () => {

@@ -1,9 +1,10 @@
 // The tasks every screen shows. Actions write to the database first and change
 // the list only after the write succeeded, applied to the list as it is then,
 // so overlapping actions compose; a failed write reaches the caller and leaves
-// the list alone. While the table is empty or unreadable the example tasks are
-// shown; they have no rows, so every change to them is refused.
+// the list alone. While the table is empty the example tasks are shown; they
+// have no rows, so every change to them is refused.
 import { create } from "zustand";
+import { errorText } from "../bridge/errorText";
 import { DEMO_TASKS, isDemoTaskId } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { pausedOverdueTasks, taskStats } from "./taskStats";
@@ -38,6 +39,8 @@ const PATCH_FIELDS: readonly (keyof TaskPatch)[] = [
 export interface TaskState {
   tasks: Task[];
   loaded: boolean;
+  /** Why the last read of the tasks failed; null after a read that worked. */
+  loadError: string | null;
   loadFromDB: () => Promise<void>;
   addTask: (input: NewTask) => Promise<Task | undefined>;
   updateTask: (id: string, patch: TaskPatch) => Promise<void>;
@@ -117,14 +120,19 @@ export const taskStore = create<TaskState>()((set, get) => {
   return {
     tasks: [],
     loaded: false,
+    loadError: null,
 
+    // The example tasks stand in only for a table that was read and is
+    // empty: when it cannot be read, they would pass for the student's own.
+    // The tasks read before (none at start) stay, with the reason the read
+    // failed beside them.
     async loadFromDB() {
       try {
         const tasks = await taskRepository.findAll();
-        set({ tasks: tasks.length > 0 ? tasks : [...DEMO_TASKS] });
+        set({ tasks: tasks.length > 0 ? tasks : [...DEMO_TASKS], loadError: null });
       } catch (error) {
         console.warn("[taskStore] Load failed:", error);
-        set({ tasks: [...DEMO_TASKS] });
+        set((state) => ({ tasks: state.tasks.filter((task) => !isDemoTaskId(task.id)), loadError: errorText(error) }));
       }
       set({ loaded: true });
     },

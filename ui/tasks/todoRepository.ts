@@ -1,6 +1,6 @@
 // The to-do items in the table todos. Errors reach the caller unchanged.
-import { BaseRepository, buildPartialUpdate, newId, nowIso, type Row, type UpdateField } from "../data";
-import { todoFromRow, todoRowPasses } from "./taskRows";
+import { BaseRepository, buildPartialUpdate, newId, nowIso, readRows, type Row, type UpdateField } from "../data";
+import { TODO_ROWS, todoFromRow } from "./taskRows";
 import type { Todo, TodoPatch } from "./types";
 
 const TODO_FIELDS: readonly UpdateField<TodoPatch>[] = [
@@ -21,7 +21,7 @@ export class TodoRepository extends BaseRepository {
 
   async getAllTodos(): Promise<Todo[]> {
     const rows = await this.query("SELECT * FROM todos ORDER BY created_at ASC");
-    return rows.filter(todoRowPasses).map(todoFromRow);
+    return readRows(rows, TODO_ROWS);
   }
 
   async createTodo(input: Pick<Todo, "text" | "done">): Promise<Todo> {

@@ -1,5 +1,5 @@
 import { BaseRepository } from "../../data/baseRepository";
-import { newId, nowIso, textOrEmpty } from "../../data/conventions";
+import { jsonObject, newId, nowIso, readRows, textOrEmpty, type RowReader } from "../../data/conventions";
 import type { Row } from "../../data/database";
 import type { Mindmap, MindmapNode } from "./types";
 
@@ -8,25 +8,29 @@ export class MindmapRepository extends BaseRepository {
     super("mindmaps");
   }
 
-  /** A root that is not JSON makes the read fail. */
+  /** A root that is not a JSON object cannot be drawn: the row throws, and readers leave it out. */
   toDomain(row: Row): Mindmap {
+    const root = jsonObject<MindmapNode>(row.root);
+    if (!root) throw new Error("the root is not a JSON object");
     return {
       id: textOrEmpty(row.id),
       title: textOrEmpty(row.title),
-      root: JSON.parse(textOrEmpty(row.root)) as MindmapNode,
+      root,
       createdAt: textOrEmpty(row.created_at),
       updatedAt: textOrEmpty(row.updated_at),
     };
   }
 
+  // One map whose root cannot be read is left out (and logged); the others read.
+  private readonly rows: RowReader<Mindmap> = { tag: "[mindmapRepository]", table: "mindmaps", read: (row) => this.toDomain(row) };
+
   async findAll(): Promise<Mindmap[]> {
-    const rows = await this.query("SELECT * FROM mindmaps ORDER BY updated_at DESC");
-    return rows.map((row) => this.toDomain(row));
+    return readRows(await this.query("SELECT * FROM mindmaps ORDER BY updated_at DESC"), this.rows);
   }
 
   async findById(id: string): Promise<Mindmap | null> {
-    const rows = await this.query("SELECT * FROM mindmaps WHERE id = $1", [id]);
-    return rows.length > 0 ? this.toDomain(rows[0]) : null;
+    const [map] = readRows(await this.query("SELECT * FROM mindmaps WHERE id = $1", [id]), this.rows);
+    return map ?? null;
   }
 
   async create(title: string): Promise<Mindmap> {

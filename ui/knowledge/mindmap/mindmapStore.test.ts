@@ -91,13 +91,17 @@ describe("mindmapStore", () => {
     expect(warn).toHaveBeenCalledWith("[mindmapStore] UpdateRoot failed:", expect.anything());
   });
 
-  it("fails a load whose stored tree is not JSON", async () => {
-    await db.execute("INSERT INTO mindmaps VALUES ('bad', 't', '{not json', 'a', 'a')");
+  it.each([
+    ["is not JSON", "{not json"],
+    ["is JSON but not a tree", "3"],
+  ])("leaves out and logs a map whose stored tree %s, and reads the others", async (_, root) => {
+    await db.execute("INSERT INTO mindmaps VALUES ('good', '好', '{\"id\":\"root\",\"label\":\"好\",\"children\":[]}', 'a', 'b')");
+    await db.execute("INSERT INTO mindmaps VALUES ('bad', 't', $1, 'a', 'a')", [root]);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     await store().loadFromDB();
     expect(store().loaded).toBe(true);
-    expect(store().maps).toEqual([]);
-    expect(warn).toHaveBeenCalledWith("[mindmapStore] Load failed:", expect.anything());
+    expect(store().maps.map((map) => map.id)).toEqual(["good"]);
+    expect(warn).toHaveBeenCalledWith('[mindmapRepository] skipped an unreadable row of mindmaps (id "bad"):', expect.any(Error));
   });
 });
 

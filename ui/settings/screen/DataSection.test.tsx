@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { currentTransport, setTransport } from "../../bridge/transport";
 import { DEFAULT_SETTINGS, settingsStore } from "../settingsStore";
+import { SCHEMA_VERSION } from "../../data";
 import { openPageDatabase, type PageDatabase } from "../../data/testing/databases";
 import { putSettings } from "../testing/database";
 import { SettingsPage } from "./SettingsPage";
@@ -323,7 +324,7 @@ describe("clearing", () => {
     await expectToast("数据已清除");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect([await count("tasks"), await count("subtasks"), await count("settings")]).toEqual([0, 0, 0]);
-    expect(await count("migrations")).toBe(6);
+    expect(await count("migrations")).toBe(SCHEMA_VERSION);
     expect(settingsStore.getState().fontSize).toBe(DEFAULT_SETTINGS.fontSize);
     expect(existsSync(backups)).toBe(false);
   });
