@@ -91,13 +91,13 @@ function PanelBubble({ message }: { message: PanelMessage }) {
   return (
     <div className={`flex gap-2 ${mine ? "flex-row-reverse" : ""}`}>
       <div
-        className={`flex size-6 shrink-0 items-center justify-center rounded ${mine ? "bg-brand-500 text-white" : "bg-bg-tertiary text-brand-500"}`}
+        className={`flex size-6 shrink-0 items-center justify-center rounded ${mine ? "bg-brand-solid text-white" : "bg-bg-tertiary text-brand-500"}`}
       >
         {mine ? <User className="size-3.5" aria-hidden="true" /> : <Bot className="size-3.5" aria-hidden="true" />}
       </div>
       <div className={`flex max-w-[85%] flex-col gap-1 ${mine ? "items-end" : ""}`}>
         <div
-          className={`rounded-lg px-3 py-2 text-sm ${mine ? "bg-brand-500 whitespace-pre-wrap text-white" : "bg-bg-secondary text-text-primary"}`}
+          className={`rounded-lg px-3 py-2 text-sm ${mine ? "bg-brand-solid whitespace-pre-wrap text-white" : "bg-bg-secondary text-text-primary"}`}
         >
           {mine ? (
             message.content
@@ -353,7 +353,7 @@ export function ChatPanel(props: ChatPanelProps) {
           <button
             type="button"
             aria-label="发送"
-            className="flex size-8 items-center justify-center rounded-md bg-brand-500 text-white disabled:opacity-50"
+            className="flex size-8 items-center justify-center rounded-md bg-brand-solid text-white disabled:opacity-50"
             disabled={input.trim() === ""}
             onClick={() => void send()}
           >

@@ -37,7 +37,7 @@ export function PermissionAsk({ ask, onAnswer }: { ask: PendingAsk; onAnswer: (a
         {argsInShort(ask.args)}
       </code>
       <div className="flex gap-2">
-        <button type="button" className="rounded-md bg-brand-500 px-3 py-1 text-xs text-white hover:bg-brand-600" onClick={() => onAnswer(true)}>
+        <button type="button" className="rounded-md bg-brand-solid px-3 py-1 text-xs text-white hover:bg-brand-solid-hover" onClick={() => onAnswer(true)}>
           允许
         </button>
         <button

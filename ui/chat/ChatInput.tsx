@@ -89,7 +89,7 @@ export function ChatInput({ isStreaming, onSend, onStop }: ChatInputProps) {
             type="button"
             title="发送"
             aria-label="发送"
-            className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-500 text-white disabled:opacity-50"
+            className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-solid text-white disabled:opacity-50"
             disabled={text.trim() === ""}
             onClick={send}
           >

@@ -92,13 +92,13 @@ export const MessageBubble = memo(function MessageBubble({ message, onRate, foot
   return (
     <div className={`group flex gap-3 ${mine ? "flex-row-reverse" : ""}`} data-role={message.role} data-message-id={message.id}>
       <div
-        className={`flex size-8 shrink-0 items-center justify-center rounded-full ${mine ? "bg-brand-500 text-white" : "bg-bg-secondary text-brand-500"}`}
+        className={`flex size-8 shrink-0 items-center justify-center rounded-full ${mine ? "bg-brand-solid text-white" : "bg-bg-secondary text-brand-500"}`}
       >
         {mine ? <User className="size-4" aria-hidden="true" /> : <Bot className="size-4" aria-hidden="true" />}
       </div>
       <div className={`flex min-w-0 max-w-[85%] flex-col gap-1 ${mine ? "items-end" : "items-start"}`}>
         <div
-          className={`min-h-9 min-w-12 rounded-xl px-4 py-2.5 text-sm ${mine ? "bg-brand-500 whitespace-pre-wrap text-white" : "bg-bg-secondary text-text-primary"}`}
+          className={`min-h-9 min-w-12 rounded-xl px-4 py-2.5 text-sm ${mine ? "bg-brand-solid whitespace-pre-wrap text-white" : "bg-bg-secondary text-text-primary"}`}
           data-bubble=""
         >
           {mine ? message.content : <MarkdownContent text={message.content} streaming={message.isStreaming} />}

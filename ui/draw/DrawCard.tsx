@@ -49,7 +49,7 @@ export function DrawCard({ title, engine = "geogebra", elementCount, closed, onE
         )}
       </div>
       <div className="flex items-center gap-2 px-3 py-2">
-        <button type="button" className="flex items-center gap-1 rounded-md bg-brand-500 px-2 py-1 text-[11px] text-white hover:bg-brand-600" onClick={onExpand}>
+        <button type="button" className="flex items-center gap-1 rounded-md bg-brand-solid px-2 py-1 text-[11px] text-white hover:bg-brand-solid-hover" onClick={onExpand}>
           <Expand size={11} aria-hidden="true" />
           {closed ? "重新打开" : "展开右侧面板"}
         </button>

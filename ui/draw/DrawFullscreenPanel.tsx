@@ -109,7 +109,7 @@ export function DrawFullscreenPanel({ tabId, onClose }: DrawFullscreenPanelProps
                   type="button"
                   title={tab.title}
                   data-shown={tab.id === shown?.id ? "" : undefined}
-                  className={`max-w-[160px] truncate rounded-md px-2 py-1 text-xs ${tab.id === shown?.id ? "bg-brand-500 text-white" : "text-text-secondary hover:bg-bg-tertiary"}`}
+                  className={`max-w-[160px] truncate rounded-md px-2 py-1 text-xs ${tab.id === shown?.id ? "bg-brand-solid text-white" : "text-text-secondary hover:bg-bg-tertiary"}`}
                   onClick={() => drawStore.getState().setActiveTabId(tab.id)}
                 >
                   {tab.title}
@@ -134,7 +134,7 @@ export function DrawFullscreenPanel({ tabId, onClose }: DrawFullscreenPanelProps
               type="button"
               role="option"
               aria-selected={group === shownGroup}
-              className={`flex w-full items-center justify-between gap-4 px-3 py-1.5 text-left text-xs hover:bg-bg-secondary ${group === shownGroup ? "text-brand-500" : "text-text-primary"}`}
+              className={`flex w-full items-center justify-between gap-4 px-3 py-1.5 text-left text-xs hover:bg-bg-secondary ${group === shownGroup ? "text-brand-ink" : "text-text-primary"}`}
               onClick={(event) => {
                 keepInside(event);
                 chooseGroup(group.key);

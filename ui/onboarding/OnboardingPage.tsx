@@ -20,7 +20,7 @@ type Step = "welcome" | "add-model" | "done";
 function Header({ title, subtitle }: { title: string; subtitle: string }) {
   return (
     <div className="flex flex-col items-center gap-3 text-center">
-      <div className="flex size-16 items-center justify-center rounded-2xl bg-brand-500 text-white">
+      <div className="flex size-16 items-center justify-center rounded-2xl bg-brand-solid text-white">
         <Bot size={32} aria-hidden="true" />
       </div>
       <h1 className="text-2xl font-semibold">{title}</h1>
@@ -54,7 +54,7 @@ function ThemeSwitch() {
 function Done({ onStart }: { onStart: () => void }) {
   return (
     <div className="flex w-full max-w-md flex-col items-center gap-4 text-center" data-step="done">
-      <div className="flex size-20 items-center justify-center rounded-2xl bg-brand-500 text-white">
+      <div className="flex size-20 items-center justify-center rounded-2xl bg-brand-solid text-white">
         <BookOpen size={40} aria-hidden="true" />
       </div>
       <h1 className="text-2xl font-semibold">Ready to Go!</h1>

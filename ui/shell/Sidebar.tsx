@@ -226,7 +226,7 @@ export function Sidebar() {
   return (
     <aside className="flex h-full flex-col bg-bg-primary select-none" style={{ width: SIDEBAR_WIDTH }}>
       <div className="flex h-12 shrink-0 items-center gap-2 px-3">
-        <span className="flex size-7 items-center justify-center rounded-lg bg-brand-500 text-white">
+        <span className="flex size-7 items-center justify-center rounded-lg bg-brand-solid text-white">
           <BookOpen size={16} aria-hidden="true" />
         </span>
         <span className="font-bold text-text-primary">学习工具</span>

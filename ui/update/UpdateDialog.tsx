@@ -93,7 +93,7 @@ export function UpdateDialog({ open, onClose }: { open: boolean; onClose: () => 
             <Heading icon={<CheckCircle2 className="size-5" aria-hidden="true" />} text="发现新版本" tone="text-success" />
             <p className="text-text-secondary">
               {`当前版本：v${currentVersion} → 最新版本：`}
-              <span className="font-medium text-brand-500">{`v${info.version}`}</span>
+              <span className="font-medium text-brand-ink">{`v${info.version}`}</span>
             </p>
             <div className="rounded-lg border border-border p-3">
               <div className="mb-1 text-xs font-medium text-text-secondary">更新说明</div>

@@ -178,7 +178,7 @@ export function QuestionCard({ question, number, answers, graded, results, onAns
   return (
     <Card className={`flex flex-col gap-3 ${marked}`}>
       <div className="flex items-center gap-2" data-question-card={String(question.id)}>
-        <span className="font-bold text-brand-500">{`#${number}`}</span>
+        <span className="font-bold text-brand-ink">{`#${number}`}</span>
         <span className="rounded-full bg-bg-tertiary px-2 py-0.5 text-xs text-text-secondary">{questionTypeLabel(valueText(question.type))}</span>
         <span className="min-w-0 truncate text-xs text-text-tertiary">{valueText(question.knowledgePoint)}</span>
         {typeof question.score === "number" && question.score !== 0 && (

@@ -32,7 +32,7 @@ function AddField({ onAdd, onClose }: { onAdd: (label: string) => void; onClose:
         onKeyDown={onKeyDown}
         className="h-7 w-28 rounded border border-border bg-bg-primary px-2 text-xs text-text-primary focus:border-brand-500 focus:outline-none"
       />
-      <button type="button" aria-label="添加节点" onClick={add} className="cursor-pointer rounded bg-brand-500 p-1 text-white">
+      <button type="button" aria-label="添加节点" onClick={add} className="cursor-pointer rounded bg-brand-solid p-1 text-white">
         <Plus size={12} />
       </button>
     </div>

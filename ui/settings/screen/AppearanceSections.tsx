@@ -63,7 +63,7 @@ export function ThemeColorSection() {
               <span className="block size-8 rounded-full" style={{ backgroundColor: color }} aria-hidden="true" />
               {label}
               {chosen && (
-                <span className="absolute top-1.5 right-1.5 inline-flex size-4 items-center justify-center rounded-full bg-brand-500 text-white">
+                <span className="absolute top-1.5 right-1.5 inline-flex size-4 items-center justify-center rounded-full bg-brand-solid text-white">
                   <Check size={10} aria-hidden="true" />
                 </span>
               )}

@@ -174,7 +174,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
           }}
           className="flex min-w-0 flex-1 items-center gap-3"
         >
-          <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-brand-500 text-white">
+          <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-brand-solid text-white">
             <Bot size={18} aria-hidden="true" />
           </span>
           <div className="min-w-0 flex-1">
