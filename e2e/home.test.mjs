@@ -87,7 +87,8 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.path(), "/home");
     const tiles = await app.script("return Object.fromEntries([...document.querySelectorAll('[data-stat]')].map(t => [t.dataset.stat, Number(t.querySelector('[data-stat-value]').textContent)]))");
     assert.deepEqual(tiles, expectedTiles());
-    assert.equal(await boardCount(), "6 个任务");
+    // The board holds the tasks not finished: all but h1.
+    assert.equal(await boardCount(), "5 个任务");
   });
 
   test("a category filters the board but not the timeline, and pressing it again clears it", async () => {
@@ -98,14 +99,14 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.script("return document.querySelector('[data-timeline-tick][data-today]').textContent"), `${new Date().getMonth() + 1}/${new Date().getDate()}`);
 
     await click("[data-category-entry='数学']");
-    await waitFor(async () => (await boardCount()) === "2 个任务", { message: "the filtered board" });
+    await waitFor(async () => (await boardCount()) === "1 个任务", { message: "the filtered board" });
     assert.equal(await app.script("return document.querySelector('[data-board-chip]').textContent"), "数学×");
-    assert.equal(await app.script("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 2);
+    assert.equal(await app.script("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 1);
     assert.deepEqual(await rows(), [["物理", 2], ["数学", 2]]);
     await screenshot(app.driver, "home-filtered");
 
     await click("[data-category-entry='数学']");
-    await waitFor(async () => (await boardCount()) === "6 个任务", { message: "the whole board" });
+    await waitFor(async () => (await boardCount()) === "5 个任务", { message: "the whole board" });
     assert.equal(await app.script("return !!document.querySelector('[data-board-chip]')"), false);
   });
 

@@ -1,13 +1,14 @@
 // The home dashboard at "/home", the screen the program opens on: task
 // statistics, the task board, the project timeline and the study report card.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert } from "lucide-react";
 import { PageTransition } from "../kit";
 import { TaskCardStack, taskStore, type Task } from "../tasks";
+import { boardTasks, openTasks } from "./board";
 import { CategoryFilterList } from "./CategoryFilterList";
-import { categoryColor, categoryOf } from "./categoryColor";
+import { categoryColor } from "./categoryColor";
 import { ProjectTimeline } from "./ProjectTimeline";
 import { StatCard } from "./StatCard";
 import { localDateText } from "./timeline";
@@ -35,10 +36,14 @@ function StatTiles({ tasks }: { tasks: readonly Task[] }) {
 
 const idleButton = "flex cursor-pointer items-center gap-1 rounded-md px-2 py-1 text-xs text-text-secondary hover:bg-bg-secondary";
 
+// The board holds the tasks the student still acts on; the card stack draws
+// the most pressing of them on top, as many as it shows legibly.
 function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
   const navigate = useNavigate();
   const [selected, setSelected] = useState<string | null>(null);
-  const shown = selected === null ? tasks : tasks.filter((task) => categoryOf(task) === selected);
+  const open = useMemo(() => openTasks(tasks), [tasks]);
+  const shown = useMemo(() => boardTasks(open, selected), [open, selected]);
+  const stacked = useMemo(() => [...shown].reverse(), [shown]);
   return (
     <section className="flex flex-col rounded-xl border border-border bg-card p-4" style={{ height: 380 }} data-task-board="">
       <div className="mb-3 flex items-center gap-2">
@@ -69,9 +74,9 @@ function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
         </div>
       </div>
       <div className="flex min-h-0 flex-1 gap-3">
-        <CategoryFilterList tasks={tasks} selected={selected} onSelect={setSelected} />
+        <CategoryFilterList tasks={open} selected={selected} onSelect={setSelected} />
         <div className="min-w-0 flex-1 overflow-hidden" data-board-stack="">
-          <TaskCardStack tasks={shown} onJump={() => navigate("/tasks")} />
+          <TaskCardStack tasks={stacked} onJump={() => navigate("/tasks")} />
         </div>
       </div>
     </section>

@@ -44,7 +44,7 @@ function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
   return (
     <div
       data-testid="search-backdrop"
-      className="fixed inset-0 z-50 bg-black/30 backdrop-blur-sm"
+      className="fixed inset-0 z-50 bg-black/30"
       onClick={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}

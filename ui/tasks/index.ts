@@ -3,7 +3,7 @@ export { taskStore, DEMO_TASK_READ_ONLY, type TaskState } from "./taskStore";
 export { taskService } from "./taskService";
 export { DEMO_TASKS } from "./demoTasks";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
-export { getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
+export { byUrgency, getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
 export { groupByCategory, type CategoryGroup } from "./taskList";
 export type {

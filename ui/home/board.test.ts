@@ -1,0 +1,68 @@
+import { describe, expect, it } from "vitest";
+import { buildDemoTasks } from "../tasks/demoTasks";
+import type { Task } from "../tasks";
+import { boardTasks, openTasks } from "./board";
+
+// Tuesday 10 March 2026, 10:00 local time.
+const now = new Date(2026, 2, 10, 10, 0);
+const base = buildDemoTasks(now)[1];
+const task = (title: string, status: Task["status"], dueDate: string, category = "数学"): Task => ({ ...base, id: title, title, status, dueDate, category });
+
+describe("the home board's tasks", () => {
+  const stored = [
+    task("later, waiting", "pending", "2026-03-20"),
+    task("finished", "done", "2026-03-01"),
+    task("no due date, waiting", "pending", ""),
+    task("doing, due later", "doing", "2026-03-25"),
+    task("archived", "archived", "2026-03-02"),
+    task("urgent, due tomorrow", "paused", "2026-03-11", "物理"),
+    task("overdue by a day", "planning", "2026-03-09"),
+    task("skipped", "skipped", "2026-03-09"),
+    task("overdue by a week", "pending", "2026-03-03", ""),
+    task("urgent, due today", "doing", "2026-03-10"),
+    task("waiting, due sooner", "pending", "2026-03-15"),
+    task("no due date, doing", "doing", ""),
+  ];
+
+  it("holds the tasks not finished or skipped, in store order", () => {
+    expect(openTasks(stored).map((t) => t.title)).toEqual([
+      "later, waiting",
+      "no due date, waiting",
+      "doing, due later",
+      "urgent, due tomorrow",
+      "overdue by a day",
+      "overdue by a week",
+      "urgent, due today",
+      "waiting, due sooner",
+      "no due date, doing",
+    ]);
+  });
+
+  it.each<[string, string | null, string[]]>([
+    [
+      "all categories: overdue, urgent, in progress, waiting; earlier due first, none last",
+      null,
+      [
+        "overdue by a week",
+        "overdue by a day",
+        "urgent, due today",
+        "urgent, due tomorrow",
+        "doing, due later",
+        "no due date, doing",
+        "waiting, due sooner",
+        "later, waiting",
+        "no due date, waiting",
+      ],
+    ],
+    ["one category", "物理", ["urgent, due tomorrow"]],
+    ["the uncategorised group", "未分类", ["overdue by a week"]],
+    ["a category without open tasks", "化学", []],
+  ])("%s", (_, category, titles) => {
+    expect(boardTasks(openTasks(stored), category, now).map((t) => t.title)).toEqual(titles);
+  });
+
+  it("keeps the store's order between tasks equally pressing and due the same day", () => {
+    const same = ["a", "b", "c"].map((title) => task(title, "pending", "2026-03-20"));
+    expect(boardTasks(same, null, now).map((t) => t.title)).toEqual(["a", "b", "c"]);
+  });
+});
