@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { buildDemoTasks } from "../tasks/demoTasks";
 import type { Task } from "../tasks";
 import { boardTasks, openTasks } from "./board";
 
 // Tuesday 10 March 2026, 10:00 local time.
 const now = new Date(2026, 2, 10, 10, 0);
-const base = buildDemoTasks(now)[1];
-const task = (title: string, status: Task["status"], dueDate: string, category = "数学"): Task => ({ ...base, id: title, title, status, dueDate, category });
+const task = (title: string, status: Task["status"], dueDate: string, category = "数学"): Task => ({
+  id: title, title, description: "", category, priority: "medium", status, dueDate, progress: 0, sortOrder: 0,
+  taskType: "quick", planningStatus: "none", archivedAt: "", subtasks: [], createdAt: "", updatedAt: "",
+});
 
 describe("the home board's tasks", () => {
   const stored = [
