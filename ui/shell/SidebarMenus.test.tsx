@@ -109,7 +109,7 @@ async function renameOldTitle() {
 }
 
 describe("task menu", () => {
-  it("puts a pinned task first in its group and keeps the groups' order, in the database too", async () => {
+  it("puts a pinned task first in its group, its group first, in the database too", async () => {
     await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"], ["丁", "数学"]]);
     await renderSidebar();
     expand("数学");
@@ -128,6 +128,30 @@ describe("task menu", () => {
     expect(screen.getAllByRole("group").map((element) => element.getAttribute("aria-label"))).toEqual(["数学", "英语"]);
     expect(titlesIn("数学")).toEqual(["丙", "丁", "甲"]);
     expect((await rows()).map((r) => r.title)).toEqual(["丙", "丁", "甲", "乙"]);
+  });
+
+  it("brings the group of a task pinned alone in its category to the top", async () => {
+    await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"]]);
+    await renderSidebar();
+    expand("英语");
+    taskMenu("乙");
+    await act(async () => choose("置顶任务"));
+    await waitFor(() => expect(screen.getAllByRole("group").map((element) => element.getAttribute("aria-label"))).toEqual(["英语", "数学"]));
+    expect((await rows()).map((r) => r.title)).toEqual(["乙", "甲", "丙"]);
+  });
+
+  it("pins the student's own task while the example tasks are still listed beside it", async () => {
+    // An empty table lists the examples; the first own task joins them until the table is read again.
+    await taskStore.getState().loadFromDB();
+    await taskStore.getState().addTask({ title: "自己的任务", description: "", category: "数学", priority: "medium", status: "pending", dueDate: "", progress: 0 });
+    expect(taskStore.getState().tasks.filter((t) => t.category === "数学").length).toBeGreaterThan(1);
+    await renderSidebar();
+    expand("数学");
+    taskMenu("自己的任务");
+    await act(async () => choose("置顶任务"));
+    await waitFor(() => expect(titlesIn("数学")[0]).toBe("自己的任务"));
+    expect(toasts()).toEqual([]);
+    expect((await rows()).map((r) => [r.title, r.sort_order])).toEqual([["自己的任务", 0]]);
   });
 
   it.each([

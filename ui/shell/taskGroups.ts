@@ -21,12 +21,16 @@ export function chatPathForTask(task: Pick<ShellTask, "title">): string {
 }
 
 /**
- * Every task's id in the sidebar's order, group after group, with the task
- * `id` moved to the front of its group: numbered in this order, the groups
- * keep their places and the task comes first in its own.
+ * Every task's id in the sidebar's order with the task `id` pinned: its group
+ * first, the task first in it, the other groups and tasks in their order.
+ * Numbered in this order, the list shows the pinned task at its top, also
+ * when it is alone in its category.
  */
 export function orderWithPinned(tasks: readonly ShellTask[], id: string): string[] {
-  return groupTasksByCategory(tasks).flatMap(({ tasks: members }) => [
+  const groups = groupTasksByCategory(tasks);
+  const pinned = groups.findIndex(({ tasks: members }) => members.some((task) => task.id === id));
+  const ordered = pinned === -1 ? groups : [groups[pinned], ...groups.filter((_, index) => index !== pinned)];
+  return ordered.flatMap(({ tasks: members }) => [
     ...members.filter((task) => task.id === id).map((task) => task.id),
     ...members.filter((task) => task.id !== id).map((task) => task.id),
   ]);

@@ -1,7 +1,7 @@
 // What other features use of the tasks feature.
 export { taskStore, DEMO_TASK_READ_ONLY, type TaskState } from "./taskStore";
 export { taskService } from "./taskService";
-export { DEMO_TASKS } from "./demoTasks";
+export { DEMO_TASKS, isDemoTaskId } from "./demoTasks";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
 export { byUrgency, getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
