@@ -66,6 +66,10 @@ describe("the home board of a student with many finished tasks", () => {
     expect(top.textContent).toContain("已逾期");
     expect(document.querySelector("[data-stack-beneath]")?.textContent).toBe("另有 15 个任务");
 
+    // Two tasks due today and two yesterday (t0, t200; t1, t201); the other tiles have no yesterday to compare with.
+    const trends = [...document.querySelectorAll<HTMLElement>("[data-stat-trend]")].map((trend) => [trend.closest<HTMLElement>("[data-stat]")!.dataset.stat, trend.textContent]);
+    expect(trends).toEqual([["今日待办", "较昨日 持平"]]);
+
     const bars = document.querySelectorAll("[data-timeline-bar]");
     expect(bars).toHaveLength(30);
     expect(document.querySelector("[data-timeline-shown]")?.textContent).toBe("离今天最近的 30 个，共 300 个");

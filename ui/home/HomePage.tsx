@@ -6,7 +6,7 @@ import { useStore } from "zustand";
 import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert } from "lucide-react";
 import { PageTransition } from "../kit";
 import { TaskCardStack, taskStore, type Task } from "../tasks";
-import { boardTasks, openTasks } from "./board";
+import { boardTasks, dueTodayTrend, openTasks } from "./board";
 import { CategoryFilterList } from "./CategoryFilterList";
 import { categoryColor } from "./categoryColor";
 import { ProjectTimeline } from "./ProjectTimeline";
@@ -20,16 +20,19 @@ function Loading({ className }: { className: string }) {
   return <div className={`flex items-center justify-center text-sm text-text-tertiary ${className}`}>加载中...</div>;
 }
 
+// Of the four figures only the tasks due today have a yesterday to compare
+// with (their due dates); the store keeps no history of statuses, so the
+// other tiles show no trend.
 function StatTiles({ tasks }: { tasks: readonly Task[] }) {
   const stats = taskStore.getState().getStats();
   const today = localDateText(new Date());
   const dueToday = tasks.filter((task) => task.dueDate === today).length;
   return (
     <div className="grid grid-cols-4 gap-3">
-      <StatCard label="今日待办" value={dueToday} icon={ListTodo} trend="较昨日 ↑20%" direction="up" />
-      <StatCard label="进行中" value={stats.doing} icon={Loader} trend="较昨日 ↑8%" direction="up" />
-      <StatCard label="已完成" value={stats.done} icon={CircleCheck} trend="较昨日 ↑15%" direction="up" />
-      <StatCard label="逾期任务" value={stats.overdue} icon={TriangleAlert} trend="较昨日 ↓40%" direction="down" />
+      <StatCard label="今日待办" value={dueToday} icon={ListTodo} trend={dueTodayTrend(tasks)} />
+      <StatCard label="进行中" value={stats.doing} icon={Loader} trend={null} />
+      <StatCard label="已完成" value={stats.done} icon={CircleCheck} trend={null} />
+      <StatCard label="逾期任务" value={stats.overdue} icon={TriangleAlert} trend={null} />
     </div>
   );
 }

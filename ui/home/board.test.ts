@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Task } from "../tasks";
-import { boardTasks, openTasks } from "./board";
+import { boardTasks, dueTodayTrend, openTasks } from "./board";
 
 // Tuesday 10 March 2026, 10:00 local time.
 const now = new Date(2026, 2, 10, 10, 0);
@@ -65,5 +65,24 @@ describe("the home board's tasks", () => {
   it("keeps the store's order between tasks equally pressing and due the same day", () => {
     const same = ["a", "b", "c"].map((title) => task(title, "pending", "2026-03-20"));
     expect(boardTasks(same, null, now).map((t) => t.title)).toEqual(["a", "b", "c"]);
+  });
+});
+
+describe("the trend of the tasks due today", () => {
+  const due = (today: number, yesterday: number, other = 3) => [
+    ...Array.from({ length: today }, (_, i) => task(`today${i}`, i % 2 ? "done" : "pending", "2026-03-10")),
+    ...Array.from({ length: yesterday }, (_, i) => task(`yesterday${i}`, "pending", "2026-03-09")),
+    ...Array.from({ length: other }, (_, i) => task(`other${i}`, "pending", "2026-03-08")),
+  ];
+
+  it.each<[string, number, number, ReturnType<typeof dueTodayTrend>]>([
+    ["none due yesterday: no basis", 4, 0, null],
+    ["6 against 5", 6, 5, { text: "较昨日 ↑20%", direction: "up" }],
+    ["3 against 5", 3, 5, { text: "较昨日 ↓40%", direction: "down" }],
+    ["as many", 2, 2, { text: "较昨日 持平", direction: "flat" }],
+    ["none today, 2 yesterday", 0, 2, { text: "较昨日 ↓100%", direction: "down" }],
+    ["1 against 3, a third rounded", 1, 3, { text: "较昨日 ↓67%", direction: "down" }],
+  ])("%s", (_, today, yesterday, trend) => {
+    expect(dueTodayTrend(due(today, yesterday), now)).toEqual(trend);
   });
 });
