@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
@@ -44,14 +44,50 @@ function open() {
   );
 }
 
+// 280 finished tasks over the last months, 20 open ones; t290 is the most overdue.
+const manyFinished = (i: number): [string, string, string, string] => {
+  if (i < 280) return [`旧任务${i}`, i % 2 ? "数学" : "物理", i % 3 ? "done" : "archived", daysFromToday(-(i % 200))];
+  if (i === 290) return ["最早逾期的任务", "英语", "pending", daysFromToday(-30)];
+  return [`进行中的任务${i}`, "数学", "doing", daysFromToday(10 + i - 280)];
+};
+
+const topCard = () => document.querySelector<HTMLElement>("[data-card-depth='0']")!.textContent;
+const count = () => document.querySelector("[data-board-count]")!.textContent;
+function choose(menu: string, choice: string) {
+  fireEvent.click(screen.getByRole("button", { name: new RegExp(`^${menu}`) }));
+  fireEvent.click(within(screen.getByRole("menu", { name: menu })).getByRole("menuitemradio", { name: choice }));
+}
+
 describe("the home board of a student with many finished tasks", () => {
+  it("filters by status, orders by due date or priority and shows a bounded grid", async () => {
+    await store(300, manyFinished);
+    await db.execute("UPDATE tasks SET priority = 'high' WHERE id = 't299'");
+    open();
+    await screen.findByText("任务看板");
+
+    choose("筛选", "进行中");
+    expect(count()).toBe("19 个任务");
+    expect(screen.getByRole("button", { name: "筛选：进行中" })).toBeTruthy();
+    expect(topCard()).toContain("进行中的任务280");
+    choose("排序", "按优先级");
+    expect(topCard()).toContain("进行中的任务299");
+    choose("筛选", "全部状态");
+    expect(count()).toBe("20 个任务");
+    choose("排序", "按截止日期");
+    expect(topCard()).toContain("最早逾期的任务");
+
+    fireEvent.click(screen.getByRole("button", { name: "网格" }));
+    const tiles = [...document.querySelectorAll<HTMLElement>("[data-grid-tile]")];
+    expect(tiles).toHaveLength(12);
+    expect(tiles[0].textContent).toContain("最早逾期的任务");
+    expect(document.querySelector("[data-grid-beneath]")?.textContent).toBe("另有 8 个任务");
+    expect(document.querySelector("[data-card-depth]")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "网格" }));
+    expect(document.querySelectorAll("[data-card-depth]")).toHaveLength(5);
+  });
+
   it("holds the open tasks only, draws the most pressing on top of a bounded stack and counts the rest", async () => {
-    // 280 finished tasks over the last months, 20 open ones; t290 is the most overdue.
-    await store(300, (i) => {
-      if (i < 280) return [`旧任务${i}`, i % 2 ? "数学" : "物理", i % 3 ? "done" : "archived", daysFromToday(-(i % 200))];
-      if (i === 290) return ["最早逾期的任务", "英语", "pending", daysFromToday(-30)];
-      return [`进行中的任务${i}`, "数学", "doing", daysFromToday(10 + i - 280)];
-    });
+    await store(300, manyFinished);
     open();
     const board = within(await screen.findByText("任务看板").then((heading) => heading.closest<HTMLElement>("[data-task-board]")!));
 

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { Task } from "../tasks";
-import { boardTasks, dueTodayTrend, openTasks } from "./board";
+import { boardTasks, DEFAULT_VIEW, dueTodayTrend, openTasks, type BoardView } from "./board";
 
 // Tuesday 10 March 2026, 10:00 local time.
 const now = new Date(2026, 2, 10, 10, 0);
-const task = (title: string, status: Task["status"], dueDate: string, category = "数学"): Task => ({
-  id: title, title, description: "", category, priority: "medium", status, dueDate, progress: 0, sortOrder: 0,
+const task = (title: string, status: Task["status"], dueDate: string, category = "数学", priority: Task["priority"] = "medium"): Task => ({
+  id: title, title, description: "", category, priority, status, dueDate, progress: 0, sortOrder: 0,
   taskType: "quick", planningStatus: "none", archivedAt: "", subtasks: [], createdAt: "", updatedAt: "",
 });
 
@@ -13,10 +13,10 @@ describe("the home board's tasks", () => {
   const stored = [
     task("later, waiting", "pending", "2026-03-20"),
     task("finished", "done", "2026-03-01"),
-    task("no due date, waiting", "pending", ""),
-    task("doing, due later", "doing", "2026-03-25"),
+    task("no due date, waiting", "pending", "", "数学", "low"),
+    task("doing, due later", "doing", "2026-03-25", "数学", "high"),
     task("archived", "archived", "2026-03-02"),
-    task("urgent, due tomorrow", "paused", "2026-03-11", "物理"),
+    task("urgent, due tomorrow", "paused", "2026-03-11", "物理", "high"),
     task("overdue by a day", "planning", "2026-03-09"),
     task("skipped", "skipped", "2026-03-09"),
     task("overdue by a week", "pending", "2026-03-03", ""),
@@ -39,10 +39,10 @@ describe("the home board's tasks", () => {
     ]);
   });
 
-  it.each<[string, string | null, string[]]>([
+  it.each<[string, Partial<BoardView>, string[]]>([
     [
       "all categories: overdue, urgent, in progress, waiting; earlier due first, none last",
-      null,
+      {},
       [
         "overdue by a week",
         "overdue by a day",
@@ -55,16 +55,48 @@ describe("the home board's tasks", () => {
         "no due date, waiting",
       ],
     ],
-    ["one category", "物理", ["urgent, due tomorrow"]],
-    ["the uncategorised group", "未分类", ["overdue by a week"]],
-    ["a category without open tasks", "化学", []],
-  ])("%s", (_, category, titles) => {
-    expect(boardTasks(openTasks(stored), category, now).map((t) => t.title)).toEqual(titles);
+    ["one category", { category: "物理" }, ["urgent, due tomorrow"]],
+    ["the uncategorised group", { category: "未分类" }, ["overdue by a week"]],
+    ["a category without open tasks", { category: "化学" }, []],
+    ["one status", { status: "doing" }, ["urgent, due today", "doing, due later", "no due date, doing"]],
+    ["a status in a category", { status: "pending", category: "数学" }, ["waiting, due sooner", "later, waiting", "no due date, waiting"]],
+    [
+      "by due date, none last, ties by urgency",
+      { order: "due" },
+      [
+        "overdue by a week",
+        "overdue by a day",
+        "urgent, due today",
+        "urgent, due tomorrow",
+        "waiting, due sooner",
+        "later, waiting",
+        "doing, due later",
+        "no due date, doing",
+        "no due date, waiting",
+      ],
+    ],
+    [
+      "by priority, ties by urgency",
+      { order: "priority" },
+      [
+        "urgent, due tomorrow",
+        "doing, due later",
+        "overdue by a week",
+        "overdue by a day",
+        "urgent, due today",
+        "no due date, doing",
+        "waiting, due sooner",
+        "later, waiting",
+        "no due date, waiting",
+      ],
+    ],
+  ])("%s", (_, view, titles) => {
+    expect(boardTasks(openTasks(stored), { ...DEFAULT_VIEW, ...view }, now).map((t) => t.title)).toEqual(titles);
   });
 
   it("keeps the store's order between tasks equally pressing and due the same day", () => {
     const same = ["a", "b", "c"].map((title) => task(title, "pending", "2026-03-20"));
-    expect(boardTasks(same, null, now).map((t) => t.title)).toEqual(["a", "b", "c"]);
+    expect(boardTasks(same, DEFAULT_VIEW, now).map((t) => t.title)).toEqual(["a", "b", "c"]);
   });
 });
 

@@ -1,7 +1,7 @@
 // Which tasks the home board holds: the ones the student still acts on, the
 // most pressing first. Finished tasks (done, archived) and skipped ones stay
 // in the tasks screen's list.
-import { byUrgency, type Task } from "../tasks";
+import { byUrgency, localDueDay, type Task } from "../tasks";
 import { categoryOf } from "./categoryColor";
 import type { Trend } from "./StatCard";
 import { localDateText } from "./timeline";
@@ -13,9 +13,45 @@ export function openTasks(tasks: readonly Task[]): Task[] {
   return tasks.filter((task) => !SET_ASIDE.has(task.status));
 }
 
-/** The board's tasks of `category` (all with null), the most pressing first. */
-export function boardTasks(open: readonly Task[], category: string | null, now: Date = new Date()): Task[] {
-  return byUrgency(category === null ? open : open.filter((task) => categoryOf(task) === category), now);
+export type BoardStatus = "all" | "pending" | "doing" | "paused" | "planning";
+export const BOARD_STATUSES: readonly { value: BoardStatus; label: string }[] = [
+  { value: "all", label: "全部状态" },
+  { value: "pending", label: "待办" },
+  { value: "doing", label: "进行中" },
+  { value: "paused", label: "暂停" },
+  { value: "planning", label: "计划中" },
+];
+
+export type BoardOrder = "urgency" | "due" | "priority";
+export const BOARD_ORDERS: readonly { value: BoardOrder; label: string }[] = [
+  { value: "urgency", label: "按紧急程度" },
+  { value: "due", label: "按截止日期" },
+  { value: "priority", label: "按优先级" },
+];
+
+export interface BoardView {
+  /** null for all categories. */
+  category: string | null;
+  status: BoardStatus;
+  order: BoardOrder;
+}
+
+export const DEFAULT_VIEW: BoardView = { category: null, status: "all", order: "urgency" };
+
+const PRIORITY_RANK: Record<Task["priority"], number> = { high: 0, medium: 1, low: 2 };
+const dueTime = (task: Task) => localDueDay(task.dueDate)?.getTime() ?? Number.POSITIVE_INFINITY;
+
+/**
+ * The board's tasks of the view's category and status, the first the most
+ * pressing (by urgency), the earliest due (tasks without a due date last) or
+ * the highest priority; ties in the order of urgency.
+ */
+export function boardTasks(open: readonly Task[], { category, status, order }: BoardView, now: Date = new Date()): Task[] {
+  const kept = open.filter((task) => (category === null || categoryOf(task) === category) && (status === "all" || task.status === status));
+  const pressing = byUrgency(kept, now);
+  if (order === "due") return pressing.sort((a, b) => (dueTime(a) === dueTime(b) ? 0 : dueTime(a) < dueTime(b) ? -1 : 1));
+  if (order === "priority") return pressing.sort((a, b) => PRIORITY_RANK[a.priority] - PRIORITY_RANK[b.priority]);
+  return pressing;
 }
 
 /**
