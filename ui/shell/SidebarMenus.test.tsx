@@ -130,6 +130,17 @@ describe("task menu", () => {
     expect((await rows()).map((r) => r.title)).toEqual(["丙", "丁", "甲", "乙"]);
   });
 
+  it("lists the first 50 tasks of an open group and leads to the tasks screen for the others", async () => {
+    const values = Array.from({ length: 60 }, (_, i) => `('g${i}', '任务${i}', '数学', ${i}, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')`);
+    await db.execute(`INSERT INTO tasks (id, title, category, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
+    await taskStore.getState().loadFromDB();
+    await renderSidebar();
+    expand("数学");
+    expect(titlesIn("数学")).toEqual(Array.from({ length: 50 }, (_, i) => `任务${i}`));
+    fireEvent.click(within(group("数学")).getByRole("button", { name: "另有 10 个任务，在任务页查看" }));
+    expect(screen.getByTestId("where").textContent).toBe("/tasks");
+  });
+
   it("brings the group of a task pinned alone in its category to the top", async () => {
     await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"]]);
     await renderSidebar();
