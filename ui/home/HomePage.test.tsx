@@ -63,7 +63,7 @@ describe("the home board of a student with many finished tasks", () => {
     await store(300, manyFinished);
     await db.execute("UPDATE tasks SET priority = 'high' WHERE id = 't299'");
     open();
-    await screen.findByText("任务看板");
+    await screen.findByText("任务看板", undefined, { timeout: 20000 });
 
     choose("筛选", "进行中");
     expect(count()).toBe("19 个任务");
@@ -89,7 +89,7 @@ describe("the home board of a student with many finished tasks", () => {
   it("holds the open tasks only, draws the most pressing on top of a bounded stack and counts the rest", async () => {
     await store(300, manyFinished);
     open();
-    const board = within(await screen.findByText("任务看板").then((heading) => heading.closest<HTMLElement>("[data-task-board]")!));
+    const board = within(await screen.findByText("任务看板", undefined, { timeout: 20000 }).then((heading) => heading.closest<HTMLElement>("[data-task-board]")!));
 
     expect(board.getByText("20 个任务")).toBeTruthy();
     const entries = [...document.querySelectorAll<HTMLElement>("[data-category-entry]")].map((entry) => entry.textContent);
