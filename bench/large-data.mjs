@@ -143,7 +143,7 @@ async function measure(size) {
   spawnSync("cp", [file, join(folder, "quenlow.db")]);
   const result = { size, counts: data.counts, sqliteReadMs: sqliteReadMs(file), screens: [] };
   const started = performance.now();
-  const app = await startSession({ home, sessionTimeout: 120000 });
+  const app = await startSession({ home, sessionTimeout: 120000, pageTimeout: 300000 });
   try {
     await waitFor(() => app.script("return !!document.querySelector('[data-screen=home] [data-task-board]')"), { timeout: 300000, interval: 20, message: "the home screen" });
     result.startMs = performance.now() - started;

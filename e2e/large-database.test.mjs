@@ -36,7 +36,7 @@ describe("a year of data", { timeout: 300000 }, () => {
     const folder = join(home.env.XDG_DATA_HOME, "com.quenlow.app");
     mkdirSync(folder, { recursive: true });
     copyFileSync(file, join(folder, "quenlow.db"));
-    const app = await startSession({ home, sessionTimeout: 60000 });
+    const app = await startSession({ home, sessionTimeout: 60000, pageTimeout: 120000 });
     try {
       await app.waitForElement("[data-screen=home] [data-task-board]", { timeout: 120000, message: "the home board" });
       // Memory is read once the page has drawn the next two frames.
