@@ -188,20 +188,11 @@ const mib = (kib) => (kib / 1024).toFixed(0);
 const ratio = (value, floor) => (floor > 0 ? `${(value / floor).toFixed(2)}x` : "-");
 const ms = (value) => (value === undefined ? "-" : `${Math.round(value)} ms`);
 
-const loads = [loadavg()[0].toFixed(1)];
-const results = [];
-try {
-  for (const size of sizes) results.push(await measure(size));
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-loads.push(loadavg()[0].toFixed(1));
-
-const floor = results.find((r) => r.size === "empty") ?? results[0];
-console.log(`large data: the real program on generated databases, one start each (load ${loads.join(" → ")}); ratios against the ${floor.size} database`);
-for (const r of results) {
+// Each size's figures are printed as soon as they are measured, against the
+// first size's (the empty database, unless BENCH_SIZES leaves it out).
+function report(r, floor) {
   const { tasks, messages, points, snapshots } = r.counts;
-  console.log(`  ${r.size}: ${tasks} tasks, ${messages} messages, ${points} knowledge points, ${snapshots} snapshots`);
+  console.log(`  ${r.size}: ${tasks} tasks, ${messages} messages, ${points} knowledge points, ${snapshots} snapshots (load ${loadavg()[0].toFixed(1)})`);
   console.log(`    start to home drawn     ${ms(r.startMs).padStart(9)} (${ratio(r.startMs, floor.startMs)})   on the page's clock ${ms(r.pageStartMs)} (${ratio(r.pageStartMs, floor.pageStartMs)})   sqlite3 reading every table ${ms(r.sqliteReadMs)}`);
   console.log(`    web process resident    ${mib(r.memory.webKib).padStart(6)} MiB (${ratio(r.memory.webKib, floor.memory.webKib)})   program ${mib(r.memory.programKib)} MiB`);
   for (const s of r.screens) {
@@ -209,4 +200,16 @@ for (const r of results) {
     const figures = s.error ? s.error : `${ms(s.openMs).padStart(9)} (${ratio(s.openMs, twin?.openMs)})   longest frame ${ms(s.longestFrameMs)}`;
     console.log(`    open ${s.name.padEnd(38)} ${figures}`);
   }
+}
+
+console.log(`large data: the real program on generated databases (${sizes.join(", ")}), one start each, ratios against the ${sizes[0]} database`);
+let floor = null;
+try {
+  for (const size of sizes) {
+    const result = await measure(size);
+    floor ??= result;
+    report(result, floor);
+  }
+} finally {
+  rmSync(work, { recursive: true, force: true });
 }

@@ -110,6 +110,32 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.script("return !!document.querySelector('[data-board-chip]')"), false);
   });
 
+  test("the tiles' trend compares the tasks due today with yesterday's, and the board's 筛选, 排序 and grid do what they say", async () => {
+    // Due today: h1 and h2; yesterday: h3. The other tiles have no yesterday to compare with.
+    const trends = await app.script("return [...document.querySelectorAll('[data-stat-trend]')].map(t => [t.closest('[data-stat]').dataset.stat, t.textContent])");
+    assert.deepEqual(trends, [["今日待办", "较昨日 ↑100%"]]);
+
+    const choose = async (menu, choice) => {
+      await app.click(app.find(By.xpath(`//section[@data-task-board]//button[starts-with(normalize-space(), '${menu}')]`)));
+      await app.click(app.find(By.xpath(`//*[@role='menu'][@aria-label='${menu}']//button[normalize-space()='${choice}']`)));
+    };
+    const topCard = () => app.script("return document.querySelector('[data-board-stack] [data-card-depth=\"0\"]').textContent");
+    await choose("筛选", "进行中");
+    await waitFor(async () => (await boardCount()) === "2 个任务", { message: "the board of the tasks in progress" });
+    // h3 is overdue, so it is the most pressing of the two.
+    assert.match(await topCard(), /力学实验报告/);
+    await choose("排序", "按优先级");
+    await choose("筛选", "全部状态");
+    await waitFor(async () => (await boardCount()) === "5 个任务", { message: "the whole board again" });
+
+    await click("[data-task-board] button[aria-label='网格']");
+    await app.waitForElement("[data-grid-tile]", { message: "the grid" });
+    assert.equal(await app.script("return document.querySelectorAll('[data-grid-tile]').length"), 5);
+    await click("[data-grid-tile='h4']");
+    await waitFor(async () => (await app.path()) === "/tasks", { message: "the tasks screen" });
+    await open("/", "home");
+  });
+
   test("the summary card loads and links to the insights page, whose charts use the theme's colours", async () => {
     await app.waitForElement("[data-insights-summary] [data-completion-rate]", { message: "the summary card" });
     await app.script("document.querySelector('[data-insights-summary]').scrollIntoView({ block: 'end' })");
