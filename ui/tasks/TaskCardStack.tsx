@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { ArrowRight, Eye } from "lucide-react";
 import {
   CARD_HEIGHT,
@@ -129,13 +129,18 @@ function TaskCard({ task, index, depth, selected, onPress, onJump }: CardProps) 
   );
 }
 
-/** The width of the element, followed while it changes; 0 until it is known. */
+/**
+ * The width of the element, read before the first paint and followed while
+ * it changes; 0 where nothing lays it out.
+ */
 function useWidth() {
   const element = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const target = element.current;
-    if (!target || typeof ResizeObserver !== "function") return;
+    if (!target) return;
+    setWidth(target.getBoundingClientRect().width);
+    if (typeof ResizeObserver !== "function") return;
     const observer = new ResizeObserver(([entry]) => setWidth(entry.contentRect.width));
     observer.observe(target);
     return () => observer.disconnect();
