@@ -78,6 +78,7 @@ bench: build
 	scripts/with-display node bench/run.mjs
 	scripts/with-display node bench/bridge_roundtrip.mjs
 	scripts/with-display node bench/sql-webview.mjs
+	scripts/with-display node bench/large-data.mjs
 	scripts/with-display node bench/http_throughput.mjs
 	scripts/with-display node bench/transfer.mjs
 	npx vitest run --config bench/vitest.sync.config.ts

@@ -228,6 +228,7 @@ function pageReaders(driver) {
 // test can start the program again on the same data.
 // `binary` runs another build of the program (a benchmark compares two), or
 // another program that opts in to automation the same way (a benchmark's floor).
+// `pageTimeout` is how long the page may take to render its root.
 export async function startSession({
   env = {},
   args = ["--automation"],
@@ -235,6 +236,7 @@ export async function startSession({
   home: givenHome,
   binary = program,
   trayHost = false,
+  pageTimeout = 30000,
 } = {}) {
   requireDisplay();
   const home = givenHome ?? privateHome();
@@ -286,7 +288,7 @@ export async function startSession({
   }
   await driver.manage().setTimeouts({ script: 10000, pageLoad: 15000, implicit: 0 });
   const pid = await waitFor(programPid, { timeout: 5000, message: "the program to run under the driver" });
-  await waitForPage(driver);
+  await waitForPage(driver, pageTimeout);
 
   return {
     driver,

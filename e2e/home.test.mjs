@@ -124,7 +124,8 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.path(), "/home");
     const tiles = await app.script("return Object.fromEntries([...document.querySelectorAll('[data-stat]')].map(t => [t.dataset.stat, Number(t.querySelector('[data-stat-value]').textContent)]))");
     assert.deepEqual(tiles, expectedTiles());
-    assert.equal(await boardCount(), "6 个任务");
+    // The board holds the tasks not finished: all but h1.
+    assert.equal(await boardCount(), "5 个任务");
   });
 
   test("a category filters the board but not the timeline, and pressing it again clears it", async () => {
@@ -135,15 +136,41 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     assert.equal(await app.script("return document.querySelector('[data-timeline-tick][data-today]').textContent"), `${new Date().getMonth() + 1}/${new Date().getDate()}`);
 
     await click("[data-category-entry='数学']");
-    await waitFor(async () => (await boardCount()) === "2 个任务", { message: "the filtered board" });
+    await waitFor(async () => (await boardCount()) === "1 个任务", { message: "the filtered board" });
     assert.equal(await app.script("return document.querySelector('[data-board-chip]').textContent"), "数学×");
-    assert.equal(await app.script("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 2);
+    assert.equal(await app.script("return document.querySelectorAll('[data-board-stack] [data-card-depth]').length"), 1);
     assert.deepEqual(await rows(), [["物理", 2], ["数学", 2]]);
     await screenshot(app.driver, "home-filtered");
 
     await click("[data-category-entry='数学']");
-    await waitFor(async () => (await boardCount()) === "6 个任务", { message: "the whole board" });
+    await waitFor(async () => (await boardCount()) === "5 个任务", { message: "the whole board" });
     assert.equal(await app.script("return !!document.querySelector('[data-board-chip]')"), false);
+  });
+
+  test("the tiles' trend compares the tasks due today with yesterday's, and the board's 筛选, 排序 and grid do what they say", async () => {
+    // Due today: h1 and h2; yesterday: h3. The other tiles have no yesterday to compare with.
+    const trends = await app.script("return [...document.querySelectorAll('[data-stat-trend]')].map(t => [t.closest('[data-stat]').dataset.stat, t.textContent])");
+    assert.deepEqual(trends, [["今日待办", "较昨日 ↑100%"]]);
+
+    const choose = async (menu, choice) => {
+      await app.click(app.find(By.xpath(`//section[@data-task-board]//button[starts-with(normalize-space(), '${menu}')]`)));
+      await app.click(app.find(By.xpath(`//*[@role='menu'][@aria-label='${menu}']//button[normalize-space()='${choice}']`)));
+    };
+    const topCard = () => app.script("return document.querySelector('[data-board-stack] [data-card-depth=\"0\"]').textContent");
+    await choose("筛选", "进行中");
+    await waitFor(async () => (await boardCount()) === "2 个任务", { message: "the board of the tasks in progress" });
+    // h3 is overdue, so it is the most pressing of the two.
+    assert.match(await topCard(), /力学实验报告/);
+    await choose("排序", "按优先级");
+    await choose("筛选", "全部状态");
+    await waitFor(async () => (await boardCount()) === "5 个任务", { message: "the whole board again" });
+
+    await click("[data-task-board] button[aria-label='网格']");
+    await app.waitForElement("[data-grid-tile]", { message: "the grid" });
+    assert.equal(await app.script("return document.querySelectorAll('[data-grid-tile]').length"), 5);
+    await click("[data-grid-tile='h4']");
+    await waitFor(async () => (await app.path()) === "/tasks", { message: "the tasks screen" });
+    await open("/", "home");
   });
 
   test("the summary card loads and links to the insights page, whose charts use the theme's colours", async () => {

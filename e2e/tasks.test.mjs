@@ -160,8 +160,9 @@ describe("tasks screen", { timeout: 180000 }, () => {
       markup,
     );
     const cards = await app.script("return [...document.querySelectorAll('#card-stack-preview [data-card-depth]')].map(c => [c.dataset.cardDepth, getComputedStyle(c).opacity])");
-    assert.equal(cards.length, 10);
-    assert.deepEqual(cards[0], ["9", "0.595"]);
+    // Drawn without a width to measure, the stack shows its first five cards.
+    assert.equal(cards.length, 5);
+    assert.deepEqual(cards[0], ["4", "0.82"]);
     await screenshot(app.driver, "task-card-stack");
   });
 });

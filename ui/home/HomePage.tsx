@@ -1,15 +1,19 @@
 // The home dashboard at "/home", the screen the program opens on: task
 // statistics, the task board, the project timeline and the study report card.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert } from "lucide-react";
 import { PageTransition } from "../kit";
+import { cx } from "../kit/cx";
 import { TaskCardStack, taskStore, type Task } from "../tasks";
+import { BOARD_ORDERS, BOARD_STATUSES, boardTasks, DEFAULT_VIEW, dueTodayTrend, openTasks, type BoardView } from "./board";
+import { BoardMenu } from "./BoardMenu";
 import { CategoryFilterList } from "./CategoryFilterList";
-import { categoryColor, categoryOf } from "./categoryColor";
+import { categoryColor } from "./categoryColor";
 import { ProjectTimeline } from "./ProjectTimeline";
 import { StatCard } from "./StatCard";
+import { TaskGrid } from "./TaskGrid";
 import { localDateText } from "./timeline";
 
 // The report card is prepared only when the home screen is first shown.
@@ -19,26 +23,37 @@ function Loading({ className }: { className: string }) {
   return <div className={`flex items-center justify-center text-sm text-text-tertiary ${className}`}>加载中...</div>;
 }
 
+// Of the four figures only the tasks due today have a yesterday to compare
+// with (their due dates); the store keeps no history of statuses, so the
+// other tiles show no trend.
 function StatTiles({ tasks }: { tasks: readonly Task[] }) {
   const stats = taskStore.getState().getStats();
   const today = localDateText(new Date());
   const dueToday = tasks.filter((task) => task.dueDate === today).length;
   return (
     <div className="grid grid-cols-4 gap-3">
-      <StatCard label="今日待办" value={dueToday} icon={ListTodo} trend="较昨日 ↑20%" direction="up" />
-      <StatCard label="进行中" value={stats.doing} icon={Loader} trend="较昨日 ↑8%" direction="up" />
-      <StatCard label="已完成" value={stats.done} icon={CircleCheck} trend="较昨日 ↑15%" direction="up" />
-      <StatCard label="逾期任务" value={stats.overdue} icon={TriangleAlert} trend="较昨日 ↓40%" direction="down" />
+      <StatCard label="今日待办" value={dueToday} icon={ListTodo} trend={dueTodayTrend(tasks)} />
+      <StatCard label="进行中" value={stats.doing} icon={Loader} trend={null} />
+      <StatCard label="已完成" value={stats.done} icon={CircleCheck} trend={null} />
+      <StatCard label="逾期任务" value={stats.overdue} icon={TriangleAlert} trend={null} />
     </div>
   );
 }
 
-const idleButton = "flex cursor-pointer items-center gap-1 rounded-md px-2 py-1 text-xs text-text-secondary hover:bg-bg-secondary";
+const iconButton = "flex cursor-pointer items-center gap-1 rounded-md px-2 py-1 text-xs hover:bg-bg-secondary";
 
+// The board holds the tasks the student still acts on, of the chosen
+// category and status, in the chosen order; the card stack draws the first
+// of them on top, as many as it shows legibly, the grid the first twelve.
 function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
   const navigate = useNavigate();
-  const [selected, setSelected] = useState<string | null>(null);
-  const shown = selected === null ? tasks : tasks.filter((task) => categoryOf(task) === selected);
+  const [view, setView] = useState<BoardView>(DEFAULT_VIEW);
+  const [grid, setGrid] = useState(false);
+  const open = useMemo(() => openTasks(tasks), [tasks]);
+  const shown = useMemo(() => boardTasks(open, view), [open, view]);
+  const stacked = useMemo(() => [...shown].reverse(), [shown]);
+  const selected = view.category;
+  const setSelected = (category: string | null) => setView((current) => ({ ...current, category }));
   return (
     <section className="flex flex-col rounded-xl border border-border bg-card p-4" style={{ height: 380 }} data-task-board="">
       <div className="mb-3 flex items-center gap-2">
@@ -55,23 +70,42 @@ function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
           {shown.length} 个任务
         </span>
         <div className="ml-auto flex items-center gap-1">
-          <button type="button" className={idleButton}>
-            <Funnel size={14} aria-hidden="true" />
-            筛选
-          </button>
-          <button type="button" className={idleButton}>
-            <ArrowUpDown size={14} aria-hidden="true" />
-            排序
-          </button>
-          <button type="button" aria-label="网格" className={idleButton}>
+          <BoardMenu
+            label="筛选"
+            icon={<Funnel size={14} aria-hidden="true" />}
+            value={view.status}
+            choices={BOARD_STATUSES}
+            active={view.status !== DEFAULT_VIEW.status}
+            onChoose={(status) => setView((current) => ({ ...current, status }))}
+          />
+          <BoardMenu
+            label="排序"
+            icon={<ArrowUpDown size={14} aria-hidden="true" />}
+            value={view.order}
+            choices={BOARD_ORDERS}
+            active={view.order !== DEFAULT_VIEW.order}
+            onChoose={(order) => setView((current) => ({ ...current, order }))}
+          />
+          <button
+            type="button"
+            aria-label="网格"
+            aria-pressed={grid}
+            title={grid ? "卡片堆叠" : "网格"}
+            onClick={() => setGrid((was) => !was)}
+            className={cx(iconButton, grid ? "text-brand-500" : "text-text-secondary")}
+          >
             <LayoutGrid size={14} aria-hidden="true" />
           </button>
         </div>
       </div>
       <div className="flex min-h-0 flex-1 gap-3">
-        <CategoryFilterList tasks={tasks} selected={selected} onSelect={setSelected} />
+        <CategoryFilterList tasks={open} selected={selected} onSelect={setSelected} />
         <div className="min-w-0 flex-1 overflow-hidden" data-board-stack="">
-          <TaskCardStack tasks={shown} onJump={() => navigate("/tasks")} />
+          {grid ? (
+            <TaskGrid tasks={shown} onJump={() => navigate("/tasks")} />
+          ) : (
+            <TaskCardStack tasks={stacked} onJump={() => navigate("/tasks")} />
+          )}
         </div>
       </div>
     </section>

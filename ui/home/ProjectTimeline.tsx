@@ -1,9 +1,18 @@
-// The project timeline card of the home dashboard: every task with a due date
-// as a bar ending on that day, in lanes per category.
-import { useMemo } from "react";
+// The project timeline card of the home dashboard: the tasks with a due date
+// as bars ending on that day, in lanes per category; with many of them, those
+// due nearest to today.
 import { getTaskUrgencyColor, type Task } from "../tasks";
 import { categoryColor } from "./categoryColor";
-import { barWidthPercent, isSameDay, layoutTimeline, positionPercent, tickLabel, type TimelineBar, type TimelineLayout } from "./timeline";
+import {
+  barWidthPercent,
+  isSameDay,
+  layoutTimeline,
+  positionPercent,
+  tickLabel,
+  timelineTasks,
+  type TimelineBar,
+  type TimelineLayout,
+} from "./timeline";
 
 const LANE_HEIGHT = 32;
 const BAR_HEIGHT = 20;
@@ -92,8 +101,10 @@ function TimelineBody({ layout, now }: { layout: TimelineLayout; now: Date }) {
 }
 
 export function ProjectTimeline({ tasks }: { tasks: readonly Task[] }) {
-  const layout = useMemo(() => layoutTimeline(tasks), [tasks]);
   const now = new Date();
+  const chosen = timelineTasks(tasks, now);
+  const laid = chosen.tasks.length;
+  const layout = layoutTimeline(chosen.tasks);
   return (
     <section className="rounded-xl border border-border bg-card p-4">
       <div className="mb-3 flex items-center gap-2">
@@ -101,6 +112,11 @@ export function ProjectTimeline({ tasks }: { tasks: readonly Task[] }) {
         <span className="text-xs text-text-muted">
           {now.getFullYear()}年{now.getMonth() + 1}月
         </span>
+        {laid < chosen.dated && (
+          <span className="text-xs text-text-muted" data-timeline-shown="">
+            离今天最近的 {laid} 个，共 {chosen.dated} 个
+          </span>
+        )}
         <div className="ml-auto flex items-center gap-3 text-xs text-text-secondary">
           <button type="button" className="flex cursor-pointer items-center gap-1 rounded px-1 hover:bg-bg-secondary">
             <span className="h-0.5 w-3 rounded bg-brand-500" /> 周

@@ -2,7 +2,7 @@
 // another zone.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Task } from "../tasks";
-import { barLengthDays, barWidthPercent, layoutTimeline, packTimelineLanes, positionPercent, tickLabel } from "./timeline";
+import { barLengthDays, barWidthPercent, layoutTimeline, packTimelineLanes, localDateText, positionPercent, tickLabel, timelineTasks } from "./timeline";
 
 const savedZone = process.env.TZ;
 beforeEach(() => {
@@ -133,5 +133,37 @@ describe("lane packing", () => {
     };
     const bars = spans.map(([start, end], i) => ({ task: task("2026-07-10", { title: String(i) }), start: at(start), end: at(end) }));
     expect(laneTitles(packTimelineLanes(bars))).toEqual(expected);
+  });
+});
+
+describe("the tasks the timeline lays out", () => {
+  const today = () => new Date(2026, 6, 11, 9, 30);
+
+  it("takes every dated task while there are no more than the limit, in store order", () => {
+    const tasks = [task("2026-07-20"), task(""), task("2026-07-01"), task("2026-02-30")];
+    expect(timelineTasks(tasks, today(), 3)).toEqual({ tasks: [tasks[0], tasks[2]], dated: 2 });
+  });
+
+  it("takes the tasks due nearest to today, the earlier of two as near, and counts all dated ones", () => {
+    const tasks = [
+      task("2021-01-01"),
+      task("2026-07-14"),
+      task("2026-07-08"),
+      task("2031-12-31"),
+      task("2026-07-11"),
+      task("2026-07-20"),
+      task(""),
+    ];
+    const { tasks: chosen, dated } = timelineTasks(tasks, today(), 3);
+    expect(chosen.map((t) => t.dueDate)).toEqual(["2026-07-14", "2026-07-08", "2026-07-11"]);
+    expect(dated).toBe(6);
+  });
+
+  it("keeps the layout of thousands of tasks over five years to the limit", () => {
+    const tasks = Array.from({ length: 5000 }, (_, i) => task(localDateText(new Date(2022, 0, 1 + Math.floor(i / 3)))));
+    const { tasks: chosen } = timelineTasks(tasks, today());
+    const layout = layoutTimeline(chosen)!;
+    expect(layout.rows.flatMap((row) => row.lanes.flat())).toHaveLength(30);
+    expect(layout.totalDays).toBeLessThan(60);
   });
 });

@@ -9,6 +9,8 @@ const DAYS_AFTER = 5;
 const TICK_DIVISOR = 14;
 const MIN_BAR_DAYS = 3;
 const MIN_BAR_WIDTH_PERCENT = 5;
+/** The most tasks the timeline lays out: those due nearest to today. */
+export const TIMELINE_TASKS = 30;
 
 export interface TimelineBar {
   task: Task;
@@ -62,6 +64,27 @@ export function packTimelineLanes(bars: readonly TimelineBar[]): TimelineBar[][]
     }
   }
   return lanes;
+}
+
+/**
+ * The tasks the timeline lays out, in store order: with a valid due date, and
+ * when there are more than `limit` of them, the `limit` due nearest to today
+ * (the earlier of two as near). `dated` counts all with a valid due date.
+ */
+export function timelineTasks(tasks: readonly Task[], now: Date, limit = TIMELINE_TASKS): { tasks: Task[]; dated: number } {
+  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+  const dated = tasks.flatMap((task) => {
+    const due = localDueDay(task.dueDate);
+    return due ? [{ task, distance: Math.abs(due.getTime() - today), due: due.getTime() }] : [];
+  });
+  if (dated.length <= limit) return { tasks: dated.map(({ task }) => task), dated: dated.length };
+  const nearest = new Set(
+    [...dated]
+      .sort((a, b) => a.distance - b.distance || a.due - b.due)
+      .slice(0, limit)
+      .map(({ task }) => task),
+  );
+  return { tasks: tasks.filter((task) => nearest.has(task)), dated: dated.length };
 }
 
 /** The timeline of the tasks with a valid due date, or null when there is none. */

@@ -425,4 +425,17 @@ describe("search palette", () => {
     expect(input()).toBeNull();
     expect(where()).toBe("/tasks");
   });
+
+  it("lists the first 50 of many matches and says how many more there are", async () => {
+    tasks.list = Array.from({ length: 3000 }, (_, i) => task(String(i), `复习第${i}章`, "数学"));
+    await renderAt("/home");
+    key({ key: "k", ctrlKey: true });
+    fireEvent.change(input()!, { target: { value: "复习" } });
+    const dialog = within(screen.getByRole("dialog", { name: "搜索任务" }));
+    expect(dialog.getAllByRole("button").map((r) => r.textContent)).toEqual(Array.from({ length: 50 }, (_, i) => `复习第${i}章数学`));
+    expect(dialog.getByText("另有 2950 个任务，输入更多文字以缩小范围")).toBeTruthy();
+    fireEvent.change(input()!, { target: { value: "复习第299" } });
+    expect(dialog.getAllByRole("button")).toHaveLength(11);
+    expect(dialog.queryByText(/另有/)).toBeNull();
+  });
 });

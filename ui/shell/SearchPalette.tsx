@@ -10,6 +10,8 @@ export interface SearchPaletteProps {
 }
 
 const FOCUS_DELAY_MS = 50;
+/** The most results listed; a broader query is told how many more it found. */
+export const PALETTE_RESULTS = 50;
 
 /** The task search over the whole window (Ctrl+K). */
 export function SearchPalette({ isOpen, onClose }: SearchPaletteProps) {
@@ -44,7 +46,7 @@ function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
   return (
     <div
       data-testid="search-backdrop"
-      className="fixed inset-0 z-50 bg-black/30 backdrop-blur-sm"
+      className="fixed inset-0 z-50 bg-black/30"
       onClick={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
@@ -71,7 +73,7 @@ function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
             <p className="py-6 text-center text-sm text-text-muted">未找到相关任务</p>
           ) : (
             <ul>
-              {results.map((task) => (
+              {results.slice(0, PALETTE_RESULTS).map((task) => (
                 <li key={task.id}>
                   <button
                     type="button"
@@ -95,6 +97,11 @@ function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
                   </button>
                 </li>
               ))}
+              {results.length > PALETTE_RESULTS && (
+                <li className="px-3 py-2 text-xs text-text-muted" data-palette-more={results.length - PALETTE_RESULTS}>
+                  另有 {results.length - PALETTE_RESULTS} 个任务，输入更多文字以缩小范围
+                </li>
+              )}
             </ul>
           )}
         </div>

@@ -92,6 +92,9 @@ function SmallButton({ label, onClick, className, children }: SmallButtonProps) 
   );
 }
 
+/** The most task rows an open group lists; the tasks screen lists all of them. */
+const GROUP_ROWS = 50;
+
 /** The collapsible column beside the frame: navigation, the task list and the user menu. */
 export function Sidebar() {
   const navigate = useNavigate();
@@ -308,7 +311,7 @@ export function Sidebar() {
                 )}
               </div>
               {isOpen &&
-                members.map((task) => {
+                members.slice(0, GROUP_ROWS).map((task) => {
                   const taskKey = `task:${task.id}`;
                   const showTools = hovered === taskKey;
                   return (
@@ -360,6 +363,16 @@ export function Sidebar() {
                     </div>
                   );
                 })}
+              {isOpen && members.length > GROUP_ROWS && (
+                <button
+                  type="button"
+                  onClick={() => navigate("/tasks")}
+                  className="flex h-8 w-full cursor-pointer items-center rounded-lg pr-2 pl-8 text-left text-xs text-text-muted hover:bg-bg-secondary"
+                  data-group-more={members.length - GROUP_ROWS}
+                >
+                  另有 {members.length - GROUP_ROWS} 个任务，在任务页查看
+                </button>
+              )}
             </div>
           );
         })}

@@ -109,7 +109,7 @@ async function renameOldTitle() {
 }
 
 describe("task menu", () => {
-  it("puts a pinned task first in its group and keeps the groups' order, in the database too", async () => {
+  it("puts a pinned task first in its group, its group first, in the database too", async () => {
     await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"], ["丁", "数学"]]);
     await renderSidebar();
     expand("数学");
@@ -128,6 +128,42 @@ describe("task menu", () => {
     expect(screen.getAllByRole("group").map((element) => element.getAttribute("aria-label"))).toEqual(["数学", "英语"]);
     expect(titlesIn("数学")).toEqual(["丙", "丁", "甲"]);
     expect((await rows()).map((r) => r.title)).toEqual(["丙", "丁", "甲", "乙"]);
+  });
+
+  it("lists the first 50 tasks of an open group and leads to the tasks screen for the others", async () => {
+    const values = Array.from({ length: 60 }, (_, i) => `('g${i}', '任务${i}', '数学', ${i}, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')`);
+    await db.execute(`INSERT INTO tasks (id, title, category, sort_order, created_at, updated_at) VALUES ${values.join(", ")}`);
+    await taskStore.getState().loadFromDB();
+    await renderSidebar();
+    expand("数学");
+    expect(titlesIn("数学")).toEqual(Array.from({ length: 50 }, (_, i) => `任务${i}`));
+    fireEvent.click(within(group("数学")).getByRole("button", { name: "另有 10 个任务，在任务页查看" }));
+    expect(screen.getByTestId("where").textContent).toBe("/tasks");
+  });
+
+  it("says so when a task pinned alone in its category already stands first, keeping the groups' order", async () => {
+    await given([["甲", "数学"], ["乙", "英语"], ["丙", "数学"]]);
+    await renderSidebar();
+    expand("英语");
+    taskMenu("乙");
+    await act(async () => choose("置顶任务"));
+    await waitFor(() => expect(toasts()).toEqual(["已置顶：该任务已在所属分类的最前面"]));
+    expect(screen.getAllByRole("group").map((element) => element.getAttribute("aria-label"))).toEqual(["数学", "英语"]);
+    expect((await rows()).map((r) => r.title)).toEqual(["甲", "丙", "乙"]);
+  });
+
+  it("pins the student's own task while the example tasks are still listed beside it", async () => {
+    // An empty table lists the examples; the first own task joins them until the table is read again.
+    await taskStore.getState().loadFromDB();
+    await taskStore.getState().addTask({ title: "自己的任务", description: "", category: "数学", priority: "medium", status: "pending", dueDate: "", progress: 0 });
+    expect(taskStore.getState().tasks.filter((t) => t.category === "数学").length).toBeGreaterThan(1);
+    await renderSidebar();
+    expand("数学");
+    taskMenu("自己的任务");
+    await act(async () => choose("置顶任务"));
+    await waitFor(() => expect(titlesIn("数学")[0]).toBe("自己的任务"));
+    expect(toasts()).toEqual([]);
+    expect((await rows()).map((r) => [r.title, r.sort_order])).toEqual([["自己的任务", 0]]);
   });
 
   it.each([

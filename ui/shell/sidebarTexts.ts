@@ -1,6 +1,8 @@
 // What the sidebar and the user menu say about their entries.
 
 export const NAME_REQUIRED = "名称不能为空";
+// Pinning a task that already stands first in its category leaves the list as it was.
+export const PINNED_ALREADY = "已置顶：该任务已在所属分类的最前面";
 
 /** Entries nothing in the program can stand behind yet. */
 export const UNAVAILABLE = {

@@ -23,13 +23,17 @@ export function chatPathForTask(task: Pick<ShellTask, "title">): string {
 }
 
 /**
- * Every task's id in the sidebar's order, group after group, with the task
- * `id` moved to the front of its group: numbered in this order, the groups
- * keep their places and the task comes first in its own.
+ * Every task's id in the sidebar's order with the task `id` pinned: first in
+ * its group, the other tasks in their order.
  */
 export function orderWithPinned(tasks: readonly ShellTask[], id: string): string[] {
   return groupTasksByCategory(tasks).flatMap(({ tasks: members }) => [
     ...members.filter((task) => task.id === id).map((task) => task.id),
     ...members.filter((task) => task.id !== id).map((task) => task.id),
   ]);
+}
+
+/** Whether the task `id` already stands first in its group, where pinning it changes nothing on screen. */
+export function isFirstInGroup(tasks: readonly ShellTask[], id: string): boolean {
+  return groupTasksByCategory(tasks).some(({ tasks: members }) => members[0]?.id === id);
 }

@@ -3,10 +3,10 @@
 import { useMemo } from "react";
 import { errorText } from "../bridge/errorText";
 import { useToast } from "../kit";
-import { taskStore } from "../tasks";
+import { isDemoTaskId, taskStore } from "../tasks";
 import type { ShellTask } from "./shellTasks";
-import { archivedCount, NAME_REQUIRED } from "./sidebarTexts";
-import { orderWithPinned } from "./taskGroups";
+import { archivedCount, NAME_REQUIRED, PINNED_ALREADY } from "./sidebarTexts";
+import { isFirstInGroup, orderWithPinned } from "./taskGroups";
 
 export interface TaskMenuActions {
   pin: (tasks: readonly ShellTask[], id: string) => void;
@@ -45,7 +45,14 @@ export function useTaskMenuActions(): TaskMenuActions {
       return true;
     };
     return {
-      pin: (tasks, id) => void run("置顶失败", store().reorderTasks(orderWithPinned(tasks, id))),
+      // The example tasks listed beside the student's first own ones have no
+      // rows to number; pinning one of them is refused by the store.
+      pin: (tasks, id) =>
+        void run(
+          "置顶失败",
+          store().reorderTasks(orderWithPinned(isDemoTaskId(id) ? tasks : tasks.filter((task) => !isDemoTaskId(task.id)), id)),
+          isFirstInGroup(tasks, id) ? PINNED_ALREADY : undefined,
+        ),
       renameTask: (id, title) => named(title, (trimmed) => void run("重命名失败", store().updateTask(id, { title: trimmed }))),
       deleteTask: (id) => run("删除失败", store().deleteTask(id)),
       renameCategory: (ids, name) =>

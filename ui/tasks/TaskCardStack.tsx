@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { ArrowRight, Eye } from "lucide-react";
 import {
   CARD_HEIGHT,
@@ -8,6 +8,8 @@ import {
   CARD_WIDTH,
   cardFace,
   cardGeometry,
+  stackCapacity,
+  VEIL_TRANSITION,
 } from "./cardStackGeometry";
 import type { Task } from "./types";
 import { getTaskUrgencyColor, getTaskUrgencyLabel } from "./urgency";
@@ -52,12 +54,9 @@ function TaskCard({ task, index, depth, selected, onPress, onJump }: CardProps) 
         zIndex: selected ? 1000 : index + 1,
         transform: geometry.transform,
         opacity: geometry.opacity,
-        filter: `brightness(${geometry.brightness})`,
         boxShadow: geometry.boxShadow,
         transition: CARD_TRANSITION,
-        transformStyle: "preserve-3d",
         background: cardFace(color, selected),
-        backdropFilter: `blur(${selected ? 20 : 14}px)`,
       }}
     >
       <div
@@ -86,13 +85,9 @@ function TaskCard({ task, index, depth, selected, onPress, onJump }: CardProps) 
       {!selected && (
         <div
           aria-hidden="true"
+          data-card-edge=""
           className="pointer-events-none absolute top-0 right-0 h-full"
-          style={{
-            width: 10,
-            transform: "rotateY(90deg)",
-            transformOrigin: "right center",
-            background: `linear-gradient(180deg, ${color}77, ${color}33)`,
-          }}
+          style={{ width: 4, borderRadius: `0 ${CARD_RADIUS}px ${CARD_RADIUS}px 0`, background: `linear-gradient(180deg, ${color}77, ${color}33)` }}
         />
       )}
       <div className="relative flex h-full flex-col p-3 pt-4">
@@ -124,45 +119,80 @@ function TaskCard({ task, index, depth, selected, onPress, onJump }: CardProps) 
           <div className="mt-auto text-[0.625rem] opacity-80">{task.dueDate ? task.dueDate.slice(5, 10) : ""}</div>
         )}
       </div>
+      <div
+        aria-hidden="true"
+        data-card-veil=""
+        className="pointer-events-none absolute inset-0 bg-black"
+        style={{ borderRadius: CARD_RADIUS, opacity: Number((1 - geometry.brightness).toFixed(4)), transition: VEIL_TRANSITION }}
+      />
     </div>
   );
 }
 
-/** The tasks as a fanned stack of cards; the last card lies on top. */
+/**
+ * The width of the element, read before the first paint and followed while
+ * it changes; 0 where nothing lays it out.
+ */
+function useWidth() {
+  const element = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const target = element.current;
+    if (!target) return;
+    setWidth(target.getBoundingClientRect().width);
+    if (typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(([entry]) => setWidth(entry.contentRect.width));
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, []);
+  return [element, width] as const;
+}
+
+/**
+ * The tasks as a fanned stack of cards; the last card lies on top. As many
+ * cards as the stack's width shows legibly are drawn, the top of the stack;
+ * the tasks beneath them are counted.
+ */
 export function TaskCardStack({ tasks, onJump }: TaskCardStackProps) {
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  if (tasks.length === 0) {
-    return <div className="flex h-full items-center justify-center text-sm text-text-tertiary">暂无任务</div>;
-  }
+  const [stack, width] = useWidth();
+  const drawn = tasks.slice(Math.max(0, tasks.length - stackCapacity(width)));
+  const beneath = tasks.length - drawn.length;
   return (
-    <div
-      className="relative flex h-full items-end justify-center"
-      style={{ perspective: "1100px", perspectiveOrigin: "50% 30%", paddingBottom: 14 }}
-      data-card-stack=""
-    >
-      <div
-        aria-hidden="true"
-        className="pointer-events-none absolute"
-        style={{
-          bottom: 8,
-          left: "12.5%",
-          width: "75%",
-          height: 24,
-          background: "radial-gradient(ellipse at center, rgba(0,0,0,0.15) 0%, rgba(0,0,0,0) 70%)",
-          filter: "blur(6px)",
-        }}
-      />
-      {tasks.map((task, index) => (
-        <TaskCard
-          key={task.id}
-          task={task}
-          index={index}
-          depth={tasks.length - 1 - index}
-          selected={task.id === selectedId}
-          onPress={() => setSelectedId((current) => (current === task.id ? null : task.id))}
-          onJump={() => onJump(task)}
-        />
-      ))}
+    <div ref={stack} className="relative flex h-full items-end justify-center" style={{ paddingBottom: 14 }} data-card-stack="">
+      {tasks.length === 0 ? (
+        <div className="flex h-full items-center justify-center text-sm text-text-tertiary">暂无任务</div>
+      ) : (
+        <>
+          <div
+            aria-hidden="true"
+            className="pointer-events-none absolute"
+            style={{
+              bottom: 8,
+              left: "12.5%",
+              width: "75%",
+              height: 24,
+              background: "radial-gradient(ellipse at center, rgba(0,0,0,0.15) 0%, rgba(0,0,0,0) 70%)",
+            }}
+          />
+          {beneath > 0 && (
+            <div className="absolute top-0 left-0 text-xs text-text-muted" data-stack-beneath={beneath}>
+              另有 {beneath} 个任务
+            </div>
+          )}
+          {drawn.map((task, index) => (
+            <TaskCard
+              key={task.id}
+              task={task}
+              index={index}
+              depth={drawn.length - 1 - index}
+              selected={task.id === selectedId}
+              onPress={() => setSelectedId((current) => (current === task.id ? null : task.id))}
+              onJump={() => onJump(task)}
+            />
+          ))}
+        </>
+      )}
     </div>
   );
 }

@@ -94,6 +94,23 @@ describe("the tasks screen", () => {
     expect(detail().getByText("数学作业 - 三角函数复习")).toBeTruthy();
   });
 
+  it("draws the rows of a long list in and around the scrolled view only", async () => {
+    const rows = Array.from({ length: 600 }, (_, i) => `('long${i}', '长列表任务${i}', '数学', ${i}, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')`);
+    await db.execute(`INSERT INTO tasks (id, title, category, sort_order, created_at, updated_at) VALUES ${rows.join(", ")}`);
+    open();
+    await screen.findByText("请选择一个任务", undefined, { timeout: 20000 });
+    const drawn = () => [...document.querySelectorAll<HTMLElement>("[data-task-row]")].map((r) => r.textContent!.replace("待办", ""));
+    // No layout here: the window's 768 px stand for the view; rows of 32 px, half a view of margin.
+    expect(drawn()).toEqual(Array.from({ length: 35 }, (_, i) => `长列表任务${i}`));
+    expect(document.querySelector("[data-group-count]")!.textContent).toBe("600");
+
+    const column = screen.getByRole("navigation", { name: "任务列表" });
+    Object.defineProperty(column, "scrollTop", { configurable: true, value: 32 * 400 });
+    fireEvent.scroll(column);
+    expect(drawn()).toEqual(Array.from({ length: 48 }, (_, i) => `长列表任务${387 + i}`));
+    expect(row("长列表任务387").style.top).toBe(`${32 + 387 * 32}px`);
+  });
+
   it("collapses and opens a group", async () => {
     open();
     await screen.findByText("请选择一个任务");

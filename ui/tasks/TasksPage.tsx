@@ -1,6 +1,6 @@
 // The tasks screen at "/tasks": the grouped, searchable list on the left and
 // the selected task's detail on the right.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
@@ -10,18 +10,23 @@ import { cx } from "../kit/cx";
 import { settingsStore, type BoardDensity } from "../settings";
 import { NewTaskDialog } from "./NewTaskDialog";
 import { TaskDetail } from "./TaskDetail";
-import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook } from "./taskList";
+import { chatPathForTask, groupTasksForList, PRIORITY_LOOK, statusLook, type CategoryGroup } from "./taskList";
+import { listWindow } from "./taskListWindow";
 import { taskStore } from "./taskStore";
 import type { NewTask, Task } from "./types";
 
-// How far apart the board's rows stand, by the 黑板密度 setting.
-const ROW_DENSITY: Record<BoardDensity, string> = {
-  dense: "py-0.5",
-  moderate: "py-1.5",
-  loose: "py-3",
+// How far apart the board's rows stand, by the 黑板密度 setting: the padding
+// and the whole row's height in rem (a line of small text is 1.25rem).
+const ROW_DENSITY: Record<BoardDensity, { padding: string; rem: number }> = {
+  dense: { padding: "py-0.5", rem: 1.5 },
+  moderate: { padding: "py-1.5", rem: 2 },
+  loose: { padding: "py-3", rem: 2.75 },
 };
+const HEADER_REM = 2;
+// Rows are drawn this far beyond the scrolled view, in views.
+const DRAWN_MARGIN = 0.5;
 
-function TaskRow({ task, selected, onSelect }: { task: Task; selected: boolean; onSelect: () => void }) {
+function TaskRow({ task, selected, top, onSelect }: { task: Task; selected: boolean; top: number; onSelect: () => void }) {
   const status = statusLook(task.status);
   const density = useStore(settingsStore, (state) => state.boardDensity);
   return (
@@ -32,15 +37,107 @@ function TaskRow({ task, selected, onSelect }: { task: Task; selected: boolean; 
       data-task-row={task.id}
       data-density={density}
       className={cx(
-        "flex w-full cursor-pointer items-center gap-2 pr-2 pl-3 text-left text-sm",
-        ROW_DENSITY[density],
+        "absolute inset-x-0 flex cursor-pointer items-center gap-2 overflow-hidden pr-2 pl-3 text-left text-sm",
+        ROW_DENSITY[density].padding,
         selected ? "border-r-2 border-r-brand-500 bg-brand-50 text-text-primary" : "text-text-secondary hover:bg-bg-secondary",
       )}
-      style={{ borderLeft: `3px solid ${PRIORITY_LOOK[task.priority].border}` }}
+      style={{ top, height: `${ROW_DENSITY[density].rem}rem`, borderLeft: `3px solid ${PRIORITY_LOOK[task.priority].border}` }}
     >
       <span className="min-w-0 flex-1 truncate">{task.title}</span>
       <span className={cx("shrink-0 rounded px-1.5 text-[0.625rem] leading-4", status.badge)}>{status.label}</span>
     </button>
+  );
+}
+
+/** The scroll offset and height of an element, followed while they change. */
+function useScrollView() {
+  const element = useRef<HTMLElement>(null);
+  const [view, setView] = useState({ scrollTop: 0, height: 0 });
+  useEffect(() => {
+    const target = element.current;
+    if (!target) return;
+    const read = () => setView({ scrollTop: target.scrollTop, height: target.clientHeight });
+    read();
+    target.addEventListener("scroll", read, { passive: true });
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(read) : null;
+    observer?.observe(target);
+    return () => {
+      target.removeEventListener("scroll", read);
+      observer?.disconnect();
+    };
+  }, []);
+  return [element, view] as const;
+}
+
+interface TaskListColumnProps {
+  groups: CategoryGroup<Task>[];
+  // Why the tasks could not be read, shown instead of an empty list.
+  loadError: string | null;
+  collapsed: ReadonlySet<string>;
+  selectedId: string | null;
+  onToggle: (category: string) => void;
+  onSelect: (id: string) => void;
+}
+
+// The grouped list, of which only the rows in and around the scrolled view
+// are drawn. Before the column has a height (or where nothing lays it out)
+// the window's height stands in for it.
+function TaskListColumn({ groups, loadError, collapsed, selectedId, onToggle, onSelect }: TaskListColumnProps) {
+  const density = useStore(settingsStore, (state) => state.boardDensity);
+  const [column, view] = useScrollView();
+  const remPx = Number.parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  const viewHeight = view.height || window.innerHeight;
+  const headerHeight = HEADER_REM * remPx;
+  const rowHeight = ROW_DENSITY[density].rem * remPx;
+  const laid = listWindow(groups, collapsed, {
+    headerHeight,
+    rowHeight,
+    scrollTop: view.scrollTop,
+    viewHeight,
+    margin: viewHeight * DRAWN_MARGIN,
+  });
+  return (
+    <nav ref={column} className="shrink-0 overflow-y-auto border-r border-border py-2" style={{ width: 280 }} aria-label="任务列表">
+      {loadError !== null && <LoadFailedNotice what="任务" reason={loadError} />}
+      {groups.length === 0 ? (
+        loadError === null && (
+          <div className="flex flex-col items-center gap-2 py-10 text-sm text-text-tertiary">
+            <List size={24} aria-hidden="true" />
+            暂无任务
+          </div>
+        )
+      ) : (
+        <div className="relative" style={{ height: laid.height }}>
+          {laid.groups.map(({ category, tasks: members, open, top, height, first, end }) => (
+            <div key={category} role="group" aria-label={category} className="absolute inset-x-0" style={{ top, height }}>
+              <button
+                type="button"
+                aria-expanded={open}
+                onClick={() => onToggle(category)}
+                className="flex w-full cursor-pointer items-center gap-1.5 px-3 text-left text-sm font-medium text-text-primary hover:bg-bg-secondary"
+                style={{ height: headerHeight }}
+              >
+                {open ? <ChevronDown size={14} aria-hidden="true" /> : <ChevronRight size={14} aria-hidden="true" />}
+                <Folder size={14} className="text-text-tertiary" aria-hidden="true" />
+                <span className="min-w-0 flex-1 truncate">{category}</span>
+                <span className="text-xs text-text-tertiary" data-group-count="">
+                  {members.length}
+                </span>
+              </button>
+              {members.slice(first, end).map((task, index) => (
+                <TaskRow
+                  key={task.id}
+                  task={task}
+                  top={headerHeight + (first + index) * rowHeight}
+                  selected={task.id === selectedId}
+                  onSelect={() => onSelect(task.id)}
+                />
+              ))}
+            </div>
+          ))}
+        </div>
+      )}
+    </nav>
   );
 }
 
@@ -118,40 +215,14 @@ export function TasksPage() {
       </header>
 
       <div className="flex min-h-0 flex-1">
-        <nav className="shrink-0 overflow-y-auto border-r border-border py-2" style={{ width: 280 }} aria-label="任务列表">
-          {loadError !== null && <LoadFailedNotice what="任务" reason={loadError} />}
-          {groups.length === 0 ? (
-            loadError === null && <div className="flex flex-col items-center gap-2 py-10 text-sm text-text-tertiary">
-              <List size={24} aria-hidden="true" />
-              暂无任务
-            </div>
-          ) : (
-            groups.map(({ category, tasks: members }) => {
-              const open = !collapsed.has(category);
-              return (
-                <div key={category} role="group" aria-label={category}>
-                  <button
-                    type="button"
-                    aria-expanded={open}
-                    onClick={() => toggleGroup(category)}
-                    className="flex w-full cursor-pointer items-center gap-1.5 px-3 py-1.5 text-left text-sm font-medium text-text-primary hover:bg-bg-secondary"
-                  >
-                    {open ? <ChevronDown size={14} aria-hidden="true" /> : <ChevronRight size={14} aria-hidden="true" />}
-                    <Folder size={14} className="text-text-tertiary" aria-hidden="true" />
-                    <span className="min-w-0 flex-1 truncate">{category}</span>
-                    <span className="text-xs text-text-tertiary" data-group-count="">
-                      {members.length}
-                    </span>
-                  </button>
-                  {open &&
-                    members.map((task) => (
-                      <TaskRow key={task.id} task={task} selected={task.id === selectedId} onSelect={() => setSelectedId(task.id)} />
-                    ))}
-                </div>
-              );
-            })
-          )}
-        </nav>
+        <TaskListColumn
+          groups={groups}
+          loadError={loadError}
+          collapsed={collapsed}
+          selectedId={selectedId}
+          onToggle={toggleGroup}
+          onSelect={setSelectedId}
+        />
 
         <main className="min-w-0 flex-1 overflow-y-auto">
           {selected ? (

@@ -1,9 +1,9 @@
 // What other features use of the tasks feature.
 export { taskStore, DEMO_TASK_READ_ONLY, type TaskState } from "./taskStore";
 export { taskService } from "./taskService";
-export { DEMO_TASKS } from "./demoTasks";
+export { DEMO_TASKS, isDemoTaskId } from "./demoTasks";
 export { TaskCardStack, type TaskCardStackProps } from "./TaskCardStack";
-export { getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
+export { byUrgency, getTaskUrgencyColor, getTaskUrgencyLabel, localDueDay } from "./urgency";
 export { todoStore, type TodoState } from "./todoStore";
 export { categoryOrder, groupByCategory, type CategoryGroup } from "./taskList";
 export type {

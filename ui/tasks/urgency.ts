@@ -42,6 +42,24 @@ function urgencyOf(task: Pick<Task, "status" | "dueDate">, now: Date): Urgency {
   return task.status === "doing" ? "inProgress" : "waiting";
 }
 
+// The cases from the most pressing to the least.
+const URGENCY_ORDER: readonly Urgency[] = ["overdue", "urgent", "inProgress", "waiting", "finished"];
+
+/**
+ * Orders tasks by how pressing they are: overdue, urgent, in progress,
+ * waiting, finished; within a case the earlier due day first, tasks without
+ * one after those with one, and otherwise the given order.
+ */
+export function byUrgency<T extends Pick<Task, "status" | "dueDate">>(tasks: readonly T[], now: Date = new Date()): T[] {
+  const keyed = tasks.map((task) => ({
+    task,
+    rank: URGENCY_ORDER.indexOf(urgencyOf(task, now)),
+    due: localDueDay(task.dueDate)?.getTime() ?? Number.POSITIVE_INFINITY,
+  }));
+  keyed.sort((a, b) => a.rank - b.rank || (a.due === b.due ? 0 : a.due < b.due ? -1 : 1));
+  return keyed.map(({ task }) => task);
+}
+
 export function getTaskUrgencyColor(task: Pick<Task, "status" | "dueDate">, now: Date = new Date()): string {
   return URGENCY_LOOK[urgencyOf(task, now)].color;
 }
