@@ -1,7 +1,13 @@
 import { ChevronRight, Plus, Trash2 } from "lucide-react";
-import { useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
 import { NodeMenu } from "./NodeMenu";
 import { mindmapNodeColor, type MindmapNode } from "./types";
+
+// A click on a pill with children waits this long for a second click before
+// it collapses or expands the node: a double click renames the node, and a
+// tree that changed under the first click would take the second one
+// elsewhere.
+const DOUBLE_CLICK_MS = 400;
 
 export interface MindmapActions {
   addChild: (parentId: string, label: string) => void;
@@ -110,6 +116,15 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
     if (byKey) requestAnimationFrame(() => pillRef.current?.focus());
   }
   const isRoot = depth === 0;
+  const toggleTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  useEffect(() => () => clearTimeout(toggleTimer.current), []);
+  function onPillClick(event: MouseEvent<HTMLButtonElement>) {
+    if (!hasChildren) return;
+    clearTimeout(toggleTimer.current);
+    // A press from the keyboard (detail 0) toggles at once.
+    if (event.detail === 0) actions.toggle(node.id);
+    else if (event.detail === 1) toggleTimer.current = setTimeout(() => actions.toggle(node.id), DOUBLE_CLICK_MS);
+  }
   function closeAddField() {
     setAdding(false);
     pillRef.current?.focus();
@@ -135,8 +150,11 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
             ref={pillRef}
             type="button"
             data-mindmap-node={node.id}
-            onClick={() => hasChildren && actions.toggle(node.id)}
-            onDoubleClick={() => setRenaming(true)}
+            onClick={onPillClick}
+            onDoubleClick={() => {
+              clearTimeout(toggleTimer.current);
+              setRenaming(true);
+            }}
             onContextMenu={(event) => {
               event.preventDefault();
               setMenu({ x: event.clientX, y: event.clientY });
