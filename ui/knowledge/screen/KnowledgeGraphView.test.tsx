@@ -9,7 +9,7 @@ import { openPageDatabase } from "../../data/testing/databases";
 import { ToastProvider } from "../../kit";
 import { knowledgeStore } from "../knowledgeStore";
 import { knowledgeNodeRepository } from "../nodeRepository";
-import { KnowledgeGraphView } from "./KnowledgeGraphView";
+import { KnowledgeGraphView, LAID_OUT_NODES } from "./KnowledgeGraphView";
 import { KnowledgePage } from "./KnowledgePage";
 import { NODE_SPACING } from "./startPositions";
 
@@ -123,7 +123,9 @@ describe("the knowledge graph", () => {
     const moves: Record<string, unknown>[] = [];
     g.on("layoutstart", (event) => void moves.push((event.layout as unknown as { options: Record<string, unknown> }).options));
     const stopped = new Promise((resolve) => g.one("layoutstop", resolve));
+    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toMatch(/running|done/));
     await stopped;
+    expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("done");
     expect(moves).toHaveLength(1);
     expect(moves[0]).toMatchObject({ name: "preset", animate: true, animationDuration: 800 });
     const after = places();
@@ -132,6 +134,23 @@ describe("the knowledge graph", () => {
     const gap = (a: string, b: string) => Math.hypot(after.get(a)!.x - after.get(b)!.x, after.get(a)!.y - after.get(b)!.y);
     expect(gap("n1", "n2")).toBeLessThan(gap("n1", "n4"));
     expect(closest(after)).toBeGreaterThan(50);
+  });
+
+  it("keeps a graph of more points than it lays out in its subjects' clusters, each point on a place of its own", async () => {
+    await db.execute(`WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < ${LAID_OUT_NODES})
+      INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description)
+      SELECT 'k' || n, '知识点 ' || n, CASE n % 3 WHEN 0 THEN '数学' WHEN 1 THEN '英语' ELSE '物理' END, 'concept', n % 101, '' FROM i`);
+    open();
+    const g = await shown();
+    expect(g.nodes()).toHaveLength(LAID_OUT_NODES + 1);
+    const layout = vi.fn();
+    g.on("layoutstart", layout);
+    const before = g.nodes().map((n) => ({ ...n.position() }));
+    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("static"));
+    expect(layout).not.toHaveBeenCalled();
+    expect(g.nodes().map((n) => ({ ...n.position() }))).toEqual(before);
+    const cells = new Set(before.map((p) => `${Math.round(p.x)},${Math.round(p.y)}`));
+    expect(cells.size).toBe(LAID_OUT_NODES + 1);
   });
 
   it("does not lay out a graph whose view has gone", async () => {

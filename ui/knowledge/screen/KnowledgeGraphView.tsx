@@ -19,6 +19,10 @@ const LAYOUT_DURATION_MS = 800;
 // panned or zoomed: moving or drawing every node in every frame would cost
 // more than a frame.
 const ANIMATED_NODES = 500;
+// A graph larger than this keeps its subjects' clusters and is not laid out:
+// drawing it costs so much per frame that a layout sharing the frames would
+// not end in a time a student waits.
+export const LAID_OUT_NODES = 3000;
 
 export interface KnowledgeGraphViewProps {
   /** "null" lays the graph out without drawing it, for a document that has no canvas. */
@@ -54,7 +58,7 @@ function buildGraph(container: HTMLElement, renderer: "canvas" | "null"): Core {
 }
 
 /**
- * Lays the graph out in short tasks, from where its nodes stand,
+ * Lays the graph out in short slices, from where its nodes stand,
  * then moves them to their places: over LAYOUT_DURATION_MS for a graph of up
  * to ANIMATED_NODES nodes, at once for a larger one. Nodes added meanwhile
  * keep their places. `onMove` is told of the layout that moves the nodes.
@@ -105,8 +109,16 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     onGraphRef.current?.(graph);
     let running: Layouts | null = null;
     let stopLayout = () => {};
+    // The container says how far the layout is: "running", "done", or
+    // "static" for a graph too large to lay out.
     const timer = setTimeout(() => {
+      if (graph.nodes().length > LAID_OUT_NODES) {
+        container.dataset.layout = "static";
+        return;
+      }
+      container.dataset.layout = "running";
       stopLayout = startLayout(graph, (move) => {
+        container.dataset.layout = "done";
         running = move;
         move.one("layoutstop", () => (running = null));
       });
@@ -116,6 +128,7 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     return () => {
       clearTimeout(timer);
       stopLayout();
+      delete container.dataset.layout;
       const layout: Layouts | null = running;
       if (layout) {
         layout.stop();
