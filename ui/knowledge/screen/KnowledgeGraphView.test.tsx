@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Core } from "cytoscape";
+import type { Core, NodeSingular } from "cytoscape";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
@@ -239,6 +239,12 @@ describe("the knowledge graph", () => {
       "rgb(226,232,240)",
     ]);
     expect(g.$id(String(added[1].id)).style("background-color")).toBe("rgb(239,68,68)");
+    // Each added node takes a place of its own, clear of every other node.
+    for (const { id } of added) {
+      const at = g.$id(String(id)).position();
+      const others = g.nodes().filter((n) => n.id() !== id).map((n) => (n as NodeSingular).position());
+      expect(Math.min(...others.map((p) => Math.hypot(p.x - at.x, p.y - at.y)))).toBeGreaterThanOrEqual(NODE_SPACING);
+    }
     fireEvent.click(button("添加知识节点"));
     expect((within(screen.getByRole("dialog")).getByLabelText("标签") as HTMLInputElement).value).toBe("");
   });
