@@ -136,6 +136,44 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     assert.deepEqual(await app.script(`const n = ${graph}.$id(arguments[0]); return [n.data('label'), n.data('subject'), n.data('mastery')]`, added.id), ["三角函数", "Other", 50]);
   });
 
+  // Every expanded node's line runs from its pill down to a bar in its
+  // colour, the bar runs from its first child's line to its last one's, and
+  // each child's line runs from the bar down to the child's pill; measured
+  // where the web view draws them, within a pixel and a half.
+  const CONNECTOR_FAULTS = `
+    const near = (a, b) => Math.abs(a - b) <= 1.5;
+    const mid = (r) => (r.left + r.right) / 2;
+    const faults = [];
+    for (const pill of document.querySelectorAll("[data-mindmap-node]")) {
+      const id = pill.dataset.mindmapNode;
+      const column = pill.parentElement.parentElement;
+      const down = column.querySelector(":scope > [data-connector=down]");
+      if (!down) continue;
+      const p = pill.getBoundingClientRect();
+      const d = down.getBoundingClientRect();
+      if (!near(d.top, p.bottom) || !near(mid(d), mid(p))) faults.push(id + ": line under the pill");
+      const children = [...down.nextElementSibling.children];
+      const ups = children.map((child) => child.querySelector(":scope > [data-connector=up]").getBoundingClientRect());
+      children.forEach((child, i) => {
+        const childPill = child.querySelector("[data-mindmap-node]").getBoundingClientRect();
+        if (!near(ups[i].top, d.bottom) || !near(ups[i].bottom, childPill.top) || !near(mid(ups[i]), mid(childPill)))
+          faults.push(id + ": line to child " + i);
+      });
+      if (children.length < 2) continue;
+      const bars = children.map((child) => child.querySelector(":scope > [data-connector=bar]").getBoundingClientRect()).sort((a, b) => a.left - b.left);
+      if (bars.some((bar) => !near(bar.top, d.bottom))) faults.push(id + ": bar height");
+      if (!near(bars[0].left, ups[0].left) || !near(bars[bars.length - 1].right, ups[ups.length - 1].right)) faults.push(id + ": bar ends");
+      for (let i = 1; i < bars.length; i++) if (!near(bars[i].left, bars[i - 1].right)) faults.push(id + ": gap in the bar");
+      if (mid(d) < bars[0].left || mid(d) > bars[bars.length - 1].right) faults.push(id + ": line beside the bar");
+    }
+    return faults;`;
+
+  test("the seed mind map joins every node to its children", async () => {
+    await openMindmaps();
+    assert.equal(await app.script("return document.querySelectorAll('[data-connector=up]').length"), 12);
+    assert.deepEqual(await app.script(CONNECTOR_FAULTS), []);
+  });
+
   test("the seed mind map draws its depths, keeps its root, and deletes a subtree", async () => {
     await openMindmaps();
     const fill = (id) => app.script("return getComputedStyle(document.querySelector(`[data-mindmap-node=\"${arguments[0]}\"]`)).backgroundColor", id);
@@ -239,5 +277,82 @@ describe("knowledge screen", { timeout: 240000 }, () => {
     const shown = await app.script("return [...document.querySelectorAll('[data-mindmap-node]')].map(n => n.textContent)");
     assert.deepEqual(shown, ["定语从句", "关系副词", "非限定性", "逗号分隔", "不能用that", ...names]);
     await screenshot(app.driver, "knowledge-mindmap-edited");
+  });
+
+  test("a node renamed by a double click and one renamed from its menu stay so after a restart", async () => {
+    const pill = (id) => app.find(By.css(`[data-mindmap-node="${id}"]`));
+    await app.script("arguments[0].scrollIntoView({ block: 'center', inline: 'center' })", await pill("c3a"));
+    await app.driver.actions().doubleClick(await pill("c3a")).perform();
+    // The field starts with the whole label selected, so typing replaces it.
+    await app.find(By.css("input[aria-label='节点名称']:focus"));
+    await app.driver.actions().sendKeys("用逗号隔开", Key.ENTER).perform();
+    await waitFor(async () => findNode(await storedRoot(), "c3a").label === "用逗号隔开", { message: "the child renamed by a double click" });
+
+    // The page's own menu opens on the contextmenu event, sent here by the
+    // page: a context click driven through the automation also opens the web
+    // view's native menu, which takes the keyboard.
+    await app.script(
+      "const r = arguments[0].getBoundingClientRect(); arguments[0].dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.left + 5, clientY: r.top + 5 }))",
+      await pill("c3"),
+    );
+    await (await app.find(By.xpath("//button[@role='menuitem'][normalize-space()='重命名']"))).click();
+    await app.find(By.css("input[aria-label='节点名称']:focus"));
+    await app.driver.actions().sendKeys("非限定性定语从句", Key.ENTER).perform();
+    await waitFor(async () => findNode(await storedRoot(), "c3").label === "非限定性定语从句", { message: "the node renamed from its menu" });
+
+    await restart();
+    await openMindmaps();
+    assert.equal(await (await pill("c3")).getText(), "非限定性定语从句");
+    assert.equal(await (await pill("c3a")).getText(), "用逗号隔开");
+  });
+
+  test("a tree wider than the window scrolls so that every node's buttons can be reached", async () => {
+    const children = Array.from({ length: 14 }, (_, i) => ({ id: `w${i}`, label: `第${i + 1}个很长的分支节点名称`, children: [] }));
+    children[13].children = [{ id: "w13a", label: "最右边的叶子节点", children: [] }];
+    const root = JSON.stringify({ id: "root", label: "宽树", children });
+    await sqlite(database, `INSERT INTO mindmaps (id, title, root, created_at, updated_at) VALUES ('wide', '宽树', '${root}', '2030-01-01T00:00:00.000Z', '2030-01-01T00:00:00.000Z')`);
+    await openMindmaps();
+    await app.find(By.css("[data-mindmap-node=w13a]"));
+    assert.ok(await app.script("const a = document.querySelector('[data-mindmap-area]'); return a.scrollWidth > a.clientWidth"), "the tree is wider than its area");
+    assert.deepEqual(await app.script(CONNECTOR_FAULTS), []);
+
+    // As a student would: scroll until the node and the room to its right
+    // are in view (as far as the map scrolls), put the pointer on the node,
+    // and find its buttons inside the visible area, under the pointer's reach.
+    const reach = `const [id] = arguments; const area = document.querySelector('[data-mindmap-area]');
+      const pill = document.querySelector('[data-mindmap-node="' + id + '"]');
+      const a = area.getBoundingClientRect(); const p = pill.getBoundingClientRect();
+      area.scrollLeft += p.right + 112 - a.right;
+      area.scrollTop += p.bottom + 8 - a.bottom;`;
+    const inView = `const [id] = arguments; const a = document.querySelector('[data-mindmap-area]').getBoundingClientRect();
+      const pill = document.querySelector('[data-mindmap-node="' + id + '"]');
+      return [...pill.parentElement.querySelectorAll('button[aria-label]')].map((b) => {
+        const r = b.getBoundingClientRect(); const x = (r.left + r.right) / 2; const y = (r.top + r.bottom) / 2;
+        return r.left >= a.left && r.right <= a.right && r.top >= a.top && r.bottom <= a.bottom && document.elementFromPoint(x, y)?.closest('button') === b;
+      });`;
+    const ids = ["root", ...children.map((child) => child.id), "w13a"];
+    const unreachable = [];
+    // The pointer leaves the map before each node: a pointer that stays put
+    // while the map scrolls under it is not seen entering what comes under it.
+    const away = () => app.driver.actions().move({ x: 5, y: 5, origin: "viewport" }).perform();
+    for (const id of ids) {
+      await away();
+      await app.script(reach, id);
+      await app.driver.actions().move({ origin: await app.find(By.css(`[data-mindmap-node="${id}"]`)) }).perform();
+      const seen = await app.script(inView, id);
+      if (seen.length !== 2 || !seen.every(Boolean)) unreachable.push(`${id}: ${JSON.stringify(seen)}`);
+    }
+    assert.deepEqual(unreachable, []);
+
+    await away();
+    await app.script(reach, "w13a");
+    await app.driver.actions().move({ origin: await app.find(By.css("[data-mindmap-node=w13a]")) }).perform();
+    const add = await app.find(By.xpath("//button[@data-mindmap-node='w13a']/following-sibling::div/button[@aria-label='添加子节点']"));
+    await app.driver.actions().move({ origin: add }).press().release().perform();
+    await app.find(By.css("input[placeholder='节点名称']:focus"));
+    await app.driver.actions().sendKeys("末端", Key.ENTER).perform();
+    const stored = async () => JSON.parse((await sqlite(database, "SELECT root FROM mindmaps WHERE id = 'wide'"))[0].root);
+    await waitFor(async () => findNode(await stored(), "w13a").children.map((child) => child.label).join() === "末端", { message: "the child of the rightmost leaf" });
+    await screenshot(app.driver, "knowledge-mindmap-wide");
   });
 });

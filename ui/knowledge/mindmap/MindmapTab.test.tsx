@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
@@ -8,6 +8,10 @@ import { openPageDatabase } from "../../data/testing/databases";
 import { mindmapRepository } from "./mindmapRepository";
 import { mindmapStore } from "./mindmapStore";
 import { MindmapTab } from "./MindmapTab";
+
+// A write through the real bridge can take more than the default second on a
+// busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;
@@ -111,6 +115,68 @@ describe("the mind-map tab", () => {
     fireEvent.click(remove);
     fireEvent.mouseLeave(rootNode);
     expect(within(rootNode).queryByRole("button", { name: "删除节点" })).toBeNull();
+  });
+
+  it("renames a node by a double click, F2 or its menu, stores it, and keeps the label on Escape or a blank name", async () => {
+    const user = userEvent.setup({ delay: null });
+    await openSeed();
+    const label = async (id: string) => {
+      const find = (node: { id: string; label: string; children: unknown[] }): string | undefined =>
+        node.id === id ? node.label : (node.children as (typeof node)[]).map(find).find(Boolean);
+      return find(await storedRoot());
+    };
+    const field = () => screen.getByRole("textbox", { name: "节点名称" });
+
+    await user.dblClick(pill("c3a")!);
+    expect((field() as HTMLInputElement).value).toBe("逗号分隔");
+    await user.clear(field());
+    await user.type(field(), "  用逗号隔开 {Enter}");
+    await waitFor(async () => expect(await label("c3a")).toBe("用逗号隔开"));
+    expect(pill("c3a")!.textContent).toBe("用逗号隔开");
+
+    act(() => pill("c3b")!.focus());
+    fireEvent.keyDown(pill("c3b")!, { key: "F2" });
+    await user.clear(field());
+    await user.type(field(), "   {Enter}");
+    expect(pill("c3b")!.textContent).toBe("不能用that");
+    fireEvent.keyDown(pill("c3b")!, { key: "F2" });
+    await user.type(field(), "xyz{Escape}");
+    expect(pill("c3b")!.textContent).toBe("不能用that");
+
+    fireEvent.contextMenu(pill("c2")!, { clientX: 40, clientY: 50 });
+    const menu = within(screen.getByRole("menu"));
+    expect(menu.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["重命名", "添加子节点", "折叠", "删除节点"]);
+    await user.click(menu.getByRole("menuitem", { name: "重命名" }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    await user.clear(field());
+    await user.type(field(), "关系副词们");
+    act(() => field().blur());
+    await waitFor(async () => expect(await label("c2")).toBe("关系副词们"));
+    expect(await label("c3b")).toBe("不能用that");
+
+    fireEvent.contextMenu(pill("root")!, { clientX: 10, clientY: 10 });
+    expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["重命名", "添加子节点", "折叠"]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("adds, collapses and deletes from a node's menu", async () => {
+    const user = userEvent.setup({ delay: null });
+    await openSeed();
+    const choose = async (id: string, item: string) => {
+      fireEvent.contextMenu(pill(id)!, { clientX: 10, clientY: 10 });
+      await user.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: item }));
+    };
+    await choose("c3b", "添加子节点");
+    await user.type(screen.getByPlaceholderText("节点名称"), "例句{Enter}");
+    await screen.findByText("例句");
+    await choose("c1", "折叠");
+    expect(await screen.findByText("4 items")).toBeTruthy();
+    await choose("c2", "删除节点");
+    await waitFor(() => expect(pill("c2")).toBeNull());
+    const root = await storedRoot();
+    expect(root.children.map((c) => [c.id, c.collapsed ?? false])).toEqual([["c1", true], ["c3", false]]);
+    expect(root.children[1].children[1].children.map((c) => c.label)).toEqual(["例句"]);
   });
 
   it("keeps every character of a title typed quickly, and never stores a blank one", async () => {

@@ -56,7 +56,7 @@ function TitleField({ map, onChange }: { map: Mindmap; onChange: (title: string)
 }
 
 export function MindmapTab() {
-  const { maps, create, remove, updateTitle, addChild, removeNode, toggleCollapse } = useMindmaps();
+  const { maps, create, remove, updateTitle, addChild, removeNode, toggleCollapse, renameNode } = useMindmaps();
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [sidebar, setSidebar] = useState(true);
   const [creating, setCreating] = useState(false);
@@ -87,6 +87,7 @@ export function MindmapTab() {
     addChild: (parentId, label) => void addChild(selected.id, parentId, label),
     remove: (nodeId) => void removeNode(selected.id, nodeId),
     toggle: (nodeId) => void toggleCollapse(selected.id, nodeId),
+    rename: (nodeId, label) => void renameNode(selected.id, nodeId, label),
   };
   return (
     <div className="flex h-full min-h-0">
@@ -133,8 +134,11 @@ export function MindmapTab() {
             <Plus size={14} /> 新建导图
           </Button>
         </div>
-        <div className="min-h-0 flex-1 overflow-auto p-8">
-          <div className="flex min-w-fit justify-center">
+        <div className="min-h-0 flex-1 overflow-auto p-8" data-mindmap-area="">
+          {/* Room at both sides for the buttons that show to the right of a
+              node, so that the map scrolls far enough to bring the
+              rightmost node's buttons into view. */}
+          <div className="flex w-fit min-w-full justify-center px-28">
             <MindmapNodeView node={selected.root} depth={0} actions={actions} />
           </div>
         </div>

@@ -61,6 +61,16 @@ describe("mindmapStore", () => {
     expect(c2.children.map((c) => c.label)).toEqual(["where (地点)", "when (时间)", "why (原因)", "how"]);
   });
 
+  it("renames a node and stores the trimmed label, refusing a blank one; a rename and an add in a row both stay", async () => {
+    await store().loadFromDB();
+    await store().renameNode("mm1", "c2", "   ");
+    expect(find((await storedSeed()).root, "c2")!.label).toBe("关系副词");
+    await Promise.all([store().renameNode("mm1", "c2", " 关系副词们 "), store().addChild("mm1", "c2", "how")]);
+    const c2 = find((await storedSeed()).root, "c2")!;
+    expect([c2.label, c2.children.map((c) => c.label)]).toEqual(["关系副词们", ["where (地点)", "when (时间)", "why (原因)", "how"]]);
+    expect(find(store().maps[0].root, "c2")!.label).toBe("关系副词们");
+  });
+
   it("keeps every one of five children added without waiting", async () => {
     await store().loadFromDB();
     await Promise.all(["一", "二", "三", "四", "五"].map((label) => store().addChild("mm1", "c3", label)));

@@ -7,7 +7,7 @@ import { newId, nowIso } from "../../data/conventions";
 import { createSerialQueue } from "../../data/serialQueue";
 import { mindmapRepository } from "./mindmapRepository";
 import { SEED_MINDMAPS } from "./seed";
-import { withChild, withCollapseToggled, withoutNode } from "./tree";
+import { withChild, withCollapseToggled, withLabel, withoutNode } from "./tree";
 import type { Mindmap, MindmapNode } from "./types";
 
 export interface MindmapState {
@@ -21,6 +21,8 @@ export interface MindmapState {
   addChild: (mapId: string, parentId: string, label: string) => Promise<void>;
   removeNode: (mapId: string, nodeId: string) => Promise<void>;
   toggleCollapse: (mapId: string, nodeId: string) => Promise<void>;
+  /** Gives a node a new label; a blank one is refused, as when adding. */
+  renameNode: (mapId: string, nodeId: string, label: string) => Promise<void>;
 }
 
 async function readMaps(): Promise<Mindmap[]> {
@@ -117,5 +119,10 @@ export const mindmapStore = create<MindmapState>()((set, get) => {
     removeNode: (mapId, nodeId) => editTree(mapId, (root) => (nodeId === "root" ? null : withoutNode(root, nodeId))),
 
     toggleCollapse: (mapId, nodeId) => editTree(mapId, (root) => withCollapseToggled(root, nodeId)),
+
+    renameNode(mapId, nodeId, label) {
+      if (label.trim() === "") return Promise.resolve();
+      return editTree(mapId, (root) => withLabel(root, nodeId, label.trim()));
+    },
   };
 });

@@ -14,3 +14,8 @@ export function withCollapseToggled(node: MindmapNode, nodeId: string): MindmapN
   const children = node.children.map((c) => withCollapseToggled(c, nodeId));
   return node.id === nodeId ? { ...node, collapsed: !node.collapsed, children } : { ...node, children };
 }
+
+export function withLabel(node: MindmapNode, nodeId: string, label: string): MindmapNode {
+  const children = node.children.map((c) => withLabel(c, nodeId, label));
+  return node.id === nodeId ? { ...node, label, children } : { ...node, children };
+}

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Core } from "cytoscape";
+import type { Core, NodeSingular } from "cytoscape";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
@@ -9,8 +9,9 @@ import { openPageDatabase } from "../../data/testing/databases";
 import { ToastProvider } from "../../kit";
 import { knowledgeStore } from "../knowledgeStore";
 import { knowledgeNodeRepository } from "../nodeRepository";
-import { KnowledgeGraphView } from "./KnowledgeGraphView";
+import { KnowledgeGraphView, LAID_OUT_NODES } from "./KnowledgeGraphView";
 import { KnowledgePage } from "./KnowledgePage";
+import { NODE_SPACING } from "./startPositions";
 
 // A load through the real bridge can take more than the default second on a
 // busy machine.
@@ -99,38 +100,76 @@ describe("the knowledge graph", () => {
     expect(g.$id("c2").style("background-color")).toBe("rgb(99,102,241)");
     expect(g.$id("c2").style("width")).toBe("30px");
     expect(g.$id("c1").position()).toEqual({ x: 10, y: 20 });
+    expect(Math.hypot(g.$id("c2").position().x - 10, g.$id("c2").position().y - 20)).toBeGreaterThanOrEqual(NODE_SPACING);
   });
 
-  it("zooms in by 1.2 and out by 0.8, and runs the force layout once, 100 ms after it was built", async () => {
+  it("zooms in by 1.2 and out by 0.8", async () => {
     open();
     const g = await shown();
-    const layout = vi.spyOn(g, "layout");
     const start = g.zoom();
     fireEvent.click(button("放大"));
     fireEvent.click(button("缩小"));
     expect(g.zoom()).toBeCloseTo(start * 0.96, 10);
-    await waitFor(() => expect(layout).toHaveBeenCalledTimes(1));
-    expect(layout.mock.calls[0][0]).toMatchObject({ name: "cose", animate: true, animationDuration: 800 });
+  });
+
+  it("starts every node apart from the others, then moves them to the force layout's places over 800 ms", async () => {
+    open();
+    const g = await shown();
+    const places = () => new Map(g.nodes().map((n) => [n.id(), { ...n.position() }]));
+    const closest = (at: Map<string, { x: number; y: number }>) =>
+      Math.min(...[...at.values()].flatMap((a, i) => [...at.values()].slice(i + 1).map((b) => Math.hypot(a.x - b.x, a.y - b.y))));
+    const before = places();
+    expect(closest(before)).toBeGreaterThanOrEqual(NODE_SPACING);
+    const moves: Record<string, unknown>[] = [];
+    g.on("layoutstart", (event) => void moves.push((event.layout as unknown as { options: Record<string, unknown> }).options));
+    const stopped = new Promise((resolve) => g.one("layoutstop", resolve));
+    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toMatch(/running|done/));
+    await stopped;
+    expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("done");
+    expect(moves).toHaveLength(1);
+    expect(moves[0]).toMatchObject({ name: "preset", animate: true, animationDuration: 800 });
+    const after = places();
+    expect([...after].some(([id, place]) => place.x !== before.get(id)!.x || place.y !== before.get(id)!.y)).toBe(true);
+    // Related seed nodes end nearer each other than the two subjects' roots.
+    const gap = (a: string, b: string) => Math.hypot(after.get(a)!.x - after.get(b)!.x, after.get(a)!.y - after.get(b)!.y);
+    expect(gap("n1", "n2")).toBeLessThan(gap("n1", "n4"));
+    expect(closest(after)).toBeGreaterThan(50);
+  });
+
+  it("keeps a graph of more points than it lays out in its subjects' clusters, each point on a place of its own", async () => {
+    await db.execute(`WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < ${LAID_OUT_NODES})
+      INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description)
+      SELECT 'k' || n, '知识点 ' || n, CASE n % 3 WHEN 0 THEN '数学' WHEN 1 THEN '英语' ELSE '物理' END, 'concept', n % 101, '' FROM i`);
+    open();
+    const g = await shown();
+    expect(g.nodes()).toHaveLength(LAID_OUT_NODES + 1);
+    const layout = vi.fn();
+    g.on("layoutstart", layout);
+    const before = g.nodes().map((n) => ({ ...n.position() }));
+    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("static"));
+    expect(layout).not.toHaveBeenCalled();
+    expect(g.nodes().map((n) => ({ ...n.position() }))).toEqual(before);
+    const cells = new Set(before.map((p) => `${Math.round(p.x)},${Math.round(p.y)}`));
+    expect(cells.size).toBe(LAID_OUT_NODES + 1);
   });
 
   it("does not lay out a graph whose view has gone", async () => {
     const view = open();
     const g = await shown();
-    const layout = vi.spyOn(g, "layout");
+    const layout = vi.fn();
+    g.on("layoutstart", layout);
     view.unmount();
     expect(g.destroyed()).toBe(true);
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await new Promise((resolve) => setTimeout(resolve, 300));
     expect(layout).not.toHaveBeenCalled();
   });
 
   it("destroys a graph left while its layout is still moving the nodes, without an error", async () => {
     const view = open();
     const g = await shown();
-    const layout = vi.spyOn(g, "layout");
-    await waitFor(() => expect(layout).toHaveBeenCalled());
+    await new Promise((resolve) => g.one("layoutstart", resolve));
     view.unmount();
     await waitFor(() => expect(g.destroyed()).toBe(true));
-    await new Promise((resolve) => setTimeout(resolve, 100));
   });
 
   it("selects a tapped node, shows its card, and clears the selection on the background or the card's close button", async () => {
@@ -200,6 +239,12 @@ describe("the knowledge graph", () => {
       "rgb(226,232,240)",
     ]);
     expect(g.$id(String(added[1].id)).style("background-color")).toBe("rgb(239,68,68)");
+    // Each added node takes a place of its own, clear of every other node.
+    for (const { id } of added) {
+      const at = g.$id(String(id)).position();
+      const others = g.nodes().filter((n) => n.id() !== id).map((n) => (n as NodeSingular).position());
+      expect(Math.min(...others.map((p) => Math.hypot(p.x - at.x, p.y - at.y)))).toBeGreaterThanOrEqual(NODE_SPACING);
+    }
     fireEvent.click(button("添加知识节点"));
     expect((within(screen.getByRole("dialog")).getByLabelText("标签") as HTMLInputElement).value).toBe("");
   });

@@ -4,13 +4,25 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Button, useToast } from "../../kit";
 import { knowledgeStore } from "../knowledgeStore";
 import { useKnowledge } from "../useKnowledge";
+import { createForceLayout } from "./forceLayout";
 import { AddEdgeDialog, AddNodeDialog, type EdgeDraft, type NodeDraft } from "./GraphDialogs";
-import { GRAPH_STYLE, edgeElement, nodeElement, nodeLook, subjectColor } from "./graphLook";
+import { addedNodeElement, edgeElement, graphStyle, nodeElement } from "./graphLook";
+import { layoutInSlices } from "./layoutInSlices";
 import { NodeCard } from "./NodeCard";
+import { freePlace, startPositions } from "./startPositions";
 import { timeId } from "./timeIds";
 
 const LAYOUT_DELAY_MS = 100;
 const LAYOUT_DURATION_MS = 800;
+// Above this many nodes the graph moves to its laid-out places at once, is
+// drawn at one pixel per point, and leaves its edges out while the view is
+// panned or zoomed: moving or drawing every node in every frame would cost
+// more than a frame.
+const ANIMATED_NODES = 500;
+// A graph larger than this keeps its subjects' clusters and is not laid out:
+// drawing it costs so much per frame that a layout sharing the frames would
+// not end in a time a student waits.
+export const LAID_OUT_NODES = 3000;
 
 export interface KnowledgeGraphViewProps {
   /** "null" lays the graph out without drawing it, for a document that has no canvas. */
@@ -19,23 +31,59 @@ export interface KnowledgeGraphViewProps {
   onGraph?: (graph: Core | null) => void;
 }
 
-/** Builds the graph from the store as it stands, in `container`. */
+/**
+ * Builds the graph from the store as it stands, in `container`, every node at
+ * its saved place or a free place in its subject's cluster.
+ */
 function buildGraph(container: HTMLElement, renderer: "canvas" | "null"): Core {
   const { nodes, edges } = knowledgeStore.getState();
+  const places = startPositions(nodes, edges);
+  const large = nodes.length > ANIMATED_NODES;
   const graph = cytoscape({
     container,
-    elements: [...nodes.map(nodeElement), ...edges.map(edgeElement)],
-    style: GRAPH_STYLE,
+    elements: [...nodes.map((node) => nodeElement(node, places.get(node.id)!)), ...edges.map(edgeElement)],
+    style: graphStyle(getComputedStyle(container).backgroundColor),
     layout: { name: "preset" },
     wheelSensitivity: 0.3,
+    hideEdgesOnViewport: large,
+    textureOnViewport: large,
+    ...(large ? { pixelRatio: 1 } : {}),
     ...(renderer === "null" ? { renderer: { name: "null" } } : {}),
   });
   graph.on("tap", "node", (event) => knowledgeStore.getState().selectNode(event.target.id()));
   graph.on("tap", (event) => {
     if (event.target === graph) knowledgeStore.getState().selectNode(null);
   });
-  for (const node of nodes) graph.$id(node.id).style(nodeLook(node));
   return graph;
+}
+
+/**
+ * Lays the graph out in short slices, from where its nodes stand,
+ * then moves them to their places: over LAYOUT_DURATION_MS for a graph of up
+ * to ANIMATED_NODES nodes, at once for a larger one. Nodes added meanwhile
+ * keep their places. `onMove` is told of the layout that moves the nodes.
+ */
+function startLayout(graph: Core, onMove: (layout: Layouts) => void): () => void {
+  const nodes = graph.nodes();
+  const ids = nodes.map((node) => node.id());
+  const start = new Map(nodes.map((node) => [node.id(), { ...node.position() }]));
+  const links = graph.edges().map((edge) => ({ source: edge.data("source") as string, target: edge.data("target") as string }));
+  const layout = createForceLayout(ids, start, links);
+  return layoutInSlices(layout, () => {
+    const places = layout.positions();
+    const known = graph.nodes().filter((node) => places.has(node.id()));
+    const animate = known.length <= ANIMATED_NODES;
+    const move = known.layout({
+      name: "preset",
+      positions: Object.fromEntries(places),
+      animate,
+      animationDuration: LAYOUT_DURATION_MS,
+      fit: true,
+      padding: 30,
+    });
+    onMove(move);
+    move.run();
+  });
 }
 
 function zoomAboutCentre(graph: Core, factor: number) {
@@ -60,15 +108,27 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     graphRef.current = graph;
     onGraphRef.current?.(graph);
     let running: Layouts | null = null;
+    let stopLayout = () => {};
+    // The container says how far the layout is: "running", "done", or
+    // "static" for a graph too large to lay out.
     const timer = setTimeout(() => {
-      running = graph.layout({ name: "cose", animate: true, animationDuration: LAYOUT_DURATION_MS });
-      running.one("layoutstop", () => (running = null));
-      running.run();
+      if (graph.nodes().length > LAID_OUT_NODES) {
+        container.dataset.layout = "static";
+        return;
+      }
+      container.dataset.layout = "running";
+      stopLayout = startLayout(graph, (move) => {
+        container.dataset.layout = "done";
+        running = move;
+        move.one("layoutstop", () => (running = null));
+      });
     }, LAYOUT_DELAY_MS);
     // A layout still moving the nodes places them once more in the frame it
     // has already asked for, so its graph goes in the frame after that.
     return () => {
       clearTimeout(timer);
+      stopLayout();
+      delete container.dataset.layout;
       const layout: Layouts | null = running;
       if (layout) {
         layout.stop();
@@ -96,8 +156,14 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     setDialog(null);
     const node = { id: timeId("n"), label, subject: subject || "Other", category: "concept" as const, mastery: 50, description: "" };
     if (!(await addNode(node))) return toast("error", "添加知识节点失败");
-    graphRef.current?.add({ group: "nodes", data: { id: node.id, label: node.label, subject: node.subject, mastery: node.mastery } })
-      .style("background-color", subjectColor(node.subject));
+    const graph = graphRef.current;
+    if (!graph) return;
+    const centre = graph.extent();
+    const place = freePlace(
+      { x: (centre.x1 + centre.x2) / 2, y: (centre.y1 + centre.y2) / 2 },
+      graph.nodes().map((n) => n.position()),
+    );
+    graph.add(addedNodeElement(node, place));
   }
 
   async function onAddEdge({ source, target, label }: EdgeDraft) {
@@ -141,7 +207,7 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
             <Trash2 size={14} />
           </Button>
         </div>
-        <div ref={containerRef} className="min-h-0 flex-1" data-knowledge-graph="" />
+        <div ref={containerRef} className="min-h-0 flex-1 bg-bg-primary" data-knowledge-graph="" />
       </div>
       {selected && <NodeCard node={selected} onClose={() => selectNode(null)} />}
       <AddNodeDialog open={dialog === "node"} onClose={() => setDialog(null)} onAdd={(draft) => void onAddNode(draft)} />

@@ -24,58 +24,90 @@ export function masteryBorderColor(mastery: number): string {
   return "#ef4444";
 }
 
-/**
- * The fill and size a node gets when the graph is built: 30 px at mastery 0,
- * 50 px at 100. Its mastery border travels in the node's data instead, so that
- * the style sheet's selection border can still win over it.
- */
-export function nodeLook(node: Pick<KnowledgeNode, "subject" | "mastery">) {
-  const size = 30 + node.mastery / 5;
-  return { "background-color": subjectColor(node.subject), width: size, height: size };
+/** A node's width and height: 30 px at mastery 0, 50 px at 100. */
+export function nodeSize(mastery: number): number {
+  return 30 + mastery / 5;
 }
 
-export const GRAPH_STYLE: StylesheetJson = [
-  {
-    selector: "node",
-    style: {
-      "background-color": OTHER_SUBJECT_COLOR,
-      label: "data(label)",
-      "text-valign": "bottom",
-      "text-halign": "center",
-      "font-size": "12px",
-      color: "#64748b",
-      width: 40,
-      height: 40,
-      "border-width": 3,
-      "border-color": "#e2e8f0",
-    },
-  },
-  { selector: "node[border]", style: { "border-color": "data(border)" } },
-  { selector: "node:selected", style: { "border-color": "#6366f1", "border-width": 3 } },
-  {
-    selector: "edge",
-    style: {
-      width: 2,
-      "line-color": "#cbd5e1",
-      "curve-style": "bezier",
-      "target-arrow-shape": "triangle",
-      "target-arrow-color": "#cbd5e1",
-      label: "data(label)",
-      "font-size": "10px",
-      color: "#94a3b8",
-      "text-rotation": "autorotate",
-    },
-  },
-];
-
-/** A stored node as the graph is built with it, its border set by its mastery. */
-export function nodeElement(node: KnowledgeNode): ElementDefinition {
-  const element: ElementDefinition = {
-    group: "nodes",
-    data: { id: node.id, label: node.label, subject: node.subject, mastery: node.mastery, border: masteryBorderColor(node.mastery) },
+/**
+ * The style sheet every node and edge starts from. A stored node's fill, size
+ * and mastery border travel in its data, so that the selection border can
+ * still win over the mastery border. Labels sit on a patch of the canvas's
+ * own colour, so that no edge runs through their text, and edge labels stay
+ * level whichever way their edge runs. Text too small to read at the zoom
+ * shown is not drawn.
+ */
+export function graphStyle(canvasColor: string): StylesheetJson {
+  const labelPatch = {
+    "text-background-color": canvasColor,
+    "text-background-opacity": 0.85,
+    "text-background-padding": "2px",
+    "min-zoomed-font-size": 7,
   };
-  if (node.x !== undefined && node.y !== undefined) element.position = { x: node.x, y: node.y };
-  return element;
+  return [
+    {
+      selector: "node",
+      style: {
+        "background-color": OTHER_SUBJECT_COLOR,
+        label: "data(label)",
+        "text-valign": "bottom",
+        "text-halign": "center",
+        "text-margin-y": 4,
+        "font-size": "12px",
+        color: "#64748b",
+        width: 40,
+        height: 40,
+        "border-width": 3,
+        "border-color": "#e2e8f0",
+        ...labelPatch,
+      },
+    },
+    { selector: "node[fill]", style: { "background-color": "data(fill)" } },
+    { selector: "node[size]", style: { width: "data(size)", height: "data(size)" } },
+    { selector: "node[border]", style: { "border-color": "data(border)" } },
+    { selector: "node:selected", style: { "border-color": "#6366f1", "border-width": 3 } },
+    {
+      selector: "edge",
+      style: {
+        width: 2,
+        "line-color": "#cbd5e1",
+        "curve-style": "bezier",
+        "target-arrow-shape": "triangle",
+        "target-arrow-color": "#cbd5e1",
+        label: "data(label)",
+        "font-size": "10px",
+        color: "#94a3b8",
+        "text-rotation": "none",
+        ...labelPatch,
+      },
+    },
+  ];
+}
+
+/** A stored node as the graph is built with it: fill by subject, size and border by mastery. */
+export function nodeElement(node: KnowledgeNode, position: { x: number; y: number }): ElementDefinition {
+  return {
+    group: "nodes",
+    data: {
+      id: node.id,
+      label: node.label,
+      subject: node.subject,
+      mastery: node.mastery,
+      fill: subjectColor(node.subject),
+      size: nodeSize(node.mastery),
+      border: masteryBorderColor(node.mastery),
+    },
+    position: { ...position },
+  };
+}
+
+/** A node added on the screen: its subject's fill, the sheet's size and grey border. */
+export function addedNodeElement(node: KnowledgeNode, position: { x: number; y: number }): ElementDefinition {
+  return {
+    group: "nodes",
+    data: { id: node.id, label: node.label, subject: node.subject, mastery: node.mastery, fill: subjectColor(node.subject) },
+    position: { ...position },
+  };
 }
 
 export function edgeElement(edge: KnowledgeEdge): ElementDefinition {
