@@ -118,9 +118,9 @@ export function ProjectTimeline({ tasks }: { tasks: readonly Task[] }) {
           </span>
         )}
         <div className="ml-auto flex items-center gap-3 text-xs text-text-secondary">
-          <button type="button" className="flex cursor-pointer items-center gap-1 rounded px-1 hover:bg-bg-secondary">
+          <span className="flex items-center gap-1 px-1">
             <span className="h-0.5 w-3 rounded bg-brand-500" /> 周
-          </button>
+          </span>
           <span className="flex items-center gap-1">
             <span className="size-2 rounded-full bg-brand-500" /> 今天
           </span>
