@@ -187,7 +187,9 @@ describe("summary card", () => {
       </MemoryRouter>,
     );
     await waitFor(() => expect(document.querySelector("[data-completion-rate]")!.textContent).toBe("25%"));
-    for (const text of ["导数", "极值", "优先突破导数", "加强数学知识体系"]) expect(screen.getByText(text)).toBeTruthy();
+    // The subjects of the weak points come from the exercise records, read on their own.
+    await waitFor(() => expect(screen.getByText("加强数学知识体系")).toBeTruthy());
+    for (const text of ["导数", "极值", "优先突破导数"]) expect(screen.getByText(text)).toBeTruthy();
     expect(screen.queryByText("有机化学")).toBeNull();
     expect(screen.queryByText("复习错题查漏补缺")).toBeNull();
   });

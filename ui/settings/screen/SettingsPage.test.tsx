@@ -416,7 +416,7 @@ describe("model card", () => {
     await waitFor(() => expect(server.requests).toHaveLength(1));
     answer();
     await expectToast("✅ 连接成功！上下文：128K");
-    expect((body.getByRole("button", { name: "测试连接" }) as HTMLButtonElement).disabled).toBe(false);
+    await waitFor(() => expect((body.getByRole("button", { name: "测试连接" }) as HTMLButtonElement).disabled).toBe(false));
     expect(server.requests).toHaveLength(1);
   });
 
