@@ -5,6 +5,7 @@ import { FirstRunOnboarding } from "../onboarding";
 import { AppLayout } from "./AppLayout";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";
+import { LinkFailureToast } from "./LinkFailureToast";
 import { LoadingPlaceholder } from "./LoadingPlaceholder";
 import { AppRoutes } from "./routes";
 import type { ScreenRoute } from "./routes";
@@ -25,6 +26,7 @@ export function App() {
   return (
     <LifecycleManager>
       <ToastProvider>
+        <LinkFailureToast />
         <BrowserRouter>
           <FirstRunOnboarding />
           <AppLayout>
