@@ -1,6 +1,7 @@
 #include "plugins/sql/connection.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -89,11 +90,9 @@ bridge::Result<void> harden(sqlite3* db)
 // provides them.
 bool is_refused_function(std::string_view name)
 {
-    for (std::string_view refused : {"fts3_tokenizer", "load_extension", "readfile", "writefile", "edit"}) {
-        if (same_letters(name, refused))
-            return true;
-    }
-    return false;
+    constexpr std::array<std::string_view, 5> refused = {"fts3_tokenizer", "load_extension", "readfile", "writefile",
+                                                          "edit"};
+    return std::ranges::any_of(refused, [name](std::string_view function) { return same_letters(name, function); });
 }
 
 bool has_statement(sqlite3* db, const char* tail)
