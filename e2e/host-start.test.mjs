@@ -2,10 +2,11 @@
 // line on standard error, the reason in a message box when there is a display,
 // and a non-zero exit status.
 import assert from "node:assert/strict";
-import { rmSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
-import { closeWindow, findWindow, ownLines, sleep, startProgram, startSession } from "./harness.mjs";
+import { closeWindow, findWindow, ownLines, privateHome, program, sleep, startProgram, startSession } from "./harness.mjs";
 
 test("a failure to run the application prints one [lib] line and exits with 1", { timeout: 20000 }, async () => {
   const app = await startProgram({ env: { DISPLAY: "", WAYLAND_DISPLAY: "" } });
@@ -37,7 +38,43 @@ test("a data folder that cannot be made is shown in a message box and the exit s
   }
 });
 
-test("without the automation flag the program refuses to be driven", { timeout: 30000 }, async () => {
+// Asks WebKitWebDriver for a session with `binary` started without the
+// automation flag; answers the session's error and whether the program got
+// as far as building its web view and tray in the private home.
+async function sessionWithoutTheFlag(binary) {
+  const home = privateHome();
+  try {
+    // The session's own clean-up must leave the home for the check below.
+    const error = await startSession({ args: [], sessionTimeout: 8000, binary, home: { ...home, remove() {} } }).then(
+      async (session) => {
+        await session.stop();
+        return null;
+      },
+      (refusal) => refusal,
+    );
+    const folders = ["data/com.quenlow.app/webview", "cache/com.quenlow.app/tray"];
+    return { error, ran: folders.every((folder) => existsSync(join(home.root, folder))) };
+  } finally {
+    home.remove();
+  }
+}
+
+test("without the automation flag the program runs and refuses to be driven", { timeout: 60000 }, async () => {
   // The same start with the flag is the session every other test uses.
-  await assert.rejects(startSession({ args: [], sessionTimeout: 8000 }), /Failed to match capabilities|no session within/);
+  const { error, ran } = await sessionWithoutTheFlag(program);
+  assert.ok(error, "the program accepted a session without the flag");
+  assert.equal(error.name, "SessionNotCreatedError", String(error));
+  assert.match(error.message, /^Failed to match capabilities/);
+  assert.equal(ran, true, "the program did not get as far as its web view and tray");
+
+  // A stand-in that only sleeps must not pass the same check.
+  const standIn = join(mkdtempSync(join(tmpdir(), "quenlow-sleeper-")), basename(program));
+  writeFileSync(standIn, "#!/bin/sh\nexec sleep 60\n", { mode: 0o755 });
+  try {
+    const sleeping = await sessionWithoutTheFlag(standIn);
+    assert.notEqual(sleeping.error?.name, "SessionNotCreatedError", String(sleeping.error));
+    assert.equal(sleeping.ran, false);
+  } finally {
+    rmSync(dirname(standIn), { recursive: true, force: true });
+  }
 });

@@ -19,7 +19,6 @@ import {
   startTrayHost,
   trayMenu,
   waitFor,
-  waitForPage,
   waitForSchema,
 } from "./harness.mjs";
 
@@ -138,6 +137,13 @@ const pressCloseButton = `
   window.webkit.messageHandlers.bridge.postMessage({ cmd: "plugin:window|hide", args: {}, headers: {} });
 `;
 
+// What a close does, as the host holds it; null when the call fails.
+const readCloseToTray = `
+  return window.webkit.messageHandlers.bridge
+    .postMessage({ cmd: "plugin:window|is_close_to_tray", args: { label: "main" }, headers: {} })
+    .catch(() => null);
+`;
+
 // The items the stand-in tray host has been given.
 async function registeredItems() {
   const { stdout } = await run("busctl", ["--user", "--json=short", "get-property", "org.kde.StatusNotifierWatcher",
@@ -203,7 +209,12 @@ describe("closing the window", { timeout: 180000 }, () => {
       await waitForSchema(database);
       await sqlite(database, "INSERT OR REPLACE INTO settings (key, value) VALUES ('minimizeToTray', 'false')");
       await app.driver.navigate().refresh();
-      await waitForPage(app.driver);
+      // The fresh page reports the setting as soon as it has read it; the
+      // close comes right then, before anything of the page has settled.
+      await waitFor(async () => (await app.driver.executeScript(readCloseToTray)) === false, {
+        timeout: 30000,
+        message: "the page to tell the host that a close quits",
+      });
       const windowId = await findWindow(app.pid);
       const exit = exitOfProgram(app, Date.now(), "");
       await closeWindow(windowId);

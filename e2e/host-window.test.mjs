@@ -8,6 +8,7 @@ import {
 } from "./harness.mjs";
 import { execFile } from "node:child_process";
 import { createServer } from "node:http";
+import { By } from "selenium-webdriver";
 import { promisify } from "node:util";
 
 const run = promisify(execFile);
@@ -93,6 +94,7 @@ describe("window main", { timeout: 90000 }, () => {
         outcome(bridge.postMessage({ cmd: "plugin:window|set_title", args: { label: "main", title: "x" }, headers: {} })),
         outcome(bridge.postMessage({ cmd: 42 })),
         outcome(bridge.postMessage({ cmd: "plugin:fs|write_file", args: {}, headers: {}, body: "text" })),
+        outcome(bridge.postMessage({ cmd: "plugin:app|version\u0000x", args: {}, headers: {} })),
       ]).then(done);
     `);
     assert.deepEqual(answer, [
@@ -100,7 +102,27 @@ describe("window main", { timeout: 90000 }, () => {
       { ok: false, error: "Command plugin:window|set_title not allowed by ACL" },
       { ok: false, error: "malformed bridge request: the request's cmd must be a string" },
       { ok: false, error: "malformed bridge request: body must be a Uint8Array" },
+      { ok: false, error: "Command plugin:app|version\\x00x not allowed by ACL" },
     ]);
+  });
+
+  test("a link it does not open is shown to the student as a toast", async () => {
+    const toasts = () => app.script("return [...document.querySelectorAll('[role=status]')].map((el) => el.textContent)");
+    // A link of a note or a reply: followed, or opened in a new window.
+    for (const [target, href] of [["_self", "smb://server/followed"], ["_blank", "smb://server/new-window"]]) {
+      await app.script(`
+        const link = document.createElement("a");
+        Object.assign(link, { id: "e2e-link", href: arguments[0], target: arguments[1], textContent: "链接" });
+        Object.assign(link.style, { position: "fixed", left: "300px", top: "300px", zIndex: 100000 });
+        document.body.append(link);
+      `, href, target);
+      await app.click(app.find(By.css("#e2e-link")));
+      await waitFor(async () => (await toasts()).includes(`不支持打开此类链接：${href}`), {
+        timeout: 10000,
+        message: `the toast of the refused ${href}`,
+      });
+      await app.script("document.getElementById('e2e-link').remove()");
+    }
   });
 
   test("keeps the bridge out of frames", async () => {

@@ -51,8 +51,9 @@ bridge::Result<int> build_and_run(config::Folders folders, shell::SingleInstance
                                                                      shell::WindowEvent& event) mutable {
             on_window_event(app, window, event, quit);
         });
-        builder.on_external_link([&desktop = builder.plugin_env().desktop](const std::string& uri) {
-            open_external_link(desktop, uri);
+        builder.on_external_link([&desktop = builder.plugin_env().desktop,
+                                  &app = builder.application()](const std::string& uri) {
+            follow_external_link(desktop, app, uri);
         });
         auto exit_code = builder.run(build_on_context_thread());
         if (instance)

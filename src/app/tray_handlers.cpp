@@ -47,31 +47,16 @@ void on_second_start(shell::Application& app)
         window->present();
 }
 
-const std::string_view k_close_request_script = R"js(
-let minimize = true;
-window.dispatchEvent(new CustomEvent("quenlow:close-requested", {
-  detail: { minimizeToTray: (on) => { minimize = on !== false; } },
-}));
-return minimize;
-)js";
-
 void on_window_event(shell::Application& app, shell::Window& window, shell::WindowEvent& event, QuitRequest& quit)
 {
     if (event.kind != shell::WindowEventKind::close_requested)
         return;
     window.hide();
     event.close_prevented = true;
-    if (!app.tray_shown()) {
+    // The page reported the setting beforehand: a close right after start,
+    // before the page could answer a question, must follow it too.
+    if (!app.tray_shown() || !window.closes_to_tray())
         quit.start(app);
-        return;
-    }
-    // A page that cannot answer leaves the window in the tray, where it can
-    // be brought back.
-    app.call_page_function(std::string(k_close_request_script),
-                           [quit, &app](const bridge::Result<bool>& minimize) mutable {
-                               if (minimize.ok() && !*minimize)
-                                   quit.start(app);
-                           });
 }
 
 }  // namespace quenlow::app

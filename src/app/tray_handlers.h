@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/quit_request.h"
 #include "shell/application.h"
@@ -26,15 +25,11 @@ void on_tray_menu_event(shell::Application& app, const shell::MenuEvent& event, 
 // and brought to the front.
 void on_second_start(shell::Application& app);
 
-// The page's answer to a close request: whether the window goes to the tray
-// ("关闭时最小化到托盘"). It answers true unless a listener of the page's close
-// event says otherwise.
-extern const std::string_view k_close_request_script;
-
 // A close request is cancelled and hides the window. Where no tray is shown
 // the window could never come back, so it also starts `quit`; where one is,
-// it starts `quit` when the page answers that closing quits. Every other
-// event is left alone.
+// it starts `quit` when the window does not close to the tray
+// ("关闭时最小化到托盘" off, as the page reported it). Every other event is
+// left alone.
 void on_window_event(shell::Application& app, shell::Window& window, shell::WindowEvent& event, QuitRequest& quit);
 
 }  // namespace quenlow::app

@@ -29,6 +29,11 @@ public:
     virtual void hide() = 0;
     // Starts a move drag from the last button press on the web view.
     virtual void start_dragging() = 0;
+    // "关闭时最小化到托盘" as the page last reported it: whether a close
+    // request, while a tray is shown, leaves the program running in the tray.
+    // True until the page says otherwise.
+    virtual void set_close_to_tray(bool on) = 0;
+    virtual bool close_to_tray() = 0;
 };
 
 }  // namespace quenlow::bridge

@@ -72,6 +72,8 @@ std::vector<Permission> build_permission_set()
     // bar's buttons and drag region, and the updater's installer download.
     grant(set, "sql", {"execute"});
     grant(set, "window", {"minimize", "toggle_maximize", "hide", "start_dragging"});
+    // What a close does: the page reports "关闭时最小化到托盘" to the host.
+    grant(set, "window", {"set_close_to_tray", "is_close_to_tray"});
     set.push_back({"plugin:fs|write_file", k_main, {k_temp}});
     // A backup is written under a temporary name and renamed once complete.
     set.push_back({"plugin:fs|rename", k_main, {k_app_data}});

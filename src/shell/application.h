@@ -56,6 +56,10 @@ public:
     virtual bool hide() = 0;
     // Shows the window, restored if it was minimised, in front with the focus.
     virtual bool present() = 0;
+    // Whether a close request, while a tray is shown, hides the window into
+    // the tray rather than quitting: the page's "关闭时最小化到托盘" as it last
+    // reported it, true until it has.
+    virtual bool closes_to_tray() const = 0;
 };
 
 class Application;

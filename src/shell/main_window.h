@@ -35,6 +35,7 @@ public:
     bool set_focus() override;
     bool hide() override;
     bool present() override;
+    bool closes_to_tray() const override { return m_close_to_tray; }
 
     bridge::WindowControl& control();
 
@@ -56,6 +57,8 @@ private:
         // The title bar's close button: a close request like the system's.
         void hide() override { m_window.request_close(); }
         void start_dragging() override { m_window.start_dragging(); }
+        void set_close_to_tray(bool on) override { m_window.m_close_to_tray = on; }
+        bool close_to_tray() override { return m_window.m_close_to_tray; }
 
     private:
         MainWindow& m_window;
@@ -78,6 +81,7 @@ private:
     std::string m_label;
     WindowEventHook m_hook;
     std::optional<Press> m_last_press;
+    bool m_close_to_tray = true;
     Control m_control{*this};
 };
 

@@ -1,82 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/tray_handlers.h"
+#include "fake_app.h"
 
 using namespace quenlow;
 using shell::MenuEvent;
 using shell::WindowEvent;
 using shell::WindowEventKind;
 
-namespace {
-
-class FakeWindow : public shell::Window {
-public:
-    std::string label() const override { return "main"; }
-    bool show() override { return record("show", show_works); }
-    bool set_focus() override { return record("focus", focus_works); }
-    bool hide() override { return record("hide", hide_works); }
-    bool present() override { return record("present", true); }
-
-    bool record(const char* call, bool works)
-    {
-        calls.push_back(call);
-        return works;
-    }
-
-    std::vector<std::string> calls;
-    bool show_works = true, focus_works = true, hide_works = true;
-};
-
-class FakeApp : public shell::Application {
-public:
-    std::optional<config::Icon> default_window_icon() const override { return icon; }
-    shell::Window* get_window(const std::string& label) override { return has_window && label == "main" ? &window : nullptr; }
-    void exit(int code) override { exits.push_back(code); }
-    bool tray_shown() const override { return tray_is_shown; }
-    void call_page_function(const std::string& body, shell::PageCallDone done) override
-    {
-        page_calls.push_back({body, std::move(done)});
-    }
-    void run_after(std::chrono::milliseconds delay, std::function<void()> task) override
-    {
-        timers.push_back({delay, std::move(task)});
-    }
-    bridge::Result<void> add_tray(const config::Icon& tray_icon, const shell::Menu& tray_menu,
-                                  shell::TrayMenuHandler handler) override
-    {
-        trays.push_back({tray_icon, tray_menu, std::move(handler)});
-        if (tray_error)
-            return bridge::Error{*tray_error};
-        return {};
-    }
-
-    struct TrayCall {
-        config::Icon icon;
-        shell::Menu menu;
-        shell::TrayMenuHandler handler;
-    };
-
-    std::optional<config::Icon> icon = config::Icon{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
-    bool has_window = true;
-    FakeWindow window;
-    struct PageCall {
-        std::string body;
-        shell::PageCallDone done;
-    };
-    struct Timer {
-        std::chrono::milliseconds delay;
-        std::function<void()> task;
-    };
-
-    std::vector<int> exits;
-    std::vector<TrayCall> trays;
-    std::vector<PageCall> page_calls;
-    std::vector<Timer> timers;
-    std::optional<std::string> tray_error;
-    bool tray_is_shown = true;
-};
-
-}  // namespace
+using quenlow::testing::FakeApp;
 
 TEST(SetupTray, builds_one_tray_with_the_icon_and_the_two_items)
 {
@@ -250,48 +182,42 @@ TEST(TrayMenuEvent, show_without_a_main_window_does_nothing)
 
 TEST(WindowEvent, a_close_request_hides_the_window_and_quits_unless_a_shown_tray_keeps_it)
 {
-    enum class Page { answers_minimize, answers_quit, fails };
     struct Case {
         const char* name;
         bool tray_shown;
-        std::optional<Page> page;  // how the page answers the close question
+        bool to_tray;  // "关闭时最小化到托盘" as the page reported it
         bool quits;
     };
     const std::vector<Case> cases = {
-        {"no tray shown", false, std::nullopt, true},
-        {"a tray, the setting on", true, Page::answers_minimize, false},
-        {"a tray, the setting off", true, Page::answers_quit, true},
-        {"a tray, the page cannot answer", true, Page::fails, false},
+        {"no tray shown, the setting on", false, true, true},
+        {"no tray shown, the setting off", false, false, true},
+        {"a tray, the setting on", true, true, false},
+        {"a tray, the setting off", true, false, true},
     };
     for (const auto& c : cases) {
         for (bool hide_works : {true, false}) {
             FakeApp app;
             app.tray_is_shown = c.tray_shown;
+            app.window.to_tray = c.to_tray;
             app.window.hide_works = hide_works;
             app::QuitRequest quit;
             WindowEvent event{WindowEventKind::close_requested};
             app::on_window_event(app, app.window, event, quit);
             EXPECT_EQ(app.window.calls, std::vector<std::string>{"hide"}) << c.name;
             EXPECT_TRUE(event.close_prevented) << c.name;
-            if (c.page) {
-                ASSERT_EQ(app.page_calls.size(), 1u) << c.name;
-                EXPECT_EQ(app.page_calls[0].body, app::k_close_request_script);
-                EXPECT_TRUE(app.timers.empty()) << c.name;
-                auto answer = app.page_calls[0].done;
-                if (*c.page == Page::fails)
-                    answer(bridge::Error{"the web process crashed"});
-                else
-                    answer(*c.page == Page::answers_minimize);
-            }
-            // Quitting is the tray's quit: the page's quit work, with the backstop.
+            // The close itself asks the page nothing; quitting is the tray's
+            // quit: the page's quit work, with the backstop.
             bool quit_started = !app.timers.empty();
             EXPECT_EQ(quit_started, c.quits) << c.name;
-            if (c.quits) {
-                EXPECT_EQ(app.page_calls.back().body, app::k_quit_request_script) << c.name;
-                EXPECT_TRUE(app.exits.empty()) << c.name;
-                app.page_calls.back().done(false);
-                EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
+            if (!c.quits) {
+                EXPECT_TRUE(app.page_calls.empty()) << c.name;
+                continue;
             }
+            ASSERT_EQ(app.page_calls.size(), 1u) << c.name;
+            EXPECT_EQ(app.page_calls[0].body, app::k_quit_request_script) << c.name;
+            EXPECT_TRUE(app.exits.empty()) << c.name;
+            app.page_calls[0].done(false);
+            EXPECT_EQ(app.exits, std::vector<int>{0}) << c.name;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     }
     bridge::Result<void> open_uri(const std::string& uri) override
     {
+        if (open_error)
+            return bridge::Error{*open_error};
         opened.push_back(uri);
         return {};
     }
@@ -45,6 +48,7 @@ public:
 
     std::vector<std::vector<std::string>> messages;
     std::vector<std::string> opened;
+    std::optional<std::string> open_error;  // set: open_uri fails with it
     std::vector<int> exits;
     std::vector<bridge::FileDialogOptions> dialogs;
     std::vector<std::string> dialog_answer;
@@ -62,8 +66,11 @@ public:
     }
     void hide() override { actions.push_back("hide"); }
     void start_dragging() override { actions.push_back("start_dragging"); }
+    void set_close_to_tray(bool on) override { to_tray = on; }
+    bool close_to_tray() override { return to_tray; }
 
     bridge::WindowState current;
+    bool to_tray = true;
     std::vector<std::string> actions;
 };
 

@@ -26,12 +26,13 @@ TEST(PermissionSet, holds_the_table_the_additions_and_secret_storage_once_each_f
         EXPECT_EQ(permission.window, "main") << permission.key;
         EXPECT_TRUE(keys.insert(permission.key).second) << "twice: " << permission.key;
     }
-    // 117 of the table, six added commands, two of secret storage.
-    EXPECT_EQ(set.size(), 126u);
+    // 117 of the table, seven added commands, two for what a close does, two of secret storage.
+    EXPECT_EQ(set.size(), 128u);
     for (const char* key : {"plugin:sql|execute", "plugin:window|minimize", "plugin:window|toggle_maximize",
                             "plugin:window|hide", "plugin:window|start_dragging", "plugin:fs|write_file",
                             "plugin:secret|protect", "plugin:secret|unprotect", "plugin:http|fetch_cancel_body",
-                            "plugin:window|internal_toggle_maximize", "plugin:app|version"})
+                            "plugin:window|internal_toggle_maximize", "plugin:app|version",
+                            "plugin:window|set_close_to_tray", "plugin:window|is_close_to_tray"})
         EXPECT_TRUE(keys.count(key)) << key;
 }
 
@@ -98,6 +99,25 @@ TEST_F(BridgeTest, a_development_build_admits_the_dev_server_origin)
     EXPECT_EQ(window.actions, std::vector<std::string>{"minimize"});
 }
 #endif
+
+TEST_F(BridgeTest, a_refused_name_with_control_characters_is_repeated_whole)
+{
+    struct Case {
+        std::string cmd;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {std::string("plugin:app|version\0x", 20), "plugin:app|version\\x00x"},
+        {std::string("\0plugin:app|version", 19), "\\x00plugin:app|version"},
+        {"plugin:app|version\nplugin:fs|remove", "plugin:app|version\\x0aplugin:fs|remove"},
+        {"plugin:app|\x7f\x1b[31m", "plugin:app|\\x7f\\x1b[31m"},
+    };
+    for (const auto& c : cases) {
+        bridge::Outcome outcome = call(c.cmd);
+        EXPECT_FALSE(outcome.ok) << c.shown;
+        EXPECT_EQ(outcome.error, "Command " + c.shown + " not allowed by ACL");
+    }
+}
 
 TEST_F(BridgeTest, a_granted_command_passes_the_gate)
 {

@@ -87,6 +87,29 @@ TEST_F(DesktopPlugins, window_commands_act_on_main_and_getters_read_its_state)
               "plugin:window|minimize: window not found: other");
 }
 
+TEST_F(DesktopPlugins, the_page_reports_what_a_close_does_and_reads_it_back)
+{
+    const bridge::Json main = {{"label", "main"}};
+    EXPECT_EQ(call("plugin:window|is_close_to_tray", main).value, true);
+    ASSERT_TRUE(call("plugin:window|set_close_to_tray", {{"label", "main"}, {"on", false}}).ok);
+    EXPECT_FALSE(window.to_tray);
+    EXPECT_EQ(call("plugin:window|is_close_to_tray", main).value, false);
+    ASSERT_TRUE(call("plugin:window|set_close_to_tray", {{"on", true}}).ok);
+    EXPECT_TRUE(window.to_tray);
+
+    // Anything but a boolean leaves the setting as it was.
+    for (const bridge::Json& args : {bridge::Json({{"label", "main"}}), bridge::Json({{"on", nullptr}}),
+                                     bridge::Json({{"on", "false"}}), bridge::Json({{"on", 0}})}) {
+        EXPECT_EQ(call("plugin:window|set_close_to_tray", args).error,
+                  "plugin:window|set_close_to_tray: argument on must be true or false")
+            << args.dump();
+        EXPECT_TRUE(window.to_tray) << args.dump();
+    }
+    EXPECT_EQ(call("plugin:window|set_close_to_tray", {{"label", "other"}, {"on", false}}).error,
+              "plugin:window|set_close_to_tray: window not found: other");
+    EXPECT_TRUE(window.to_tray);
+}
+
 TEST_F(DesktopPlugins, autostart_writes_the_entry_with_the_program_path)
 {
     auto entry = folders.app_config.parent_path() / "autostart/quenlow.desktop";

@@ -83,3 +83,25 @@ TEST_F(LongValues, a_very_long_link_is_answered_and_the_host_lives_on)
                                                              std::string(100'000, '1') + "_setup.exe"}});
     EXPECT_FALSE(installer.ok);
 }
+
+TEST(OpenRule, a_mail_link_keeps_only_the_fields_a_message_is_written_with)
+{
+    struct Case {
+        std::string link;
+        std::string handed;
+    };
+    const std::vector<Case> cases = {
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject=Hi&body=Text", "mailto:a@b.c?subject=Hi&body=Text"},
+        {"mailto:a@b.c?attach=/etc/passwd", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject=Hi&attach=/home/me/.ssh/id_rsa&cc=d@e.f", "mailto:a@b.c?subject=Hi&cc=d@e.f"},
+        {"mailto:a@b.c?ATTACHMENT=x&Subject=Hi&BCC=g@h.i", "mailto:a@b.c?Subject=Hi&BCC=g@h.i"},
+        {"mailto:a@b.c?%61ttach=/etc/passwd&%73ubject=Hi", "mailto:a@b.c?%73ubject=Hi"},
+        {"mailto:a@b.c?to=x@y.z&in-reply-to=1&body", "mailto:a@b.c?body"},
+        {"mailto:a@b.c?&&subject=", "mailto:a@b.c?subject="},
+        {"https://example.com/?attach=x", "https://example.com/?attach=x"},
+        {"tel:123?attach=x", "tel:123?attach=x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plugins::link_for_desktop(c.link), c.handed) << c.link;
+}

@@ -40,11 +40,14 @@ public:
     void toggle_maximize() override;
     void hide() override;
     void start_dragging() override;
+    void set_close_to_tray(bool on) override { m_close_to_tray = on; }
+    bool close_to_tray() override { return m_close_to_tray; }
 
     bridge::Json actions() const { return m_actions; }
 
 private:
     bridge::WindowState m_state;
+    bool m_close_to_tray = true;
     bridge::Json m_actions = bridge::Json::array();
 };
 

@@ -4,7 +4,7 @@
 // admitted, on the first request and on every redirect.
 //
 // The protocol, and which id each command takes:
-//   plugin:http|fetch {clientConfig: {method, url, headers: [[name, value], ...], data: [byte, ...] | null}}
+//   plugin:http|fetch {clientConfig: {method, url, headers: [[name, value], ...], data: [byte, ...] | null, maxBodyBytes?}}
 //     -> the request id. With `data` null, the request's raw body (if any) is
 //     the request body: this helper sends bodies that way, as bytes, so that
 //     a large upload is not inflated into a list of numbers.
@@ -14,6 +14,9 @@
 //     -> the next bytes of the body followed by one flag byte: 0 more follows, 1 the body has ended
 //   plugin:http|fetch_cancel {rid: request id or response id}: stops the whole transfer
 //   plugin:http|fetch_cancel_body {rid: response id}: stops the body
+// With `maxBodyBytes`, a body announced as larger fails fetch_send, and one
+// that turns out larger fails the read that passes the bound; either way the
+// host stops the transfer at once (see isBodyTooLarge).
 // Cancelling something that has already ended is not an error. A body that
 // the page stops reading without cancelling is freed by the host after two
 // minutes without reads.
@@ -27,6 +30,8 @@ export interface HttpRequest {
   headers?: HeaderList | Record<string, string>;
   body?: Uint8Array | null;
   signal?: AbortSignal;
+  /** The most body bytes accepted; the host stops a larger response at once. */
+  maxBodyBytes?: number;
 }
 
 // `total` is the Content-Length, or 0 when the response does not give one.
@@ -54,6 +59,11 @@ export interface HttpResponse {
   text(): Promise<string>;
   // Stops the body; later reads fail with HttpCancelledError.
   cancel(): Promise<void>;
+}
+
+/** Whether the host refused a response for passing the request's `maxBodyBytes`. */
+export function isBodyTooLarge(error: unknown): boolean {
+  return error instanceof Error && /is larger than the \d+ bytes allowed$/.test(error.message);
 }
 
 // The caller's signal stopped the request; `name` is "AbortError" as with fetch.
@@ -197,7 +207,15 @@ export async function httpRequest(request: HttpRequest): Promise<HttpResponse> {
   const body = request.body && request.body.length > 0 ? request.body : undefined;
   const requestId = await invoke<number>(
     "plugin:http|fetch",
-    { clientConfig: { method: request.method ?? "GET", url: request.url, headers: headerList(request.headers), data: null } },
+    {
+      clientConfig: {
+        method: request.method ?? "GET",
+        url: request.url,
+        headers: headerList(request.headers),
+        data: null,
+        ...(request.maxBodyBytes !== undefined && { maxBodyBytes: request.maxBodyBytes }),
+      },
+    },
     body ? { body } : {},
   );
   let response: BridgeResponse | null = null;

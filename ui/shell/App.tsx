@@ -6,6 +6,7 @@ import { AppLayout } from "./AppLayout";
 import { DatabaseProblemNotice } from "./DatabaseProblemNotice";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { LifecycleManager } from "./LifecycleManager";
+import { LinkFailureToast } from "./LinkFailureToast";
 import { LoadingPlaceholder } from "./LoadingPlaceholder";
 import { AppRoutes } from "./routes";
 import type { ScreenRoute } from "./routes";
@@ -26,6 +27,7 @@ export function App() {
   return (
     <LifecycleManager>
       <ToastProvider>
+        <LinkFailureToast />
         <BrowserRouter>
           <FirstRunOnboarding />
           <AppLayout>

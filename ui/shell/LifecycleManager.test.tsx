@@ -2,8 +2,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settingsStore } from "../settings";
-import { CLOSE_REQUEST_EVENT, LifecycleManager } from "./LifecycleManager";
-import type { CloseRequestDetail } from "./LifecycleManager";
+import { LifecycleManager } from "./LifecycleManager";
 import { requestQuit } from "./testing/quitRequest";
 
 const initialState = settingsStore.getState();
@@ -28,14 +27,6 @@ function syncActions() {
       },
     },
   };
-}
-
-/** Sends the host's close request as the host does and returns the answers it got. */
-function requestClose(): boolean[] {
-  const answers: boolean[] = [];
-  const detail: CloseRequestDetail = { minimizeToTray: (on) => answers.push(on) };
-  window.dispatchEvent(new CustomEvent(CLOSE_REQUEST_EVENT, { detail }));
-  return answers;
 }
 
 beforeEach(() => {
@@ -104,17 +95,6 @@ describe("LifecycleManager", () => {
 
     view.unmount();
     expect(requestQuit()).toEqual([]);
-    expect(requestClose()).toEqual([]);
     expect(vi.getTimerCount()).toBe(0);
-  });
-
-  it("answers a close request with 关闭时最小化到托盘 as it stands at that moment", () => {
-    const { actions } = syncActions();
-    render(<LifecycleManager actions={actions} />);
-    expect(requestClose()).toEqual([true]);
-    act(() => settingsStore.setState({ minimizeToTray: false }));
-    expect(requestClose()).toEqual([false]);
-    act(() => settingsStore.setState({ minimizeToTray: true }));
-    expect(requestClose()).toEqual([true]);
   });
 });

@@ -4,6 +4,7 @@ import { useStore } from "zustand";
 import { storeRepliesBeforeQuit } from "../chat";
 import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
+import { reportCloseToTray } from "./closeToTray";
 import { createLifecycle } from "./lifecycle";
 import { lifecycleActions } from "./lifecycleActions";
 import type { LifecycleActions } from "./lifecycleActions";
@@ -19,29 +20,12 @@ export interface QuitRequestDetail {
   waitUntil(work: Promise<unknown>): void;
 }
 
-/**
- * The host dispatches this event on `window` when the window is closed while a
- * tray icon is shown. A listener answers through `detail.minimizeToTray`
- * whether the window goes to the tray; false makes the close quit.
- */
-export const CLOSE_REQUEST_EVENT = "quenlow:close-requested";
-
-export interface CloseRequestDetail {
-  minimizeToTray(on: boolean): void;
-}
-
 // Edits left unsaved in the notes editor (自动保存 off) are written to their
 // notes when the program quits, title and content as "保存" stores them but
 // without a version, so that the quit stays short and nothing typed is lost.
 // A failed write is logged by the notes store and keeps its draft.
 function saveNoteDrafts(): Promise<void> {
   return noteStore.getState().saveDrafts();
-}
-
-function hasMinimizeToTray(detail: unknown): detail is CloseRequestDetail {
-  return (
-    typeof detail === "object" && detail !== null && typeof (detail as CloseRequestDetail).minimizeToTray === "function"
-  );
 }
 
 function hasWaitUntil(detail: unknown): detail is QuitRequestDetail {
@@ -56,7 +40,7 @@ export interface LifecycleManagerProps {
 
 /**
  * Runs the timed backups and the git synchronisation for the life of the page,
- * and answers the host's quit and close requests.
+ * answers the host's quit request and tells it what a close does.
  */
 export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
   const [lifecycle] = useState(() => createLifecycle(actions ?? lifecycleActions()));
@@ -80,17 +64,13 @@ export function LifecycleManager({ children, actions }: LifecycleManagerProps) {
       if (hasWaitUntil(detail)) detail.waitUntil(work);
     };
     // "关闭时最小化到托盘": off means closing the window quits.
-    const onCloseRequest = (event: Event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (hasMinimizeToTray(detail)) detail.minimizeToTray(settingsStore.getState().minimizeToTray);
-    };
+    const stopReporting = reportCloseToTray();
     window.addEventListener("pagehide", onPageHide);
     window.addEventListener(QUIT_REQUEST_EVENT, onQuitRequest);
-    window.addEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
     return () => {
       window.removeEventListener("pagehide", onPageHide);
       window.removeEventListener(QUIT_REQUEST_EVENT, onQuitRequest);
-      window.removeEventListener(CLOSE_REQUEST_EVENT, onCloseRequest);
+      stopReporting();
       lifecycle.stop();
     };
   }, [lifecycle]);

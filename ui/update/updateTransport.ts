@@ -1,13 +1,15 @@
 // Talks to the update site through the host's HTTP client: the manifest,
 // checked field by field, and the installer's bytes with progress.
 import { errorText } from "../bridge/errorText";
-import { httpRequest } from "../bridge/http";
+import { httpRequest, isBodyTooLarge } from "../bridge/http";
 import type { DownloadProgress, InstallerEntry, VersionInfo } from "./types";
 
 /** The manifest's key for the installer of this platform. */
 export const PLATFORM = "linux";
 const ENTRY = `platforms.${PLATFORM}`;
 const VERSION_TEXT = /^[A-Za-z0-9.+-]+$/;
+/** A manifest is a few hundred bytes; anything past this is not one. */
+export const MANIFEST_LIMIT = 1 << 20;
 
 const withoutTrailingSlashes = (text: string) => text.replace(/\/+$/, "");
 const isObject = (value: unknown): value is Record<string, unknown> =>
@@ -34,13 +36,32 @@ export function validateLatestJson(value: unknown): VersionInfo {
   return { version, releaseDate, releaseNotes, platforms: { [PLATFORM]: installer } as VersionInfo["platforms"] };
 }
 
+/** A body the host stopped for passing its bound gets the caller's message. */
+async function bounded<T>(read: () => Promise<T>, message: string): Promise<T> {
+  try {
+    return await read();
+  } catch (error) {
+    if (isBodyTooLarge(error)) throw new Error(message, { cause: error });
+    throw error;
+  }
+}
+
 export async function fetchLatestVersion(site: string): Promise<VersionInfo> {
-  const response = await httpRequest({ url: `${withoutTrailingSlashes(site)}/latest.json`, headers: { Accept: "application/json" } });
+  const tooLarge = "latest.json 过大：超过 1 MiB";
+  const response = await bounded(
+    () =>
+      httpRequest({
+        url: `${withoutTrailingSlashes(site)}/latest.json`,
+        headers: { Accept: "application/json" },
+        maxBodyBytes: MANIFEST_LIMIT,
+      }),
+    tooLarge,
+  );
   if (response.status < 200 || response.status > 299) {
     await response.cancel();
     throw new Error(`请求 latest.json 失败：HTTP ${response.status}`);
   }
-  const text = await response.text();
+  const text = await bounded(() => response.text(), tooLarge);
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -56,18 +77,28 @@ export function installerUrl(site: string, url: string): string {
   return `${withoutTrailingSlashes(site)}/${url.replace(/^\/+/, "")}`;
 }
 
+/**
+ * The installer's bytes. `size` is the length the manifest announces: the
+ * host stops a download as soon as it passes it.
+ */
 export async function downloadInstaller(
   site: string,
   url: string,
+  size: number,
   onProgress: (progress: DownloadProgress) => void,
   signal?: AbortSignal,
 ): Promise<Uint8Array> {
-  const response = await httpRequest({ url: installerUrl(site, url), signal });
+  const tooLarge = `安装包大小不符：应为 ${size} 字节，服务器发送的更多`;
+  const response = await bounded(() => httpRequest({ url: installerUrl(site, url), signal, maxBodyBytes: size }), tooLarge);
   if (response.status < 200 || response.status > 299) {
     await response.cancel();
     throw new Error(`下载失败：HTTP ${response.status}`);
   }
-  return response.bytes(({ loaded, total }) =>
-    onProgress({ loaded, total, percent: total > 0 ? Math.min(100, (loaded / total) * 100) : 0 }),
+  return bounded(
+    () =>
+      response.bytes(({ loaded, total }) =>
+        onProgress({ loaded, total, percent: total > 0 ? Math.min(100, (loaded / total) * 100) : 0 }),
+      ),
+    tooLarge,
   );
 }

@@ -3,7 +3,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { tempDir } from "../bridge/path";
-import { bytesRoute, jsonRoute, setUpUpdateSite } from "./testing/updateSite";
+import { bytesRoute, floodRoute, jsonRoute, setUpUpdateSite } from "./testing/updateSite";
 import { validateLatestJson } from "./updateTransport";
 import { CHECK_FAILED, DEFAULT_SITE, updaterService } from "./updaterService";
 import type { DownloadProgress, VersionInfo } from "./types";
@@ -115,6 +115,26 @@ describe("checkForUpdates", () => {
     expect(logged).toHaveBeenCalledWith("[updaterService] checkForUpdates failed:", expect.any(Error));
     logged.mockRestore();
   });
+
+  // A real manifest is a few hundred bytes; 400 MB would take minutes and gigabytes.
+  const FLOOD = 400_000_000;
+  it.each([
+    ["announced as larger than 1 MiB", { withLength: true }],
+    ["larger than 1 MiB without announcing it", { withLength: false }],
+  ])("fails at once on a manifest %s", async (_name, options) => {
+    const flood = floodRoute(FLOOD, options);
+    t.routes.set("/updates/latest.json", flood.route);
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const result = await updaterService.checkForUpdates();
+    expect(result).toEqual({ hasUpdate: false, currentVersion: "1.0.0", remoteVersion: "", error: CHECK_FAILED });
+    expect(logged).toHaveBeenCalledWith(
+      "[updaterService] checkForUpdates failed:",
+      expect.objectContaining({ message: "latest.json 过大：超过 1 MiB" }),
+    );
+    await flood.closed;
+    expect(flood.sent()).toBeLessThan(FLOOD / 10);
+    logged.mockRestore();
+  });
 });
 
 describe("downloadAndInstall", () => {
@@ -149,6 +169,23 @@ describe("downloadAndInstall", () => {
     const before = await t.bridge.desktopEvents();
     await expect(updaterService.downloadAndInstall(info(over(), "3.0.0"), () => {})).rejects.toThrow(message);
     expect(await written("3.0.0")).toBe(false);
+    const after = await t.bridge.desktopEvents();
+    expect([after.opened.length, after.exits.length]).toEqual([before.opened.length, before.exits.length]);
+  });
+
+  it.each([
+    ["announced as larger than the manifest's size", { withLength: true }],
+    ["larger than the manifest's size without announcing it", { withLength: false }],
+  ])("stops a package %s at once, writing and opening nothing", async (_name, options) => {
+    const flood = floodRoute(400_000_000, options);
+    t.routes.set("/updates/pkg/quenlow_2.0.0_amd64.deb", flood.route);
+    const before = await t.bridge.desktopEvents();
+    await expect(updaterService.downloadAndInstall(info({ size: 1000 }, "5.0.0"), () => {})).rejects.toThrow(
+      "安装包大小不符：应为 1000 字节，服务器发送的更多",
+    );
+    await flood.closed;
+    expect(flood.sent()).toBeLessThan(40_000_000);
+    expect(await written("5.0.0")).toBe(false);
     const after = await t.bridge.desktopEvents();
     expect([after.opened.length, after.exits.length]).toEqual([before.opened.length, before.exits.length]);
   });

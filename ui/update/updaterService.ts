@@ -91,7 +91,7 @@ async function downloadAndInstall(
   signal?: AbortSignal,
 ): Promise<void> {
   const entry = versionInfo.platforms[PLATFORM];
-  const bytes = await downloadInstaller(getSiteUrl(), entry.url, onProgress, signal);
+  const bytes = await downloadInstaller(getSiteUrl(), entry.url, entry.size, onProgress, signal);
   if (bytes.length !== entry.size) {
     throw new Error(`安装包大小不符：应为 ${entry.size} 字节，实际收到 ${bytes.length} 字节`);
   }

@@ -39,6 +39,20 @@ bridge::Handler action(WindowControl& window, void (WindowControl::*act)())
     };
 }
 
+// The page reports "关闭时最小化到托盘" when it has loaded the setting and
+// whenever it changes, so that a close never has to ask it.
+bridge::Handler set_close_to_tray(WindowControl& window)
+{
+    return [&window](const Request& request, const Reply& reply) {
+        check_label(request);
+        const Json* on = bridge::find_arg(request.args, "on");
+        if (!on || !on->is_boolean())
+            bridge::fail(request, "argument on must be true or false");
+        window.set_close_to_tray(on->get<bool>());
+        reply(Outcome::success());
+    };
+}
+
 Json position(int x, int y) { return {{"x", x}, {"y", y}}; }
 Json size(int width, int height) { return {{"width", width}, {"height", height}}; }
 
@@ -78,6 +92,8 @@ bridge::Plugin make_window_plugin(const PluginEnv& env)
                 {"internal_toggle_maximize", Thread::main, action(w, &WindowControl::toggle_maximize)},
                 {"hide", Thread::main, action(w, &WindowControl::hide)},
                 {"start_dragging", Thread::main, action(w, &WindowControl::start_dragging)},
+                {"set_close_to_tray", Thread::main, set_close_to_tray(w)},
+                {"is_close_to_tray", Thread::main, getter(w, [&w](const WindowState&) -> Json { return w.close_to_tray(); })},
             }};
 }
 

@@ -115,7 +115,17 @@ bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request)
         return bridge::Error{headers.error()};
     if (auto body = read_body(bridge::arg_or_null(config, "data"), request, spec); !body)
         return bridge::Error{body.error()};
+    const Json& max_body = bridge::arg_or_null(config, "maxBodyBytes");
+    if (max_body.is_number_unsigned() && max_body.get<std::uint64_t>() > 0)
+        spec.max_body = max_body.get<std::uint64_t>();
+    else if (!max_body.is_null())
+        return bridge::Error{"fetch: clientConfig.maxBodyBytes must be a positive whole number"};
     return spec;
+}
+
+std::string body_too_large(const std::string& url, std::uint64_t max_body)
+{
+    return "the response from " + url + " is larger than the " + std::to_string(max_body) + " bytes allowed";
 }
 
 }  // namespace quenlow::plugins::http

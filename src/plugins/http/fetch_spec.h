@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +26,16 @@ struct FetchSpec {
     std::vector<HeaderPair> headers;
     bridge::Bytes body;
     bool has_body = false;
+    // The most response-body bytes the page accepts; none when absent.
+    std::optional<std::uint64_t> max_body;
 };
 
-// Reads {clientConfig: {method, url, headers: [[name, value], ...], data}} from
-// a `fetch` request. `data` may be bytes, a list of byte values or null; when
+// The refusal of a response body that exceeds the request's `max_body`.
+std::string body_too_large(const std::string& url, std::uint64_t max_body);
+
+// Reads {clientConfig: {method, url, headers: [[name, value], ...], data,
+// maxBodyBytes}} from a `fetch` request; `maxBodyBytes`, when given, is a
+// positive whole number. `data` may be bytes, a list of byte values or null; when
 // it is null or absent, the request's raw body (if any) is the request body.
 // Names, values and the method are checked so that no line break or other
 // control character can reach the request head.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -47,6 +48,16 @@ Json head_json(const Transfer& transfer)
             {"url", transfer.spec.url},
             {"headers", std::move(headers)},
             {"rid", transfer.response_id}};
+}
+
+// The Content-Length of the response head; 0 when it gives none that parses.
+std::uint64_t announced_length(const Transfer& transfer)
+{
+    const std::string* length = find_header(transfer.response_headers, "Content-Length");
+    std::uint64_t value = 0;
+    if (!length || std::from_chars(length->data(), length->data() + length->size(), value).ec != std::errc())
+        return 0;
+    return value;
 }
 
 Outcome chunk(Bytes bytes, std::uint8_t flag)
@@ -298,6 +309,11 @@ bool HttpClient::on_head(Transfer& transfer)
             transfer.redirect_to = *target;
         return false;
     }
+    // A body announced past the page's bound is refused before any of it is read.
+    if (transfer.spec.max_body && announced_length(transfer) > *transfer.spec.max_body) {
+        transfer.refusal = "fetch_send: " + body_too_large(transfer.spec.url, *transfer.spec.max_body);
+        return false;
+    }
     transfer.phase = Phase::streaming;
     transfer.response_id = m_next_id++;
     m_responses.emplace(transfer.response_id, transfer.request_id);
@@ -319,7 +335,9 @@ void HttpClient::finish_hop(Transfer& transfer, CURLcode code)
     } else if (transfer.phase == Phase::sending) {
         fail(transfer, code == CURLE_OK ? "fetch_send: " + transfer.spec.url + " sent no response" : describe(transfer, code));
     } else {
-        if (code != CURLE_OK)
+        if (transfer.body_too_large)
+            transfer.body_error = "fetch_read_body: " + body_too_large(transfer.spec.url, *transfer.spec.max_body);
+        else if (code != CURLE_OK)
             transfer.body_error = describe(transfer, code);
         transfer.body_ended = true;
         transfer.easy.reset();

@@ -79,6 +79,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         return CURL_WRITEFUNC_PAUSE;
     }
     const size_t length = size * count;
+    transfer.body_received += length;
+    // A body past the page's bound stops at once; what came of it is dropped.
+    if (transfer.spec.max_body && transfer.body_received > *transfer.spec.max_body) {
+        transfer.body_too_large = true;
+        transfer.buffer.clear();
+        transfer.read_offset = 0;
+        return CURL_WRITEFUNC_ERROR;
+    }
     transfer.buffer.append(data, length);
     transfer.last_progress = Clock::now();
     transfer.context->on_body(transfer.context->owner, transfer);
@@ -203,6 +211,7 @@ void Transfer::reset_hop()
     connected = false;
     paused = false;
     last_down = last_up = 0;
+    body_received = 0;
     status = 0;
     status_text.clear();
     response_headers.clear();

@@ -58,6 +58,8 @@ struct Transfer {
 
     // Body bytes not yet read by the page start at read_offset.
     std::string buffer;
+    std::uint64_t body_received = 0;  // of the current hop
+    bool body_too_large = false;
     std::size_t read_offset = 0;
     bool body_ended = false;
     std::optional<std::string> body_error;

@@ -35,6 +35,23 @@ std::size_t word_character_length(std::string_view text)
     return word ? static_cast<std::size_t>(g_utf8_next_char(text.data()) - text.data()) : 0;
 }
 
+// A header field's name as a mail program reads it: percent-escapes
+// decoded, letters in lower case.
+std::string field_name(std::string_view field)
+{
+    std::string_view raw = field.substr(0, field.find('='));
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '%' && i + 2 < raw.size() && g_ascii_isxdigit(raw[i + 1]) && g_ascii_isxdigit(raw[i + 2])) {
+            c = static_cast<char>(g_ascii_xdigit_value(raw[i + 1]) * 16 + g_ascii_xdigit_value(raw[i + 2]));
+            i += 2;
+        }
+        name.push_back(g_ascii_tolower(c));
+    }
+    return name;
+}
+
 }  // namespace
 
 // The rule matched by hand, in one pass: a regular-expression engine that
@@ -90,6 +107,31 @@ bridge::Result<void> require_open_rule(std::string_view value, const std::filesy
     if (matches_open_rule(value) || is_installer_path(value, temp))
         return {};
     return bridge::Error{std::string("Scoped command argument at position 0 must match regex validation ") + k_open_rule};
+}
+
+std::string link_for_desktop(std::string_view link)
+{
+    constexpr std::string_view mailto = "mailto:";
+    auto query = link.find('?');
+    if (!link.starts_with(mailto) || query == std::string_view::npos)
+        return std::string(link);
+    constexpr std::array<std::string_view, 4> kept = {"subject", "body", "cc", "bcc"};
+    std::string result(link.substr(0, query));
+    char separator = '?';
+    std::string_view fields = link.substr(query + 1);
+    for (;;) {
+        auto end = fields.find('&');
+        std::string_view field = fields.substr(0, end);
+        if (std::find(kept.begin(), kept.end(), field_name(field)) != kept.end()) {
+            result += separator;
+            result += field;
+            separator = '&';
+        }
+        if (end == std::string_view::npos)
+            break;
+        fields.remove_prefix(end + 1);
+    }
+    return result;
 }
 
 bool link_may_open_externally(std::string_view uri)

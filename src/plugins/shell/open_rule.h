@@ -26,6 +26,11 @@ bool is_installer_path(std::string_view value, const std::filesystem::path& temp
 // installer rule admits `value`.
 bridge::Result<void> require_open_rule(std::string_view value, const std::filesystem::path& temp);
 
+// The link as the desktop is handed it: a mailto: link keeps only its
+// subject, body, cc and bcc fields (some mail programs attach the local file
+// an "attach" field names); every other link stays as it is.
+std::string link_for_desktop(std::string_view link);
+
 // For the web view's navigation policy: a link the page follows (or opens in
 // a new window) is handed to the system only when the built-in rule admits it;
 // the window itself never navigates away from the application.

@@ -17,11 +17,11 @@ using bridge::Outcome;
 using bridge::Reply;
 using bridge::Request;
 
-// A file path is opened as its file URI; links as they are.
+// A file path is opened as its file URI; links as the desktop is handed them.
 std::string uri_for(const Request& request, const std::string& value)
 {
     if (!value.starts_with("/"))
-        return value;
+        return link_for_desktop(value);
     glib::GCharPtr uri(g_filename_to_uri(value.c_str(), nullptr, nullptr));
     if (!uri)
         bridge::fail(request, "cannot make a file URI of " + value);

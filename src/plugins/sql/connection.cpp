@@ -1,6 +1,7 @@
 #include "plugins/sql/connection.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -61,6 +62,39 @@ bridge::Result<void> map_slots(sqlite3_stmt* statement, PreparedStatement& prepa
     return {};
 }
 
+// The page's SQL stays inside the user's database: no call through a pointer
+// it hands over (fts3_tokenizer), no SQL that corrupts the file on purpose,
+// and a schema found in the file (a file put in place by hand can carry
+// triggers and views) runs only functions that are harmless wherever they
+// are used. Extensions are never loaded.
+bridge::Result<void> harden(sqlite3* db)
+{
+    struct Switch {
+        int option;
+        int value;
+        const char* name;
+    };
+    for (const Switch& setting : {Switch{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, "fts3_tokenizer"},
+                                  Switch{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "load_extension"},
+                                  Switch{SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive"},
+                                  Switch{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "trusted_schema"}}) {
+        int now = -1;
+        if (sqlite3_db_config(db, setting.option, setting.value, &now) != SQLITE_OK || now != setting.value)
+            return bridge::Error{std::string("cannot set ") + setting.name + " on the database connection"};
+    }
+    return {};
+}
+
+// Functions the page never calls that reach the host's memory (a tokenizer
+// is a pointer) or its file system, whatever SQLite build or extension set
+// provides them.
+bool is_refused_function(std::string_view name)
+{
+    constexpr std::array<std::string_view, 5> refused = {"fts3_tokenizer", "load_extension", "readfile", "writefile",
+                                                          "edit"};
+    return std::ranges::any_of(refused, [name](std::string_view function) { return same_letters(name, function); });
+}
+
 bool has_statement(sqlite3* db, const char* tail)
 {
     sqlite3_stmt* raw = nullptr;
@@ -93,6 +127,8 @@ bridge::Result<std::unique_ptr<Connection>> Connection::open(const std::filesyst
     if (rc != SQLITE_OK)
         return bridge::Error{db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
     sqlite3_busy_timeout(db.get(), k_busy_timeout_ms);
+    if (auto hardened = harden(db.get()); !hardened)
+        return bridge::Error{hardened.error()};
 
     // The last statement reads the schema, so that a file that is not a
     // database fails its load rather than its first command.
@@ -123,14 +159,21 @@ std::string Connection::failure_text() const
 }
 
 // Files reach a connection only through ATTACH (VACUUM INTO attaches its
-// target while it steps). Settings that move SQLite's own files elsewhere
-// are refused.
-int Connection::authorize(void* self, int action, const char* first, const char*, const char*, const char*)
+// target while it steps). Settings that move SQLite's own files elsewhere or
+// trust the file's schema again are refused, and so are the functions of
+// is_refused_function.
+int Connection::authorize(void* self, int action, const char* first, const char* second, const char*, const char*)
 {
     auto* connection = static_cast<Connection*>(self);
     if (action == SQLITE_PRAGMA && first &&
-        (same_letters(first, "temp_store_directory") || same_letters(first, "data_store_directory"))) {
+        (same_letters(first, "temp_store_directory") || same_letters(first, "data_store_directory") ||
+         (same_letters(first, "trusted_schema") && second))) {
         connection->m_refusal = std::string("PRAGMA ") + first + " is not allowed";
+        return SQLITE_DENY;
+    }
+    // For a function the name comes second.
+    if (action == SQLITE_FUNCTION && second && is_refused_function(second)) {
+        connection->m_refusal = std::string("the function ") + second + " is not allowed";
         return SQLITE_DENY;
     }
     if (action != SQLITE_ATTACH)

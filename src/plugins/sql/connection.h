@@ -21,6 +21,9 @@ public:
     // file is put in WAL mode. Every connection enforces foreign keys, waits
     // for a busy file and keeps `rules`: ATTACH and VACUUM INTO reach only the
     // folders they name, and a statement that runs past the limit is stopped.
+    // It is also hardened: no tokenizer pointers, no extensions, no SQL that
+    // corrupts the file on purpose, the file's own schema not trusted, and the
+    // functions that reach memory or files refused.
     static bridge::Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path, const FileRules& rules);
 
     // Runs one statement with `values` bound to $1 .. $n. `select` answers the

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -233,6 +235,62 @@ TEST(HttpPlugin, large_body_streams_in_chunks_with_bounded_memory)
     EXPECT_LT(growth, 48u << 20) << "resident memory grew by " << growth << " bytes";
 }
 
+// The update check's manifest and the installer: a response past the bound
+// the page gives fails as soon as that shows, without reading the rest.
+TEST(HttpPlugin, a_body_past_the_pages_bound_stops_at_once_with_bounded_memory)
+{
+    const std::uint64_t huge = 400'000'000;
+    HttpSession session(options());
+    auto send_bounded = [&](const std::string& path, std::uint64_t bound) {
+        Outcome made = session.call(
+            "fetch", {{"clientConfig", {{"method", "GET"}, {"url", server().url(path)}, {"maxBodyBytes", bound}}}});
+        EXPECT_TRUE(made.ok) << made.error;
+        return session.call("fetch_send", {{"rid", made.value}});
+    };
+    const std::size_t before = resident_bytes();
+
+    // Announced: refused with the head, before a byte of the body is read.
+    const std::string announced = "/large?size=" + std::to_string(huge);
+    Outcome refused = send_bounded(announced, 1000);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "fetch_send: the response from " + server().url(announced) +
+                                 " is larger than the 1000 bytes allowed");
+
+    // Not announced: the read that passes the bound fails, and what came
+    // before it is all the page receives.
+    struct Case {
+        std::uint64_t bound;
+        std::string path;
+        std::optional<std::size_t> whole;  // the body when it fits
+    };
+    const std::vector<Case> cases = {
+        {1 << 20, "/large?length=no&size=" + std::to_string(huge), std::nullopt},
+        {1000, "/large?length=no&size=1001", std::nullopt},
+        {1000, "/large?length=no&size=1000", 1000},
+        {1000, "/large?size=1000", 1000},
+        {1 << 20, "/chunked", 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.bound));
+        Outcome head = send_bounded(c.path, c.bound);
+        ASSERT_TRUE(head.ok) << head.error;
+        auto body = session.read_all(head.value["rid"]);
+        EXPECT_LE(body.data.size(), c.bound);
+        if (c.whole) {
+            EXPECT_FALSE(body.error) << *body.error;
+            EXPECT_EQ(body.data.size(), *c.whole);
+        } else {
+            ASSERT_TRUE(body.error);
+            EXPECT_EQ(*body.error, "fetch_read_body: the response from " + server().url(c.path) + " is larger than the " +
+                                       std::to_string(c.bound) + " bytes allowed");
+        }
+    }
+    const std::size_t after = resident_bytes();
+    const std::size_t growth = after > before ? after - before : 0;
+    EXPECT_LT(growth, 48u << 20) << "resident memory grew by " << growth << " bytes";
+    EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
+}
+
 TEST(HttpPlugin, redirect_chain_ending_at_https_reports_the_final_url)
 {
     HttpSession session(options());
@@ -455,6 +513,10 @@ TEST(HttpPlugin, malformed_requests_are_refused_with_a_reason)
         {"headers as a map", {{"url", url}, {"headers", {{"X", "1"}}}}, "fetch: headers must be a list of [name, value] pairs"},
         {"byte above 255", {{"url", url}, {"data", Json::array({1, 256})}}, "fetch: data must hold byte values from 0 to 255"},
         {"data as text", {{"url", url}, {"data", "text"}}, "fetch: data must be bytes, a list of byte values or null"},
+        {"bound of 0", {{"url", url}, {"maxBodyBytes", 0}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"negative bound", {{"url", url}, {"maxBodyBytes", -5}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"bound as text", {{"url", url}, {"maxBodyBytes", "1000"}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"fractional bound", {{"url", url}, {"maxBodyBytes", 1.5}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,6 +89,42 @@ export function bytesRoute(bytes: Uint8Array, { withLength = true, pieces = 1, g
   };
 }
 
+export interface FloodRoute {
+  route: Route;
+  /** The bytes written so far; a reader that stops early leaves it far below the total. */
+  sent(): number;
+  /** Resolves once the response has ended or its connection was closed. */
+  closed: Promise<void>;
+}
+
+/**
+ * Sends `total` filler bytes as fast as the reader takes them, with or
+ * without announcing the length, without ever holding them all.
+ */
+export function floodRoute(total: number, { withLength = true } = {}): FloodRoute {
+  let sent = 0;
+  let markClosed = () => {};
+  const closed = new Promise<void>((resolve) => (markClosed = resolve));
+  const piece = Buffer.alloc(64 * 1024, 0x5a);
+  const route: Route = (_request, response) => {
+    response.on("close", markClosed);
+    response.writeHead(200, {
+      "Content-Type": "application/octet-stream",
+      ...(withLength && { "Content-Length": String(total) }),
+    });
+    const pump = () => {
+      while (sent < total && !response.destroyed) {
+        const n = Math.min(piece.length, total - sent);
+        sent += n;
+        if (!response.write(n === piece.length ? piece : piece.subarray(0, n))) return void response.once("drain", pump);
+      }
+      if (!response.destroyed) response.end();
+    };
+    pump();
+  };
+  return { route, sent: () => sent, closed };
+}
+
 /**
  * One update site for a test file: started before its tests, stopped after
  * them; before each test its routes and requests and the page's local
