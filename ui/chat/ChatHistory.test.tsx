@@ -6,7 +6,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter, useNavigate, type InitialEntry } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { drawStore } from "../draw";
@@ -151,5 +151,20 @@ describe("conversations of their own", () => {
     fireEvent.click(screen.getByRole("button", { name: "go /chat?taskTitle=A" }));
     await waitFor(() => expect(chatStore.getState().sessionId).toBe(first));
     expect(await sessionRepository.findAll()).toHaveLength(2);
+  });
+});
+
+describe("conversations that cannot be read", () => {
+  it("says so in place of the list instead of saying there are none", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("ALTER TABLE sessions RENAME TO sessions_away");
+    try {
+      open("/chat");
+      expect(await within(history()).findByText("对话数据无法读取")).toBeTruthy();
+    } finally {
+      await db.execute("ALTER TABLE sessions_away RENAME TO sessions");
+    }
+    expect(within(history()).getByRole("alert").textContent).toContain("no such table: sessions");
+    expect(within(history()).queryByText("还没有对话")).toBeNull();
   });
 });

@@ -2,7 +2,7 @@
 // open one, start a new one, or delete one after a confirmation.
 import { MessageSquarePlus, Trash2 } from "lucide-react";
 import { useState } from "react";
-import { Button, Dialog, localMinute } from "../kit";
+import { Button, Dialog, LoadFailedNotice, localMinute } from "../kit";
 import { sessionStore } from "./sessionStore";
 import type { Session } from "./types";
 
@@ -17,6 +17,7 @@ export interface SessionHistoryProps {
 
 export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: SessionHistoryProps) {
   const sessions = sessionStore((s) => s.sessions);
+  const loadError = sessionStore((s) => s.loadError);
   const [doomed, setDoomed] = useState<Session | null>(null);
   const [deleting, setDeleting] = useState(false);
 
@@ -46,7 +47,12 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
         </button>
       </div>
       <ul className="min-h-0 flex-1 overflow-y-auto p-1.5">
-        {sessions.length === 0 && <li className="px-2 py-3 text-center text-xs text-text-muted">还没有对话</li>}
+        {loadError !== null && (
+          <li>
+            <LoadFailedNotice what="对话" reason={loadError} />
+          </li>
+        )}
+        {sessions.length === 0 && loadError === null && <li className="px-2 py-3 text-center text-xs text-text-muted">还没有对话</li>}
         {sessions.map((session) => (
           <li key={session.id} className="group relative" data-session-id={session.id}>
             <button

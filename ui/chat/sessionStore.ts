@@ -1,6 +1,7 @@
 // The list of chat sessions. Writes go to the database first; memory changes
 // only after a write succeeded, and a failed write reaches the caller.
 import { create } from "zustand";
+import { errorText } from "../bridge/errorText";
 import { sessionRepository, type SessionPatch } from "./sessionRepository";
 import type { Session } from "./types";
 
@@ -8,6 +9,8 @@ export interface SessionState {
   sessions: Session[];
   activeId: string | null;
   loaded: boolean;
+  /** Why the conversations could not be read, or null; the list read before is kept. */
+  loadError: string | null;
   loadFromDB: () => Promise<void>;
   createSession: (title: string, model: string) => Promise<Session | undefined>;
   setActive: (id: string | null) => void;
@@ -21,14 +24,15 @@ export const sessionStore = create<SessionState>()((set, get) => ({
   sessions: [],
   activeId: null,
   loaded: false,
+  loadError: null,
 
   async loadFromDB() {
     try {
       const sessions = await sessionRepository.findAll();
-      set({ sessions, activeId: sessions[0]?.id ?? null, loaded: true });
+      set({ sessions, activeId: sessions[0]?.id ?? null, loaded: true, loadError: null });
     } catch (error) {
       console.warn("[sessionStore] Load failed:", error);
-      set({ loaded: true });
+      set({ loaded: true, loadError: errorText(error) });
     }
   },
 

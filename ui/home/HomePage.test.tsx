@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { openPageDatabase } from "../data/testing/databases";
@@ -109,5 +109,20 @@ describe("the home board of a student with many finished tasks", () => {
     const bars = document.querySelectorAll("[data-timeline-bar]");
     expect(bars).toHaveLength(30);
     expect(document.querySelector("[data-timeline-shown]")?.textContent).toBe("离今天最近的 30 个，共 300 个");
+  });
+});
+
+describe("tasks that cannot be read", () => {
+  it("the board says so and shows no example task", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await db.execute("ALTER TABLE tasks RENAME TO tasks_away");
+    try {
+      open();
+      expect(await screen.findByText("任务数据无法读取")).toBeTruthy();
+    } finally {
+      await db.execute("ALTER TABLE tasks_away RENAME TO tasks");
+    }
+    expect(within(document.querySelector<HTMLElement>("[data-board-stack]")!).getByRole("alert").textContent).toContain("no such table: tasks");
+    expect(screen.queryByText("数学作业 - 三角函数复习")).toBeNull();
   });
 });

@@ -4,7 +4,7 @@ import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ArrowUpDown, CircleCheck, Funnel, LayoutGrid, ListTodo, Loader, TriangleAlert } from "lucide-react";
-import { PageTransition } from "../kit";
+import { LoadFailedNotice, PageTransition } from "../kit";
 import { cx } from "../kit/cx";
 import { TaskCardStack, taskStore, type Task } from "../tasks";
 import { BOARD_ORDERS, BOARD_STATUSES, boardTasks, DEFAULT_VIEW, dueTodayTrend, openTasks, type BoardView } from "./board";
@@ -45,7 +45,7 @@ const iconButton = "flex cursor-pointer items-center gap-1 rounded-md px-2 py-1 
 // The board holds the tasks the student still acts on, of the chosen
 // category and status, in the chosen order; the card stack draws the first
 // of them on top, as many as it shows legibly, the grid the first twelve.
-function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
+function TaskBoard({ tasks, loadError }: { tasks: readonly Task[]; loadError: string | null }) {
   const navigate = useNavigate();
   const [view, setView] = useState<BoardView>(DEFAULT_VIEW);
   const [grid, setGrid] = useState(false);
@@ -101,7 +101,9 @@ function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
       <div className="flex min-h-0 flex-1 gap-3">
         <CategoryFilterList tasks={open} selected={selected} onSelect={setSelected} />
         <div className="min-w-0 flex-1 overflow-hidden" data-board-stack="">
-          {grid ? (
+          {loadError !== null ? (
+            <LoadFailedNotice what="任务" reason={loadError} />
+          ) : grid ? (
             <TaskGrid tasks={shown} onJump={() => navigate("/tasks")} />
           ) : (
             <TaskCardStack tasks={stacked} onJump={() => navigate("/tasks")} />
@@ -115,6 +117,7 @@ function TaskBoard({ tasks }: { tasks: readonly Task[] }) {
 export function HomePage() {
   const tasks = useStore(taskStore, (state) => state.tasks);
   const loaded = useStore(taskStore, (state) => state.loaded);
+  const loadError = useStore(taskStore, (state) => state.loadError);
   const navigate = useNavigate();
 
   useEffect(() => {
@@ -132,7 +135,7 @@ export function HomePage() {
             <p className="mt-0.5 text-xs text-text-muted">高效规划 · 智能协同 · 结果驱动</p>
           </div>
           <StatTiles tasks={tasks} />
-          <TaskBoard tasks={tasks} />
+          <TaskBoard tasks={tasks} loadError={loadError} />
           <ProjectTimeline tasks={tasks} />
           <section className="rounded-xl border border-border bg-card p-4">
             <div className="mb-3 flex items-center">

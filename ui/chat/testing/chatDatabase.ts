@@ -8,7 +8,7 @@ import { sessionStore } from "../sessionStore";
 // Starts a test from no sessions and no conversation, in the table and in memory.
 export async function emptyChat(db: Database, { loaded }: { loaded: boolean }): Promise<void> {
   await db.execute("DELETE FROM sessions");
-  sessionStore.setState({ sessions: [], activeId: null, loaded });
+  sessionStore.setState({ sessions: [], activeId: null, loaded, loadError: null });
   chatStore.setState({ sessionId: null, messages: [], isStreaming: false, error: null });
 }
 
