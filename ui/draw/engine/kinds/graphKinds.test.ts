@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
-import { findText, render } from "../testing/readers";
+import { findText, render, screenTexts } from "../testing/readers";
 import { boxExit } from "../kindKit";
 import { flowBoxSize } from "./flowchart";
-import { layerNodes } from "./graphShared";
+import { backEdges, layerNodes } from "./graphShared";
 import { MINDMAP_PALETTE } from "./mindmap";
 
 
@@ -34,11 +34,18 @@ describe("layering", () => {
     expect(layerNodes(ids, edges.map(([from, to]) => ({ from, to, label: "" })))).toEqual(layers);
   });
 
-  it("ends on a cycle at the pass limit", () => {
-    const layers = layerNodes(["a", "b"], [{ from: "a", to: "b", label: "" }, { from: "b", to: "a", label: "" }]);
-    // Each of the 2 + 2 + 4 passes lifts both nodes once more.
-    expect(layers.length).toBeLessThanOrEqual(2 * (2 + 2 + 4) + 1);
-    expect(layers.flat().sort()).toEqual([0, 1]);
+  const links = (edges: string[][]) => edges.map(([from, to]) => ({ from, to, label: "" }));
+
+  it.each([
+    ["a two-node loop", ["a", "b"], [["a", "b"], ["b", "a"]], [["b", "a"]], [[0], [1]]],
+    ["a self loop", ["a", "b"], [["a", "a"], ["a", "b"]], [["a", "a"]], [[0], [1]]],
+    ["a loop back to a test", ["s", "t", "p", "e"], [["s", "t"], ["t", "p"], ["p", "t"], ["t", "e"]], [["p", "t"]], [[0], [1], [2, 3]]],
+    ["a cycle nothing enters starts at its first node", ["x", "y", "z"], [["y", "z"], ["z", "x"], ["x", "y"]], [["z", "x"]], [[0], [1], [2]]],
+    ["no cycle, no back edge", ["a", "b", "c"], [["a", "b"], ["a", "c"], ["b", "c"]], [], [[0], [1], [2]]],
+  ])("%s: the back edges close the cycles and every node is in one layer", (_label, ids, edges, back, layers) => {
+    const all = links(edges);
+    expect([...backEdges(ids, all)].map((link) => [link.from, link.to])).toEqual(back);
+    expect(layerNodes(ids, all)).toEqual(layers);
   });
 });
 
@@ -95,9 +102,59 @@ describe("diagram:flowchart", () => {
     expect((p?.[0] ?? 0) - (s?.[0] ?? 0)).toBeGreaterThanOrEqual(120);
   });
 
-  it("ends on a cycle and still draws every box", () => {
-    const ctx = graph("diagram:flowchart", { nodes: [{ id: "a", text: "A" }, { id: "b", text: "B" }], edges: [{ from: "a", to: "b" }, { from: "b", to: "a" }] });
-    expect(ctx.texts().map((t) => t.text)).toEqual(["A", "B"]);
+  const sumToN = {
+    nodes: [
+      { id: "s", text: "开始", type: "start" },
+      { id: "in", text: "输入 n", type: "io" },
+      { id: "init", text: "i = 1, s = 0" },
+      { id: "t", text: "i ≤ n ?", type: "decision" },
+      { id: "add", text: "s = s + i" },
+      { id: "inc", text: "i = i + 1" },
+      { id: "out", text: "输出 s", type: "io" },
+      { id: "e", text: "结束", type: "end" },
+    ],
+    edges: [
+      { from: "s", to: "in" },
+      { from: "in", to: "init" },
+      { from: "init", to: "t" },
+      { from: "t", to: "add", label: "是" },
+      { from: "add", to: "inc" },
+      { from: "inc", to: "t", label: "继续" },
+      { from: "t", to: "out", label: "否" },
+      { from: "out", to: "e" },
+    ],
+  };
+  const boxTexts = sumToN.nodes.map((node) => node.text);
+
+  it.each([
+    ["vertical", 800, 600],
+    ["vertical", 600, 400],
+    ["vertical", 320, 200],
+    ["horizontal", 800, 600],
+    ["horizontal", 600, 400],
+  ])("draws every box of a loop once and inside the area (%s, %d × %d)", (orientation, width, height) => {
+    const drawn = screenTexts(render("diagram:flowchart", { ...sumToN, orientation }, width, height));
+    for (const text of boxTexts) expect(drawn.filter((t) => t.text === text), text).toHaveLength(1);
+    for (const t of drawn) {
+      expect(t.left, t.text).toBeGreaterThanOrEqual(0);
+      expect(t.right, t.text).toBeLessThanOrEqual(width);
+      expect(t.top, t.text).toBeGreaterThanOrEqual(0);
+      expect(t.bottom, t.text).toBeLessThanOrEqual(height);
+    }
+  });
+
+  it("returns the loop along a lane right of every box, up into the test's side", () => {
+    const ctx = render("diagram:flowchart", sumToN, 800, 600);
+    const drawn = screenTexts(ctx);
+    const test = drawn.find((t) => t.text === "i ≤ n ?");
+    const inc = drawn.find((t) => t.text === "i = i + 1");
+    const label = drawn.find((t) => t.text === "继续");
+    const widest = Math.max(...drawn.filter((t) => boxTexts.includes(t.text)).map((t) => t.right));
+    expect(label && label.left).toBeGreaterThan(widest);
+    // The pill sits between the increment's row and the test's row.
+    expect(label && test && inc && [label.top > test.bottom, label.bottom < inc.top]).toEqual([true, true]);
+    // The test is above the loop body: the layering did not push it down the cycle.
+    expect(test && inc && test.bottom < inc.top).toBe(true);
   });
 
   it("says 流程图为空 without nodes", () => {

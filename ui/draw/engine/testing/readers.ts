@@ -2,7 +2,7 @@
 // read back where its texts stand and which arcs, rectangles, strokes and
 // fills it drew.
 import { renderRecorded } from "./renderRecorded";
-import { textWidth } from "./recordingContext";
+import { fontSizeOf, textWidth } from "./recordingContext";
 import type { DrawCall, DrawnText, RecordingContext } from "./recordingContext";
 
 /** Draws one kind's config through OmniDraw.render on an area of the given size. */
@@ -60,3 +60,25 @@ export const arcs = (ctx: RecordingContext, op?: "fill" | "stroke") =>
 /** Every rectangle filled or stroked (or only those of one op), as corner and size with its paint. */
 export const rects = (ctx: RecordingContext, op?: "fill" | "stroke") =>
   ctx.paints(op).flatMap((paint) => (paint.path ?? []).filter((c) => c.op === "rect").map((c) => ({ x: c.args[0], y: c.args[1], w: c.args[2], h: c.args[3], ...paintOf(paint) })));
+
+/** A text as it lands on the area: its box after the transform it was drawn under (scale and move only). */
+export interface ScreenText {
+  text: string;
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+/** Every filled text as it lands on the area, for kinds that scale their drawing to fit. */
+export function screenTexts(ctx: RecordingContext): ScreenText[] {
+  return ctx.calls.flatMap((call) => {
+    if (call.op !== "fillText" || call.text === undefined) return [];
+    const [a, , , d, e, f] = call.state.transform;
+    const size = fontSizeOf(call.state.font);
+    const x = call.x ?? 0;
+    const y = call.y ?? 0;
+    const width = textWidth(call.text, call.state.font);
+    return [{ text: call.text, left: a * x + e, right: a * (x + width) + e, top: d * (y - 0.8 * size) + f, bottom: d * (y + 0.2 * size) + f }];
+  });
+}
