@@ -29,7 +29,7 @@ export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
   "physics:atom": { description: "原子物理：玻尔模型、衰变", fields: { scene: "bohr|decay", element: "文本", atomicNumber: "数", massNumber: "数", orbits: "数", decayType: "文本", showLabels: "布尔" } },
   "physics:experiment": { description: "物理实验：打点计时器、牛顿第二定律、自由落体装置", fields: { scene: "timer|newton|gravity", labels: "布尔", measurements: "[{name, value, unit}]" } },
   "chem:molecule": { description: "分子结构：路易斯式、球棍模型、比例模型", fields: { style: "lewis|ballstick|spacefill", atoms: "[{element, position}]", bonds: "[{from, to, order}]", showLonePairs: "布尔", labels: "布尔" } },
-  "chem:formula": { description: "化学方程式（含配平检查）", fields: { reactants: "[{formula, label}]", products: "[{formula}]", conditions: "文本", catalyst: "文本", balanced: "布尔" } },
+  "chem:formula": { description: "化学方程式（含配平检查：逐个元素清点两边原子数，离子方程式还核对电荷；只有真正配平才显示 √ 已配平，否则显示 × 未配平并列出不等的元素）", fields: { reactants: "[{formula, label}]，formula 如 2H_2、SO_4^{2-}、CuSO_4·5H_2O，开头数字为系数；label 为状态如 g、aq、s", products: "[{formula}]", conditions: "文本，写在箭头上方", catalyst: "文本，写在箭头下方", balanced: "布尔，给出时显示配平检查结果（结果按原子数计算，不照抄此值）" } },
   "chem:structure": { description: "碳骨架、苯环、同分异构体", fields: { type: "skeleton|isomer", carbonChain: "数", branches: "[{position, group}]", showHydrogens: "布尔", formula: "文本" } },
   "chem:crystal": { description: "晶胞（等轴测）", fields: { type: "nacl|cscl|diamond", unitCellOnly: "布尔", showBonds: "布尔", showLabels: "布尔" } },
   "chem:apparatus": { description: "实验仪器与液体分层", fields: { type: "tube|distillation|filtration|titration", substances: "[{name, color, level}]", labels: "[文本...]", showFlow: "布尔" } },

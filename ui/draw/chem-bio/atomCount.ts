@@ -7,6 +7,22 @@ export interface Composition {
   charge: number;
 }
 
+const ELEMENTS = new Set(
+  (
+    "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr " +
+    "Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb Lu " +
+    "Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm Bk Cf Es Fm Md No Lr " +
+    "Rf Db Sg Bh Hs Mt Ds Rg Cn Nh Fl Mc Lv Ts Og"
+  ).split(" "),
+);
+
+/** The element symbol at the start of a text: two letters where they name an element, else one. */
+function readElement(text: string): string | undefined {
+  const two = text.slice(0, 2);
+  if (/^[A-Z][a-z]$/.test(two) && ELEMENTS.has(two)) return two;
+  return ELEMENTS.has(text[0]) ? text[0] : undefined;
+}
+
 /** Reads a count after an element or a bracket: _2, _{12} or plain digits; none is 1. */
 function readCount(text: string, at: number): { count: number; next: number } {
   const match = /^(?:_\{(\d+)\}|_(\d+)|(\d+))/.exec(text.slice(at));
@@ -35,10 +51,10 @@ function readPart(text: string): Composition | undefined {
   let at = 0;
   while (at < text.length) {
     const char = text[at];
-    const element = /^[A-Z][a-z]?/.exec(text.slice(at));
-    if (element) {
-      const { count, next } = readCount(text, at + element[0].length);
-      add(stack[stack.length - 1], new Map([[element[0], 1]]), count);
+    const element = readElement(text.slice(at));
+    if (element !== undefined) {
+      const { count, next } = readCount(text, at + element.length);
+      add(stack[stack.length - 1], new Map([[element, 1]]), count);
       at = next;
     } else if (char === "(" || char === "[") {
       stack.push(new Map());

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { hostileSweep, noticeDrawn, renderProblem, variantLabels, WHOLE_CONFIG_LABELS } from "../engine/testing/renderRecorded";
-import { arcs, placed, rects, render, texts } from "../engine/testing/readers";
+import { arcs, placed, rects, render, screenTexts, texts } from "../engine/testing/readers";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
+import { composition } from "./atomCount";
 import { buildLattice } from "./crystal";
 
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
@@ -155,17 +156,69 @@ describe("chem:formula", () => {
     }
   });
 
-  it("lists only symbols directly followed by a braced charge on the ion line", () => {
-    const ctx = render("chem:formula", { reactants: [{ formula: "Ca^{2+}" }], products: [{ formula: "CO_3^{2-}" }], balanced: false });
+  it.each([
+    ["H_2O", { H: 2, O: 1 }, 0],
+    ["2H_2O", { H: 4, O: 2 }, 0],
+    ["Fe(OH)_3", { Fe: 1, O: 3, H: 3 }, 0],
+    ["Ca_3(PO_4)_2", { Ca: 3, P: 2, O: 8 }, 0],
+    ["CuSO_4·5H_2O", { Cu: 1, S: 1, O: 9, H: 10 }, 0],
+    ["SO_4^{2-}", { S: 1, O: 4 }, -2],
+    ["3Fe^{3+}", { Fe: 3 }, 9],
+    ["C_{12}H_{22}O_{11}", { C: 12, H: 22, O: 11 }, 0],
+    ["O_2↑", { O: 2 }, 0],
+  ])("%s holds %j with charge %d", (term, atoms, charge) => {
+    const counted = composition(term);
+    expect(counted && Object.fromEntries(counted.atoms)).toEqual(atoms);
+    expect(counted?.charge).toBe(charge);
+  });
+
+  it.each(["A", "", "x + y", "Fe(OH"])("%j is not a formula", (term) => {
+    expect(composition(term)).toBeUndefined();
+  });
+
+  const verdict = (ctx: ReturnType<typeof render>) => texts(ctx).find((t) => t.includes("配平"));
+  it.each([
+    ["2H_2 + O_2 → 2H_2O", ["2H_2", "O_2"], ["2H_2O"], "√ 已配平", undefined],
+    ["H_2 + O_2 → H_2O", ["H_2", "O_2"], ["H_2O"], "× 未配平", "未配平：O：左 2，右 1"],
+    ["Fe + O_2 → Fe_3O_4", ["Fe", "O_2"], ["Fe_3O_4"], "× 未配平", "未配平：Fe：左 1，右 3；O：左 2，右 4"],
+    ["3Fe + 2O_2 → Fe_3O_4", ["3Fe", "2O_2"], ["Fe_3O_4"], "√ 已配平", undefined],
+    ["Ba^{2+} + SO_4^{2-} → BaSO_4", ["Ba^{2+}", "SO_4^{2-}"], ["BaSO_4↓"], "√ 已配平", undefined],
+    ["Fe^{3+} + Cu → Fe^{2+} + Cu^{2+} (charge 3 against 4)", ["Fe^{3+}", "Cu"], ["Fe^{2+}", "Cu^{2+}"], "× 未配平", "未配平：电荷：左 +3，右 +4"],
+    ["2Fe^{3+} + Cu → 2Fe^{2+} + Cu^{2+}", ["2Fe^{3+}", "Cu"], ["2Fe^{2+}", "Cu^{2+}"], "√ 已配平", undefined],
+  ])("counts the atoms and charges of %s, whatever the config claims", (_label, reactants, products, badge, detail) => {
+    for (const claimed of [true, false]) {
+      const ctx = render("chem:formula", { reactants, products, balanced: claimed });
+      expect(verdict(ctx)).toBe(badge);
+      expect(texts(ctx).find((t) => t.startsWith("未配平："))).toBe(detail);
+    }
+  });
+
+  it("gives no verdict for terms that are not formulas, nor without `balanced`", () => {
+    expect(verdict(render("chem:formula", { reactants: ["A"], products: ["B"], balanced: true }))).toBe("（无法核对配平）");
+    expect(verdict(render("chem:formula", { reactants: ["H_2", "O_2"], products: ["H_2O"] }))).toBeUndefined();
+  });
+
+  it("lists every ion of an ionic equation on the split line, each once, and draws no arrow there", () => {
+    const ctx = render("chem:formula", { reactants: [{ formula: "Ba^{2+}" }, { formula: "SO_4^{2-}" }], products: [{ formula: "BaSO_4↓" }], balanced: true });
     expect(texts(ctx)).toContain("离子方程式拆分：");
-    expect(findText(ctx, "× 未配平")?.color).toBe("#dc2626");
-    const ions = ctx.texts().filter((t) => t.color === "#16a34a" && t.y === 370 && t.x === 160);
-    expect(ions.map((t) => t.text)).toEqual(["Ca"]);
+    const line = ctx.texts().filter((t) => t.color === "#16a34a" && Math.abs(t.y - 370) < 12 && t.text !== "离子方程式拆分：");
+    expect(line.map((t) => t.text).join("")).toBe("Ba2+、SO42-");
     const dashed = segments(ctx).find((s) => s.dash.length > 0);
     expect(dashed).toMatchObject({ from: [40, 354], to: [760, 354], color: "#16a34a" });
-    const arrowStart = 160 + 8 * "Ca^{2+}".length + 10;
-    const shaft = ctx.paints("stroke").find((p) => p.state.strokeStyle === "#16a34a" && p.path?.[0]?.op === "moveTo" && p.state.lineWidth === 1.5);
-    expect(shaft?.path?.[0].args[0]).toBeCloseTo(arrowStart + 10);
+    expect(ctx.paints("fill").filter((p) => p.state.fillStyle === "#16a34a")).toHaveLength(0);
+  });
+
+  it.each([
+    [800, 600],
+    [320, 240],
+  ])("keeps a long equation inside a %d × %d area", (width, height) => {
+    const config = { reactants: ["2KMnO_4", "16HCl"], products: ["2KCl", "2MnCl_2", "5Cl_2↑", "8H_2O"], conditions: "加热", balanced: true };
+    const drawn = screenTexts(render("chem:formula", config, width, height));
+    expect(drawn.map((t) => t.text)).toContain("√ 已配平");
+    for (const t of drawn) {
+      expect(t.left, t.text).toBeGreaterThanOrEqual(0);
+      expect(t.right, t.text).toBeLessThanOrEqual(width);
+    }
   });
 
   it("shows conditions above and the catalyst below the arrow's middle, and no badge without `balanced`", () => {

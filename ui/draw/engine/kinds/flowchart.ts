@@ -6,7 +6,6 @@
 import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
 import { backEdges, drawBoxText, drawPill, drawRoundedBox, layerNodes, measureText, readLinks } from "./graphShared";
-import type { Link } from "./graphShared";
 
 const STYLES = {
   start: { fill: "#22c55e", text: "#14532d" },
