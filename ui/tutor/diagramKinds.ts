@@ -30,7 +30,7 @@ export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
   "physics:experiment": { description: "物理实验：打点计时器、牛顿第二定律、自由落体装置", fields: { scene: "timer|newton|gravity", labels: "布尔", measurements: "[{name, value, unit}]" } },
   "chem:molecule": { description: "分子结构：路易斯式、球棍模型、比例模型", fields: { style: "lewis|ballstick|spacefill", atoms: "[{element, position}]", bonds: "[{from, to, order}]", showLonePairs: "布尔", labels: "布尔" } },
   "chem:formula": { description: "化学方程式（含配平检查：逐个元素清点两边原子数，离子方程式还核对电荷；只有真正配平才显示 √ 已配平，否则显示 × 未配平并列出不等的元素）", fields: { reactants: "[{formula, label}]，formula 如 2H_2、SO_4^{2-}、CuSO_4·5H_2O，开头数字为系数；label 为状态如 g、aq、s", products: "[{formula}]", conditions: "文本，写在箭头上方", catalyst: "文本，写在箭头下方", balanced: "布尔，给出时显示配平检查结果（结果按原子数计算，不照抄此值）" } },
-  "chem:structure": { description: "碳骨架、苯环、同分异构体", fields: { type: "skeleton|isomer", carbonChain: "数", branches: "[{position, group}]", showHydrogens: "布尔", formula: "文本" } },
+  "chem:structure": { description: "碳骨架（锯齿形主链，每个碳四个键，H 数 = 4 − 键数）、苯环、烷烃的碳链同分异构体；标题分子式按画出的结构计算", fields: { type: "skeleton|isomer|benzene", carbonChain: "数，主链碳原子数（isomer 为烷烃碳数 3–10）", branches: "[{position, group}]，position 为主链第几个碳（从 1 起），group 如 CH_3、OH、Cl、COOH，=O 表示双键氧", showHydrogens: "布尔", formula: "文本，仅苯环标题使用；骨架与同分异构体的分子式按结构计算" } },
   "chem:crystal": { description: "晶胞（等轴测）", fields: { type: "nacl|cscl|diamond", unitCellOnly: "布尔", showBonds: "布尔", showLabels: "布尔" } },
   "chem:apparatus": { description: "实验仪器与液体分层", fields: { type: "tube|distillation|filtration|titration", substances: "[{name, color, level}]", labels: "[文本...]", showFlow: "布尔" } },
   "chem:periodic": { description: "元素周期表主族片段", fields: { highlight: "[文本...]", showCategories: "布尔", showNumbers: "布尔", title: "文本" } },

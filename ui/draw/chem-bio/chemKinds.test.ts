@@ -4,6 +4,7 @@ import { arcs, placed, rects, render, screenTexts, texts } from "../engine/testi
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { composition } from "./atomCount";
 import { buildLattice } from "./crystal";
+import { carbonValences, chainIsomers, structureFormula } from "./structure";
 
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
 
@@ -234,12 +235,69 @@ describe("chem:formula", () => {
 });
 
 describe("chem:structure", () => {
-  it("a 5-carbon skeleton with hydrogens shows H_3 at the ends and H_2 between", () => {
-    const ctx = render("chem:structure", { carbonChain: 5, showHydrogens: true, formula: "C_5H_{12}" });
-    const hydrogens = ctx.texts().filter((t) => t.color === "#9ca3af");
-    const subscripts = hydrogens.filter((t) => t.text !== "H").map((t) => t.text);
-    expect(subscripts).toEqual(["3", "2", "2", "2", "3"]);
+  /** The hydrogen labels in drawing order (one per carbon that has hydrogens), read back from their text runs. */
+  const hydrogenLabels = (ctx: RecordingContext) =>
+    ctx
+      .texts()
+      .filter((t) => t.color === "#9ca3af")
+      .map((t) => t.text)
+      .join(" ")
+      .replace(/H (\d+)/g, "H$1")
+      .split(" ")
+      .filter((t) => t !== "");
+  /** The heading's text runs joined back into one text. */
+  const headingText = (ctx: RecordingContext) =>
+    ctx
+      .texts()
+      .filter((t) => t.color === "#1f2937" && Math.abs(t.y - 45) < 12)
+      .map((t) => t.text)
+      .join("");
+
+  // Each row: the chain, its substituents, the hydrogens a chemist writes on each chain carbon, and the molecular formula.
+  it.each([
+    ["methane", 1, [], ["H4"], "分子式：CH4"],
+    ["n-pentane", 5, [], ["H3", "H2", "H2", "H2", "H3"], "分子式：C5H12"],
+    ["2-methylbutane", 4, [{ position: 2, group: "CH_3" }], ["H3", "H", "H2", "H3"], "分子式：C5H12"],
+    ["2,2-dimethylpropane", 3, [{ position: 2, group: "CH_3" }, { position: 2, group: "CH_3" }], ["H3", "H3"], "分子式：C5H12"],
+    ["ethanol", 2, [{ position: 2, group: "OH" }], ["H3", "H2"], "分子式：C2H6O"],
+    ["acetic acid", 1, [{ position: 1, group: "COOH" }], ["H3"], "分子式：C2H4O2"],
+    ["acetone", 3, [{ position: 2, group: "=O" }], ["H3", "H3"], "分子式：C3H6O"],
+    ["2-chloropropane", 3, [{ position: 2, group: "Cl" }], ["H3", "H", "H3"], "分子式：C3H7Cl"],
+  ])("%s: four bonds on every carbon, and the formula of what is drawn", (_name, carbonChain, branches, hydrogens, formula) => {
+    const ctx = render("chem:structure", { carbonChain, branches, showHydrogens: true, formula: "C_6H_{14}" });
+    expect(hydrogenLabels(ctx)).toEqual(hydrogens);
+    expect(headingText(ctx)).toBe(formula);
+    // Chain neighbours + substituent bonds + hydrogens = 4 on every carbon, counted from the config.
+    const valences = carbonValences(carbonChain, branches);
+    valences.forEach((v) => expect(v.bonds + v.hydrogens).toBe(4));
+  });
+
+  it("says which carbon would have five bonds instead of drawing a formula", () => {
+    const ctx = render("chem:structure", { carbonChain: 3, branches: [{ position: 2, group: "CH_3" }, { position: 2, group: "CH_3" }, { position: 2, group: "CH_3" }] });
+    expect(headingText(ctx)).toBe("（第 2 个碳超过四个键，不是合理的结构）");
+  });
+
+  it("keeps carbon 1's hydrogens clear of its branch label and of the chain", () => {
+    const ctx = render("chem:structure", { carbonChain: 4, branches: [{ position: 1, group: "CH_3" }, { position: 2, group: "CH_3" }], showHydrogens: true });
+    const labels = ctx.texts().map((t) => placed(t));
+    const boxes = labels.map((t) => ({ text: t.text, left: t.x, right: t.rightX, top: t.y - 0.8 * t.fontSize, bottom: t.y + 0.2 * t.fontSize }));
+    for (let i = 0; i < boxes.length; i++)
+      for (let j = i + 1; j < boxes.length; j++) {
+        const [a, b] = [boxes[i], boxes[j]];
+        const touching = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        // A label's own script runs touch it; different labels do not.
+        if (touching) expect(Math.abs(a.right - b.left) < 1e-6 || Math.abs(b.right - a.left) < 1e-6, `${a.text} / ${b.text}`).toBe(true);
+      }
     const carbons = arcs(ctx).filter((a) => a.r === 2.5);
+    const first = carbons[0];
+    const h1 = hydrogenLabels(ctx)[0];
+    expect(h1).toBe("H2");
+    const hRun = labels.find((t) => t.text === "H" && t.color === "#9ca3af");
+    expect(hRun && hRun.rightX <= first.x).toBe(true);
+  });
+
+  it("draws the chain through the given zigzag points", () => {
+    const carbons = arcs(render("chem:structure", { carbonChain: 5 })).filter((a) => a.r === 2.5);
     expect(carbons.map((c) => [c.x, c.y])).toEqual([
       [328, 278],
       [364, 322],
@@ -247,16 +305,9 @@ describe("chem:structure", () => {
       [436, 322],
       [472, 278],
     ]);
-    expect(hydrogens.find((t) => t.text === "H")).toMatchObject({ x: 352, y: 272 });
-    expect(texts(ctx)).toContain("分子式：C");
   });
 
-  it("a 1-carbon skeleton shows H_3", () => {
-    const ctx = render("chem:structure", { carbonChain: 1, showHydrogens: true });
-    expect(ctx.texts().filter((t) => t.color === "#9ca3af").map((t) => t.text)).toEqual(["H", "3"]);
-  });
-
-  it("draws branches only at carbons of the chain", () => {
+  it("draws branches only at carbons of the chain, away from the chain", () => {
     const ctx = render("chem:structure", {
       carbonChain: 5,
       branches: [
@@ -265,8 +316,21 @@ describe("chem:structure", () => {
         { position: 2, group: "CH_3" },
       ],
     });
-    expect(texts(ctx)).toEqual(["CH", "3"]);
-    expect(segments(ctx).find((s) => s.from[0] === 364 && s.to[0] === 364)).toMatchObject({ from: [364, 322], to: [364, 290] });
+    expect(texts(ctx).filter((t) => t === "X" || t === "Y")).toEqual([]);
+    expect(segments(ctx).find((s) => s.from[0] === 364 && s.to[0] === 364)).toMatchObject({ from: [364, 322], to: [364, 354] });
+  });
+
+  it.each([
+    [3, ["丙烷"], "C_3H_8"],
+    [4, ["正丁烷", "2-甲基丙烷"], "C_4H_{10}"],
+    [5, ["正戊烷", "2-甲基丁烷", "2,2-二甲基丙烷"], "C_5H_{12}"],
+    [6, ["正己烷", "2-甲基戊烷", "3-甲基戊烷"], "C_6H_{14}"],
+  ])("the isomers of the %i-carbon alkane all hold the same formula", (n, names, formula) => {
+    expect(chainIsomers(n).map((i) => i.name)).toEqual(names);
+    for (const isomer of chainIsomers(n)) expect(structureFormula(isomer.chain, isomer.branches), isomer.name).toBe(formula);
+    const ctx = render("chem:structure", { type: "isomer", carbonChain: n });
+    expect(texts(ctx)).toEqual(expect.arrayContaining(names));
+    expect(rects(ctx).filter((r) => r.op === "fill" && r.fill === "#fef3c7")).toHaveLength(names.length);
   });
 
   it("caps a huge carbon chain", () => {
@@ -288,12 +352,6 @@ describe("chem:structure", () => {
     expect(texts(ctx)).toContain("苯环结构（C");
   });
 
-  it("isomers with carbonChain 2 still draw chains of 3 carbons in three panels", () => {
-    const ctx = render("chem:structure", { type: "isomer", carbonChain: 2 });
-    expect(arcs(ctx).filter((a) => a.r === 2.5)).toHaveLength(9);
-    expect(texts(ctx)).toEqual(expect.arrayContaining(["正构", "2-甲基异构", "3-甲基异构", "同分异构体对比：C", "3", "8"]));
-    expect(rects(ctx).filter((r) => r.op === "fill" && r.fill === "#fef3c7")).toHaveLength(3);
-  });
 });
 
 describe("chem:crystal", () => {
