@@ -35,7 +35,7 @@ export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
   "chem:apparatus": { description: "实验仪器与液体分层", fields: { type: "tube|distillation|filtration|titration", substances: "[{name, color, level}]", labels: "[文本...]", showFlow: "布尔" } },
   "chem:periodic": { description: "元素周期表主族片段", fields: { highlight: "[文本...]", showCategories: "布尔", showNumbers: "布尔", title: "文本" } },
   "chem:reaction": { description: "反应能量图：放热 exothermic 或吸热 endothermic", fields: { type: "exothermic|endothermic", reactants: "[文本...]", products: "[文本...]", showCatalyst: "布尔", catalyst: "文本", energyValues: "{reactant, product, activation}" } },
-  "bio:cell": { description: "动物细胞、植物细胞、有丝分裂、减数分裂", fields: { type: "animal|plant|mitosis|meiosis", labels: "布尔", showOrganelles: "布尔", stage: "文本" } },
+  "bio:cell": { description: "动物细胞、植物细胞、有丝分裂、减数分裂（分裂图以 2n = 4 示意：有丝分裂各期都是 4 条，减Ⅰ后每个细胞 2 条；后期起姐妹染色单体分开画成单线）", fields: { type: "animal|plant|mitosis|meiosis", labels: "布尔", showOrganelles: "布尔", stage: "文本，有丝分裂 prophase、metaphase、anaphase、telophase；减数分裂 prophase1、metaphase1、anaphase1、metaphase2、anaphase2；all 或省略画全部" } },
   "bio:genetics": { description: "遗传：棋盘格（Punnett）、系谱图", fields: { type: "punnett|pedigree", squareSize: "数", parentGenotypes: "[文本...]", showLabels: "布尔", generations: "[{id, genotype, parents}]" } },
   "bio:molecular": { description: "DNA、转录、翻译", fields: { type: "dna|transcription|translation", sequence: "文本", highlightRegion: "[数, 数]", showLabels: "布尔" } },
   "bio:ecology": { description: "食物链、食物网、能量金字塔、物质循环", fields: { type: "foodchain|foodweb|pyramid|cycle", cycle: "文本", organisms: "[{name, role, level}]", flows: "[{from, to, label}]", labels: "布尔" } },
