@@ -52,6 +52,6 @@ export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
   "diagram:numberline": { description: "数轴（点与区间）", fields: { range: "[数, 数]", ticks: "数", tickLabels: "[{value, label}]", intervals: "[{start, end, inclusive, color, label}]", points: "[{value, label, color}]" } },
   "image:illustration": { description: "示意插画：人物、场景、物体", fields: { type: "person|scene|object", style: "文本", subject: "文本", color: "文本", labels: "布尔" } },
   "image:diagram": { description: "带标注的示意图", fields: { title: "文本", background: "文本", annotations: "[{position, text, color, marker}]" } },
-  "image:chart": { description: "统计图：柱状、折线、饼图、雷达图", fields: { type: "bar|line|pie|radar", title: "文本", xLabel: "文本", yLabel: "文本", categories: "[文本...]", series: "[{name, values, color}]" } },
+  "image:chart": { description: "统计图：柱状、折线、面积、雷达图（柱状、面积、雷达图的数值轴从 0 开始；折线图按数据范围取轴，点与点之间连直线）", fields: { type: "bar|line|area|radar", title: "文本", xLabel: "文本", yLabel: "文本", categories: "[文本...]", series: "[{name, values, color}]，values 为与 categories 一一对应的数", startAtZero: "布尔，可省略：数值轴是否从 0 开始（柱状、面积、雷达默认是，折线默认否）" } },
   "image:icon": { description: "图标", fields: { type: "文本", size: "数", color: "文本", count: "数" } },
 };
