@@ -3,7 +3,7 @@ import { hostileSweep, noticeDrawn, renderProblem, variantLabels, WHOLE_CONFIG_L
 import { arcs, placed, rects, render, screenTexts, texts } from "../engine/testing/readers";
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { composition } from "./atomCount";
-import { buildLattice } from "./crystal";
+import { buildLattice, placeAtoms, viewPoint } from "./crystal";
 import { carbonValences, chainIsomers, structureFormula } from "./structure";
 
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
@@ -356,19 +356,33 @@ describe("chem:structure", () => {
 
 describe("chem:crystal", () => {
   it.each([
-    ["nacl", true, 8, 12],
-    ["nacl", false, 27, 54],
+    // type, unit cell only, atoms, bonds: the textbook cells and their nearest-neighbour contacts.
+    ["nacl", true, 27, 54],
+    ["nacl", false, 64, 144],
     ["cscl", true, 9, 8],
-    ["diamond", true, 18, undefined],
+    ["cscl", false, 35, 64],
+    ["diamond", true, 18, 16],
     ["metal", true, 8, 12],
-    ["graphite", false, 14, undefined],
-  ] as const)("%s (unit cell only: %s) has %i atoms and %s bonds", (type, unitCellOnly, atoms, bonds) => {
+    ["metal", false, 27, 54],
+    ["graphite", true, 12, 12],
+    ["graphite", false, 48, 60],
+  ] as const)("%s (unit cell only: %s) has %i atoms and %i bonds", (type, unitCellOnly, atoms, bonds) => {
     const lattice = buildLattice(type, unitCellOnly)!;
     expect(lattice.atoms).toHaveLength(atoms);
-    if (bonds !== undefined) expect(lattice.bonds).toHaveLength(bonds);
+    expect(lattice.bonds).toHaveLength(bonds);
     const ctx = render("chem:crystal", { type, unitCellOnly });
     expect(arcs(ctx).filter((a) => a.op === "fill")).toHaveLength(atoms);
     expect(segments(ctx)).toHaveLength(lattice.bonds.length);
+  });
+
+  it("gives the NaCl cell 14 Cl⁻ and 13 Na⁺, each ion's neighbours all of the other kind", () => {
+    const cell = buildLattice("nacl", true)!;
+    expect(cell.atoms.filter((a) => a.label === "Cl⁻")).toHaveLength(14);
+    expect(cell.atoms.filter((a) => a.label === "Na⁺")).toHaveLength(13);
+    for (const [i, j] of cell.bonds) expect(cell.atoms[i].label).not.toBe(cell.atoms[j].label);
+    // The centre Na⁺ has six Cl⁻ around it.
+    const centre = cell.atoms.findIndex((a) => a.position.every((v) => v === 0));
+    expect(cell.bonds.filter((b) => b.includes(centre))).toHaveLength(6);
   });
 
   it("gives every inner diamond atom four bonds, and Cs a bond to each corner", () => {
@@ -376,18 +390,62 @@ describe("chem:crystal", () => {
     for (const inner of [14, 15, 16, 17]) expect(diamond.bonds.filter((b) => b.includes(inner))).toHaveLength(4);
     const cscl = buildLattice("cscl", true)!;
     expect(cscl.bonds.every((b) => b.includes(8))).toBe(true);
-    expect(cscl.atoms.filter((a) => a.label === "Cl")).toHaveLength(8);
+    expect(cscl.atoms.filter((a) => a.label === "Cl⁻")).toHaveLength(8);
   });
 
-  it("scales 48 px per unit on 600 × 400 and draws atoms by increasing z with depth-grown radii", () => {
-    const ctx = render("chem:crystal", { type: "nacl" }, 600, 400);
-    const balls = arcs(ctx).filter((a) => a.op === "fill");
-    const cl = balls.filter((b) => b.fill === "#16a34a").map((b) => b.r);
-    expect(cl.some((r) => close(r, 21.6))).toBe(true);
-    expect(cl.some((r) => close(r, 21.6 * 1.08))).toBe(true);
-    const radii = balls.map((b) => Math.round((1e6 * b.r) / (b.fill === "#16a34a" ? 21.6 : 0.32 * 48)) / 1e6);
-    expect([...radii].sort((a, b) => a - b)).toEqual(radii);
-    expect(findText(ctx, "NaCl 型离子晶体")).toMatchObject({ centreX: 300, middleY: 30 });
+  it("builds graphite from flat honeycomb layers: every atom of a ring has two or three neighbours in its own layer, none in the other", () => {
+    const graphite = buildLattice("graphite", false)!;
+    const layerOf = (i: number) => Math.sign(graphite.atoms[i].position[2]);
+    expect(new Set(graphite.atoms.map((a) => a.position[2])).size).toBe(2);
+    for (const [i, j] of graphite.bonds) expect(layerOf(i)).toBe(layerOf(j));
+    graphite.atoms.forEach((_, i) => expect([2, 3]).toContain(graphite.bonds.filter((b) => b.includes(i)).length));
+    // Six-membered rings: the central ring of each layer has six atoms 1 from its centre.
+    for (const z of new Set(graphite.atoms.map((a) => a.position[2]))) {
+      const layer = graphite.atoms.filter((a) => a.position[2] === z);
+      const [cx, cy] = [layer.reduce((s, a) => s + a.position[0], 0) / layer.length, layer.reduce((s, a) => s + a.position[1], 0) / layer.length];
+      expect(layer.filter((a) => Math.abs(Math.hypot(a.position[0] - cx, a.position[1] - cy) - 1) < 1e-9)).toHaveLength(6);
+    }
+  });
+
+  const types = ["nacl", "cscl", "diamond", "graphite", "metal"];
+  it.each(types.flatMap((type) => [true, false].flatMap((unitCellOnly) => [[800, 600], [320, 240]].map(([w, h]) => [type, unitCellOnly, w, h] as const))))(
+    "%s (unit cell only: %s) on %d × %d: no two lattice points at one screen point, every centre visible, inside the area",
+    (type, unitCellOnly, width, height) => {
+      const ctx = render("chem:crystal", { type, unitCellOnly, showLabels: true }, width, height);
+      const balls = arcs(ctx).filter((a) => a.op === "fill");
+      for (let i = 0; i < balls.length; i++) {
+        for (let j = i + 1; j < balls.length; j++) {
+          const apart = Math.hypot(balls[i].x - balls[j].x, balls[i].y - balls[j].y);
+          // A later ball is drawn over an earlier one; it must leave the earlier one's centre showing.
+          expect(apart, `${i}/${j}`).toBeGreaterThan(balls[j].r);
+          expect(apart).toBeGreaterThanOrEqual(12);
+        }
+        expect(balls[i].x - balls[i].r).toBeGreaterThanOrEqual(0);
+        expect(balls[i].x + balls[i].r).toBeLessThanOrEqual(width);
+        expect(balls[i].y - balls[i].r).toBeGreaterThan(40);
+        expect(balls[i].y + balls[i].r).toBeLessThanOrEqual(height);
+      }
+      // Labels sit on their own balls and do not run into each other.
+      const labels = ctx.texts().filter((t) => t.color === "#ffffff").map((t) => placed(t));
+      expect(labels).toHaveLength(balls.length);
+      for (let i = 0; i < labels.length; i++)
+        for (let j = i + 1; j < labels.length; j++) {
+          const [a, b] = [labels[i], labels[j]];
+          const overlap = a.x < b.rightX && b.x < a.rightX && Math.abs(a.middleY - b.middleY) < a.fontSize;
+          expect(overlap, `${a.text} / ${b.text}`).toBe(false);
+        }
+    },
+  );
+
+  it("draws nearer atoms over farther ones", () => {
+    const lattice = buildLattice("cscl", true)!;
+    const ctx = render("chem:crystal", { type: "cscl", unitCellOnly: true });
+    const depth = lattice.atoms.map((a) => viewPoint(a.position, lattice.view).depth);
+    const drawn = arcs(ctx).filter((a) => a.op === "fill");
+    const placedAt = placeAtoms(lattice, 800, 600).screen;
+    const order = drawn.map((ball) => placedAt.findIndex(([x, y]) => Math.abs(x - ball.x) < 1e-6 && Math.abs(y - ball.y) < 1e-6));
+    expect(order.map((i) => depth[i])).toEqual([...depth].sort((a, b) => a - b));
+    expect(findText(ctx, "CsCl 型离子晶体")).toMatchObject({ centreX: 400, middleY: 30 });
   });
 
   it("says so for an unknown type", () => {
