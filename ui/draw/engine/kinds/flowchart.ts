@@ -5,7 +5,8 @@
 // down to fit it.
 import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { backEdges, drawBoxText, drawPill, drawRoundedBox, layerNodes, measureText, readLinks } from "./graphShared";
+import { backEdges, boxesExtent, drawBoxText, drawPill, drawRoundedBox, fitIntoArea, layerNodes, measureText, readLinks } from "./graphShared";
+import type { Extent } from "./graphShared";
 
 const STYLES = {
   start: { fill: "#22c55e", text: "#14532d" },
@@ -26,8 +27,6 @@ const MIN_LAYER_STEP = 84;
 /** From the boxes to the first return lane, and between return lanes. */
 const LANE_GAP = 26;
 const LANE_STEP = 18;
-/** What a fitted chart keeps clear of the area's edges. */
-const FIT_PAD = 10;
 /** Between the widest box of one layer and the next, left to right. */
 const HORIZONTAL_LAYER_GAP = 80;
 
@@ -107,13 +106,6 @@ function drawEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label
   if (label) drawPill(ctx, label, points[2][0], points[2][1], "#78350f");
 }
 
-interface Box {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
 /** Where each loop's return lane runs: an x right of every box, or a y below every box. */
 function returnLanes(nodes: readonly FlowNode[], count: number, vertical: boolean): number[] {
   const edge = vertical ? Math.max(...nodes.map((node) => node.x + node.w / 2)) : Math.max(...nodes.map((node) => node.y + node.h / 2));
@@ -131,30 +123,14 @@ function drawReturnEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode,
 }
 
 /** What the boxes, the return lanes and their label pills cover. */
-function chartExtent(ctx: DrawingContext, nodes: readonly FlowNode[], lanes: readonly number[], labels: readonly string[], vertical: boolean): Box {
-  const box: Box = {
-    left: Math.min(...nodes.map((node) => node.x - node.w / 2)),
-    top: Math.min(...nodes.map((node) => node.y - node.h / 2)),
-    right: Math.max(...nodes.map((node) => node.x + node.w / 2)),
-    bottom: Math.max(...nodes.map((node) => node.y + node.h / 2)),
-  };
+function chartExtent(ctx: DrawingContext, nodes: readonly FlowNode[], lanes: readonly number[], labels: readonly string[], vertical: boolean): Extent {
+  const box = boxesExtent(nodes);
   lanes.forEach((lane, i) => {
     const half = labels[i] ? measureText(ctx, labels[i], 12) / 2 + 5 : 0;
     if (vertical) box.right = Math.max(box.right, lane + half);
     else box.bottom = Math.max(box.bottom, lane + (labels[i] ? 9 : 0));
   });
   return box;
-}
-
-/** Scales and moves the chart into the area when it reaches past an edge; a chart that fits stays as laid out. */
-function fitToArea(ctx: DrawingContext, box: Box, width: number, height: number): void {
-  const fits = box.left >= FIT_PAD && box.top >= FIT_PAD && box.right <= width - FIT_PAD && box.bottom <= height - FIT_PAD;
-  if (fits) return;
-  const w = box.right - box.left;
-  const h = box.bottom - box.top;
-  const scale = Math.min(1, (width - 2 * FIT_PAD) / w, (height - 2 * FIT_PAD) / h);
-  ctx.translate((width - w * scale) / 2 - box.left * scale, (height - h * scale) / 2 - box.top * scale);
-  ctx.scale(scale, scale);
 }
 
 function drawNode(ctx: DrawingContext, node: FlowNode): void {
@@ -201,7 +177,7 @@ export function renderFlowchart(config: unknown, context: RenderContext): void {
   const lanes = returnLanes(nodes, returns.length, vertical);
   const { ctx } = context;
   withState(ctx, () => {
-    fitToArea(ctx, chartExtent(ctx, nodes, lanes, returns.map((link) => link.label), vertical), context.width, context.height);
+    fitIntoArea(ctx, chartExtent(ctx, nodes, lanes, returns.map((link) => link.label), vertical), context.width, context.height);
     for (const link of drawn) {
       const [source, target] = [byId.get(link.from), byId.get(link.to)] as [FlowNode, FlowNode];
       const lane = returns.indexOf(link);

@@ -162,7 +162,24 @@ describe("diagram:flowchart", () => {
   });
 });
 
+/** The WCAG contrast of two #rrggbb colours. */
+function contrast(a: string, b: string): number {
+  const luminance = (hex: string) => {
+    const [r, g, bl] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 describe("diagram:mindmap", () => {
+  it("writes every branch in a colour readable on its box (contrast at least 4.5)", () => {
+    const ctx = render("diagram:mindmap", { center: "C", branches: MINDMAP_PALETTE.map((_, i) => ({ text: `b${i}`, children: [{ text: `c${i}` }] })) });
+    const branchTexts = ctx.texts().filter((t) => /^[bc]\d$/.test(t.text));
+    expect(branchTexts).toHaveLength(2 * MINDMAP_PALETTE.length);
+    for (const t of branchTexts) expect(contrast(String(boxFillBefore(ctx, t.text)), String(t.color)), t.text).toBeGreaterThanOrEqual(4.5);
+  });
+
   const five = {
     center: "中心",
     branches: [
@@ -180,7 +197,7 @@ describe("diagram:mindmap", () => {
     expect(at(ctx, "R1")?.[0]).toBe(400 + 170);
     expect(boxFillBefore(ctx, "L3")).toBe(MINDMAP_PALETTE[2]);
     expect(boxFillBefore(ctx, "R1")).toBe("#2563eb");
-    expect(boxFillBefore(ctx, "c2")).toBe("#9333ea");
+    expect(boxFillBefore(ctx, "c2")).toBe(MINDMAP_PALETTE[2]);
     expect(at(ctx, "c2")?.[0]).toBe(400 - 340);
   });
 
@@ -211,6 +228,19 @@ describe("diagram:concept", () => {
     expect(b?.[1]).toBe(c?.[1]);
     expect((c?.[0] ?? 0) - (b?.[0] ?? 0)).toBe(70 + 50);
     expect(ctx.texts().map((t) => t.text)).toContain("包含");
+  });
+
+  it("keeps two opposite relations' arrows and pills apart", () => {
+    const ctx = render("diagram:concept", {
+      nodes: [{ id: "p", text: "生产者" }, { id: "c", text: "消费者" }],
+      relations: [{ from: "p", to: "c", label: "被捕食" }, { from: "c", to: "p", label: "传播种子" }],
+    });
+    const [a, b] = [findText(ctx, "被捕食")!, findText(ctx, "传播种子")!];
+    const apart = Math.abs(a.middleY - b.middleY) >= 18 || a.rightX + 10 <= b.x || b.rightX + 10 <= a.x;
+    expect(apart).toBe(true);
+    const shafts = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#6b7280").map((p) => p.path?.map((c) => c.args.slice(0, 2)));
+    expect(shafts).toHaveLength(2);
+    expect(shafts[0]).not.toEqual(shafts[1]?.slice().reverse());
   });
 
   it("draws a single radial node at the top of the circle, not at the centre", () => {

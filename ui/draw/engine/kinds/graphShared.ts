@@ -41,6 +41,39 @@ export function drawBoxText(ctx: DrawingContext, text: string, cx: number, cy: n
   drawText(ctx, text, cx, cy, { fontSize, bold, color, align: "center", baseline: "middle" });
 }
 
+/** What a drawing covers, in the area's pixels. */
+export interface Extent {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** The extent of boxes given by their centres and sizes. */
+export function boxesExtent(boxes: readonly { x: number; y: number; w: number; h: number }[]): Extent {
+  return {
+    left: Math.min(...boxes.map((b) => b.x - b.w / 2)),
+    top: Math.min(...boxes.map((b) => b.y - b.h / 2)),
+    right: Math.max(...boxes.map((b) => b.x + b.w / 2)),
+    bottom: Math.max(...boxes.map((b) => b.y + b.h / 2)),
+  };
+}
+
+/**
+ * Scales (never up) and moves what will be drawn next so that the extent
+ * lies inside the area, `pad` px from its sides and below `top`; a drawing
+ * that already lies inside is left as laid out. Call it inside withState.
+ */
+export function fitIntoArea(ctx: DrawingContext, box: Extent, width: number, height: number, top = 10, pad = 10): void {
+  const fits = box.left >= pad && box.top >= top && box.right <= width - pad && box.bottom <= height - pad;
+  const w = box.right - box.left;
+  const h = box.bottom - box.top;
+  if (fits || !(w > 0) || !(h > 0)) return;
+  const scale = Math.max(0, Math.min(1, (width - 2 * pad) / w, (height - top - pad) / h));
+  ctx.translate((width - w * scale) / 2 - box.left * scale, top + (height - top - pad - h * scale) / 2 - box.top * scale);
+  ctx.scale(scale, scale);
+}
+
 export interface Link {
   from: string;
   to: string;

@@ -82,3 +82,45 @@ export function screenTexts(ctx: RecordingContext): ScreenText[] {
     return [{ text: call.text, left: a * x + e, right: a * (x + width) + e, top: d * (y - 0.8 * size) + f, bottom: d * (y + 0.2 * size) + f }];
   });
 }
+
+/**
+ * How far the paints reach on the area: the points of every filled or
+ * stroked path (arcs by their radius, rectangles by their corners) after the
+ * transform they were drawn under (scale and move only), with half the line
+ * width of a stroke left out.
+ */
+export function paintedExtent(ctx: RecordingContext): { left: number; top: number; right: number; bottom: number } {
+  const xs: number[] = [];
+  const ys: number[] = [];
+  for (const paint of ctx.paints()) {
+    const [a, , , d, e, f] = paint.state.transform;
+    const add = (x: number, y: number) => {
+      xs.push(a * x + e);
+      ys.push(d * y + f);
+    };
+    for (const c of paint.path ?? []) {
+      if (c.op === "arc") {
+        const [x, y, r] = c.args;
+        add(x - r, y - r);
+        add(x + r, y + r);
+      } else if (c.op === "ellipse") {
+        const [x, y, rx, ry] = c.args;
+        const r = Math.max(rx, ry);
+        add(x - r, y - r);
+        add(x + r, y + r);
+      } else if (c.op === "rect" || c.op === "roundRect") {
+        const [x, y, w, h] = c.args;
+        add(x, y);
+        add(x + w, y + h);
+      } else if (c.op !== "closePath") {
+        add(c.args[c.args.length - 2], c.args[c.args.length - 1]);
+      }
+    }
+    if (paint.rect) {
+      const [x, y, w, h] = paint.rect;
+      add(x, y);
+      add(x + w, y + h);
+    }
+  }
+  return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+}
