@@ -4,6 +4,7 @@ import { arcs, placed, rects, render, screenTexts, texts } from "../engine/testi
 import type { DrawnText, RecordingContext } from "../engine/testing/recordingContext";
 import { composition } from "./atomCount";
 import { buildLattice, placeAtoms, viewPoint } from "./crystal";
+import { lonePairDirections } from "./molecule";
 import { carbonValences, chainIsomers, structureFormula } from "./structure";
 
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
@@ -44,11 +45,12 @@ const lonePairDots = (ctx: RecordingContext) => arcs(ctx).filter((a) => close(a.
 
 describe("chem:molecule", () => {
   it.each([
-    ["water: two pairs on O, above and right", WATER, [[400, 278], [422, 300]]],
+    // The H atoms hang below O to either side, so the two pairs sit above, to the upper left and upper right.
+    ["water: two pairs on O, upper right and upper left", WATER, [[400 + 22 * Math.SQRT1_2, 300 - 22 * Math.SQRT1_2], [400 - 22 * Math.SQRT1_2, 300 - 22 * Math.SQRT1_2]]],
     [
-      "ammonia: one pair above N",
+      "ammonia laid in a row: one pair on N, on the side away from its bonds",
       { atoms: ["N", "H", "H", "H"].map((element) => ({ element })), bonds: [1, 2, 3].map((to) => ({ from: 0, to })) },
-      [[265, 278]],
+      [[265 - 22, 300]],
     ],
     ["methane: none", { atoms: ["C", "H", "H", "H", "H"].map((element) => ({ element })), bonds: [1, 2, 3, 4].map((to) => ({ from: 0, to })) }, []],
   ])("Lewis %s", (_label, config, pairCentres) => {
@@ -56,9 +58,35 @@ describe("chem:molecule", () => {
     expect(dots).toHaveLength(2 * pairCentres.length);
     pairCentres.forEach(([x, y], i) => {
       const [a, b] = dots.slice(2 * i, 2 * i + 2);
-      expect([(a.x + b.x) / 2, (a.y + b.y) / 2]).toEqual([x, y]);
+      expect((a.x + b.x) / 2).toBeCloseTo(x, 6);
+      expect((a.y + b.y) / 2).toBeCloseTo(y, 6);
       expect(Math.hypot(a.x - b.x, a.y - b.y)).toBeCloseTo(6);
     });
+  });
+
+  it.each([
+    // Ethanol's O between C (left) and H (right): its pairs above and below, not on a bond.
+    ["ethanol's O", [[-1, 0], [1, 0]], 2],
+    ["water's O, bent below", [[-60, 40], [60, 40]], 2],
+    ["a chloride end", [[1, 0]], 3],
+    ["ammonia's N", [[-1, 1], [1, 1], [0, 1]], 1],
+  ] as const)("keeps %s lone pairs off its bonds and apart", (_label, bonds, pairs) => {
+    const chosen = lonePairDirections(bonds as unknown as [number, number][], pairs);
+    expect(chosen).toHaveLength(pairs);
+    const angle = (a: readonly number[], b: readonly number[]) => Math.acos((a[0] * b[0] + a[1] * b[1]) / (Math.hypot(a[0], a[1]) * Math.hypot(b[0], b[1])));
+    for (const pair of chosen) for (const bond of bonds) expect(angle(pair, bond)).toBeGreaterThanOrEqual(Math.PI / 4 - 1e-9);
+    chosen.forEach((a, i) => chosen.slice(i + 1).forEach((b) => expect(angle(a, b)).toBeGreaterThanOrEqual(Math.PI / 2 - 1e-9)));
+  });
+
+  it("draws ethanol's O pairs clear of the O–H bond", () => {
+    const ctx = render("chem:molecule", {
+      atoms: [{ element: "C", position: [300, 300] }, { element: "C", position: [380, 300] }, { element: "O", position: [460, 300] }, { element: "H", position: [540, 300] }],
+      bonds: [{ from: 0, to: 1 }, { from: 1, to: 2 }, { from: 2, to: 3 }],
+    });
+    const dots = lonePairDots(ctx).filter((d) => Math.hypot(d.x - 460, d.y - 300) < 30);
+    expect(dots).toHaveLength(4);
+    // Every dot of O's two pairs is off the bond line y = 300.
+    for (const d of dots) expect(Math.abs(d.y - 300)).toBeGreaterThan(15);
   });
 
   it("lays atoms in a centred row 90 px apart unless every atom has a position", () => {
@@ -548,14 +576,39 @@ describe("chem:periodic", () => {
     expect(texts(ctx)).toEqual(expect.arrayContaining(["金属", "非金属", "类金属", "稀有气体", "元素周期表（主族片段）"]));
   });
 
-  it("without categories fills every cell grey, keeps the texts white and draws no legend", () => {
+  it("without categories fills every cell grey, writes the texts in ink and draws no legend", () => {
     const ctx = render("chem:periodic", { showCategories: false, showNumbers: false });
     const fills = rects(ctx).filter((r) => r.op === "fill");
     expect(fills).toHaveLength(26);
     expect(fills.every((r) => r.fill === "#e5e7eb")).toBe(true);
-    expect(findText(ctx, "Kr")?.color).toBe("#ffffff");
+    expect(findText(ctx, "Kr")?.color).toBe("#1f2937");
     expect(texts(ctx)).not.toContain("金属");
     expect(texts(ctx)).not.toContain("36");
+  });
+});
+
+/** The WCAG contrast of two #rrggbb colours. */
+function contrast(a: string, b: string): number {
+  const luminance = (hex: string) => {
+    const [r, g, bl] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+describe("chem:periodic contrast", () => {
+  it.each([true, false])("with categories %s, every element text reads on its cell (contrast at least 4.5)", (showCategories) => {
+    const ctx = render("chem:periodic", { showCategories });
+    let checked = 0;
+    ctx.calls.forEach((call, index) => {
+      if (call.op !== "fillText" || call.y === undefined || call.y < 100) return;
+      const cell = ctx.calls.slice(0, index).filter((c) => c.op === "fill" && c.path?.[0]?.op === "rect").at(-1);
+      if (cell === undefined) return;
+      checked += 1;
+      expect(contrast(String(cell.state.fillStyle), String(call.state.fillStyle)), call.text).toBeGreaterThanOrEqual(4.5);
+    });
+    expect(checked).toBeGreaterThanOrEqual(26 * 3);
   });
 });
 
