@@ -604,7 +604,9 @@ describe("chem:periodic contrast", () => {
     ctx.calls.forEach((call, index) => {
       if (call.op !== "fillText" || call.y === undefined || call.y < 100) return;
       const cell = ctx.calls.slice(0, index).filter((c) => c.op === "fill" && c.path?.[0]?.op === "rect").at(-1);
-      if (cell === undefined) return;
+      // Only texts on a cell: the legend's names stand beside their swatches.
+      const [x, y, w, h] = cell?.path?.[0].args ?? [];
+      if (cell === undefined || !(call.x! >= x && call.x! <= x + w && call.y >= y && call.y <= y + h)) return;
       checked += 1;
       expect(contrast(String(cell.state.fillStyle), String(call.state.fillStyle)), call.text).toBeGreaterThanOrEqual(4.5);
     });
