@@ -1,8 +1,8 @@
 // "diagram:flowchart": boxes in layers (top to bottom, or left to right),
 // joined by elbow edges with optional label pills. An edge that closes a
 // loop returns along a lane beside the boxes (right of them top to bottom,
-// below them left to right), and a chart larger than the area is scaled
-// down to fit it.
+// below them left to right) and comes into its target the way the incoming
+// edges do; a chart larger than the area is scaled down to fit it.
 import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
 import { backEdges, boxesExtent, drawBoxText, drawPill, drawRoundedBox, fitIntoArea, layerNodes, measureText, readLinks } from "./graphShared";
@@ -112,14 +112,36 @@ function returnLanes(nodes: readonly FlowNode[], count: number, vertical: boolea
   return Array.from({ length: count }, (_, i) => edge + LANE_GAP + i * LANE_STEP);
 }
 
+/** From a box to where a returning edge turns, and from where it turns back to its target's incoming side. */
+const RETURN_STUB = 14;
+
+/**
+ * A loop's return: out of the source's far side (below it, or right of it
+ * left to right) into the gap after its row, along the lane beside every box,
+ * back into the gap before the target's row, and into the target from the
+ * side its incoming edges use, so that it crosses no box.
+ */
 function drawReturnEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label: string, lane: number, vertical: boolean): void {
   const points: Point[] = vertical
-    ? [[source.x + source.w / 2, source.y], [lane, source.y], [lane, target.y], [target.x + target.w / 2, target.y]]
-    : [[source.x, source.y + source.h / 2], [source.x, lane], [target.x, lane], [target.x, target.y + target.h / 2]];
-  drawLine(ctx, points[0], points[1], EDGE);
-  drawLine(ctx, points[1], points[2], EDGE);
-  drawArrow(ctx, points[2], points[3], { ...EDGE, headSize: 10 });
-  if (label) drawPill(ctx, label, (points[1][0] + points[2][0]) / 2, (points[1][1] + points[2][1]) / 2, "#78350f");
+    ? [
+        [source.x, source.y + source.h / 2],
+        [source.x, source.y + source.h / 2 + RETURN_STUB],
+        [lane, source.y + source.h / 2 + RETURN_STUB],
+        [lane, target.y - target.h / 2 - RETURN_STUB],
+        [target.x, target.y - target.h / 2 - RETURN_STUB],
+        [target.x, target.y - target.h / 2],
+      ]
+    : [
+        [source.x + source.w / 2, source.y],
+        [source.x + source.w / 2 + RETURN_STUB, source.y],
+        [source.x + source.w / 2 + RETURN_STUB, lane],
+        [target.x - target.w / 2 - RETURN_STUB, lane],
+        [target.x - target.w / 2 - RETURN_STUB, target.y],
+        [target.x - target.w / 2, target.y],
+      ];
+  for (let k = 1; k < points.length - 1; k++) drawLine(ctx, points[k - 1], points[k], EDGE);
+  drawArrow(ctx, points[points.length - 2], points[points.length - 1], { ...EDGE, headSize: 10 });
+  if (label) drawPill(ctx, label, (points[2][0] + points[3][0]) / 2, (points[2][1] + points[3][1]) / 2, "#78350f");
 }
 
 /** What the boxes, the return lanes and their label pills cover. */

@@ -143,6 +143,26 @@ describe("diagram:flowchart", () => {
     }
   });
 
+  it.each(["vertical", "horizontal"])("runs no edge of a loop through a box (%s)", (orientation) => {
+    const ctx = render("diagram:flowchart", { ...sumToN, orientation }, 900, 700);
+    const boxes = sumToN.nodes.map((node) => {
+      const t = findText(ctx, node.text)!;
+      const { w, h } = flowBoxSize(node.text, node.type ?? "process");
+      return { text: node.text, left: t.centreX - w / 2 + 1, right: t.centreX + w / 2 - 1, top: t.middleY - h / 2 + 1, bottom: t.middleY + h / 2 - 1 };
+    });
+    const edges = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#374151");
+    expect(edges.length).toBeGreaterThan(0);
+    for (const edge of edges) {
+      const [[x1, y1], [x2, y2]] = (edge.path ?? []).map((c) => c.args);
+      for (const box of boxes) {
+        // Axis-aligned segments: one crosses a box when it overlaps the box's inside on both axes.
+        const acrossX = Math.max(x1, x2) > box.left && Math.min(x1, x2) < box.right;
+        const acrossY = Math.max(y1, y2) > box.top && Math.min(y1, y2) < box.bottom;
+        expect(acrossX && acrossY, `${[x1, y1, x2, y2].map(Math.round).join(",")} through ${box.text}`).toBe(false);
+      }
+    }
+  });
+
   it("returns the loop along a lane right of every box, up into the test's side", () => {
     const ctx = render("diagram:flowchart", sumToN, 800, 600);
     const drawn = screenTexts(ctx);
