@@ -5,6 +5,7 @@ import type { DrawnText, RecordingContext } from "../engine/testing/recordingCon
 import { composition } from "./atomCount";
 import { buildLattice, placeAtoms, viewPoint } from "./crystal";
 import { lonePairDirections } from "./molecule";
+import { readEnergy } from "./reaction";
 import { carbonValences, chainIsomers, structureFormula } from "./structure";
 
 const round = (value: number) => Math.round(value * 1e6) / 1e6;
@@ -642,10 +643,34 @@ describe("chem:reaction", () => {
     expect(texts(ctx)).toEqual(expect.arrayContaining(["吸热反应能量曲线", "Ea（活化能）", "ΔH +", "A + B"]));
   });
 
-  it("draws no curve, and throws nothing, when energies lack a product", () => {
-    const ctx = render("chem:reaction", { energyValues: { reactant: 10 } });
+  it.each([
+    ["lacks a product", { reactant: 10 }],
+    ["gives a product with no number", { reactant: 10, product: "很低" }],
+  ])("draws no curve and says what is missing when the energies %s", (_label, energyValues) => {
+    const ctx = render("chem:reaction", { energyValues });
     expect(peaks(ctx, "#dc2626")).toHaveLength(0);
-    expect(texts(ctx)).toEqual(["放热反应能量曲线", "反应进程 →", "能量 ↑"]);
+    expect(texts(ctx)).toEqual(["放热反应能量曲线", "反应进程 →", "能量 ↑", "（energyValues 的 reactant 与 product 须为数值，如 80 或 \"80 kJ\"）"]);
+  });
+
+  it.each([
+    [80, 80],
+    ["80 kJ", 80],
+    ["80kJ/mol", 80],
+    ["-92.4 kJ·mol⁻¹", -92.4],
+    ["−30", -30],
+    ["12.5", 12.5],
+    ["80 J", undefined],
+    ["约 80", undefined],
+    [Number.NaN, undefined],
+  ])("reads the energy %j as %s", (value, energy) => {
+    expect(readEnergy(value)).toBe(energy);
+  });
+
+  it("draws energies given as texts with units the same as numbers", () => {
+    const asText = render("chem:reaction", { energyValues: { reactant: "60 kJ", product: "20 kJ", activation: "40 kJ" } });
+    const asNumbers = render("chem:reaction", { energyValues: { reactant: 60, product: 20, activation: 40 } });
+    expect(peaks(asText, "#dc2626")).toEqual(peaks(asNumbers, "#dc2626"));
+    expect(peaks(asText, "#dc2626")).toHaveLength(2);
   });
 });
 
