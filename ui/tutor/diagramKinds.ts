@@ -40,7 +40,7 @@ export const DIAGRAM_KIND_GUIDES: Record<DiagramKind, DiagramKindGuide> = {
   "bio:molecular": { description: "DNA、转录、翻译", fields: { type: "dna|transcription|translation", sequence: "文本", highlightRegion: "[数, 数]", showLabels: "布尔" } },
   "bio:ecology": { description: "食物链、食物网、能量金字塔、物质循环", fields: { type: "foodchain|foodweb|pyramid|cycle", cycle: "文本", organisms: "[{name, role, level}]", flows: "[{from, to, label}]", labels: "布尔" } },
   "bio:anatomy": { description: "人体系统：循环（含体循环与肺循环）、呼吸、消化；均为正面观，身体左侧在观看者右侧（左肺、胃在右，肝脏在左）", fields: { system: "circulatory|respiratory|digestive", showLabels: "布尔", highlight: "[文本...]，要用黄色圈出的器官名称，如 心脏、左肺、胃" } },
-  "bio:experiment": { description: "生物实验：显微镜视野、生化检测试管", fields: { type: "microscopy|tubes", specimen: "文本", magnification: "数", reagents: "[文本...]", observations: "[文本...]", labels: "布尔" } },
+  "bio:experiment": { description: "生物实验：显微镜视野（洋葱等植物表皮画成长方形细胞）、生化检测试管（试管里画试剂本身的颜色，如碘液棕黄、斐林试剂蓝色）", fields: { type: "microscopy|tubes", specimen: "文本，标本名称", magnification: "数，放大倍数", reagents: "[文本...]，试剂名称，如 碘液、斐林试剂、双缩脲试剂、苏丹Ⅲ染液", observations: "[文本...]，观察记录", labels: "布尔" } },
   "diagram:flowchart": { description: "流程图（节点 type 为 start、end、process、decision、io；循环的回边自动画成侧边返回箭头，图太大时整体缩小以放进画布）", fields: { orientation: "vertical|horizontal", nodes: "[{id, text, type}]", edges: "[{from, to, label}]，from/to 为节点 id，label 如 是/否" } },
   "diagram:mindmap": { description: "思维导图（分支多或层级深时整体缩小以放进画布）", fields: { center: "文本", color: "文本", orientation: "radial|left|right", branches: "[{text, children}]" } },
   "diagram:concept": { description: "概念图（两个概念间方向相反的两条关系并排画出；图大时整体缩小）", fields: { layout: "hierarchical|radial|circle", nodes: "[{id, text}]", relations: "[{from, to, label}]" } },
