@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { findText, render, texts } from "../engine/testing/readers";
+import { findText, placed, render, texts } from "../engine/testing/readers";
 import type { DrawCall, RecordingContext } from "../engine/testing/recordingContext";
 
 const ecology = (config: unknown, width?: number, height?: number) => render("bio:ecology", config, width, height);
@@ -145,14 +145,64 @@ describe("bio:ecology energy pyramid", () => {
   });
 });
 
+describe("bio:ecology carbon cycle", () => {
+  /** Each blue arrow's shaft as [from, to], and the stage discs by name. */
+  const shafts = (ctx: RecordingContext) =>
+    ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#2563eb" && p.path?.length === 2).map((p) => p.path!.map((c) => c.args.slice(0, 2) as [number, number]));
+  const discAt = (ctx: RecordingContext, name: string) => {
+    const t = findText(ctx, name)!;
+    return [t.centreX, t.middleY] as [number, number];
+  };
+
+  it.each([{ type: "cycle" }, { type: "cycle", cycle: "carbon" }, { type: "volcano" }])("%j names every arrow by a process that really moves carbon between those reservoirs", (config) => {
+    const ctx = ecology(config);
+    expect(texts(ctx)).toContain("碳循环");
+    // The reservoirs only: no process drawn as a stage.
+    const stages = ctx.texts().filter((t) => t.color === "#ffffff").map((t) => t.text);
+    expect(stages).toEqual(["大气 CO₂", "植物", "动物", "分解者"]);
+    // Every arrow runs from one reservoir to another; the process beside it is what a textbook names for that step.
+    const expected: Record<string, string[]> = {
+      "大气 CO₂→植物": ["光合作用"],
+      "植物→动物": ["摄食"],
+      "动物→分解者": ["遗体、粪便"],
+      "分解者→大气 CO₂": ["分解作用"],
+      "植物→大气 CO₂": ["呼吸作用"],
+      "动物→大气 CO₂": ["呼吸作用"],
+    };
+    const nearest = (point: [number, number]) =>
+      stages.reduce((best, name) => (Math.hypot(...discAt(ctx, name).map((v, i) => v - point[i]) as [number, number]) < Math.hypot(...discAt(ctx, best).map((v, i) => v - point[i]) as [number, number]) ? name : best));
+    const drawn = shafts(ctx).map(([from, to]) => `${nearest(from)}→${nearest(to)}`);
+    expect(drawn.sort()).toEqual(Object.keys(expected).sort());
+    for (const processes of Object.values(expected)) for (const process of processes) expect(texts(ctx)).toContain(process);
+  });
+
+  it.each([
+    [800, 600],
+    [640, 420],
+  ])("keeps every name of the carbon cycle clear of the others on %d × %d", (width, height) => {
+    const boxes = ecology({ type: "cycle" }, width, height)
+      .texts()
+      .map((t) => placed(t))
+      .map((t) => ({ text: t.text, left: t.x, right: t.rightX, top: t.middleY - t.fontSize / 2, bottom: t.middleY + t.fontSize / 2 }));
+    for (let i = 0; i < boxes.length; i++)
+      for (let j = i + 1; j < boxes.length; j++) {
+        const [a, b] = [boxes[i], boxes[j]];
+        const overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        expect(overlap, `${a.text} / ${b.text}`).toBe(false);
+      }
+  });
+
+  it("says which cycles it draws for one it does not know, rather than another cycle's stages", () => {
+    const ctx = ecology({ type: "cycle", cycle: "sulfur" });
+    expect(texts(ctx)).toContain("（没有 sulfur 循环的图）");
+    expect(texts(ctx)).not.toContain("大气 CO₂");
+  });
+});
+
 describe("bio:ecology matter cycles", () => {
   it.each([
-    [{ type: "cycle" }, "碳循环", "大气 CO₂"],
     [{ type: "cycle", cycle: "nitrogen" }, "氮循环", "大气 N₂"],
     [{ type: "cycle", cycle: "water" }, "水循环", "海洋蒸发"],
-    [{ type: "volcano" }, "碳循环", "大气 CO₂"],
-    [{ type: "cycle", cycle: "sulfur" }, "物质循环", "大气 CO₂"],
-    [{ type: "cycle", cycle: "constructor" }, "物质循环", "大气 CO₂"],
   ])("%j draws six stages under %s, the first (%s) at the top", (config, title, first) => {
     const ctx = ecology(config);
     expect(texts(ctx)).toContain(title);
