@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import { findText, placed, render, texts } from "../engine/testing/readers";
 import type { DrawCall, RecordingContext } from "../engine/testing/recordingContext";
+import { foodWebPositions } from "./ecology";
 
 const ecology = (config: unknown, width?: number, height?: number) => render("bio:ecology", config, width, height);
 const round = (n: number) => +n.toFixed(6);
@@ -79,6 +80,53 @@ describe("bio:ecology food web", () => {
     const lastArrow = ctx.calls.findLastIndex((c) => c.op === "fill" && c.state.fillStyle === "#1f2937");
     expect(lastArrow).toBeLessThan(firstBox);
     expect(texts(ctx)).toEqual(expect.arrayContaining(["食物网", "绿色=生产者  红色=消费者  紫色=分解者"]));
+  });
+
+  it("bends an arrow round an organism that stands in its way, so that no arrow is hidden behind a box", () => {
+    const organisms = [
+      { name: "草", role: "producer", level: 0 },
+      { name: "鼠", role: "consumer", level: 1 },
+      { name: "蛇", role: "consumer", level: 2 },
+      { name: "鹰", role: "consumer", level: 3 },
+    ];
+    const flows = [
+      { from: "草", to: "鼠" },
+      { from: "鼠", to: "蛇" },
+      { from: "蛇", to: "鹰" },
+      { from: "鼠", to: "鹰" },
+    ];
+    const ctx = ecology({ type: "foodweb", organisms, flows });
+    const centres = foodWebPositions(organisms as never, 800, 600);
+    const byName = new Map(organisms.map((o, i) => [o.name, centres[i]]));
+    // Every arrow's path, sampled along its lines and curves, stays out of every box but its own two ends'.
+    const paths = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 1.5);
+    expect(paths.length).toBeGreaterThanOrEqual(4);
+    const sample = (path: { op: string; args: number[] }[]): [number, number][] => {
+      const points: [number, number][] = [];
+      let at: [number, number] = [0, 0];
+      for (const c of path) {
+        if (c.op === "moveTo") at = [c.args[0], c.args[1]];
+        else if (c.op === "lineTo" || c.op === "quadraticCurveTo") {
+          const end: [number, number] = [c.args[c.args.length - 2], c.args[c.args.length - 1]];
+          const control: [number, number] = c.op === "quadraticCurveTo" ? [c.args[0], c.args[1]] : [(at[0] + end[0]) / 2, (at[1] + end[1]) / 2];
+          for (let k = 1; k < 40; k++) {
+            const t = k / 40;
+            points.push([(1 - t) ** 2 * at[0] + 2 * (1 - t) * t * control[0] + t * t * end[0], (1 - t) ** 2 * at[1] + 2 * (1 - t) * t * control[1] + t * t * end[1]]);
+          }
+          at = end;
+        }
+      }
+      return points;
+    };
+    for (const path of paths) {
+      const points = sample(path.path ?? []);
+      for (const [name, [bx, by]] of byName) {
+        const inside = points.filter(([x, y]) => Math.abs(x - bx) < 35 - 1 && Math.abs(y - by) < 18 - 1);
+        expect(inside, `an arrow through ${name}`).toEqual([]);
+      }
+    }
+    // The 鼠 → 鹰 arrow, straight, would run through 蛇: it is drawn as a curve.
+    expect(paths.some((p) => p.path?.some((c) => c.op === "quadraticCurveTo"))).toBe(true);
   });
 
   it("skips flows that name an organism not listed, and labels the others above their midpoint", () => {

@@ -1,6 +1,6 @@
 // bio:ecology — a food chain, a food web, an energy pyramid, or the carbon,
 // nitrogen or water cycle.
-import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, PALETTE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawCurve, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, PALETTE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 
 export interface Organism {
@@ -113,6 +113,35 @@ export function foodWebPositions(organisms: readonly Organism[], width: number, 
   return positions;
 }
 
+const WEB_BOX: Point = [70, 36];
+/** How far sideways a bent food-web arrow may reach for a way round the boxes in between, in the order tried. */
+const BENDS = [0, 60, -60, 110, -110, 170, -170];
+
+const quadraticAt = (a: Point, c: Point, b: Point, t: number): Point => [
+  (1 - t) ** 2 * a[0] + 2 * (1 - t) * t * c[0] + t ** 2 * b[0],
+  (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * c[1] + t ** 2 * b[1],
+];
+
+/** Whether a point lies inside a box of the web (4 px of margin around it). */
+const insideBox = ([x, y]: Point, [bx, by]: Point) => Math.abs(x - bx) < WEB_BOX[0] / 2 + 4 && Math.abs(y - by) < WEB_BOX[1] / 2 + 4;
+
+/**
+ * The control point of the path from one organism to another: straight
+ * (the midpoint) when no other organism's box lies on the way, else bent
+ * sideways as little as clears them all; straight when nothing clears.
+ */
+export function webArrowControl(from: Point, to: Point, others: readonly Point[]): Point {
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]) || 1;
+  const normal: Point = [-(to[1] - from[1]) / length, (to[0] - from[0]) / length];
+  const middle: Point = [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2];
+  for (const bend of BENDS) {
+    const control: Point = [middle[0] + 2 * bend * normal[0], middle[1] + 2 * bend * normal[1]];
+    const clear = Array.from({ length: 19 }, (_, k) => quadraticAt(from, control, to, (k + 1) / 20)).every((point) => others.every((box) => !insideBox(point, box)));
+    if (clear) return control;
+  }
+  return middle;
+}
+
 function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organisms: readonly Organism[], flowsValue: unknown, labels: boolean): void {
   const positions = foodWebPositions(organisms, width, height);
   const byName = new Map<string, Point>();
@@ -121,10 +150,21 @@ function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organis
   });
   for (const flow of readFlows(flowsValue, organisms)) {
     const [from, to] = [byName.get(flow.from), byName.get(flow.to)];
-    if (from === undefined || to === undefined) continue;
-    drawArrow(ctx, boxExit(from, 35, 18, to), boxExit(to, 35, 18, from), { color: PALETTE.ink, width: 1.5 });
+    if (from === undefined || to === undefined || from === to) continue;
+    // An arrow that would pass behind another organism bends round it, so that none is hidden.
+    const others = positions.filter((p) => p !== from && p !== to);
+    const control = webArrowControl(from, to, others);
+    const start = boxExit(from, WEB_BOX[0] / 2, WEB_BOX[1] / 2, control);
+    const end = boxExit(to, WEB_BOX[0] / 2, WEB_BOX[1] / 2, control);
+    const straight = control[0] === (from[0] + to[0]) / 2 && control[1] === (from[1] + to[1]) / 2;
+    if (straight) drawArrow(ctx, start, end, { color: PALETTE.ink, width: 1.5 });
+    else {
+      drawCurve(ctx, start, control, end, { color: PALETTE.ink, width: 1.5 });
+      drawArrow(ctx, quadraticAt(start, control, end, 0.9), end, { color: PALETTE.ink, width: 1.5 });
+    }
     if (labels && flow.label !== "") {
-      drawText(ctx, flow.label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2 - 8, { fontSize: 10, color: PALETTE.blue, align: "center" });
+      const [lx, ly] = quadraticAt(start, control, end, 0.5);
+      drawText(ctx, flow.label, lx, ly - 8, { fontSize: 10, color: PALETTE.blue, align: "center" });
     }
   }
   organisms.forEach((o, i) => drawOrganismBox(ctx, positions[i], 70, 36, o));
