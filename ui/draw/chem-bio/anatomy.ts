@@ -1,9 +1,12 @@
 // bio:anatomy — the circulatory, respiratory or digestive system, with the
-// organs named in `highlight` ringed in yellow.
+// organs named in `highlight` ringed in yellow. Every system is a front
+// view: the body's left stands on the viewer's right.
 import { asBoolean, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawText, drawTitle, field, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 
 const RING = "#fde68a";
+/** From the heart to each lung of the circulatory system. */
+const LUNG_OFFSET = 110;
 const FLOW = "#ea580c";
 
 /** The highlight entries that can match an organ: texts that are not empty. */
@@ -31,9 +34,11 @@ function ringIfHighlighted(scene: Scene, names: readonly string[], centre: Point
   if (isHighlighted(names, scene.entries)) drawCircle(scene.ctx, centre, radius + 4, { stroke: RING, width: 4 });
 }
 
+/** A dotted line from the organ to its label, which stands beyond the line's end: right of it, or left of it for a line that runs left. */
 function drawCallout(ctx: DrawingContext, from: Point, to: Point, text: string): void {
   drawLine(ctx, from, to, { color: PALETTE.ink, width: 1, style: "dotted" });
-  drawText(ctx, text, to[0] + 4, to[1], { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
+  const leftwards = to[0] < from[0];
+  drawText(ctx, text, leftwards ? to[0] - 4 : to[0] + 4, to[1], { fontSize: 12, color: PALETTE.ink, baseline: "middle", align: leftwards ? "right" : "left" });
 }
 
 function drawFlow(ctx: DrawingContext, from: Point, to: Point): void {
@@ -89,6 +94,14 @@ function drawCirculatory(scene: Scene, width: number, height: number): void {
   ];
   for (const [from, to] of vessels) drawLine(ctx, from, to, { color: PALETTE.red, width: 4 });
   for (const [from, to] of vessels) drawLine(ctx, [from[0] + 8, from[1]], [to[0] + 8, to[1]], { color: PALETTE.blue, width: 4 });
+  // The pulmonary circuit: the pulmonary arteries carry blood poor in oxygen
+  // to the lungs, the pulmonary veins bring it back rich in oxygen.
+  for (const side of [-1, 1]) {
+    ringIfHighlighted(scene, ["肺", "lung"], [cx + side * LUNG_OFFSET, cy - 5], 30);
+    drawEllipse(ctx, [cx + side * LUNG_OFFSET, cy - 5], 20, 30, 0, "#f59e0b", "#fef3c7", 2);
+    drawLine(ctx, [cx + side * 14, cy - 4], [cx + side * (LUNG_OFFSET - 20), cy - 4], { color: PALETTE.blue, width: 3 });
+    drawLine(ctx, [cx + side * (LUNG_OFFSET - 20), cy + 6], [cx + side * 14, cy + 6], { color: PALETTE.red, width: 3 });
+  }
   drawFlow(ctx, [cx, cy - 50], [cx, cy - 80]);
   drawFlow(ctx, [cx, cy + 50], [cx, cy + 80]);
   drawFlowLabel(ctx, "血流方向", cx + 60, cy - 60);
@@ -102,17 +115,18 @@ function drawCirculatory(scene: Scene, width: number, height: number): void {
   for (const [centre, r, stroke] of organs) drawCircle(ctx, centre, r, { stroke, fill: "#fef3c7", width: 2 });
   drawTitle(ctx, "血液循环系统");
   if (!scene.labels) return;
-  drawCallout(ctx, [cx + 18, cy], [cx + 100, cy + 30], "心脏");
+  drawCallout(ctx, [cx + 14, cy + 10], [cx + 100, cy + 60], "心脏");
   drawCallout(ctx, [cx, cy - 90], [cx + 60, cy - 110], "头部");
   drawCallout(ctx, [cx - 70, cy - 40], [cx - 120, cy - 60], "上肢");
   drawCallout(ctx, [cx - 40, cy + 90], [cx - 100, cy + 110], "下肢");
+  drawCallout(ctx, [cx + LUNG_OFFSET, cy + 25], [cx + LUNG_OFFSET + 30, cy + 80], "肺");
   const legend: [number, string, string][] = [
-    [height - 50, PALETTE.red, "动脉 (含氧血)"],
-    [height - 30, PALETTE.blue, "静脉 (缺氧血)"],
+    [height - 50, PALETTE.red, "含氧丰富的血（体循环动脉、肺静脉）"],
+    [height - 30, PALETTE.blue, "含氧少的血（体循环静脉、肺动脉）"],
   ];
   for (const [y, colour, text] of legend) {
-    drawLine(ctx, [width - 180, y], [width - 140, y], { color: colour, width: 3 });
-    drawText(ctx, text, width - 132, y, { fontSize: 11, baseline: "middle" });
+    drawLine(ctx, [24, y], [64, y], { color: colour, width: 3 });
+    drawText(ctx, text, 72, y, { fontSize: 11, baseline: "middle" });
   }
 }
 
@@ -128,8 +142,8 @@ function drawRespiratory(scene: Scene, width: number): void {
   for (let y = 100; y < 160; y += 12) drawLine(ctx, [s - 8, y], [s + 8, y], { color: PALETTE.purple });
   // The lungs go under the bronchial tree, which would otherwise be hidden inside them.
   const lungs: [number, string][] = [
-    [-1, "左肺"],
-    [1, "右肺"],
+    [-1, "右肺"],
+    [1, "左肺"],
   ];
   for (const [side, name] of lungs) {
     ringIfHighlighted(scene, [name, "lung"], [s + side * 55, 240], 50);
@@ -156,8 +170,8 @@ function drawRespiratory(scene: Scene, width: number): void {
   drawCallout(ctx, [s, 80], [s - 80, 80], "鼻腔");
   drawCallout(ctx, [s, 126], [s - 100, 126], "气管");
   drawCallout(ctx, [s, 160], [s + 100, 160], "支气管");
-  drawCallout(ctx, [s - 55, 240], [s - 130, 240], "左肺");
-  drawCallout(ctx, [s + 55, 240], [s + 130, 240], "右肺");
+  drawCallout(ctx, [s - 55, 240], [s - 130, 240], "右肺");
+  drawCallout(ctx, [s + 55, 240], [s + 130, 240], "左肺");
 }
 
 interface Organ {
@@ -171,8 +185,8 @@ function digestiveOrgans(s: number): Organ[] {
   return [
     { names: ["口腔", "mouth"], radius: 12, centre: [s, 70], draw: (ctx) => drawEllipse(ctx, [s, 70], 16, 8, 0, PALETTE.ink, "#fef3c7", 2) },
     { names: ["食道", "esophagus"], radius: 30, centre: [s, 110], draw: (ctx) => drawLine(ctx, [s, 80], [s, 140], { color: PALETTE.green, width: 4 }) },
-    { names: ["胃", "stomach"], radius: 30, centre: [s - 15, 170], draw: (ctx) => drawEllipse(ctx, [s - 15, 170], 28, 22, -0.3, PALETTE.green, "#dcfce7", 2.5) },
-    { names: ["肝脏", "liver"], radius: 28, centre: [s + 40, 150], draw: (ctx) => drawEllipse(ctx, [s + 40, 150], 32, 18, 0.2, "#b91c1c", "#fecaca", 2.5) },
+    { names: ["胃", "stomach"], radius: 30, centre: [s + 15, 170], draw: (ctx) => drawEllipse(ctx, [s + 15, 170], 28, 22, 0.3, PALETTE.green, "#dcfce7", 2.5) },
+    { names: ["肝脏", "liver"], radius: 28, centre: [s - 40, 150], draw: (ctx) => drawEllipse(ctx, [s - 40, 150], 32, 18, -0.2, "#b91c1c", "#fecaca", 2.5) },
     {
       names: ["小肠", "small intestine"],
       radius: 60,
@@ -213,15 +227,15 @@ function drawDigestive(scene: Scene, width: number): void {
     organ.draw(ctx);
   }
   drawFlow(ctx, [s, 84], [s, 120]);
-  drawFlow(ctx, [s, 140], [s - 15, 150]);
-  drawFlow(ctx, [s - 15, 190], [s - 15, 220]);
-  drawFlowLabel(ctx, "食物路径", s + 80, 190);
+  drawFlow(ctx, [s, 140], [s + 15, 150]);
+  drawFlow(ctx, [s + 15, 190], [s + 15, 220]);
+  drawFlowLabel(ctx, "食物路径", s + 80, 195);
   drawTitle(ctx, "消化系统");
   if (!scene.labels) return;
   drawCallout(ctx, [s, 70], [s + 100, 70], "口腔");
   drawCallout(ctx, [s, 110], [s - 100, 110], "食道");
-  drawCallout(ctx, [s - 15, 170], [s - 130, 170], "胃");
-  drawCallout(ctx, [s + 40, 150], [s + 130, 150], "肝脏");
+  drawCallout(ctx, [s + 15, 170], [s + 130, 170], "胃");
+  drawCallout(ctx, [s - 40, 150], [s - 130, 150], "肝脏");
   drawCallout(ctx, [s, 250], [s - 130, 250], "小肠");
   drawCallout(ctx, [s + 65, 250], [s + 130, 270], "大肠");
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
 import { arcs, findText, render, texts } from "../engine/testing/readers";
 import type { RecordingContext } from "../engine/testing/recordingContext";
+import { CHROMOSOME_SET_NOTE } from "./cell";
 
 const cell = (config: unknown, width?: number, height?: number) => render("bio:cell", config, width, height);
 const ellipses = (ctx: RecordingContext) =>
@@ -58,6 +59,24 @@ describe("bio:cell animal and plant cells", () => {
   });
 });
 
+/**
+ * The chromosomes drawn: each centromere dot (r 2, red or blue) with the
+ * chromatid lines drawn in the same frame, and the longest chromatid as its size.
+ */
+function chromosomes(ctx: RecordingContext) {
+  const parental = ["#dc2626", "#2563eb"];
+  const frame = (p: { state: { transform: number[] } }) => p.state.transform.map((v) => v.toFixed(4)).join(",");
+  const lines = ctx.paints("stroke").filter((p) => parental.includes(String(p.state.strokeStyle)) && p.path?.length === 2);
+  return ctx
+    .paints("fill")
+    .filter((p) => parental.includes(String(p.state.fillStyle)) && p.path?.some((c) => c.op === "arc" && c.args[2] === 2))
+    .map((dot) => {
+      const own = lines.filter((l) => frame(l) === frame(dot));
+      const length = Math.max(...own.map((l) => Math.hypot(l.path![1].args[0] - l.path![0].args[0], l.path![1].args[1] - l.path![0].args[1])));
+      return { x: dot.state.transform[4], y: dot.state.transform[5], color: dot.state.fillStyle, chromatids: own.length, size: Math.round(length) };
+    });
+}
+
 describe("bio:cell division stages", () => {
   it.each([
     ["mitosis", "Metaphase", ["中期"]],
@@ -67,7 +86,7 @@ describe("bio:cell division stages", () => {
     ["meiosis", "all", ["减Ⅰ前期", "(同源染色体配对)", "减Ⅰ中期", "(四分体排列)", "减Ⅰ后期", "(同源分离)", "减Ⅱ中期", "减Ⅱ后期", "(姐妹分离)"]],
   ])("%s with stage %s names the stages drawn", (type, stage, names) => {
     const ctx = cell({ type, stage });
-    expect(texts(ctx)).toEqual([...names, type === "mitosis" ? "有丝分裂" : "减数分裂"]);
+    expect(texts(ctx)).toEqual([...names, type === "mitosis" ? "有丝分裂" : "减数分裂", CHROMOSOME_SET_NOTE]);
   });
 
   it("lays mitosis stages out in columns with their names centred under each cell", () => {
@@ -88,9 +107,46 @@ describe("bio:cell division stages", () => {
     const [x, y, r] = [400, 50 + d / 2, 0.4 * d];
     const poles = arcs(ctx).filter((a) => a.r === 4 && a.paint.state.fillStyle === "#1f2937");
     expect(poles.map((a) => [a.x, a.y])).toEqual([[x, y - 0.95 * r], [x, y + 0.95 * r]]);
-    const centromeres = ctx.paints("fill").filter((p) => p.state.fillStyle === "#dc2626" && p.path?.[0].args[2] === 2);
-    expect(centromeres.map((p) => +p.state.transform[4].toFixed(6))).toEqual([-2, -1, 0, 1, 2].map((k) => +(x + k * 0.18 * r).toFixed(6)));
-    expect(centromeres.every((p) => p.state.transform[5] === y)).toBe(true);
+    const centromeres = chromosomes(ctx);
+    expect(centromeres.map((c) => +c.x.toFixed(6))).toEqual([-1.5, -0.5, 0.5, 1.5].map((k) => +(x + k * 0.22 * r).toFixed(6)));
+    expect(centromeres.every((c) => c.y === y)).toBe(true);
+  });
+
+  // What a biology teacher expects of a cell with 2n = 4: [chromosomes, chromatids per chromosome, maternal, paternal].
+  it.each([
+    ["mitosis", "prophase", 4, 2],
+    ["mitosis", "metaphase", 4, 2],
+    ["mitosis", "anaphase", 8, 1],
+    ["mitosis", "telophase", 8, 1],
+    ["meiosis", "prophase1", 4, 2],
+    ["meiosis", "metaphase1", 4, 2],
+    ["meiosis", "anaphase1", 4, 2],
+    ["meiosis", "metaphase2", 2, 2],
+    ["meiosis", "anaphase2", 4, 1],
+  ])("%s %s draws %i chromosomes of %i chromatids each", (type, stage, count, chromatids) => {
+    const drawn = chromosomes(cell({ type, stage }));
+    expect(drawn).toHaveLength(count);
+    expect(drawn.every((c) => c.chromatids === chromatids)).toBe(true);
+  });
+
+  it.each([
+    ["mitosis", "anaphase"],
+    ["meiosis", "anaphase1"],
+    ["meiosis", "anaphase2"],
+  ])("%s %s sends a whole set to each spindle pole", (type, stage) => {
+    const drawn = chromosomes(cell({ type, stage }));
+    const y = Math.min(...drawn.map((c) => c.y)) / 2 + Math.max(...drawn.map((c) => c.y)) / 2;
+    const [upper, lower] = [drawn.filter((c) => c.y < y), drawn.filter((c) => c.y > y)];
+    expect(upper).toHaveLength(drawn.length / 2);
+    const look = (cs: typeof drawn) => cs.map((c) => `${c.color}/${c.size}`).sort();
+    if (stage === "anaphase1") {
+      // Homologues part: each pole gets one long and one short chromosome, not both of a pair.
+      expect(new Set(upper.map((c) => c.size)).size).toBe(2);
+      expect(new Set(lower.map((c) => c.size)).size).toBe(2);
+    } else {
+      // Sisters part: both poles get the same chromosomes.
+      expect(look(upper)).toEqual(look(lower));
+    }
   });
 
   it("draws meiosis cells with spindles and two-line names, the first bold", () => {

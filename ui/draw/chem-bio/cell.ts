@@ -1,10 +1,11 @@
 // bio:cell — an animal or plant cell with its organelles, or the stages of
 // mitosis or meiosis drawn side by side.
-import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, PALETTE } from "../engine/core";
+import { asBoolean, asText, drawCircle, drawLine, drawMessageLines, drawRect, drawSubtitle, drawText, drawTitle, field, PALETTE } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 import {
   drawCallout,
   drawChloroplast,
+  drawChromatid,
   drawChromosome,
   drawGolgi,
   drawLysosome,
@@ -15,6 +16,7 @@ import {
   drawSpindle,
   drawTetrad,
 } from "./cellParts";
+import type { ChromosomeLook } from "./cellParts";
 
 const QUARTER = Math.PI / 2;
 
@@ -89,6 +91,32 @@ interface Stage {
   draw: StageDrawer;
 }
 
+/**
+ * The drawn cell holds 2n = 4: a long and a short pair of homologues, one of
+ * each pair from the mother (red) and one from the father (blue). Through
+ * mitosis every cell keeps all four; after meiosis I each cell holds one of
+ * each pair (n = 2). Until anaphase a chromosome is two sister chromatids
+ * (an X); from anaphase on each chromatid is a chromosome of its own (a line).
+ */
+const MATERNAL = PALETTE.red;
+const PATERNAL = PALETTE.blue;
+const SET: readonly ChromosomeLook[] = [
+  { size: 1, color: MATERNAL },
+  { size: 1, color: PATERNAL },
+  { size: 0.7, color: MATERNAL },
+  { size: 0.7, color: PATERNAL },
+];
+/** The two sets meiosis I parts: one of each pair to each pole. */
+const HALVES: readonly (readonly ChromosomeLook[])[] = [
+  [SET[0], SET[3]],
+  [SET[1], SET[2]],
+];
+/** The subtitle that says which set is drawn. */
+export const CHROMOSOME_SET_NOTE = "示意：2n = 4（红、蓝为来自母方、父方的同源染色体）";
+
+/** Places k items along a row centred on x, `gap` apart. */
+const row = (x: number, k: number, gap: number, i: number) => x + (i - (k - 1) / 2) * gap;
+
 const MITOSIS: readonly Stage[] = [
   {
     id: "prophase",
@@ -96,10 +124,13 @@ const MITOSIS: readonly Stage[] = [
     draw: (ctx, [x, y], r) => {
       drawCircle(ctx, [x - 0.6 * r, y - 0.6 * r], 4, { fill: PALETTE.ink });
       drawCircle(ctx, [x + 0.6 * r, y - 0.6 * r], 4, { fill: PALETTE.ink });
-      drawChromosome(ctx, [x - 0.2 * r, y - 0.3 * r], 0.6 * Math.PI);
-      drawChromosome(ctx, [x + 0.1 * r, y + 0.1 * r], -0.4 * Math.PI);
-      drawChromosome(ctx, [x + 0.25 * r, y - 0.1 * r], 0.8 * Math.PI);
-      drawChromosome(ctx, [x - 0.1 * r, y + 0.3 * r], -0.2 * Math.PI);
+      const spots: [number, number, number][] = [
+        [-0.3, -0.25, 0.6],
+        [0.25, -0.2, -0.4],
+        [-0.2, 0.3, -0.2],
+        [0.3, 0.3, 0.8],
+      ];
+      SET.forEach((look, i) => drawChromosome(ctx, [x + spots[i][0] * r, y + spots[i][1] * r], spots[i][2] * Math.PI, look));
     },
   },
   {
@@ -107,7 +138,7 @@ const MITOSIS: readonly Stage[] = [
     name: ["中期"],
     draw: (ctx, [x, y], r) => {
       drawSpindle(ctx, [x, y], 0.95 * r);
-      for (let k = -2; k <= 2; k++) drawChromosome(ctx, [x + k * 0.18 * r, y], QUARTER);
+      SET.forEach((look, i) => drawChromosome(ctx, [row(x, SET.length, 0.22 * r, i), y], QUARTER, look));
     },
   },
   {
@@ -115,57 +146,60 @@ const MITOSIS: readonly Stage[] = [
     name: ["后期"],
     draw: (ctx, [x, y], r) => {
       drawSpindle(ctx, [x, y], 0.95 * r);
-      for (const side of [-1, 1]) {
-        for (let k = -1; k <= 1; k++) drawChromosome(ctx, [x + side * 0.45 * r, y + k * 0.22 * r], QUARTER);
-      }
+      for (const side of [-1, 1]) SET.forEach((look, i) => drawChromatid(ctx, [row(x, SET.length, 0.2 * r, i), y + side * 0.5 * r], QUARTER, look));
     },
   },
   {
     id: "telophase",
     name: ["末期"],
     draw: (ctx, [x, y], r) => {
-      drawSpindle(ctx, [x, y], 0.95 * r);
-      for (const side of [-1, 1]) drawCircle(ctx, [x + side * 0.4 * r, y], 0.32 * r, { stroke: PALETTE.violet, fill: "#ede9fe", width: 1.5 });
-      drawLine(ctx, [x, y - r], [x, y - 0.5 * r], { color: PALETTE.ink });
-      drawLine(ctx, [x, y + 0.5 * r], [x, y + r], { color: PALETTE.ink });
+      for (const side of [-1, 1]) {
+        const nucleus: Point = [x, y + side * 0.45 * r];
+        drawCircle(ctx, nucleus, 0.3 * r, { stroke: PALETTE.violet, fill: "#ede9fe", width: 1.5 });
+        SET.forEach((look, i) => drawChromatid(ctx, [row(x, SET.length, 0.12 * r, i), nucleus[1]], QUARTER, { ...look, size: look.size * 0.8 }));
+      }
+      drawLine(ctx, [x - r, y], [x - 0.5 * r, y], { color: PALETTE.ink });
+      drawLine(ctx, [x + 0.5 * r, y], [x + r, y], { color: PALETTE.ink });
     },
   },
 ];
 
 const MEIOSIS: readonly Stage[] = [
-  { id: "prophase1", name: ["减Ⅰ前期", "(同源染色体配对)"], draw: (ctx, centre) => drawTetrad(ctx, centre) },
+  {
+    id: "prophase1",
+    name: ["减Ⅰ前期", "(同源染色体配对)"],
+    draw: (ctx, [x, y], r) => {
+      drawTetrad(ctx, [x - 0.25 * r, y - 0.15 * r], SET[0], SET[1]);
+      drawTetrad(ctx, [x + 0.25 * r, y + 0.15 * r], SET[2], SET[3]);
+    },
+  },
   {
     id: "metaphase1",
     name: ["减Ⅰ中期", "(四分体排列)"],
     draw: (ctx, [x, y], r) => {
-      drawTetrad(ctx, [x - 0.25 * r, y]);
-      drawTetrad(ctx, [x + 0.25 * r, y]);
+      drawTetrad(ctx, [x - 0.25 * r, y], HALVES[0][0], HALVES[1][0]);
+      drawTetrad(ctx, [x + 0.25 * r, y], HALVES[0][1], HALVES[1][1]);
     },
   },
   {
     id: "anaphase1",
     name: ["减Ⅰ后期", "(同源分离)"],
     draw: (ctx, [x, y], r) => {
-      for (const s of [-0.4 * r, 0.4 * r]) {
-        drawChromosome(ctx, [x + s, y - 0.1 * r], QUARTER);
-        drawChromosome(ctx, [x + s, y + 0.2 * r], QUARTER);
-      }
+      HALVES.forEach((half, side) => half.forEach((look, i) => drawChromosome(ctx, [row(x, half.length, 0.5 * r, i), y + (side === 0 ? -0.5 : 0.5) * r], QUARTER, look)));
     },
   },
   {
     id: "metaphase2",
     name: ["减Ⅱ中期"],
     draw: (ctx, [x, y], r) => {
-      for (let k = -1; k <= 1; k++) drawChromosome(ctx, [x + k * 0.22 * r, y], QUARTER);
+      HALVES[0].forEach((look, i) => drawChromosome(ctx, [row(x, HALVES[0].length, 0.3 * r, i), y], QUARTER, look));
     },
   },
   {
     id: "anaphase2",
     name: ["减Ⅱ后期", "(姐妹分离)"],
     draw: (ctx, [x, y], r) => {
-      for (const side of [-1, 1]) {
-        for (let k = -1; k <= 1; k++) drawChromosome(ctx, [x + side * 0.4 * r, y + k * 0.25 * r], QUARTER);
-      }
+      for (const side of [-1, 1]) HALVES[0].forEach((look, i) => drawChromatid(ctx, [row(x, HALVES[0].length, 0.3 * r, i), y + side * 0.5 * r], QUARTER, look));
     },
   },
 ];
@@ -198,6 +232,7 @@ function drawDivision(ctx: DrawingContext, width: number, height: number, meiosi
     }
   });
   drawTitle(ctx, meiosis ? "减数分裂" : "有丝分裂");
+  if (labels) drawSubtitle(ctx, CHROMOSOME_SET_NOTE);
 }
 
 export function renderCell(config: unknown, { ctx, width, height }: RenderContext): void {

@@ -68,11 +68,28 @@ export function drawLysosome(ctx: DrawingContext, centre: Point, r: number): voi
   drawCircle(ctx, centre, r, { stroke: "#15803d", fill: "#bbf7d0", width: 1.2 });
 }
 
-export function drawChromosome(ctx: DrawingContext, centre: Point, rotation: number): void {
+/** One chromosome of the drawn set: its homologue's length (1 long, 0.7 short) and its parent's colour. */
+export interface ChromosomeLook {
+  size: number;
+  color: string;
+}
+
+/** A duplicated chromosome: two sister chromatids crossing at the centromere (an X). */
+export function drawChromosome(ctx: DrawingContext, centre: Point, rotation: number, look: ChromosomeLook = { size: 1, color: PALETTE.red }): void {
+  const [w, h] = [8 * look.size, 6];
   inFrame(ctx, centre, rotation, () => {
-    drawLine(ctx, [-8, -6], [8, 6], { color: PALETTE.red });
-    drawLine(ctx, [-8, 6], [8, -6], { color: PALETTE.red });
-    drawCircle(ctx, [0, 0], 2, { fill: PALETTE.red });
+    drawLine(ctx, [-w, -h], [w, h], { color: look.color, width: 2 });
+    drawLine(ctx, [-w, h], [w, -h], { color: look.color, width: 2 });
+    drawCircle(ctx, [0, 0], 2, { fill: look.color });
+  });
+}
+
+/** A single chromatid (a chromosome after its sisters parted): one line through its centromere. */
+export function drawChromatid(ctx: DrawingContext, centre: Point, rotation: number, look: ChromosomeLook): void {
+  const w = 9 * look.size;
+  inFrame(ctx, centre, rotation, () => {
+    drawLine(ctx, [-w, 0], [w, 0], { color: look.color, width: 2 });
+    drawCircle(ctx, [0, 0], 2, { fill: look.color });
   });
 }
 
@@ -83,16 +100,17 @@ export function drawSpindle(ctx: DrawingContext, [x, y]: Point, r: number): void
   }
 }
 
-export function drawTetrad(ctx: DrawingContext, [x, y]: Point): void {
-  drawChromosome(ctx, [x, y - 6], Math.PI / 2);
-  drawChromosome(ctx, [x, y + 6], Math.PI / 2);
+/** A bivalent: two homologous duplicated chromosomes paired across the equator, with a crossing-over mark. */
+export function drawTetrad(ctx: DrawingContext, [x, y]: Point, above: ChromosomeLook, below: ChromosomeLook): void {
+  drawChromosome(ctx, [x, y - 7], Math.PI / 2, above);
+  drawChromosome(ctx, [x, y + 7], Math.PI / 2, below);
   withState(ctx, () => {
     ctx.strokeStyle = PALETTE.violet;
     ctx.lineWidth = 1;
     ctx.setLineDash([3, 3]);
     ctx.beginPath();
-    ctx.moveTo(x - 8, y - 6);
-    ctx.lineTo(x + 8, y + 6);
+    ctx.moveTo(x - 8, y - 7);
+    ctx.lineTo(x + 8, y + 7);
     ctx.stroke();
   });
 }

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../engine/testing/renderRecorded";
-import { findText, render, texts } from "../engine/testing/readers";
+import { findText, placed, render, texts } from "../engine/testing/readers";
 import type { DrawCall, RecordingContext } from "../engine/testing/recordingContext";
+import { foodWebPositions } from "./ecology";
 
 const ecology = (config: unknown, width?: number, height?: number) => render("bio:ecology", config, width, height);
 const round = (n: number) => +n.toFixed(6);
@@ -81,6 +82,53 @@ describe("bio:ecology food web", () => {
     expect(texts(ctx)).toEqual(expect.arrayContaining(["食物网", "绿色=生产者  红色=消费者  紫色=分解者"]));
   });
 
+  it("bends an arrow round an organism that stands in its way, so that no arrow is hidden behind a box", () => {
+    const organisms = [
+      { name: "草", role: "producer", level: 0 },
+      { name: "鼠", role: "consumer", level: 1 },
+      { name: "蛇", role: "consumer", level: 2 },
+      { name: "鹰", role: "consumer", level: 3 },
+    ];
+    const flows = [
+      { from: "草", to: "鼠" },
+      { from: "鼠", to: "蛇" },
+      { from: "蛇", to: "鹰" },
+      { from: "鼠", to: "鹰" },
+    ];
+    const ctx = ecology({ type: "foodweb", organisms, flows });
+    const centres = foodWebPositions(organisms as never, 800, 600);
+    const byName = new Map(organisms.map((o, i) => [o.name, centres[i]]));
+    // Every arrow's path, sampled along its lines and curves, stays out of every box but its own two ends'.
+    const paths = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#1f2937" && p.state.lineWidth === 1.5);
+    expect(paths.length).toBeGreaterThanOrEqual(4);
+    const sample = (path: { op: string; args: number[] }[]): [number, number][] => {
+      const points: [number, number][] = [];
+      let at: [number, number] = [0, 0];
+      for (const c of path) {
+        if (c.op === "moveTo") at = [c.args[0], c.args[1]];
+        else if (c.op === "lineTo" || c.op === "quadraticCurveTo") {
+          const end: [number, number] = [c.args[c.args.length - 2], c.args[c.args.length - 1]];
+          const control: [number, number] = c.op === "quadraticCurveTo" ? [c.args[0], c.args[1]] : [(at[0] + end[0]) / 2, (at[1] + end[1]) / 2];
+          for (let k = 1; k < 40; k++) {
+            const t = k / 40;
+            points.push([(1 - t) ** 2 * at[0] + 2 * (1 - t) * t * control[0] + t * t * end[0], (1 - t) ** 2 * at[1] + 2 * (1 - t) * t * control[1] + t * t * end[1]]);
+          }
+          at = end;
+        }
+      }
+      return points;
+    };
+    for (const path of paths) {
+      const points = sample(path.path ?? []);
+      for (const [name, [bx, by]] of byName) {
+        const inside = points.filter(([x, y]) => Math.abs(x - bx) < 35 - 1 && Math.abs(y - by) < 18 - 1);
+        expect(inside, `an arrow through ${name}`).toEqual([]);
+      }
+    }
+    // The 鼠 → 鹰 arrow, straight, would run through 蛇: it is drawn as a curve.
+    expect(paths.some((p) => p.path?.some((c) => c.op === "quadraticCurveTo"))).toBe(true);
+  });
+
   it("skips flows that name an organism not listed, and labels the others above their midpoint", () => {
     const ctx = ecology({
       type: "foodweb",
@@ -145,14 +193,64 @@ describe("bio:ecology energy pyramid", () => {
   });
 });
 
+describe("bio:ecology carbon cycle", () => {
+  /** Each blue arrow's shaft as [from, to], and the stage discs by name. */
+  const shafts = (ctx: RecordingContext) =>
+    ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#2563eb" && p.path?.length === 2).map((p) => p.path!.map((c) => c.args.slice(0, 2) as [number, number]));
+  const discAt = (ctx: RecordingContext, name: string) => {
+    const t = findText(ctx, name)!;
+    return [t.centreX, t.middleY] as [number, number];
+  };
+
+  it.each([{ type: "cycle" }, { type: "cycle", cycle: "carbon" }, { type: "volcano" }])("%j names every arrow by a process that really moves carbon between those reservoirs", (config) => {
+    const ctx = ecology(config);
+    expect(texts(ctx)).toContain("碳循环");
+    // The reservoirs only: no process drawn as a stage.
+    const stages = ctx.texts().filter((t) => t.color === "#ffffff").map((t) => t.text);
+    expect(stages).toEqual(["大气 CO₂", "植物", "动物", "分解者"]);
+    // Every arrow runs from one reservoir to another; the process beside it is what a textbook names for that step.
+    const expected: Record<string, string[]> = {
+      "大气 CO₂→植物": ["光合作用"],
+      "植物→动物": ["摄食"],
+      "动物→分解者": ["遗体、粪便"],
+      "分解者→大气 CO₂": ["分解作用"],
+      "植物→大气 CO₂": ["呼吸作用"],
+      "动物→大气 CO₂": ["呼吸作用"],
+    };
+    const nearest = (point: [number, number]) =>
+      stages.reduce((best, name) => (Math.hypot(...discAt(ctx, name).map((v, i) => v - point[i]) as [number, number]) < Math.hypot(...discAt(ctx, best).map((v, i) => v - point[i]) as [number, number]) ? name : best));
+    const drawn = shafts(ctx).map(([from, to]) => `${nearest(from)}→${nearest(to)}`);
+    expect(drawn.sort()).toEqual(Object.keys(expected).sort());
+    for (const processes of Object.values(expected)) for (const process of processes) expect(texts(ctx)).toContain(process);
+  });
+
+  it.each([
+    [800, 600],
+    [640, 420],
+  ])("keeps every name of the carbon cycle clear of the others on %d × %d", (width, height) => {
+    const boxes = ecology({ type: "cycle" }, width, height)
+      .texts()
+      .map((t) => placed(t))
+      .map((t) => ({ text: t.text, left: t.x, right: t.rightX, top: t.middleY - t.fontSize / 2, bottom: t.middleY + t.fontSize / 2 }));
+    for (let i = 0; i < boxes.length; i++)
+      for (let j = i + 1; j < boxes.length; j++) {
+        const [a, b] = [boxes[i], boxes[j]];
+        const overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        expect(overlap, `${a.text} / ${b.text}`).toBe(false);
+      }
+  });
+
+  it("says which cycles it draws for one it does not know, rather than another cycle's stages", () => {
+    const ctx = ecology({ type: "cycle", cycle: "sulfur" });
+    expect(texts(ctx)).toContain("（没有 sulfur 循环的图）");
+    expect(texts(ctx)).not.toContain("大气 CO₂");
+  });
+});
+
 describe("bio:ecology matter cycles", () => {
   it.each([
-    [{ type: "cycle" }, "碳循环", "大气 CO₂"],
     [{ type: "cycle", cycle: "nitrogen" }, "氮循环", "大气 N₂"],
     [{ type: "cycle", cycle: "water" }, "水循环", "海洋蒸发"],
-    [{ type: "volcano" }, "碳循环", "大气 CO₂"],
-    [{ type: "cycle", cycle: "sulfur" }, "物质循环", "大气 CO₂"],
-    [{ type: "cycle", cycle: "constructor" }, "物质循环", "大气 CO₂"],
   ])("%j draws six stages under %s, the first (%s) at the top", (config, title, first) => {
     const ctx = ecology(config);
     expect(texts(ctx)).toContain(title);

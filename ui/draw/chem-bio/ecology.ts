@@ -1,6 +1,6 @@
 // bio:ecology — a food chain, a food web, an energy pyramid, or the carbon,
 // nitrogen or water cycle.
-import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, PALETTE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, boxExit, clampCount, drawArrow, drawCircle, drawCurve, drawFootnote, drawInsetNotice, drawMessageLines, drawPolygon, drawText, drawTitle, field, fontString, MAX_LIST_ITEMS, NOTICE, PALETTE, plainTextWidth, tableEntry, traceRoundedRect, withState } from "../engine/core";
 import type { DrawingContext, Point, RenderContext } from "../engine/core";
 
 export interface Organism {
@@ -113,6 +113,35 @@ export function foodWebPositions(organisms: readonly Organism[], width: number, 
   return positions;
 }
 
+const WEB_BOX: Point = [70, 36];
+/** How far sideways a bent food-web arrow may reach for a way round the boxes in between, in the order tried. */
+const BENDS = [0, 60, -60, 110, -110, 170, -170];
+
+const quadraticAt = (a: Point, c: Point, b: Point, t: number): Point => [
+  (1 - t) ** 2 * a[0] + 2 * (1 - t) * t * c[0] + t ** 2 * b[0],
+  (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * c[1] + t ** 2 * b[1],
+];
+
+/** Whether a point lies inside a box of the web (4 px of margin around it). */
+const insideBox = ([x, y]: Point, [bx, by]: Point) => Math.abs(x - bx) < WEB_BOX[0] / 2 + 4 && Math.abs(y - by) < WEB_BOX[1] / 2 + 4;
+
+/**
+ * The control point of the path from one organism to another: straight
+ * (the midpoint) when no other organism's box lies on the way, else bent
+ * sideways as little as clears them all; straight when nothing clears.
+ */
+export function webArrowControl(from: Point, to: Point, others: readonly Point[]): Point {
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]) || 1;
+  const normal: Point = [-(to[1] - from[1]) / length, (to[0] - from[0]) / length];
+  const middle: Point = [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2];
+  for (const bend of BENDS) {
+    const control: Point = [middle[0] + 2 * bend * normal[0], middle[1] + 2 * bend * normal[1]];
+    const clear = Array.from({ length: 19 }, (_, k) => quadraticAt(from, control, to, (k + 1) / 20)).every((point) => others.every((box) => !insideBox(point, box)));
+    if (clear) return control;
+  }
+  return middle;
+}
+
 function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organisms: readonly Organism[], flowsValue: unknown, labels: boolean): void {
   const positions = foodWebPositions(organisms, width, height);
   const byName = new Map<string, Point>();
@@ -121,10 +150,21 @@ function drawFoodWeb(ctx: DrawingContext, width: number, height: number, organis
   });
   for (const flow of readFlows(flowsValue, organisms)) {
     const [from, to] = [byName.get(flow.from), byName.get(flow.to)];
-    if (from === undefined || to === undefined) continue;
-    drawArrow(ctx, boxExit(from, 35, 18, to), boxExit(to, 35, 18, from), { color: PALETTE.ink, width: 1.5 });
+    if (from === undefined || to === undefined || from === to) continue;
+    // An arrow that would pass behind another organism bends round it, so that none is hidden.
+    const others = positions.filter((p) => p !== from && p !== to);
+    const control = webArrowControl(from, to, others);
+    const start = boxExit(from, WEB_BOX[0] / 2, WEB_BOX[1] / 2, control);
+    const end = boxExit(to, WEB_BOX[0] / 2, WEB_BOX[1] / 2, control);
+    const straight = control[0] === (from[0] + to[0]) / 2 && control[1] === (from[1] + to[1]) / 2;
+    if (straight) drawArrow(ctx, start, end, { color: PALETTE.ink, width: 1.5 });
+    else {
+      drawCurve(ctx, start, control, end, { color: PALETTE.ink, width: 1.5 });
+      drawArrow(ctx, quadraticAt(start, control, end, 0.9), end, { color: PALETTE.ink, width: 1.5 });
+    }
     if (labels && flow.label !== "") {
-      drawText(ctx, flow.label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2 - 8, { fontSize: 10, color: PALETTE.blue, align: "center" });
+      const [lx, ly] = quadraticAt(start, control, end, 0.5);
+      drawText(ctx, flow.label, lx, ly - 8, { fontSize: 10, color: PALETTE.blue, align: "center" });
     }
   }
   organisms.forEach((o, i) => drawOrganismBox(ctx, positions[i], 70, 36, o));
@@ -171,16 +211,79 @@ function drawPyramid(ctx: DrawingContext, width: number, height: number, organis
   if (labels) drawFootnote(ctx, height, "每级能量传递效率约 10% (能量逐级递减)");
 }
 
+/**
+ * The carbon cycle as its reservoirs, each arrow named by the process that
+ * moves the carbon on: CO₂ is fixed by photosynthesis, passes to animals by
+ * feeding and to decomposers in remains, and returns to the air by
+ * decomposition and by the respiration of plants and animals.
+ */
+export const CARBON_CYCLE = {
+  stages: ["大气 CO₂", "植物", "动物", "分解者"],
+  fills: [PALETTE.blue, PALETTE.green, PALETTE.red, PALETTE.violet],
+  steps: ["光合作用", "摄食", "遗体、粪便", "分解作用"],
+  /** Arrows across the ring: [from, to, process]. */
+  returns: [
+    [1, 0, "呼吸作用"],
+    [2, 0, "呼吸作用"],
+  ] as const,
+};
+
 const CYCLES: Record<string, { stages: readonly string[]; title: string }> = {
-  carbon: { stages: ["大气 CO₂", "光合作用", "植物", "动物", "呼吸作用", "分解者"], title: "碳循环" },
   nitrogen: { stages: ["大气 N₂", "固氮菌", "植物", "动物", "氨化菌", "硝化菌"], title: "氮循环" },
   water: { stages: ["海洋蒸发", "云 (水汽)", "降水", "地表径流", "地下水", "植物蒸腾"], title: "水循环" },
 };
 
 const STAGE_FILLS = [PALETTE.green, "#ea580c", PALETTE.green, PALETTE.red, PALETTE.violet, PALETTE.blue];
 
+/** An arrow between two discs of radius 22, 4 px clear of both, with its process named beside its middle (on the side away from `away`). */
+function drawProcessArrow(ctx: DrawingContext, from: Point, to: Point, process: string, away: Point, shift = 0): void {
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]);
+  if (length <= 52) return;
+  const [ux, uy] = [(to[0] - from[0]) / length, (to[1] - from[1]) / length];
+  const [nx, ny] = [-uy * shift, ux * shift];
+  drawArrow(ctx, [from[0] + 26 * ux + nx, from[1] + 26 * uy + ny], [to[0] - 26 * ux + nx, to[1] - 26 * uy + ny], { color: PALETTE.blue, width: 2 });
+  const middle: Point = [(from[0] + to[0]) / 2 + nx, (from[1] + to[1]) / 2 + ny];
+  // The name stands 14 px off the arrow, on the side away from the given point.
+  const side = (middle[0] - away[0]) * -uy + (middle[1] - away[1]) * ux >= 0 ? 1 : -1;
+  const at: Point = [middle[0] - uy * 14 * side, middle[1] + ux * 14 * side];
+  drawText(ctx, process, at[0], at[1], { fontSize: 11, bold: true, color: PALETTE.blue, align: Math.abs(uy) < 0.3 ? "center" : at[0] >= middle[0] ? "left" : "right", baseline: "middle" });
+}
+
+function drawCarbonCycle(ctx: DrawingContext, width: number, height: number, labels: boolean): void {
+  const centre: Point = [width / 2, 50 + (height - 100) / 2];
+  const radius = Math.max(0, 0.32 * Math.min(width, height - 100));
+  const { stages, fills, steps, returns } = CARBON_CYCLE;
+  const stageAt = (i: number): Point => {
+    const angle = (2 * Math.PI * i) / stages.length - Math.PI / 2;
+    return [centre[0] + radius * Math.cos(angle), centre[1] + radius * Math.sin(angle)];
+  };
+  stages.forEach((_, i) => drawProcessArrow(ctx, stageAt(i), stageAt((i + 1) % stages.length), steps[i], centre));
+  // Plants' respiration runs inside photosynthesis, the other way, named on the inner side; animals' crosses the ring.
+  for (const [from, to, process] of returns) {
+    const inner = from === 1;
+    const outside: Point = [2 * (stageAt(from)[0] + stageAt(to)[0]) / 2 - centre[0], 2 * (stageAt(from)[1] + stageAt(to)[1]) / 2 - centre[1]];
+    drawProcessArrow(ctx, stageAt(from), stageAt(to), process, inner ? outside : centre, inner ? 14 : 0);
+  }
+  stages.forEach((stage, i) => {
+    const at = stageAt(i);
+    drawCircle(ctx, at, 22, { stroke: PALETTE.ink, fill: fills[i], width: 2 });
+    drawText(ctx, stage, at[0], at[1], { fontSize: 10, bold: true, color: "#ffffff", align: "center", baseline: "middle" });
+  });
+  drawTitle(ctx, "碳循环");
+  if (labels) drawFootnote(ctx, height, "箭头: 碳的流动方向，箭头旁为相应的生理过程");
+}
+
 function drawCycle(ctx: DrawingContext, width: number, height: number, cycleName: string, labels: boolean): void {
-  const cycle = Object.prototype.hasOwnProperty.call(CYCLES, cycleName) ? CYCLES[cycleName] : { stages: CYCLES.carbon.stages, title: "物质循环" };
+  if (cycleName === "carbon") {
+    drawCarbonCycle(ctx, width, height, labels);
+    return;
+  }
+  if (!Object.prototype.hasOwnProperty.call(CYCLES, cycleName)) {
+    // Another cycle's stages under a general title would teach a wrong cycle: say which ones are drawn instead.
+    drawMessageLines(ctx, width, height, [`（没有 ${cycleName} 循环的图）`, "cycle 可为 carbon、nitrogen 或 water"]);
+    return;
+  }
+  const cycle = CYCLES[cycleName];
   const centre: Point = [width / 2, 50 + (height - 100) / 2];
   const radius = Math.max(0, 0.32 * Math.min(width, height - 100));
   const stageAt = (i: number): Point => {

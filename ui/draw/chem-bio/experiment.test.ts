@@ -12,8 +12,8 @@ const fieldCells = (ctx: RecordingContext) =>
     .map((p) => p.path!.find((c) => c.op === "ellipse")!.args.slice(0, 4));
 
 describe("bio:experiment microscope field", () => {
-  it("draws the field, a centred grid of cells with nuclei, the magnification and the specimen", () => {
-    const ctx = experiment({});
+  it("draws the field, a centred grid of round cells with nuclei, the magnification and the specimen", () => {
+    const ctx = experiment({ specimen: "口腔上皮细胞" });
     const [cx, cy, R, r] = [400, 310, 192, 28];
     const rim = ctx.paints("stroke").find((p) => p.state.lineWidth === 3);
     expect(rim?.path?.[0].args.slice(0, 3)).toEqual([cx, cy, R]);
@@ -28,12 +28,37 @@ describe("bio:experiment microscope field", () => {
     const nuclei = ctx.paints("fill").filter((p) => p.state.fillStyle === "#dc2626");
     expect(nuclei).toHaveLength(16);
     expect(nuclei[0].path?.[0].args.slice(0, 3).map((v) => +v.toFixed(6))).toEqual([cells[0][0] + 0.2 * r, +(cells[0][1] - 0.1 * r).toFixed(6), +(0.3 * r).toFixed(6)]);
-    expect(texts(ctx)).toEqual(["100x", "标本: 洋葱表皮细胞", "显微镜观察"]);
+    expect(texts(ctx)).toEqual(["100x", "标本: 口腔上皮细胞", "显微镜观察"]);
     const magnification = findText(ctx, "100x");
     expect(magnification?.rightX).toBeCloseTo(cx + R - 30, 6);
     expect(ctx.texts()[0].y).toBeCloseTo(cy + R - 10 - 0.2 * 16, 6);
     expect(magnification).toMatchObject({ fontSize: 16, color: "#7c3aed" });
-    expect(findText(ctx, "标本: 洋葱表皮细胞")?.middleY).toBeCloseTo(cy - R + 20, 6);
+    expect(findText(ctx, "标本: 口腔上皮细胞")?.middleY).toBeCloseTo(cy - R + 20, 6);
+  });
+
+  it.each([
+    ["the default specimen", {}],
+    ["洋葱鳞片叶表皮", { specimen: "洋葱鳞片叶内表皮细胞" }],
+    ["a leaf's epidermis", { specimen: "菠菜叶下表皮" }],
+  ])("draws %s as long walled cells laid like bricks, each with one nucleus, inside the field", (_label, config) => {
+    const ctx = experiment(config);
+    const [cx, cy, R] = [400, 310, 192];
+    // No round cells: every green outline is a rectangle.
+    expect(ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#16a34a" && p.path?.some((c) => c.op === "ellipse"))).toEqual([]);
+    const cells = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#16a34a").map((p) => p.path![0].args);
+    expect(cells.length).toBeGreaterThan(10);
+    for (const [x, y, w, h] of cells) {
+      // Onion epidermis cells are about three times as long as they are high.
+      expect(w / h).toBeGreaterThan(2.5);
+      for (const [px, py] of [[x, y], [x + w, y], [x, y + h], [x + w, y + h]]) expect(Math.hypot(px - cx, py - cy)).toBeLessThanOrEqual(R);
+    }
+    const rows = [...new Set(cells.map((c) => c[1].toFixed(3)))];
+    const starts = (row: string) => cells.filter((c) => c[1].toFixed(3) === row).map((c) => c[0]);
+    // Neighbouring rows are shifted half a cell against each other.
+    const [a, b] = [starts(rows[0])[0], starts(rows[1])[0]];
+    const w = cells[0][2];
+    expect(Math.abs((((b - a) % w) + w) % w - w / 2)).toBeLessThan(1e-6);
+    expect(ctx.paints("fill").filter((p) => p.state.fillStyle === "#dc2626")).toHaveLength(cells.length);
   });
 
   it.each([
@@ -43,7 +68,7 @@ describe("bio:experiment microscope field", () => {
     [2000, 2000, true],
     [90, 60, false],
   ])("keeps every cell inside the field's rim at %i × %i", (width, height, cornersLeftOut) => {
-    const ctx = experiment({ magnification: 400 }, width, height);
+    const ctx = experiment({ magnification: 400, specimen: "口腔上皮细胞" }, width, height);
     const [cx, cy, R] = [width / 2, height / 2 + 10, 0.32 * Math.min(width, height)];
     const cells = fieldCells(ctx);
     expect(cells.length).toBeGreaterThan(0);
@@ -68,10 +93,11 @@ describe("bio:experiment reagent tubes", () => {
     expect(outlines.map((p) => p.path?.[0].args)).toEqual([[x0, 70], [x0 + 80, 70], [x0 + 160, 70]]);
     expect(outlines[0].path?.find((c) => c.op === "arc")?.args).toEqual([x0 + 25, 165, 25, Math.PI, 0, 1]);
     const liquids = ctx.calls.filter((c) => c.op === "fillRect" && c.rect?.[1] === 124);
+    // Reagents the kind does not know hold a neutral liquid.
     expect(liquids.map((c) => [c.rect?.[0], c.state.fillStyle])).toEqual([
-      [x0, "#2563eb"],
-      [x0 + 80, "#dc2626"],
-      [x0 + 160, "#16a34a"],
+      [x0, "#e5e7eb"],
+      [x0 + 80, "#e5e7eb"],
+      [x0 + 160, "#e5e7eb"],
     ]);
     expect(ctx.log.filter((l) => l.method === "clip")).toHaveLength(3);
     expect(texts(ctx)).toEqual(["试剂A", "试剂B", "试剂C", "反应", "生化实验"]);
@@ -85,13 +111,26 @@ describe("bio:experiment reagent tubes", () => {
   it.each([
     ["one tube draws no reaction arrow", ["碘液"], ["碘液", "生化实验"]],
     ["no tubes draw only the title", [], ["生化实验"]],
-    ["the seventh tube takes the first colour again", ["1", "2", "3", "4", "5", "6", "7"], ["1", "2", "3", "4", "5", "6", "7", "反应", "生化实验"]],
+    ["seven tubes", ["1", "2", "3", "4", "5", "6", "7"], ["1", "2", "3", "4", "5", "6", "7", "反应", "生化实验"]],
   ])("%s", (_label, reagents, expected) => {
     const ctx = experiment({ type: "tubes", reagents });
     expect(texts(ctx)).toEqual(expected);
     const colours = ctx.calls.filter((c) => c.op === "fillRect" && c.rect?.[1] === 124).map((c) => c.state.fillStyle);
     expect(colours).toHaveLength(reagents.length);
-    if (reagents.length === 7) expect(colours[6]).toBe("#2563eb");
+  });
+
+  // The colour a reagent has as it is poured, wherever it stands in the row.
+  const BROWN_YELLOW = "#b45309";
+  const PALE_BLUE = "#60a5fa";
+  const BLUE = "#2563eb";
+  const RED = "#dc2626";
+  it.each([
+    [["碘液", "双缩脲试剂", "斐林试剂", "苏丹Ⅲ染液"], [BROWN_YELLOW, PALE_BLUE, BLUE, RED]],
+    [["苏丹Ⅲ染液", "斐林试剂", "双缩脲试剂", "碘液"], [RED, BLUE, PALE_BLUE, BROWN_YELLOW]],
+    [["蒸馏水", "澄清石灰水"], ["#e0f2fe", "#e0f2fe"]],
+  ])("fills the tubes of %j by reagent", (reagents, colours) => {
+    const ctx = experiment({ type: "tubes", reagents });
+    expect(ctx.calls.filter((c) => c.op === "fillRect" && c.rect?.[1] === 124).map((c) => c.state.fillStyle)).toEqual(colours);
   });
 
   it("leaves the reagent names out without labels", () => {

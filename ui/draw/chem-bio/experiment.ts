@@ -1,9 +1,37 @@
 // bio:experiment — a microscope's field of view or a row of reagent tubes,
-// with an optional box of observations under either.
+// with an optional box of observations under either. Plant epidermis (an
+// onion's) is drawn as the long, walled cells it is; each tube holds its
+// reagent's own colour.
 import { asBoolean, asList, asText, drawArrow, drawCircle, drawEllipse, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, finiteNumber, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
 
-const TUBE_COLOURS = [PALETTE.blue, PALETTE.red, PALETTE.green, "#f59e0b", PALETTE.purple, "#0891b2"];
+/** The colour of each reagent as it is poured, found by a name it contains; the first match counts. */
+const REAGENT_COLOURS: [RegExp, string][] = [
+  [/碘/, "#b45309"],
+  [/双缩脲/, "#60a5fa"],
+  [/斐林/, "#2563eb"],
+  [/苏丹\s*(?:Ⅳ|IV|4)/, "#b91c1c"],
+  [/苏丹/, "#dc2626"],
+  [/溴麝香草酚蓝/, "#2563eb"],
+  [/重铬酸钾/, "#f97316"],
+  [/甲基绿/, "#16a34a"],
+  [/吡罗红/, "#e11d48"],
+  [/龙胆紫/, "#6d28d9"],
+  [/醋酸洋红|洋红/, "#be185d"],
+  [/健那绿/, "#0d9488"],
+  [/石蕊/, "#7c3aed"],
+  [/硫酸铜|CuSO/, "#38bdf8"],
+  [/酚酞|石灰水|盐水|蒸馏水|清水|水/, "#e0f2fe"],
+];
+/** A reagent the table does not know keeps a neutral liquid rather than a colour it may not have. */
+const UNKNOWN_REAGENT = "#e5e7eb";
+
+export function reagentColour(name: string): string {
+  return REAGENT_COLOURS.find(([pattern]) => pattern.test(name))?.[1] ?? UNKNOWN_REAGENT;
+}
+
+/** Specimens of plant epidermis, whose cells are long boxes with walls. */
+const PLANT_EPIDERMIS = /洋葱|鳞片叶|植物.*表皮|叶.*表皮/;
 const DEFAULT_REAGENTS = ["试剂A", "试剂B", "试剂C"];
 /** Cells per row and column of the field; more would be too small to see. */
 const MAX_FIELD_CELLS = 40;
@@ -23,13 +51,36 @@ function drawObservations(ctx: DrawingContext, width: number, height: number, ob
   });
 }
 
+/**
+ * Plant epidermis: rows of long cells (three times as long as high) laid like
+ * bricks, each row shifted half a cell, every cell wholly inside the field,
+ * each with its nucleus near one end.
+ */
+function drawEpidermis(ctx: DrawingContext, cx: number, cy: number, R: number, r: number): void {
+  const [w, h] = [3.2 * r, 1.1 * r];
+  const rows = Math.floor((2 * R) / h);
+  for (let row = 0; row < rows; row++) {
+    const top = cy - (rows * h) / 2 + row * h;
+    const shift = row % 2 === 0 ? 0 : w / 2;
+    const columns = Math.ceil((2 * R) / w) + 1;
+    for (let column = -1; column < columns; column++) {
+      const left = cx - R + shift + column * w;
+      const corners = [[left, top], [left + w, top], [left, top + h], [left + w, top + h]];
+      if (corners.some(([x, y]) => Math.hypot(x - cx, y - cy) > R - 2)) continue;
+      drawRect(ctx, left, top, w, h, { stroke: PALETTE.green, fill: "#dcfce7", width: 1.5 });
+      drawCircle(ctx, [left + 0.25 * w, top + h / 2], 0.22 * h, { fill: PALETTE.red });
+    }
+  }
+}
+
 function drawMicroscope(ctx: DrawingContext, width: number, height: number, specimen: string, magnification: number, labels: boolean): void {
   const cx = width / 2;
   const cy = height / 2 + 10;
   const R = Math.max(0, 0.32 * Math.min(width, height));
   drawCircle(ctx, [cx, cy], R, { stroke: PALETTE.ink, fill: "#fef9e7", width: 3 });
   const r = Math.min(28, 0.16 * R);
-  if (r > 0) {
+  if (r > 0 && PLANT_EPIDERMIS.test(specimen)) drawEpidermis(ctx, cx, cy, R, r);
+  else if (r > 0) {
     const pitch = 2.4 * r;
     const k = Math.min(MAX_FIELD_CELLS, Math.floor((1.6 * R) / pitch));
     const first = -((k - 1) / 2) * pitch;
@@ -82,7 +133,7 @@ function drawTubes(ctx: DrawingContext, width: number, reagents: readonly string
   const x0 = (width - (count * 50 + (count - 1) * 30)) / 2;
   reagents.forEach((name, i) => {
     const x = x0 + 80 * i;
-    drawTube(ctx, x, TUBE_COLOURS[i % TUBE_COLOURS.length]);
+    drawTube(ctx, x, reagentColour(name));
     if (labels) drawText(ctx, name, x + 25, 206, { fontSize: 11, bold: true, color: PALETTE.ink, align: "center" });
   });
   const from = x0 + 55;

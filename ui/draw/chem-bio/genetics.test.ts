@@ -22,8 +22,56 @@ describe("bio:genetics Punnett square", () => {
     expect(ratio?.centreX).toBeCloseTo(400, 6);
     expect(ratio?.middleY).toBeCloseTo(570, 6);
     expect(ratio).toMatchObject({ fontSize: 13, color: "#7c3aed" });
-    expect(findText(ctx, "亲本₁: Aa")?.middleY).toBeCloseTo(60 + 0.5 * f, 6);
     expect(texts(ctx)).toContain("庞氏表 (杂交概率方格)");
+  });
+
+  it("stands each parent beside its own gametes: the second above the columns, the first left of the rows", () => {
+    const ctx = genetics({ parentGenotypes: ["Aa", "aa"] });
+    const f = Math.min(680, 460) / 3;
+    const p = (800 - 3 * f) / 2;
+    // The first parent's gametes head the rows (A, a); the second's head the columns (a, a).
+    const header = ctx.texts().filter((t) => t.color === "#fef3c7").map((t) => t.text);
+    expect(header).toEqual(["a", "a", "A", "a"]);
+    const second = findText(ctx, "亲本₂: aa")!;
+    expect(second.centreX).toBeCloseTo(p + f + f, 6);
+    expect(second.y).toBeLessThan(60);
+    const first = ctx.calls.find((c) => c.op === "fillText" && c.text === "亲本₁: Aa")!;
+    const [a, b, , , e, f2] = first.state.transform;
+    // Turned a quarter to read upwards, anchored left of the row headers, halfway down them.
+    expect([Math.round(a), Math.round(b)]).toEqual([0, -1]);
+    expect(e).toBeLessThan(p);
+    expect(f2).toBeCloseTo(60 + f + f, 6);
+  });
+
+  it.each([
+    ["Aa × Aa", 2, ["Aa", "Aa"], "表型比  A_ : aa = 3 : 1"],
+    ["Aa × aa", 2, ["Aa", "aa"], "表型比  A_ : aa = 1 : 1"],
+    ["AA × aa", 2, ["AA", "aa"], "表型比  A_ = 1"],
+    ["YyRr × YyRr", 4, ["YyRr", "YyRr"], "表型比  Y_R_ : Y_rr : yyR_ : yyrr = 9 : 3 : 3 : 1"],
+    ["YyRr × yyrr", 4, ["YyRr", "yyrr"], "表型比  Y_R_ : Y_rr : yyR_ : yyrr = 1 : 1 : 1 : 1"],
+    ["YyRR × Yyrr", 4, ["YyRR", "Yyrr"], "表型比  Y_R_ : yyR_ = 3 : 1"],
+  ])("%s gives the phenotype ratio a textbook gives", (_label, squareSize, parentGenotypes, line) => {
+    expect(texts(genetics({ squareSize, parentGenotypes }))).toContain(line);
+  });
+
+  it.each([
+    [800, 600],
+    [400, 400],
+    [300, 300],
+  ])("keeps the dihybrid ratio lines whole and inside a %d × %d area", (width, height) => {
+    const ctx = genetics({ squareSize: 4 }, width, height);
+    const lines = ctx.texts().filter((t) => t.color === "#7c3aed");
+    expect(lines.map((t) => t.text).join("  ")).toBe(
+      "表型比  A_B_ : A_bb : aaB_ : aabb = 9 : 3 : 3 : 1  比例  AaBb:4  AABb:2  AaBB:2  Aabb:2  aaBb:2  AABB:1  AAbb:1  aaBB:1  aabb:1  (共 16)",
+    );
+    // Stacked lines do not overlap: each is at least its font size below the one before.
+    lines.slice(1).forEach((t, i) => expect(t.y - lines[i].y).toBeGreaterThanOrEqual(t.fontSize));
+    for (const line of lines) {
+      const at = findText(ctx, line.text)!;
+      expect(at.x, line.text).toBeGreaterThanOrEqual(0);
+      expect(at.rightX, line.text).toBeLessThanOrEqual(width);
+      expect(at.fontSize).toBeGreaterThanOrEqual(10);
+    }
   });
 
   it("crosses two genes in a 4 × 4 table, writing each genotype gene by gene with the dominant allele first", () => {
@@ -138,6 +186,32 @@ describe("bio:genetics pedigree", () => {
     const lines = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
     expect(lines).toContainEqual([[400, +j.toFixed(6)], [580, +j.toFixed(6)]]);
     expect(lines.some((line) => line.some(([x, y]) => x === 220 && y > j))).toBe(false);
+  });
+
+  it("puts a spouse who married in into the partner's generation, beside the partner", () => {
+    const ctx = genetics({
+      type: "pedigree",
+      generations: [
+        { id: "I-1", genotype: "M:Aa" },
+        { id: "I-2", genotype: "F:Aa" },
+        { id: "II-1", genotype: "M:aa", parents: ["I-1", "I-2"] },
+        { id: "II-2", genotype: "F:AA", parents: ["I-1", "I-2"] },
+        { id: "II-3", genotype: "F:AA" },
+        { id: "III-1", genotype: "M:Aa", parents: ["II-1", "II-3"] },
+      ],
+    });
+    const y = (id: string) => findText(ctx, id)!.y;
+    const x = (id: string) => findText(ctx, id)!.centreX;
+    expect(y("II-3")).toBeCloseTo(y("II-1"), 6);
+    expect(y("I-1")).toBeLessThan(y("II-1"));
+    expect(y("III-1")).toBeGreaterThan(y("II-1"));
+    // Husband and wife side by side: nobody stands between them.
+    const row = ["II-1", "II-2", "II-3"].map(x).sort((a, b) => a - b);
+    expect(Math.abs(row.indexOf(x("II-1")) - row.indexOf(x("II-3")))).toBe(1);
+    // The marriage line is level.
+    const lines = paintsIn(ctx, "stroke", "#1f2937").filter((p) => p.state.lineWidth === 1.5).map(segment);
+    const marriage = lines.find(([a, b]) => [a[0], b[0]].sort().join() === [x("II-1"), x("II-3")].map((v) => +v.toFixed(6)).sort().join());
+    expect(marriage && marriage[0][1] === marriage[1][1]).toBe(true);
   });
 
   it.each([

@@ -1,5 +1,5 @@
 // bio:genetics — a Punnett square for one or two genes, or a pedigree chart.
-import { asBoolean, asList, asRecord, asText, drawCircle, drawInsetNotice, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, NOTICE, PALETTE, withState } from "../engine/core";
+import { asBoolean, asList, asRecord, asText, drawCircle, drawInsetNotice, drawLine, drawMessageLines, drawRect, drawText, drawTitle, field, measureText, NOTICE, PALETTE, withState } from "../engine/core";
 import type { DrawingContext, RenderContext } from "../engine/core";
 
 /** A genotype text without its optional sex prefix ("男", "女", "M:", "F:") and the spaces around it. */
@@ -52,6 +52,63 @@ export function ratioLine(offspring: readonly string[]): string {
   return ["比例", ...entries.map(([genotype, count]) => `${genotype}:${count}`), `(共 ${offspring.length})`].join("  ");
 }
 
+/**
+ * The phenotype of an offspring, gene by gene in the parents' order: the
+ * dominant trait (a capital allele present) written "A_", the recessive one "aa".
+ */
+export function phenotypeOf(genotype: string, geneOrder: readonly string[]): string {
+  return geneOrder
+    .map((gene) => {
+      const alleles = Array.from(genotype).filter((ch) => ch.toLowerCase() === gene);
+      if (alleles.length === 0) return "";
+      return alleles.some(isCapital) ? `${gene.toUpperCase()}_` : gene.repeat(alleles.length);
+    })
+    .join("");
+}
+
+/** "表型比  A_ : aa = 3 : 1": phenotypes by falling count, ties with the more dominant traits first. */
+export function phenotypeLine(offspring: readonly string[], geneOrder: readonly string[]): string {
+  const counts = new Map<string, number>();
+  for (const genotype of offspring) {
+    const phenotype = phenotypeOf(genotype, geneOrder);
+    counts.set(phenotype, (counts.get(phenotype) ?? 0) + 1);
+  }
+  const dominance = (phenotype: string) => (phenotype.match(/_/g) ?? []).length;
+  const entries = [...counts.entries()].sort((a, b) => b[1] - a[1] || dominance(b[0]) - dominance(a[0]));
+  const gcd = (a: number, b: number): number => (b === 0 ? a : gcd(b, a % b));
+  const common = entries.reduce((g, [, count]) => gcd(g, count), 0) || 1;
+  return `表型比  ${entries.map(([phenotype]) => phenotype).join(" : ")} = ${entries.map(([, count]) => count / common).join(" : ")}`;
+}
+
+const MIN_LINE_FONT = 10;
+
+/** The font size that holds a centred line 20 px inside each side, or 0 when it would fall below 10 px. */
+function fittingSize(ctx: DrawingContext, text: string, width: number, fontSize: number): number {
+  const size = Math.min(fontSize, (fontSize * (width - 40)) / Math.max(1, measureText(ctx, text, { fontSize, bold: true })));
+  return size >= MIN_LINE_FONT ? size : 0;
+}
+
+/**
+ * A line held inside the width: its font shrinks when it would reach past
+ * the sides, and below 10 px it breaks into two between its double-spaced
+ * items. Answers the lines with their font size.
+ */
+function fittedLines(ctx: DrawingContext, text: string, width: number, fontSize: number): { text: string; size: number }[] {
+  const size = fittingSize(ctx, text, width, fontSize);
+  if (size > 0) return [{ text, size }];
+  const items = text.split("  ");
+  const half = Math.ceil(items.length / 2);
+  const lines = [items.slice(0, half).join("  "), items.slice(half).join("  ")];
+  const shared = Math.max(MIN_LINE_FONT, Math.min(...lines.map((line) => fittingSize(ctx, line, width, fontSize) || MIN_LINE_FONT)));
+  return lines.map((line) => ({ text: line, size: shared }));
+}
+
+/** The ratio lines, centred and stacked 16 px apart upwards from 30 px above the bottom, the last text lowest. */
+function drawRatioLines(ctx: DrawingContext, texts: readonly string[], width: number, height: number): void {
+  const lines = texts.flatMap((text) => fittedLines(ctx, text, width, 13));
+  lines.forEach((line, i) => drawCellText(ctx, line.text, width / 2, height - 30 - 16 * (lines.length - 1 - i), line.size, PALETTE.violet));
+}
+
 function drawCellText(ctx: DrawingContext, text: string, x: number, y: number, size: number, color: string): void {
   drawText(ctx, text, x, y, { fontSize: size, bold: true, color, align: "center", baseline: "middle" });
 }
@@ -90,10 +147,16 @@ function drawPunnett(ctx: DrawingContext, width: number, height: number, config:
   });
   drawTitle(ctx, "庞氏表 (杂交概率方格)");
   if (asBoolean(field(config, "showLabels"), true)) {
-    drawText(ctx, `亲本₁: ${parent1}`, 24, top + 0.5 * f, { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
-    drawText(ctx, `亲本₂: ${parent2}`, 24, top + 1.5 * f, { fontSize: 12, color: PALETTE.ink, baseline: "middle" });
+    // Each parent stands beside its own gametes: the second above the columns, the first (turned) left of the rows.
+    drawText(ctx, `亲本₂: ${parent2}`, p + f + (n * f) / 2, top - 6, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "bottom" });
+    withState(ctx, () => {
+      ctx.translate(p - 8, top + f + (n * f) / 2);
+      ctx.rotate(-Math.PI / 2);
+      drawText(ctx, `亲本₁: ${parent1}`, 0, 0, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "bottom" });
+    });
   }
-  drawCellText(ctx, ratioLine(offspring), width / 2, height - 30, 13, PALETTE.violet);
+  // "__" draws one underscore: A_ is the notation for "A and any allele", not a subscript.
+  drawRatioLines(ctx, [phenotypeLine(offspring, geneOrder).replaceAll("_", "__"), ratioLine(offspring)], width, height);
 }
 
 export interface PedigreeMember {
@@ -164,6 +227,47 @@ export function generationsOf(members: readonly PedigreeMember[]): number[] | un
   return generation as number[];
 }
 
+/**
+ * Lifts each spouse who married in (a member without parents who has a
+ * child with a member of a later generation) into the partner's generation,
+ * and answers each spouse's partner.
+ */
+export function marriedInSpouses(members: readonly PedigreeMember[], generation: number[]): Map<number, number> {
+  const index = new Map<string, number>();
+  members.forEach((m, i) => {
+    if (!index.has(m.id)) index.set(m.id, i);
+  });
+  const partnerOf = new Map<number, number>();
+  for (const child of members) {
+    if (child.parents.length !== 2) continue;
+    const [a, b] = child.parents.map((id) => index.get(id));
+    if (a === undefined || b === undefined || a === b) continue;
+    for (const [spouse, partner] of [
+      [a, b],
+      [b, a],
+    ]) {
+      if (members[spouse].parents.length === 0 && members[partner].parents.length > 0 && !partnerOf.has(spouse)) {
+        partnerOf.set(spouse, partner);
+        generation[spouse] = generation[partner];
+      }
+    }
+  }
+  return partnerOf;
+}
+
+/** A row's members in order, each married-in spouse right after its partner. */
+function rowOrder(indices: readonly number[], partnerOf: Map<number, number>): number[] {
+  const inRow = new Set(indices);
+  const order: number[] = [];
+  for (const i of indices) {
+    const partner = partnerOf.get(i);
+    if (partner !== undefined && inRow.has(partner)) continue;
+    order.push(i);
+    for (const [spouse, of] of partnerOf) if (of === i && inRow.has(spouse)) order.push(spouse);
+  }
+  return order;
+}
+
 function drawMemberSymbol(ctx: DrawingContext, x: number, y: number, s: number, member: Pick<PedigreeMember, "male" | "affected" | "carrier">): void {
   const fill = member.affected ? PALETTE.red : "#fef3c7";
   const stroke = member.male ? PALETTE.blue : PALETTE.red;
@@ -216,6 +320,7 @@ function drawPedigree(ctx: DrawingContext, width: number, height: number, config
     drawMessageLines(ctx, width, height, ["⚠ 渲染失败", "系谱的亲子关系成环（有成员是自己的祖先）"]);
     return;
   }
+  const partnerOf = marriedInSpouses(members, generation);
   const rows = Math.max(...generation) + 1;
   const v = (height - 90) / rows;
   const s = Math.max(0, Math.min(18, 0.25 * v));
@@ -225,7 +330,7 @@ function drawPedigree(ctx: DrawingContext, width: number, height: number, config
   const position = members.map((): [number, number] => [0, 0]);
   for (const [g, indices] of inRow) {
     const z = (width - 80) / indices.length;
-    indices.forEach((member, i) => {
+    rowOrder(indices, partnerOf).forEach((member, i) => {
       position[member] = [40 + z * (i + 0.5), rowY(g)];
     });
   }

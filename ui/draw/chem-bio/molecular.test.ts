@@ -31,31 +31,62 @@ describe("bio:molecular DNA double helix", () => {
     const strandY = (i: number, sign: number) => yc + sign * a * Math.sin((4 * Math.PI * (i + 0.5)) / 12);
     const labelY = (y: number) => (y < yc ? y - 10 : y + 14);
     const pairs = baseTexts(ctx, 11).map((t) => placed(t));
-    expect(pairs.map((t) => t.text).join("")).toBe("ATTAGCCGGCATTATAATATGCCG");
-    for (const [n, t] of pairs.entries()) {
-      const i = Math.floor(n / 2);
-      expect(t.color).toBe({ A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb" }[t.text]);
-      expect(t.centreX).toBeCloseTo(60 + (i + 0.5) * v, 6);
-      expect(t.middleY).toBeCloseTo(labelY(strandY(i, n % 2 === 0 ? 1 : -1)), 6);
+    const sequence = "ATGCGATTAAGC";
+    const complement = { A: "T", T: "A", G: "C", C: "G" } as Record<string, string>;
+    expect(pairs).toHaveLength(24);
+    for (let i = 0; i < 12; i++) {
+      const here = pairs.filter((t) => Math.abs(t.centreX - (60 + (i + 0.5) * v)) < 1e-6);
+      expect(here).toHaveLength(2);
+      for (const t of here) expect(t.color).toBe({ A: "#f59e0b", T: "#dc2626", G: "#16a34a", C: "#2563eb" }[t.text]);
+      // The + strand's base stands by the + strand, its partner by the − strand.
+      const own = here.find((t) => Math.abs(t.middleY - labelY(strandY(i, 1))) < 1e-6);
+      const partner = here.find((t) => Math.abs(t.middleY - labelY(strandY(i, -1))) < 1e-6);
+      expect([own?.text, partner?.text]).toEqual([sequence[i], complement[sequence[i]]]);
     }
-    // The first pair: + strand below the line (its base 14 px under it), − strand above (10 px over it).
-    expect(pairs[0].middleY).toBeCloseTo(strandY(0, 1) + 14, 6);
-    expect(pairs[1].middleY).toBeCloseTo(strandY(0, -1) - 10, 6);
     const dotted = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#6b7280");
     expect(dotted).toHaveLength(12);
     expect(dotted.every((p) => p.state.lineDash.length > 0 && p.state.lineWidth === 1)).toBe(true);
-    expect(texts(ctx)).toEqual(expect.arrayContaining(["DNA 双螺旋结构", "A-T (氢键)   G-C (氢键)", "5'", "3'"]));
+    expect(texts(ctx)).toEqual(expect.arrayContaining(["DNA 双螺旋结构", "A-T (氢键)   G-C (氢键)"]));
+  });
+
+  it("labels the antiparallel ends: the blue strand 5′ on the left and 3′ on the right, the red one the other way", () => {
+    const ctx = molecular({});
+    const ends = ctx.texts().filter((t) => t.text === "5′" || t.text === "3′").map((t) => [t.text, t.x < 400 ? "left" : "right", t.color]);
+    expect(ends.sort()).toEqual(
+      [
+        ["5′", "left", "#2563eb"],
+        ["3′", "right", "#2563eb"],
+        ["3′", "left", "#dc2626"],
+        ["5′", "right", "#dc2626"],
+      ].sort(),
+    );
+  });
+
+  it.each([
+    ["12 bases", "ATGCGATTAAGC", 800, 600],
+    ["a long sequence", "ATGC".repeat(40), 800, 600],
+    ["a long elided sequence", "GATTACA".repeat(100), 600, 400],
+  ])("never puts the two bases of a pair on one spot, even where the strands cross (%s)", (_label, sequence, width, height) => {
+    const ctx = molecular({ sequence }, width, height);
+    const letters = baseTexts(ctx, 11).map((t) => placed(t));
+    expect(letters.length).toBeGreaterThan(0);
+    for (let i = 0; i < letters.length; i++)
+      for (let j = i + 1; j < letters.length; j++) {
+        const [a, b] = [letters[i], letters[j]];
+        const overlap = Math.abs(a.centreX - b.centreX) < 7 && Math.abs(a.middleY - b.middleY) < 11;
+        expect(overlap, `${a.text}@${a.centreX.toFixed(1)},${a.middleY.toFixed(1)} / ${b.text}`).toBe(false);
+      }
   });
 
   it("gives a U, and anything the sequence loses when cleaned, no partner but ?", () => {
     const ctx = molecular({ sequence: "a-u x g" });
-    expect(baseTexts(ctx, 11).map((t) => [t.text, t.color])).toEqual([
-      ["A", "#f59e0b"],
-      ["T", "#dc2626"],
-      ["U", "#9333ea"],
-      ["?", "#1f2937"],
-      ["G", "#16a34a"],
-      ["C", "#2563eb"],
+    // Pair by pair (left to right), the two letters of each in either order.
+    const letters = baseTexts(ctx, 11).map((t) => placed(t));
+    const columns = [...new Set(letters.map((t) => t.centreX))].sort((a, b) => a - b);
+    expect(columns.map((x) => letters.filter((t) => t.centreX === x).map((t) => `${t.text}${t.color}`).sort())).toEqual([
+      ["A#f59e0b", "T#dc2626"],
+      ["?#1f2937", "U#9333ea"],
+      ["C#2563eb", "G#16a34a"],
     ]);
   });
 
@@ -132,11 +163,23 @@ describe("bio:molecular translation", () => {
     expect(texts(ctx)).toEqual(expect.arrayContaining(["mRNA (密码子)", "翻译 (核糖体)", "翻译 (mRNA → 蛋白质)", "每 3 个碱基 (密码子) 编码 1 个氨基酸"]));
   });
 
-  it("reads T as U, shows Stop for a stop codon, and shades highlighted codons", () => {
+  it("reads T as U, ends the chain at a stop codon without a residue for it, and shades highlighted codons", () => {
     const ctx = molecular({ type: "translation", sequence: "atg tgg taa", highlightRegion: [1, 2] });
-    expect(aminoAcids(ctx)).toEqual(["Met", "Trp", "Stop"]);
+    expect(aminoAcids(ctx)).toEqual(["Met", "Trp"]);
+    expect(circlesOf(ctx, "#7c3aed")).toHaveLength(2);
+    expect(texts(ctx)).toContain("终止");
     const m = 680 / 3;
     expect(paintsIn(ctx, "fill", "#fde68a").map((p) => p.path?.[0].args)).toEqual([[60 + m, 74, m, 32]]);
+  });
+
+  it.each([
+    ["a stop in the middle", "AUGUUUUAGGGCAAA", ["Met", "Phe"]],
+    ["a stop first", "UGAAUGUUU", []],
+    ["no stop", "AUGGGCUUU", ["Met", "Gly", "Phe"]],
+  ])("translates up to the first stop codon only: %s", (_label, sequence, residues) => {
+    const ctx = molecular({ type: "translation", sequence });
+    expect(aminoAcids(ctx)).toEqual(residues);
+    expect(aminoAcids(ctx)).not.toContain("Stop");
   });
 
   it("leaves out the codons under the chain and the footnote without labels", () => {

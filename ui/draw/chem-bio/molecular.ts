@@ -103,19 +103,34 @@ function strokePath(ctx: DrawingContext, points: readonly Point[], colour: strin
   });
 }
 
-/** The amino-acid chain of a sequence's codons, left edge x0, on row y, one amino acid every `step` pixels. */
+/** Where translation ends: the codons up to the first stop codon (which adds no amino acid), and whether a stop was met. */
+export function translatedCodons(codons: readonly string[]): { residues: string[]; stopAt: number | undefined } {
+  const stop = codons.findIndex((codon) => aminoAcidOf(codon) === "Stop");
+  return stop < 0 ? { residues: [...codons], stopAt: undefined } : { residues: codons.slice(0, stop), stopAt: stop };
+}
+
+/**
+ * The amino-acid chain of a sequence's codons, left edge x0, on row y, one
+ * amino acid every `step` pixels. Translation ends at a stop codon: it adds
+ * no amino acid, so its place says 终止 instead, and no codon after it is read.
+ */
 function drawProteinRow(ctx: DrawingContext, sequence: string, x0: number, y: number, step: number, labels: boolean): void {
   const codons = codonsOf(sequence);
   if (codons.length === 0) return;
+  const { residues, stopAt } = translatedCodons(codons);
   drawText(ctx, "蛋白质 (氨基酸链)", 24, y - 24, { fontSize: 13, bold: true, color: PROTEIN });
-  drawLine(ctx, [x0 + 0.5 * step, y], [x0 + (codons.length - 0.5) * step, y], { color: PROTEIN, width: 2 });
-  codons.forEach((codon, k) => {
+  if (residues.length > 0) drawLine(ctx, [x0 + 0.5 * step, y], [x0 + (residues.length - 0.5) * step, y], { color: PROTEIN, width: 2 });
+  residues.forEach((codon, k) => {
     const x = x0 + (k + 0.5) * step;
     drawCircle(ctx, [x, y], 14, { stroke: PROTEIN, fill: "#ede9fe", width: 2 });
     drawText(ctx, aminoAcidOf(codon), x, y, { fontSize: 9, bold: true, color: PROTEIN, align: "center", baseline: "middle" });
-    if (k + 1 < codons.length) drawLine(ctx, [x + 14, y], [x + step - 14, y], { color: PROTEIN, width: 2 });
+    if (k + 1 < residues.length) drawLine(ctx, [x + 14, y], [x + step - 14, y], { color: PROTEIN, width: 2 });
     if (labels) drawText(ctx, codon, x, y + 26, { fontSize: 9, color: PALETTE.ink, align: "center", baseline: "middle" });
   });
+  if (stopAt === undefined) return;
+  const x = x0 + (stopAt + 0.5) * step;
+  drawText(ctx, "终止", x, y, { fontSize: 11, bold: true, color: PALETTE.alert, align: "center", baseline: "middle" });
+  if (labels) drawText(ctx, codons[stopAt], x, y + 26, { fontSize: 9, color: PALETTE.ink, align: "center", baseline: "middle" });
 }
 
 function drawHelix(ctx: DrawingContext, width: number, height: number, shown: ShownSequence, region: Point | undefined, labels: boolean): void {
@@ -134,16 +149,22 @@ function drawHelix(ctx: DrawingContext, width: number, height: number, shown: Sh
       const x = 60 + (i + 0.5) * v;
       const [plus, minus] = [strandY(i + 0.5, 1), strandY(i + 0.5, -1)];
       drawLine(ctx, [x, plus], [x, minus], { color: PALETTE.muted, width: 1, style: "dotted" });
-      const label = (y: number) => (y < yc ? y - 10 : y + 14);
-      drawBase(ctx, base, x, label(plus), 11);
-      drawBase(ctx, complementOf(base), x, label(minus), 11);
+      // The base of the strand on top stands above it, the other strand's below its own: never both on one spot, even where they cross.
+      const plusOnTop = plus <= minus;
+      drawBase(ctx, plusOnTop ? base : complementOf(base), x, Math.min(plus, minus) - 10, 11);
+      drawBase(ctx, plusOnTop ? complementOf(base) : base, x, Math.max(plus, minus) + 14, 11);
     });
   }
   drawTitle(ctx, "DNA 双螺旋结构");
   if (!labels) return;
   drawFootnote(ctx, height, "A-T (氢键)   G-C (氢键)");
-  drawText(ctx, "5'", 40, yc, { fontSize: 12, bold: true, color: PALETTE.blue });
-  drawText(ctx, "3'", width - 50, yc, { fontSize: 12, bold: true, color: PALETTE.red });
+  // The strands are antiparallel: the blue one runs 5′ → 3′ left to right, the red one 3′ → 5′.
+  // The blue strand leaves the left end downwards and reaches the right end from above.
+  const end = { fontSize: 12, bold: true, baseline: "middle" } as const;
+  drawText(ctx, "3′", 40, yc - 12, { ...end, color: PALETTE.red });
+  drawText(ctx, "5′", 40, yc + 12, { ...end, color: PALETTE.blue });
+  drawText(ctx, "3′", width - 50, yc - 12, { ...end, color: PALETTE.blue });
+  drawText(ctx, "5′", width - 50, yc + 12, { ...end, color: PALETTE.red });
 }
 
 function drawStepArrow(ctx: DrawingContext, x: number, from: number, to: number, text: string, textX: number, textY: number): void {

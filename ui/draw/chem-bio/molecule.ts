@@ -104,12 +104,36 @@ function drawBond(ctx: DrawingContext, a: Point, b: Point, order: number, inset:
   }
 }
 
-const PAIR_DIRECTIONS: Point[] = [
-  [0, -1],
-  [1, 0],
-  [0, 1],
-  [-1, 0],
-];
+/** Where lone pairs may sit around an atom: every 45°, straight up first, then clockwise. */
+const PAIR_DIRECTIONS: Point[] = Array.from({ length: 8 }, (_, k) => [Math.sin((k * Math.PI) / 4), -Math.cos((k * Math.PI) / 4)] as Point);
+
+const angleBetween = ([ax, ay]: Point, [bx, by]: Point) => Math.acos(Math.max(-1, Math.min(1, (ax * bx + ay * by) / (Math.hypot(ax, ay) * Math.hypot(bx, by) || 1))));
+
+function combinations(n: number, k: number): number[][] {
+  if (k === 0) return [[]];
+  const out: number[][] = [];
+  for (let first = 0; first <= n - k; first++) for (const rest of combinations(n - first - 1, k - 1)) out.push([first, ...rest.map((i) => i + first + 1)]);
+  return out;
+}
+
+/**
+ * The directions of an atom's lone pairs: of the eight around it, the set
+ * that stands farthest from its bonds and from each other (the smallest angle
+ * between any two is largest), the earliest such set on a tie.
+ */
+export function lonePairDirections(bondDirections: readonly Point[], pairs: number): Point[] {
+  let best: { set: number[]; spread: number } = { set: [], spread: -1 };
+  for (const set of combinations(PAIR_DIRECTIONS.length, Math.min(pairs, PAIR_DIRECTIONS.length))) {
+    const chosen = set.map((i) => PAIR_DIRECTIONS[i]);
+    let spread = Math.PI;
+    chosen.forEach((d, i) => {
+      for (const bond of bondDirections) spread = Math.min(spread, angleBetween(d, bond));
+      for (const other of chosen.slice(i + 1)) spread = Math.min(spread, angleBetween(d, other));
+    });
+    if (spread > best.spread + 1e-9) best = { set, spread };
+  }
+  return best.set.map((i) => PAIR_DIRECTIONS[i]);
+}
 
 /** Lone pairs left on an atom: the valence electrons its bonds do not use, in pairs, at most four. */
 export function lonePairCount(valence: number, bondingElectrons: number): number {
@@ -124,7 +148,13 @@ function drawLewis(ctx: DrawingContext, atoms: Atom[], bonds: Bond[], showLonePa
     if (!showLonePairs) return;
     const bonding = bonds.reduce((sum, bond) => sum + (bond.from === index || bond.to === index ? bond.order : 0), 0);
     const pairs = lonePairCount(atom.style.valence, bonding);
-    for (const [dx, dy] of PAIR_DIRECTIONS.slice(0, pairs)) {
+    const bondDirections = bonds.flatMap((bond): Point[] => {
+      const other = bond.from === index ? bond.to : bond.to === index ? bond.from : -1;
+      if (other < 0 || other === index) return [];
+      const [x, y] = atoms[other].at;
+      return x === atom.at[0] && y === atom.at[1] ? [] : [[x - atom.at[0], y - atom.at[1]]];
+    });
+    for (const [dx, dy] of lonePairDirections(bondDirections, pairs)) {
       const cx = atom.at[0] + dx * 22;
       const cy = atom.at[1] + dy * 22;
       drawCircle(ctx, [cx - dy * 3, cy + dx * 3], 2.2, { fill: PALETTE.red });

@@ -7,8 +7,9 @@ type Category = "metal" | "nonmetal" | "metalloid" | "noble";
 
 const CATEGORIES: [Category, string, string][] = [
   ["metal", PALETTE.blue, "金属"],
-  ["nonmetal", PALETTE.green, "非金属"],
-  ["metalloid", "#ca8a04", "类金属"],
+  // Dark enough that the white texts on them keep a contrast of 4.5 or more.
+  ["nonmetal", "#15803d", "非金属"],
+  ["metalloid", "#a16207", "类金属"],
   ["noble", PALETTE.violet, "稀有气体"],
 ];
 
@@ -88,9 +89,11 @@ export const renderPeriodic = chemRenderer((config, { ctx, width, height }) => {
       stroke: marked ? PALETTE.red : PALETTE.ink,
       width: marked ? 3 : 1,
     });
-    if (showNumbers) drawText(ctx, String(element.number), x + 8, y + 12, { fontSize: 9, color: "#ffffff", baseline: "middle" });
-    drawText(ctx, element.symbol, x + cw / 2, y + ch / 2 - 4, { fontSize: Math.min(20, 0.32 * h), bold: true, color: "#ffffff", ...centred });
-    drawText(ctx, element.name, x + cw / 2, y + ch - 10, { fontSize: 10, color: "#ffffff", ...centred });
+    // White reads on the category colours; on the plain grey cells the text is ink.
+    const ink = showCategories ? "#ffffff" : PALETTE.ink;
+    if (showNumbers) drawText(ctx, String(element.number), x + 8, y + 12, { fontSize: 9, color: ink, baseline: "middle" });
+    drawText(ctx, element.symbol, x + cw / 2, y + ch / 2 - 4, { fontSize: Math.min(20, 0.32 * h), bold: true, color: ink, ...centred });
+    drawText(ctx, element.name, x + cw / 2, y + ch - 10, { fontSize: 10, color: ink, ...centred });
   }
   if (!showCategories) return;
   const legendY = 100 + 4 * h + 12;

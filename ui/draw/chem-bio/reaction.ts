@@ -16,20 +16,31 @@ export interface Energies {
 
 const DEFAULTS = { exothermic: { reactant: 60, product: 20, activation: 40 }, endothermic: { reactant: 20, product: 60, activation: 50 } };
 
+/** Energies given as text: a number with an optional kJ, kJ/mol or kJ·mol⁻¹ unit. */
+const ENERGY_TEXT = /^\s*([+\-−]?\d+(?:\.\d+)?)\s*(?:kJ(?:\s*[/·]\s*mol(?:⁻¹|\^\{-1\}|-1)?)?)?\s*$/i;
+
+/** An energy read from a number or from a text such as "80 kJ" or "-92.4 kJ/mol"; undefined for anything else. */
+export function readEnergy(value: unknown): number | undefined {
+  if (typeof value === "number") return Number.isFinite(value) ? value : undefined;
+  if (typeof value !== "string") return undefined;
+  const match = ENERGY_TEXT.exec(value);
+  return match ? Number(match[1].replace("−", "-")) : undefined;
+}
+
 /**
  * The energies of the profile; without `energyValues` the type's defaults.
- * Undefined when a given reactant or product energy is not a number, or the
- * span is not positive, so that no curve is drawn through invalid points.
+ * Energies may be numbers or texts with a kJ unit. Undefined when a given
+ * reactant or product energy cannot be read, or the span is not positive, so
+ * that no curve is drawn through invalid points.
  */
 export function readEnergies(value: unknown, endothermic: boolean): Energies | undefined {
   const given = asRecord(value);
   const source = given ?? DEFAULTS[endothermic ? "endothermic" : "exothermic"];
-  const reactant = field(source, "reactant");
-  const product = field(source, "product");
-  if (typeof reactant !== "number" || !Number.isFinite(reactant) || typeof product !== "number" || !Number.isFinite(product)) return undefined;
-  const activationValue = field(source, "activation");
-  const activation =
-    typeof activationValue === "number" && Number.isFinite(activationValue) ? activationValue : Math.max(Math.abs(reactant - product) + 30, 50);
+  const reactant = readEnergy(field(source, "reactant"));
+  const product = readEnergy(field(source, "product"));
+  if (reactant === undefined || product === undefined) return undefined;
+  const activationValue = readEnergy(field(source, "activation"));
+  const activation = activationValue ?? Math.max(Math.abs(reactant - product) + 30, 50);
   const peak = Math.max(reactant, product) + activation;
   const lowest = Math.min(reactant, product) - 10;
   const span = peak + 10 - lowest;
@@ -59,7 +70,16 @@ export const renderReaction = chemRenderer((config, { ctx, width, height }) => {
   drawText(ctx, "反应进程 →", x(1), bottom + 36, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "middle" });
   drawText(ctx, "能量 ↑", 40, 50 + plotHeight / 2, { fontSize: 12, color: PALETTE.ink, align: "center", baseline: "middle" });
   const energies = readEnergies(field(config, "energyValues"), endothermic);
-  if (!energies) return;
+  if (!energies) {
+    // Empty axes alone would look like a drawing; say what is missing instead.
+    drawText(ctx, "（energyValues 的 reactant 与 product 须为数值，如 80 或 \"80 kJ\"）", width / 2, 50 + plotHeight / 2, {
+      fontSize: 13,
+      color: PALETTE.alert,
+      align: "center",
+      baseline: "middle",
+    });
+    return;
+  }
   const { reactant, product, activation, peak, lowest, span } = energies;
   const y = (energy: number) => 50 + (1 - (energy - lowest) / span) * plotHeight;
   drawLine(ctx, [x(0.05), y(reactant)], [x(0.25), y(reactant)], { color: PALETTE.muted, width: 1.5, style: "dashed" });

@@ -1,6 +1,9 @@
 // "image:chart": bar, line, area and radar charts. The value axis takes its
-// own rounded range (it need not start at 0), unlike the engine's grid steps.
-import { asColour, asList, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawPolygon, drawRect, drawRegularPolygon, drawSpline, drawText, field, PALETTE } from "../core";
+// own rounded range; bars, areas and radar polygons measure from 0, so their
+// range holds 0 unless the config's `startAtZero` is false, while a line
+// chart's range fits its values unless `startAtZero` is true. Lines run
+// straight from point to point, so no peak is drawn that the data lacks.
+import { asBoolean, asColour, asList, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawPolygon, drawRect, drawRegularPolygon, drawText, field, PALETTE } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
 import { imageRenderer, translucent } from "./imageFrame";
 
@@ -94,17 +97,27 @@ function drawFrame(ctx: DrawingContext, plot: Plot): void {
 const categoryName = (ctx: DrawingContext, name: string, x: number, plot: Plot) =>
   drawText(ctx, name, x, plot.y1 + 14, { fontSize: 11, color: PALETTE.ink, align: "center", baseline: "top" });
 
+/** Where bars and areas start: at 0 when the range holds it, else at the edge of the range nearest 0. */
+function baselineY(plot: Plot): number {
+  const { min, max } = plot.range;
+  return yOf(plot, Math.min(max, Math.max(min, 0)));
+}
+
 function drawBars(ctx: DrawingContext, plot: Plot, categories: string[], series: Series[]): void {
   const slot = (plot.x1 - plot.x0) / categories.length;
   const barWidth = (0.8 * slot) / series.length;
+  const base = baselineY(plot);
   categories.forEach((name, k) => {
     const slotX = plot.x0 + k * slot;
     series.forEach((s, j) => {
       const value = s.values[k];
-      const top = Math.min(plot.y1, yOf(plot, value));
+      const end = Math.min(plot.y1, Math.max(plot.y0, yOf(plot, value)));
+      const top = Math.min(base, end);
       const x = slotX + 0.1 * slot + j * barWidth;
-      drawRect(ctx, x, top, barWidth, plot.y1 - top, { fill: s.colour, stroke: PALETTE.ink, width: 1 });
-      drawText(ctx, formatValue(value), x + barWidth / 2, top - 6, { fontSize: 10, color: PALETTE.ink, align: "center", baseline: "bottom" });
+      drawRect(ctx, x, top, barWidth, Math.abs(base - end), { fill: s.colour, stroke: PALETTE.ink, width: 1 });
+      // A value stands above a bar that rises and below one that hangs from the baseline.
+      if (end <= base) drawText(ctx, formatValue(value), x + barWidth / 2, end - 6, { fontSize: 10, color: PALETTE.ink, align: "center", baseline: "bottom" });
+      else drawText(ctx, formatValue(value), x + barWidth / 2, end + 6, { fontSize: 10, color: PALETTE.ink, align: "center", baseline: "top" });
     });
     categoryName(ctx, name, slotX + slot / 2, plot);
   });
@@ -115,10 +128,11 @@ function drawLines(ctx: DrawingContext, plot: Plot, categories: string[], series
   for (const s of series) {
     const points: Point[] = s.values.map((value, k) => [xOf(k), yOf(plot, value)]);
     if (area) {
-      const outline: Point[] = [[points[0][0], plot.y1], ...points, [points[points.length - 1][0], plot.y1]];
+      const base = baselineY(plot);
+      const outline: Point[] = [[points[0][0], base], ...points, [points[points.length - 1][0], base]];
       drawPolygon(ctx, outline, { fill: translucent(s.colour, "44"), stroke: s.colour, width: 2 });
-    } else if (points.length >= 2) {
-      drawSpline(ctx, points, { color: s.colour, width: 2.5, tension: 0.5 });
+    } else {
+      for (let k = 1; k < points.length; k++) drawLine(ctx, points[k - 1], points[k], { color: s.colour, width: 2.5 });
     }
     for (const point of points) drawCircle(ctx, point, 4, { fill: s.colour, stroke: PALETTE.ink, width: 1 });
   }
@@ -169,7 +183,9 @@ export const renderChart = imageRenderer("图表配置为空", (config, context)
   if (!["bar", "line", "area", "radar"].includes(type)) return;
   const title = asText(field(config, "title"));
   if (title) drawText(ctx, title, width / 2, 22, { fontSize: 16, bold: true, color: PALETTE.ink, align: "center", baseline: "middle" });
-  const range = chartRange(series.flatMap((s) => s.values));
+  // Bars, areas and radar polygons are read by their size from 0, so 0 belongs in their range.
+  const fromZero = asBoolean(field(config, "startAtZero"), type !== "line");
+  const range = chartRange([...series.flatMap((s) => s.values), ...(fromZero ? [0] : [])]);
   if (type === "radar") {
     if (categories.length < 3) {
       drawCentredNotice(context, "雷达图至少需要3个类别", { fontSize: 14, color: PALETTE.ink });

@@ -1,8 +1,10 @@
 // "diagram:concept": concept boxes in layers, around a hub, or on a circle,
-// joined by labelled arrows clipped to the boxes' edges.
-import { asList, asRecord, asText, boxExit, drawArrow, drawCentredNotice, field, PALETTE } from "../core";
+// joined by labelled arrows clipped to the boxes' edges. Two relations
+// between the same pair in opposite directions run side by side, each with
+// its label nearer its own source; a map larger than the area is scaled down.
+import { asList, asRecord, asText, boxExit, drawArrow, drawCentredNotice, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { drawBoxText, drawPill, drawRoundedBox, layerNodes, measureText, readLinks } from "./graphShared";
+import { boxesExtent, drawBoxText, drawPill, drawRoundedBox, fitIntoArea, layerNodes, measureText, readLinks } from "./graphShared";
 import type { Link } from "./graphShared";
 
 const BOX_HEIGHT = 40;
@@ -60,11 +62,20 @@ function centralIndex(nodes: ConceptNode[], links: Link[]): number {
   return best;
 }
 
-function drawRelation(ctx: DrawingContext, source: ConceptNode, target: ConceptNode, label: string): void {
+/** Between the two arrows of a pair of opposite relations. */
+const PAIR_OFFSET = 7;
+
+function drawRelation(ctx: DrawingContext, source: ConceptNode, target: ConceptNode, label: string, paired: boolean): void {
   const from = boxExit([source.x, source.y], source.w / 2, BOX_HEIGHT / 2, [target.x, target.y]);
   const to = boxExit([target.x, target.y], target.w / 2, BOX_HEIGHT / 2, [source.x, source.y]);
-  drawArrow(ctx, from, to, { color: PALETTE.muted, width: 1.6, headSize: 10 });
-  if (label) drawPill(ctx, label, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2);
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]) || 1;
+  // Each of a pair keeps to its own side (to the right of its direction) and carries its label a third of the way along.
+  const [nx, ny] = paired ? [(-(to[1] - from[1]) / length) * PAIR_OFFSET, ((to[0] - from[0]) / length) * PAIR_OFFSET] : [0, 0];
+  const start: Point = [from[0] + nx, from[1] + ny];
+  const end: Point = [to[0] + nx, to[1] + ny];
+  drawArrow(ctx, start, end, { color: PALETTE.muted, width: 1.6, headSize: 10 });
+  const t = paired ? 1 / 3 : 1 / 2;
+  if (label) drawPill(ctx, label, start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t);
 }
 
 export function renderConceptMap(config: unknown, context: RenderContext): void {
@@ -86,11 +97,15 @@ export function renderConceptMap(config: unknown, context: RenderContext): void 
   if (layout === "hierarchical") layoutLayers(nodes, links, width, height);
   else layoutCircle(nodes, width, height, layout === "radial" && nodes.length > 1);
   const present = links.filter((link) => byId.has(link.from) && byId.has(link.to));
-  for (const link of present) drawRelation(ctx, byId.get(link.from) as ConceptNode, byId.get(link.to) as ConceptNode, link.label);
+  const reversed = (link: { from: string; to: string }) => link.from !== link.to && present.some((other) => other.from === link.to && other.to === link.from);
   const central = centralIndex(nodes, present);
-  nodes.forEach((node, i) => {
-    const hub = i === central;
-    drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? PALETTE.red : PALETTE.blue);
-    drawBoxText(ctx, node.text, node.x, node.y, hub ? "#fef2f2" : "#f0f9ff");
+  withState(ctx, () => {
+    fitIntoArea(ctx, boxesExtent(nodes.map((node) => ({ x: node.x, y: node.y, w: node.w, h: BOX_HEIGHT }))), width, height);
+    for (const link of present) drawRelation(ctx, byId.get(link.from) as ConceptNode, byId.get(link.to) as ConceptNode, link.label, reversed(link));
+    nodes.forEach((node, i) => {
+      const hub = i === central;
+      drawRoundedBox(ctx, node.x, node.y, node.w, BOX_HEIGHT, 10, hub ? PALETTE.red : PALETTE.blue);
+      drawBoxText(ctx, node.text, node.x, node.y, hub ? "#fef2f2" : "#f0f9ff");
+    });
   });
 }

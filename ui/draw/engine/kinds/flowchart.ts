@@ -1,8 +1,12 @@
 // "diagram:flowchart": boxes in layers (top to bottom, or left to right),
-// joined by elbow edges with optional label pills.
-import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE } from "../core";
+// joined by elbow edges with optional label pills. An edge that closes a
+// loop returns along a lane beside the boxes (right of them top to bottom,
+// below them left to right) and comes into its target the way the incoming
+// edges do; a chart larger than the area is scaled down to fit it.
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawLine, drawPolygon, drawRect, field, PALETTE, withState } from "../core";
 import type { DrawingContext, Point, RenderContext } from "../core";
-import { drawBoxText, drawPill, drawRoundedBox, layerNodes, readLinks } from "./graphShared";
+import { backEdges, boxesExtent, drawBoxText, drawPill, drawRoundedBox, fitIntoArea, layerNodes, measureText, readLinks } from "./graphShared";
+import type { Extent } from "./graphShared";
 
 const STYLES = {
   start: { fill: "#22c55e", text: "#14532d" },
@@ -18,6 +22,11 @@ const EDGE = { color: "#374151", width: 1.6 };
 const GAP = 60;
 const MARGIN = 70;
 const LAYER_STEP = 110;
+/** The closest layers of a tall chart stand before it is scaled down. */
+const MIN_LAYER_STEP = 84;
+/** From the boxes to the first return lane, and between return lanes. */
+const LANE_GAP = 26;
+const LANE_STEP = 18;
 /** Between the widest box of one layer and the next, left to right. */
 const HORIZONTAL_LAYER_GAP = 80;
 
@@ -57,10 +66,12 @@ function spread(sizes: readonly number[], centre: number): number[] {
 }
 
 function layoutVertical(layers: FlowNode[][], width: number, height: number): void {
-  const top = MARGIN + Math.max(0, (height - 2 * MARGIN - (layers.length - 1) * LAYER_STEP) / 2);
+  const gaps = Math.max(1, layers.length - 1);
+  const step = Math.min(LAYER_STEP, Math.max(MIN_LAYER_STEP, (height - 2 * MARGIN) / gaps));
+  const top = MARGIN + Math.max(0, (height - 2 * MARGIN - (layers.length - 1) * step) / 2);
   layers.forEach((row, level) => {
     const xs = spread(row.map((node) => node.w), width / 2);
-    row.forEach((node, i) => Object.assign(node, { x: xs[i], y: top + level * LAYER_STEP }));
+    row.forEach((node, i) => Object.assign(node, { x: xs[i], y: top + level * step }));
   });
 }
 
@@ -93,6 +104,55 @@ function drawEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label
   drawLine(ctx, points[1], points[2], EDGE);
   drawArrow(ctx, points[2], points[3], { ...EDGE, headSize: 10 });
   if (label) drawPill(ctx, label, points[2][0], points[2][1], "#78350f");
+}
+
+/** Where each loop's return lane runs: an x right of every box, or a y below every box. */
+function returnLanes(nodes: readonly FlowNode[], count: number, vertical: boolean): number[] {
+  const edge = vertical ? Math.max(...nodes.map((node) => node.x + node.w / 2)) : Math.max(...nodes.map((node) => node.y + node.h / 2));
+  return Array.from({ length: count }, (_, i) => edge + LANE_GAP + i * LANE_STEP);
+}
+
+/** From a box to where a returning edge turns, and from where it turns back to its target's incoming side. */
+const RETURN_STUB = 14;
+
+/**
+ * A loop's return: out of the source's far side (below it, or right of it
+ * left to right) into the gap after its row, along the lane beside every box,
+ * back into the gap before the target's row, and into the target from the
+ * side its incoming edges use, so that it crosses no box.
+ */
+function drawReturnEdge(ctx: DrawingContext, source: FlowNode, target: FlowNode, label: string, lane: number, vertical: boolean): void {
+  const points: Point[] = vertical
+    ? [
+        [source.x, source.y + source.h / 2],
+        [source.x, source.y + source.h / 2 + RETURN_STUB],
+        [lane, source.y + source.h / 2 + RETURN_STUB],
+        [lane, target.y - target.h / 2 - RETURN_STUB],
+        [target.x, target.y - target.h / 2 - RETURN_STUB],
+        [target.x, target.y - target.h / 2],
+      ]
+    : [
+        [source.x + source.w / 2, source.y],
+        [source.x + source.w / 2 + RETURN_STUB, source.y],
+        [source.x + source.w / 2 + RETURN_STUB, lane],
+        [target.x - target.w / 2 - RETURN_STUB, lane],
+        [target.x - target.w / 2 - RETURN_STUB, target.y],
+        [target.x - target.w / 2, target.y],
+      ];
+  for (let k = 1; k < points.length - 1; k++) drawLine(ctx, points[k - 1], points[k], EDGE);
+  drawArrow(ctx, points[points.length - 2], points[points.length - 1], { ...EDGE, headSize: 10 });
+  if (label) drawPill(ctx, label, (points[2][0] + points[3][0]) / 2, (points[2][1] + points[3][1]) / 2, "#78350f");
+}
+
+/** What the boxes, the return lanes and their label pills cover. */
+function chartExtent(ctx: DrawingContext, nodes: readonly FlowNode[], lanes: readonly number[], labels: readonly string[], vertical: boolean): Extent {
+  const box = boxesExtent(nodes);
+  lanes.forEach((lane, i) => {
+    const half = labels[i] ? measureText(ctx, labels[i], 12) / 2 + 5 : 0;
+    if (vertical) box.right = Math.max(box.right, lane + half);
+    else box.bottom = Math.max(box.bottom, lane + (labels[i] ? 9 : 0));
+  });
+  return box;
 }
 
 function drawNode(ctx: DrawingContext, node: FlowNode): void {
@@ -130,10 +190,22 @@ export function renderFlowchart(config: unknown, context: RenderContext): void {
   else layoutHorizontal(layers, context.width, context.height);
   const byId = new Map<string, FlowNode>();
   for (const node of nodes) if (!byId.has(node.id)) byId.set(node.id, node);
-  for (const link of links) {
-    const source = byId.get(link.from);
-    const target = byId.get(link.to);
-    if (source && target) drawEdge(context.ctx, source, target, link.label, vertical);
-  }
-  for (const node of nodes) drawNode(context.ctx, node);
+  const loops = backEdges(
+    nodes.map((node) => node.id),
+    links,
+  );
+  const drawn = links.filter((link) => byId.has(link.from) && byId.has(link.to));
+  const returns = drawn.filter((link) => loops.has(link));
+  const lanes = returnLanes(nodes, returns.length, vertical);
+  const { ctx } = context;
+  withState(ctx, () => {
+    fitIntoArea(ctx, chartExtent(ctx, nodes, lanes, returns.map((link) => link.label), vertical), context.width, context.height);
+    for (const link of drawn) {
+      const [source, target] = [byId.get(link.from), byId.get(link.to)] as [FlowNode, FlowNode];
+      const lane = returns.indexOf(link);
+      if (lane >= 0) drawReturnEdge(ctx, source, target, link.label, lanes[lane], vertical);
+      else drawEdge(ctx, source, target, link.label, vertical);
+    }
+    for (const node of nodes) drawNode(ctx, node);
+  });
 }

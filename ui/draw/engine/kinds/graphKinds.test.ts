@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { hostileVariants, renderProblem } from "../testing/renderRecorded";
 import type { RecordingContext } from "../testing/recordingContext";
-import { findText, render } from "../testing/readers";
+import { findText, render, screenTexts } from "../testing/readers";
 import { boxExit } from "../kindKit";
 import { flowBoxSize } from "./flowchart";
-import { layerNodes } from "./graphShared";
+import { backEdges, layerNodes } from "./graphShared";
 import { MINDMAP_PALETTE } from "./mindmap";
 
 
@@ -34,11 +34,18 @@ describe("layering", () => {
     expect(layerNodes(ids, edges.map(([from, to]) => ({ from, to, label: "" })))).toEqual(layers);
   });
 
-  it("ends on a cycle at the pass limit", () => {
-    const layers = layerNodes(["a", "b"], [{ from: "a", to: "b", label: "" }, { from: "b", to: "a", label: "" }]);
-    // Each of the 2 + 2 + 4 passes lifts both nodes once more.
-    expect(layers.length).toBeLessThanOrEqual(2 * (2 + 2 + 4) + 1);
-    expect(layers.flat().sort()).toEqual([0, 1]);
+  const links = (edges: string[][]) => edges.map(([from, to]) => ({ from, to, label: "" }));
+
+  it.each([
+    ["a two-node loop", ["a", "b"], [["a", "b"], ["b", "a"]], [["b", "a"]], [[0], [1]]],
+    ["a self loop", ["a", "b"], [["a", "a"], ["a", "b"]], [["a", "a"]], [[0], [1]]],
+    ["a loop back to a test", ["s", "t", "p", "e"], [["s", "t"], ["t", "p"], ["p", "t"], ["t", "e"]], [["p", "t"]], [[0], [1], [2, 3]]],
+    ["a cycle nothing enters starts at its first node", ["x", "y", "z"], [["y", "z"], ["z", "x"], ["x", "y"]], [["z", "x"]], [[0], [1], [2]]],
+    ["no cycle, no back edge", ["a", "b", "c"], [["a", "b"], ["a", "c"], ["b", "c"]], [], [[0], [1], [2]]],
+  ])("%s: the back edges close the cycles and every node is in one layer", (_label, ids, edges, back, layers) => {
+    const all = links(edges);
+    expect([...backEdges(ids, all)].map((link) => [link.from, link.to])).toEqual(back);
+    expect(layerNodes(ids, all)).toEqual(layers);
   });
 });
 
@@ -95,9 +102,79 @@ describe("diagram:flowchart", () => {
     expect((p?.[0] ?? 0) - (s?.[0] ?? 0)).toBeGreaterThanOrEqual(120);
   });
 
-  it("ends on a cycle and still draws every box", () => {
-    const ctx = graph("diagram:flowchart", { nodes: [{ id: "a", text: "A" }, { id: "b", text: "B" }], edges: [{ from: "a", to: "b" }, { from: "b", to: "a" }] });
-    expect(ctx.texts().map((t) => t.text)).toEqual(["A", "B"]);
+  const sumToN = {
+    nodes: [
+      { id: "s", text: "开始", type: "start" },
+      { id: "in", text: "输入 n", type: "io" },
+      { id: "init", text: "i = 1, s = 0" },
+      { id: "t", text: "i ≤ n ?", type: "decision" },
+      { id: "add", text: "s = s + i" },
+      { id: "inc", text: "i = i + 1" },
+      { id: "out", text: "输出 s", type: "io" },
+      { id: "e", text: "结束", type: "end" },
+    ],
+    edges: [
+      { from: "s", to: "in" },
+      { from: "in", to: "init" },
+      { from: "init", to: "t" },
+      { from: "t", to: "add", label: "是" },
+      { from: "add", to: "inc" },
+      { from: "inc", to: "t", label: "继续" },
+      { from: "t", to: "out", label: "否" },
+      { from: "out", to: "e" },
+    ],
+  };
+  const boxTexts = sumToN.nodes.map((node) => node.text);
+
+  it.each([
+    ["vertical", 800, 600],
+    ["vertical", 600, 400],
+    ["vertical", 320, 200],
+    ["horizontal", 800, 600],
+    ["horizontal", 600, 400],
+  ])("draws every box of a loop once and inside the area (%s, %d × %d)", (orientation, width, height) => {
+    const drawn = screenTexts(render("diagram:flowchart", { ...sumToN, orientation }, width, height));
+    for (const text of boxTexts) expect(drawn.filter((t) => t.text === text), text).toHaveLength(1);
+    for (const t of drawn) {
+      expect(t.left, t.text).toBeGreaterThanOrEqual(0);
+      expect(t.right, t.text).toBeLessThanOrEqual(width);
+      expect(t.top, t.text).toBeGreaterThanOrEqual(0);
+      expect(t.bottom, t.text).toBeLessThanOrEqual(height);
+    }
+  });
+
+  it.each(["vertical", "horizontal"])("runs no edge of a loop through a box (%s)", (orientation) => {
+    const ctx = render("diagram:flowchart", { ...sumToN, orientation }, 900, 700);
+    const boxes = sumToN.nodes.map((node) => {
+      const t = findText(ctx, node.text)!;
+      const { w, h } = flowBoxSize(node.text, node.type ?? "process");
+      return { text: node.text, left: t.centreX - w / 2 + 1, right: t.centreX + w / 2 - 1, top: t.middleY - h / 2 + 1, bottom: t.middleY + h / 2 - 1 };
+    });
+    const edges = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#374151");
+    expect(edges.length).toBeGreaterThan(0);
+    for (const edge of edges) {
+      const [[x1, y1], [x2, y2]] = (edge.path ?? []).map((c) => c.args);
+      for (const box of boxes) {
+        // Axis-aligned segments: one crosses a box when it overlaps the box's inside on both axes.
+        const acrossX = Math.max(x1, x2) > box.left && Math.min(x1, x2) < box.right;
+        const acrossY = Math.max(y1, y2) > box.top && Math.min(y1, y2) < box.bottom;
+        expect(acrossX && acrossY, `${[x1, y1, x2, y2].map(Math.round).join(",")} through ${box.text}`).toBe(false);
+      }
+    }
+  });
+
+  it("returns the loop along a lane right of every box, up into the test's side", () => {
+    const ctx = render("diagram:flowchart", sumToN, 800, 600);
+    const drawn = screenTexts(ctx);
+    const test = drawn.find((t) => t.text === "i ≤ n ?");
+    const inc = drawn.find((t) => t.text === "i = i + 1");
+    const label = drawn.find((t) => t.text === "继续");
+    const widest = Math.max(...drawn.filter((t) => boxTexts.includes(t.text)).map((t) => t.right));
+    expect(label && label.left).toBeGreaterThan(widest);
+    // The pill sits between the increment's row and the test's row.
+    expect(label && test && inc && [label.top > test.bottom, label.bottom < inc.top]).toEqual([true, true]);
+    // The test is above the loop body: the layering did not push it down the cycle.
+    expect(test && inc && test.bottom < inc.top).toBe(true);
   });
 
   it("says 流程图为空 without nodes", () => {
@@ -105,7 +182,24 @@ describe("diagram:flowchart", () => {
   });
 });
 
+/** The WCAG contrast of two #rrggbb colours. */
+function contrast(a: string, b: string): number {
+  const luminance = (hex: string) => {
+    const [r, g, bl] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 describe("diagram:mindmap", () => {
+  it("writes every branch in a colour readable on its box (contrast at least 4.5)", () => {
+    const ctx = render("diagram:mindmap", { center: "C", branches: MINDMAP_PALETTE.map((_, i) => ({ text: `b${i}`, children: [{ text: `c${i}` }] })) });
+    const branchTexts = ctx.texts().filter((t) => /^[bc]\d$/.test(t.text));
+    expect(branchTexts).toHaveLength(2 * MINDMAP_PALETTE.length);
+    for (const t of branchTexts) expect(contrast(String(boxFillBefore(ctx, t.text)), String(t.color)), t.text).toBeGreaterThanOrEqual(4.5);
+  });
+
   const five = {
     center: "中心",
     branches: [
@@ -123,7 +217,7 @@ describe("diagram:mindmap", () => {
     expect(at(ctx, "R1")?.[0]).toBe(400 + 170);
     expect(boxFillBefore(ctx, "L3")).toBe(MINDMAP_PALETTE[2]);
     expect(boxFillBefore(ctx, "R1")).toBe("#2563eb");
-    expect(boxFillBefore(ctx, "c2")).toBe("#9333ea");
+    expect(boxFillBefore(ctx, "c2")).toBe(MINDMAP_PALETTE[2]);
     expect(at(ctx, "c2")?.[0]).toBe(400 - 340);
   });
 
@@ -154,6 +248,19 @@ describe("diagram:concept", () => {
     expect(b?.[1]).toBe(c?.[1]);
     expect((c?.[0] ?? 0) - (b?.[0] ?? 0)).toBe(70 + 50);
     expect(ctx.texts().map((t) => t.text)).toContain("包含");
+  });
+
+  it("keeps two opposite relations' arrows and pills apart", () => {
+    const ctx = render("diagram:concept", {
+      nodes: [{ id: "p", text: "生产者" }, { id: "c", text: "消费者" }],
+      relations: [{ from: "p", to: "c", label: "被捕食" }, { from: "c", to: "p", label: "传播种子" }],
+    });
+    const [a, b] = [findText(ctx, "被捕食")!, findText(ctx, "传播种子")!];
+    const apart = Math.abs(a.middleY - b.middleY) >= 18 || a.rightX + 10 <= b.x || b.rightX + 10 <= a.x;
+    expect(apart).toBe(true);
+    const shafts = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#6b7280").map((p) => p.path?.map((c) => c.args.slice(0, 2)));
+    expect(shafts).toHaveLength(2);
+    expect(shafts[0]).not.toEqual(shafts[1]?.slice().reverse());
   });
 
   it("draws a single radial node at the top of the circle, not at the centre", () => {

@@ -41,6 +41,39 @@ export function drawBoxText(ctx: DrawingContext, text: string, cx: number, cy: n
   drawText(ctx, text, cx, cy, { fontSize, bold, color, align: "center", baseline: "middle" });
 }
 
+/** What a drawing covers, in the area's pixels. */
+export interface Extent {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** The extent of boxes given by their centres and sizes. */
+export function boxesExtent(boxes: readonly { x: number; y: number; w: number; h: number }[]): Extent {
+  return {
+    left: Math.min(...boxes.map((b) => b.x - b.w / 2)),
+    top: Math.min(...boxes.map((b) => b.y - b.h / 2)),
+    right: Math.max(...boxes.map((b) => b.x + b.w / 2)),
+    bottom: Math.max(...boxes.map((b) => b.y + b.h / 2)),
+  };
+}
+
+/**
+ * Scales (never up) and moves what will be drawn next so that the extent
+ * lies inside the area, `pad` px from its sides and below `top`; a drawing
+ * that already lies inside is left as laid out. Call it inside withState.
+ */
+export function fitIntoArea(ctx: DrawingContext, box: Extent, width: number, height: number, top = 10, pad = 10): void {
+  const fits = box.left >= pad && box.top >= top && box.right <= width - pad && box.bottom <= height - pad;
+  const w = box.right - box.left;
+  const h = box.bottom - box.top;
+  if (fits || !(w > 0) || !(h > 0)) return;
+  const scale = Math.max(0, Math.min(1, (width - 2 * pad) / w, (height - top - pad) / h));
+  ctx.translate((width - w * scale) / 2 - box.left * scale, top + (height - top - pad - h * scale) / 2 - box.top * scale);
+  ctx.scale(scale, scale);
+}
+
 export interface Link {
   from: string;
   to: string;
@@ -54,18 +87,59 @@ export function readLinks(value: unknown): Link[] {
 }
 
 /**
- * Layers of a directed graph: every node starts in layer 0, and each edge
- * lifts its target above its source, pass after pass while anything changes,
- * at most nodes + edges + 4 passes (so cycles end). An edge end that names no
- * node still counts, so an edge into a missing node can add an empty last
- * layer. Answers the node indices of layers 0 to the highest one reached.
+ * The edges that close a cycle: a depth-first walk from the nodes nothing
+ * points at (in the order given, then any node not yet reached) marks an edge
+ * into a node still on the walk's path as a back edge. Without these the
+ * graph has no cycle, so it can be layered.
+ */
+export function backEdges(ids: readonly string[], links: readonly Link[]): Set<Link> {
+  const out = new Map<string, Link[]>();
+  for (const link of links) out.set(link.from, [...(out.get(link.from) ?? []), link]);
+  const targets = new Set(links.map((link) => link.to));
+  const state = new Map<string, "open" | "done">();
+  const back = new Set<Link>();
+  const walk = (start: string): void => {
+    // An explicit stack: a long chain must not exhaust the call stack.
+    const stack: { id: string; next: number }[] = [{ id: start, next: 0 }];
+    state.set(start, "open");
+    while (stack.length > 0) {
+      const top = stack[stack.length - 1];
+      const edges = out.get(top.id) ?? [];
+      if (top.next >= edges.length) {
+        state.set(top.id, "done");
+        stack.pop();
+        continue;
+      }
+      const link = edges[top.next++];
+      const seen = state.get(link.to);
+      if (seen === "open") back.add(link);
+      else if (seen === undefined) {
+        state.set(link.to, "open");
+        stack.push({ id: link.to, next: 0 });
+      }
+    }
+  };
+  for (const id of ids) if (!targets.has(id) && !state.has(id)) walk(id);
+  for (const id of ids) if (!state.has(id)) walk(id);
+  return back;
+}
+
+/**
+ * Layers of a directed graph: the back edges of its cycles are set aside,
+ * every node starts in layer 0, and each remaining edge lifts its target
+ * below its source until nothing changes (the longest path from a root). An
+ * edge end that names no node still counts, so an edge into a missing node
+ * can add an empty last layer. Answers the node indices of layers 0 to the
+ * highest one reached; every node stands in exactly one layer.
  */
 export function layerNodes(ids: readonly string[], links: readonly Link[]): number[][] {
+  const back = backEdges(ids, links);
+  const forward = links.filter((link) => !back.has(link));
   const layer = new Map<string, number>(ids.map((id) => [id, 0]));
-  const passes = ids.length + links.length + 4;
+  const passes = ids.length + forward.length + 4;
   for (let pass = 0; pass < passes; pass++) {
     let changed = false;
-    for (const { from, to } of links) {
+    for (const { from, to } of forward) {
       const lifted = (layer.get(from) ?? 0) + 1;
       if (lifted > (layer.get(to) ?? 0)) {
         layer.set(to, lifted);

@@ -30,15 +30,64 @@ describe("image kinds share an empty state and an error frame", () => {
 });
 
 describe("image:chart", () => {
-  it("starts the value axis at the rounded minimum, so 12, 15, 18 give gridlines 12-18 and a first bar of no height", () => {
+  it("starts a bar chart's value axis at 0, so 12, 15, 18 give gridlines 0-20 and bars in proportion to their values", () => {
     const ctx = render("image:chart", { categories: ["a", "b", "c"], series: [{ name: "s", values: [12, 15, 18] }] });
     const gridLabels = ctx.texts().map((t) => placed(t)).filter((t) => t.rightX === 52).map((t) => t.text);
-    expect(gridLabels).toEqual(["12", "14", "16", "18"]);
+    expect(gridLabels).toEqual(["0", "5", "10", "15", "20"]);
     const bars = rects(ctx).filter((r) => r.op === "fill" && r.fill === "#3b82f6");
-    expect(bars.map((b) => b.h)).toEqual([0, 250, 500]);
+    expect(bars.map((b) => b.h)).toEqual([300, 375, 450]);
     // Slots of 710/3 px with a tenth empty at each side.
     expect(bars[0].x).toBeCloseTo(60 + 71 / 3, 6);
     expect(texts(ctx)).toEqual(expect.arrayContaining(["a", "b", "c", "12", "15", "18"]));
+  });
+
+  // Heights of students in cm: a 158 bar must look 158/165 of a 165 bar, not a third of it.
+  it.each([
+    ["bar", { categories: ["甲", "乙"], series: [{ name: "身高", values: [158, 165] }] }, [158, 165]],
+    ["bar with two series", { categories: ["一", "二"], series: [{ name: "男", values: [30, 40] }, { name: "女", values: [35, 25] }] }, [30, 35, 40, 25]],
+  ])("%s: every bar stands on the 0 line, its height in proportion to its value", (_label, config, values) => {
+    const ctx = render("image:chart", config);
+    // The bars, not the legend's 10 × 10 swatches.
+    const bars = rects(ctx).filter((r) => r.op === "fill" && r.w > 10);
+    const zero = ctx.texts().map((t) => placed(t)).find((t) => t.rightX === 52 && t.text === "0");
+    expect(zero).toBeDefined();
+    for (const bar of bars) expect(bar.y + bar.h).toBeCloseTo(zero!.middleY, 6);
+    const perUnit = bars[0].h / values[0];
+    bars.forEach((bar, i) => expect(bar.h).toBeCloseTo(values[i] * perUnit, 6));
+  });
+
+  it("hangs a negative bar below the 0 line", () => {
+    const ctx = render("image:chart", { categories: ["一月", "七月"], series: [{ name: "气温", values: [-5, 25] }] });
+    const [cold, warm] = rects(ctx).filter((r) => r.op === "fill" && r.fill === "#3b82f6");
+    expect(cold.y).toBeCloseTo(warm.y + warm.h, 6);
+    expect(cold.h / warm.h).toBeCloseTo(5 / 25, 6);
+  });
+
+  it("keeps the data's own range when the config asks for it, and for a line chart", () => {
+    const bar = render("image:chart", { startAtZero: false, categories: ["a", "b", "c"], series: [{ name: "s", values: [12, 15, 18] }] });
+    expect(rects(bar).filter((r) => r.op === "fill" && r.fill === "#3b82f6").map((b) => b.h)).toEqual([0, 250, 500]);
+    const line = render("image:chart", { type: "line", categories: ["a", "b", "c"], series: [{ name: "s", values: [12, 15, 18] }] });
+    const gridLabels = line.texts().map((t) => placed(t)).filter((t) => t.rightX === 52).map((t) => t.text);
+    expect(gridLabels).toEqual(["12", "14", "16", "18"]);
+  });
+
+  it("joins a line chart's points with straight segments, so the line never rises above its highest point", () => {
+    const values = [10, 30, 30, 5, 20];
+    const ctx = render("image:chart", { type: "line", categories: ["1", "2", "3", "4", "5"], series: [{ name: "s", values }] });
+    const strokes = ctx.paints("stroke").filter((p) => p.state.strokeStyle === "#3b82f6");
+    expect(strokes.some((p) => p.path?.some((c) => c.op === "bezierCurveTo" || c.op === "quadraticCurveTo"))).toBe(false);
+    const dots = arcs(ctx).filter((a) => a.r === 4);
+    const top = Math.min(...dots.map((d) => d.y));
+    const ys = strokes.flatMap((p) => (p.path ?? []).map((c) => c.args[1]));
+    expect(Math.min(...ys)).toBeCloseTo(top, 6);
+    expect(strokes).toHaveLength(values.length - 1);
+  });
+
+  it("measures radar values from the centre: a value twice another lies twice as far out", () => {
+    const ctx = render("image:chart", { type: "radar", categories: ["x", "y", "z"], series: [{ name: "s", values: [40, 80, 60] }] });
+    const [a, b] = arcs(ctx).filter((p) => p.r === 3.5);
+    const centre = [400, 310];
+    expect(Math.hypot(b.x - centre[0], b.y - centre[1]) / Math.hypot(a.x - centre[0], a.y - centre[1])).toBeCloseTo(2, 6);
   });
 
   it.each([
@@ -87,7 +136,7 @@ describe("image:chart", () => {
   it("puts a single category of a line chart at the left edge with no line, and still fills an area", () => {
     const line = render("image:chart", { type: "line", categories: ["a"], series: [{ name: "s", values: [3] }] });
     expect(arcs(line).filter((a) => a.r === 4).map((a) => a.x)).toEqual([60, 60]);
-    expect(line.paints("stroke").some((p) => p.path?.some((c) => c.op === "bezierCurveTo"))).toBe(false);
+    expect(line.paints("stroke").filter((p) => p.state.strokeStyle === "#3b82f6")).toEqual([]);
     const area = render("image:chart", { type: "area", categories: ["a"], series: [{ name: "s", values: [3] }] });
     expect(area.paints("fill").some((p) => p.state.fillStyle === "#3b82f644")).toBe(true);
   });

@@ -132,6 +132,29 @@ describe("diagram:numberline", () => {
     expect(texts(ctx)).toContain("解集");
   });
 
+  it.each([
+    // A ray of x > 1 runs from a hollow circle at 1 to an arrow at the right end of the axis; x ≤ -2 from a filled one to the left end.
+    ["x > 1", { start: 1, end: null, inclusive: [false, false] }, 60 + 6 * 68, "right", false],
+    ["x ≥ 1 (end left out)", { start: 1, inclusive: [true, true] }, 60 + 6 * 68, "right", true],
+    ["x ≤ -2", { start: null, end: -2 }, 60 + 3 * 68, "left", true],
+  ])("draws the ray %s with its end circle and an arrow at the axis's end", (_label, interval, circleX, side, filled) => {
+    const ctx = render("diagram:numberline", { range: [-5, 5], intervals: [interval] });
+    const rings = ctx.paints("stroke").filter((p) => p.path?.some((c) => c.op === "arc" && c.args[2] === 7));
+    expect(rings.map((p) => p.path?.[0].args[0])).toEqual([circleX]);
+    expect(ctx.paints("fill").some((p) => p.path?.some((c) => c.op === "arc" && c.args[2] === 7))).toBe(filled);
+    // The arrow head is a filled triangle in the interval's colour whose tip is the axis end.
+    const heads = ctx.paints("fill").filter((p) => p.state.fillStyle === "#2563eb" && p.path?.some((c) => c.op === "lineTo"));
+    const tips = heads.flatMap((p) => (p.path ?? []).map((c) => c.args[0]));
+    expect(tips).toContain(side === "right" ? 740 : 60);
+    const bar = rects(ctx, "fill").find((r) => r.fill === "#2563eb")!;
+    expect(side === "right" ? bar.x : bar.x + bar.w).toBeCloseTo(circleX, 6);
+  });
+
+  it("still drops an interval with neither end", () => {
+    const ctx = render("diagram:numberline", { range: [-5, 5], intervals: [{ start: null, end: null, label: "全体" }] });
+    expect(texts(ctx)).not.toContain("全体");
+  });
+
   it("does not hang on a huge tick count", () => {
     expect(renderProblem({ kind: "diagram:numberline", config: { range: [0, 1], ticks: 1e9 } })).toBeUndefined();
   });

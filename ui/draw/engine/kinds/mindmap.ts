@@ -1,10 +1,13 @@
 // "diagram:mindmap": a centre box with branches spreading to the left and the
-// right, each subtree stacked in its own vertical span.
-import { asColour, asList, asRecord, asText, drawCentredNotice, drawCurve, field, PALETTE } from "../core";
+// right, each subtree stacked in its own vertical span. A map larger than the
+// area is scaled down to fit it.
+import { asColour, asList, asRecord, asText, drawCentredNotice, drawCurve, field, PALETTE, withState } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawBoxText, drawRoundedBox, measureText } from "./graphShared";
+import { boxesExtent, drawBoxText, drawRoundedBox, fitIntoArea, measureText } from "./graphShared";
 
-export const MINDMAP_PALETTE = [PALETTE.blue, PALETTE.green, PALETTE.purple, "#ea580c", "#0891b2", "#db2777", "#ca8a04", "#4f46e5"];
+/** Branch fills, each dark enough for white 14 px text (contrast at least 4.5). */
+export const MINDMAP_PALETTE = [PALETTE.blue, "#15803d", PALETTE.purple, "#c2410c", "#0e7490", "#db2777", "#a16207", "#4f46e5"];
+export const BRANCH_TEXT = "#ffffff";
 
 const BOX_HEIGHT = 36;
 const GAP = 14;
@@ -80,9 +83,15 @@ function drawConnectors(ctx: DrawingContext, parent: Branch, direction: number):
   }
 }
 
+function collect(branch: Branch, into: Branch[]): Branch[] {
+  into.push(branch);
+  for (const child of branch.children) collect(child, into);
+  return into;
+}
+
 function drawBoxes(ctx: DrawingContext, branch: Branch): void {
   drawRoundedBox(ctx, branch.x, branch.y, branch.w, BOX_HEIGHT, 8, branch.fill);
-  drawBoxText(ctx, branch.text, branch.x, branch.y, PALETTE.ink, 14, false);
+  drawBoxText(ctx, branch.text, branch.x, branch.y, BRANCH_TEXT, 14, false);
   for (const child of branch.children) drawBoxes(ctx, child);
 }
 
@@ -114,13 +123,17 @@ export function renderMindmap(config: unknown, context: RenderContext): void {
     branches.forEach(measureSpan);
     place(branches, cx, cy, direction);
   }
-  for (const [branches, direction] of sideList) {
-    for (const branch of branches) {
-      connect(ctx, cx + (direction * centreWidth) / 2, cy, branch, direction);
-      drawConnectors(ctx, branch, direction);
+  const boxes = [{ x: cx, y: cy, w: centreWidth, h: 46 }, ...[...sides.left, ...sides.right].flatMap((b) => collect(b, [])).map((b) => ({ x: b.x, y: b.y, w: b.w, h: BOX_HEIGHT }))];
+  withState(ctx, () => {
+    fitIntoArea(ctx, boxesExtent(boxes), width, height);
+    for (const [branches, direction] of sideList) {
+      for (const branch of branches) {
+        connect(ctx, cx + (direction * centreWidth) / 2, cy, branch, direction);
+        drawConnectors(ctx, branch, direction);
+      }
     }
-  }
-  drawRoundedBox(ctx, cx, cy, centreWidth, 46, 18, asColour(field(record, "color"), PALETTE.red));
-  drawBoxText(ctx, centreText, cx, cy, "#fef2f2", 16, true);
-  for (const [branches] of sideList) for (const branch of branches) drawBoxes(ctx, branch);
+    drawRoundedBox(ctx, cx, cy, centreWidth, 46, 18, asColour(field(record, "color"), PALETTE.red));
+    drawBoxText(ctx, centreText, cx, cy, "#fef2f2", 16, true);
+    for (const [branches] of sideList) for (const branch of branches) drawBoxes(ctx, branch);
+  });
 }

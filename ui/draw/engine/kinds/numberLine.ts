@@ -1,5 +1,6 @@
 // "diagram:numberline": an arrowed axis with ticks, labelled tick values,
-// interval bars with open or closed ends, and marked points.
+// interval bars with open or closed ends, rays (an interval with no start or
+// no end, as x > 1) running on to an arrow at the axis's end, and marked points.
 import { asColour, asList, asRecord, asText, drawArrow, drawCentredNotice, drawCircle, drawLine, drawRect, drawText, field, finiteNumber, PALETTE } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
 
@@ -62,16 +63,23 @@ function readTickLabels(value: unknown): TickLabel[] {
   });
 }
 
+/** An interval end: its number, or an unbounded end where the field is null or absent; NaN for anything else. */
+function intervalEnd(item: unknown, key: string, unbounded: number): number {
+  const value = field(item, key);
+  return value === null || value === undefined ? unbounded : finiteNumber(value, Number.NaN);
+}
+
 /**
- * The intervals with two finite ends. Each keeps the row of its place in the
- * list, skipped entries included, and so does its default colour; an end is
- * included unless `inclusive` is a list that says false for it.
+ * The intervals with at least one finite end; a missing (or null) start
+ * runs on to −∞ and a missing end to +∞. Each keeps the row of its place in
+ * the list, skipped entries included, and so does its default colour; an end
+ * is included unless `inclusive` is a list that says false for it.
  */
 function readIntervals(value: unknown): Interval[] {
   return asList(value).flatMap((item, row) => {
-    const start = finiteNumber(field(item, "start"), Number.NaN);
-    const end = finiteNumber(field(item, "end"), Number.NaN);
-    if (Number.isNaN(start) || Number.isNaN(end)) return [];
+    const start = intervalEnd(item, "start", -Infinity);
+    const end = intervalEnd(item, "end", Infinity);
+    if (Number.isNaN(start) || Number.isNaN(end) || (!Number.isFinite(start) && !Number.isFinite(end))) return [];
     const inclusive = field(item, "inclusive");
     const included = (side: number) => !Array.isArray(inclusive) || inclusive[side] !== false;
     return [
@@ -135,10 +143,16 @@ export function renderNumberLine(config: unknown, context: RenderContext): void 
 
   for (const { row, low, high, colour, included, label } of readIntervals(field(record, "intervals"))) {
     const y = axisY - 28 - 30 * row;
-    const [x1, x2] = [xOf(low), xOf(high)];
-    drawRect(ctx, x1, y - 3, x2 - x1, 6, { fill: colour });
-    endCircle(ctx, x1, y, included[0], colour);
-    endCircle(ctx, x2, y, included[1], colour);
+    // An end beyond the axis (or unbounded) stops at the axis's end with an arrow; an end on it gets its circle.
+    const [left, right] = [xOf(min), xOf(max)];
+    const [x1, x2] = [Math.max(left, xOf(low)), Math.min(right, xOf(high))];
+    const [runsLeft, runsRight] = [low < min, high > max];
+    const [from, to] = [runsLeft ? x1 + 12 : x1, runsRight ? x2 - 12 : x2];
+    if (to > from) drawRect(ctx, from, y - 3, to - from, 6, { fill: colour });
+    if (runsLeft) drawArrow(ctx, [x1 + 14, y], [x1, y], { color: colour, width: 6, headSize: 12 });
+    else endCircle(ctx, x1, y, included[0], colour);
+    if (runsRight) drawArrow(ctx, [x2 - 14, y], [x2, y], { color: colour, width: 6, headSize: 12 });
+    else endCircle(ctx, x2, y, included[1], colour);
     if (label) drawText(ctx, label, (x1 + x2) / 2, y - 14, { fontSize: 12, bold: true, color: PALETTE.ink, align: "center", baseline: "bottom" });
   }
 

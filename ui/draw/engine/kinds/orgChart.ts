@@ -1,8 +1,9 @@
 // "diagram:orgchart": a tree of boxes, each subtree spread under its parent.
-// Nodes caught in a parent cycle reach no root and are left out.
-import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawHeading, drawLine, field } from "../core";
+// Nodes caught in a parent cycle reach no root and are left out. A tree wider
+// or deeper than the area is scaled down to fit under the heading.
+import { asList, asRecord, asText, drawArrow, drawCentredNotice, drawHeading, drawLine, field, withState } from "../core";
 import type { DrawingContext, RenderContext } from "../core";
-import { drawBoxText, drawRoundedBox, measureText } from "./graphShared";
+import { boxesExtent, drawBoxText, drawRoundedBox, fitIntoArea, measureText } from "./graphShared";
 
 const BOX_HEIGHT = 44;
 const GAP = 36;
@@ -55,6 +56,12 @@ function spreadRow(row: OrgNode[], left: number, y: number): void {
   }
 }
 
+function collect(node: OrgNode, into: OrgNode[]): OrgNode[] {
+  into.push(node);
+  for (const child of node.children) collect(child, into);
+  return into;
+}
+
 function drawTree(ctx: DrawingContext, node: OrgNode, connectors: boolean): void {
   for (const child of node.children) {
     if (connectors) {
@@ -105,8 +112,13 @@ export function renderOrgChart(config: unknown, context: RenderContext): void {
   const seen = new Set<OrgNode>();
   roots.forEach((root) => measure(root, seen));
   const total = roots.reduce((sum, r) => sum + r.span, 0) + GAP * Math.max(0, roots.length - 1);
-  spreadRow(roots, Math.max(60, width / 2 - total / 2), 60 + (title ? 44 : 0) + 22);
-  for (const root of roots) drawTree(ctx, root, true);
-  for (const root of roots) drawTree(ctx, root, false);
+  const top = 60 + (title ? 44 : 0);
+  spreadRow(roots, Math.max(60, width / 2 - total / 2), top + 22);
+  const placed = roots.flatMap((root) => collect(root, []));
+  withState(ctx, () => {
+    fitIntoArea(ctx, boxesExtent(placed.map((node) => ({ x: node.x, y: node.y, w: node.w, h: BOX_HEIGHT }))), width, context.height, title ? 60 : 10);
+    for (const root of roots) drawTree(ctx, root, true);
+    for (const root of roots) drawTree(ctx, root, false);
+  });
   drawHeading(context, title, 36);
 }

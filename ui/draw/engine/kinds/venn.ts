@@ -62,9 +62,13 @@ export function renderVenn(config: unknown, context: RenderContext): void {
   const title = asText(field(record, "title"));
   const c = title ? 44 : 0;
   const cx = width / 2;
-  const cy = (height + c) / 2;
-  const R = Math.max(0, Math.min(width, height - c) / 2 - 70);
+  const three = items.length === 3;
+  // The circles' union is 3.2 R by 2 R for two sets, and 2.95 R by 2.825 R for three; it stays 20 px inside the area.
+  const [spanW, spanH] = three ? [2 + 2 * 0.55 * Math.cos(Math.PI / 6), 2.825] : [3.2, 2];
+  const R = Math.max(0, Math.min(Math.min(width, height - c) / 2 - 70, (width - 40) / spanW, (height - c - 40) / spanH));
   const d = 0.55 * R;
+  // Three circles reach lower (0.55 R + R) than they rise (0.275 R + R): their union is centred, not the first two's.
+  const cy = (height + c) / 2 - (three ? ((0.55 - 0.275) * R) / 2 : 0);
   const centres: Point[] =
     items.length === 2
       ? [

@@ -2,7 +2,7 @@
 // read back where its texts stand and which arcs, rectangles, strokes and
 // fills it drew.
 import { renderRecorded } from "./renderRecorded";
-import { textWidth } from "./recordingContext";
+import { fontSizeOf, textWidth } from "./recordingContext";
 import type { DrawCall, DrawnText, RecordingContext } from "./recordingContext";
 
 /** Draws one kind's config through OmniDraw.render on an area of the given size. */
@@ -91,3 +91,67 @@ export const textsOutside = (ctx: RecordingContext, width: number, height: numbe
   textBoxes(ctx)
     .filter((b) => b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > height)
     .map((b) => b.text);
+
+/** A text as it lands on the area: its box after the transform it was drawn under (scale and move only). */
+export interface ScreenText {
+  text: string;
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+/** Every filled text as it lands on the area, for kinds that scale their drawing to fit. */
+export function screenTexts(ctx: RecordingContext): ScreenText[] {
+  return ctx.calls.flatMap((call) => {
+    if (call.op !== "fillText" || call.text === undefined) return [];
+    const [a, , , d, e, f] = call.state.transform;
+    const size = fontSizeOf(call.state.font);
+    const x = call.x ?? 0;
+    const y = call.y ?? 0;
+    const width = textWidth(call.text, call.state.font);
+    return [{ text: call.text, left: a * x + e, right: a * (x + width) + e, top: d * (y - 0.8 * size) + f, bottom: d * (y + 0.2 * size) + f }];
+  });
+}
+
+/**
+ * How far the paints reach on the area: the points of every filled or
+ * stroked path (arcs by their radius, rectangles by their corners) after the
+ * transform they were drawn under (scale and move only), with half the line
+ * width of a stroke left out.
+ */
+export function paintedExtent(ctx: RecordingContext): { left: number; top: number; right: number; bottom: number } {
+  const xs: number[] = [];
+  const ys: number[] = [];
+  for (const paint of ctx.paints()) {
+    const [a, , , d, e, f] = paint.state.transform;
+    const add = (x: number, y: number) => {
+      xs.push(a * x + e);
+      ys.push(d * y + f);
+    };
+    for (const c of paint.path ?? []) {
+      if (c.op === "arc") {
+        const [x, y, r] = c.args;
+        add(x - r, y - r);
+        add(x + r, y + r);
+      } else if (c.op === "ellipse") {
+        const [x, y, rx, ry] = c.args;
+        const r = Math.max(rx, ry);
+        add(x - r, y - r);
+        add(x + r, y + r);
+      } else if (c.op === "rect" || c.op === "roundRect") {
+        const [x, y, w, h] = c.args;
+        add(x, y);
+        add(x + w, y + h);
+      } else if (c.op !== "closePath") {
+        add(c.args[c.args.length - 2], c.args[c.args.length - 1]);
+      }
+    }
+    if (paint.rect) {
+      const [x, y, w, h] = paint.rect;
+      add(x, y);
+      add(x + w, y + h);
+    }
+  }
+  return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+}
