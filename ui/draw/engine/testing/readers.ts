@@ -63,12 +63,32 @@ export const rects = (ctx: RecordingContext, op?: "fill" | "stroke") =>
 
 const BASELINE_TOPS: Partial<Record<CanvasTextBaseline, number>> = { top: 0, hanging: 0, middle: 0.5, bottom: 1, ideographic: 1 };
 
-/** The box each drawn text run covers: one em high (0.8 em above an alphabetic baseline), as wide as it measures. */
+/**
+ * The box each drawn text run covers on the area: one em high (0.8 em above
+ * an alphabetic baseline), as wide as it measures, after the transform it was
+ * drawn under (a turned text by the box around its turned corners).
+ */
 export const textBoxes = (ctx: RecordingContext) =>
-  ctx.texts().map((t) => {
-    const w = textWidth(t.text, t.font);
-    const x = t.align === "center" ? t.x - w / 2 : t.align === "right" || t.align === "end" ? t.x - w : t.x;
-    return { text: t.text, x, y: t.y - (BASELINE_TOPS[t.baseline] ?? 0.8) * t.fontSize, w, h: t.fontSize };
+  ctx.calls.flatMap((call) => {
+    if ((call.op !== "fillText" && call.op !== "strokeText") || call.text === undefined) return [];
+    const { font, textAlign, textBaseline, transform } = call.state;
+    const [a, b, c, d, e, f] = transform;
+    const size = fontSizeOf(font);
+    const w = textWidth(call.text, font);
+    const tx = call.x ?? 0;
+    const x = textAlign === "center" ? tx - w / 2 : textAlign === "right" || textAlign === "end" ? tx - w : tx;
+    const y = (call.y ?? 0) - (BASELINE_TOPS[textBaseline] ?? 0.8) * size;
+    const corners = [
+      [x, y],
+      [x + w, y],
+      [x, y + size],
+      [x + w, y + size],
+    ].map(([px, py]) => [a * px + c * py + e, b * px + d * py + f]);
+    const xs = corners.map(([px]) => px);
+    const ys = corners.map(([, py]) => py);
+    const left = Math.min(...xs);
+    const top = Math.min(...ys);
+    return [{ text: call.text, x: left, y: top, w: Math.max(...xs) - left, h: Math.max(...ys) - top }];
   });
 
 /** The pairs of drawn texts whose boxes overlap by more than `slack` px each way. */
