@@ -91,9 +91,11 @@ export const renderPeriodic = chemRenderer((config, { ctx, width, height }) => {
     });
     // White reads on the category colours; on the plain grey cells the text is ink.
     const ink = showCategories ? "#ffffff" : PALETTE.ink;
-    if (showNumbers) drawText(ctx, String(element.number), x + 8, y + 12, { fontSize: 9, color: ink, baseline: "middle" });
-    drawText(ctx, element.symbol, x + cw / 2, y + ch / 2 - 4, { fontSize: Math.min(20, 0.32 * h), bold: true, color: ink, ...centred });
-    drawText(ctx, element.name, x + cw / 2, y + ch - 10, { fontSize: 10, color: ink, ...centred });
+    // Three bands: the atomic number at the top, the name at the foot and the
+    // symbol between them, as large as the band between leaves room for.
+    if (showNumbers) drawText(ctx, String(element.number), x + 6, y + 9, { fontSize: 9, color: ink, baseline: "middle" });
+    drawText(ctx, element.symbol, x + cw / 2, y + ch / 2, { fontSize: Math.max(8, Math.min(20, 0.32 * h, ch - 28)), bold: true, color: ink, ...centred });
+    drawText(ctx, element.name, x + cw / 2, y + ch - 8, { fontSize: 10, color: ink, ...centred });
   }
   if (!showCategories) return;
   const legendY = 100 + 4 * h + 12;
