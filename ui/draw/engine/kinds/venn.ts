@@ -30,6 +30,13 @@ function labelPoint(sets: VennSet[], region: number[], cx: number, cy: number, R
   const s = 0.5 * R;
   const [c1, c2, c3] = sets.map((set) => set.centre);
   const key = region.join("");
+  if (sets.length === 3 && (key === "0" || key === "1")) {
+    // A top circle's own part lies outward from the middle of the three,
+    // clear of the pair regions below and between them.
+    const centre = key === "0" ? c1 : c2;
+    const reach = 0.4 * R / (Math.hypot(centre[0] - cx, centre[1] - cy) || 1);
+    return [centre[0] + (centre[0] - cx) * reach, centre[1] + (centre[1] - cy) * reach];
+  }
   if (key === "0") return [c1[0] - s, cy];
   if (key === "1") return [c2[0] + s, cy];
   if (sets.length === 2 || key === "012") return [cx, cy];
