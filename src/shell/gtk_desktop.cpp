@@ -94,6 +94,10 @@ void GtkDesktop::choose_files(const bridge::FileDialogOptions& options, std::fun
             gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
             gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
         } else {
+            // A folder still to be made opens the chooser at the nearest one that exists.
+            std::error_code error;
+            while (path.has_parent_path() && path != path.parent_path() && !std::filesystem::is_directory(path, error))
+                path = path.parent_path();
             gtk_file_chooser_set_current_folder(chooser, path.c_str());
         }
     }

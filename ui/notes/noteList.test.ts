@@ -55,4 +55,12 @@ describe("notePreview", () => {
     expect(Array.from(notePreview(`<p>${text}</p>`))).toHaveLength(120);
     expect(notePreview(`<p>${"字".repeat(121)}</p>`)).toBe("字".repeat(120));
   });
+
+  it.each<[string, string, string]>([
+    ["text after a large image", `<p><img src="data:image/png;base64,${"A".repeat(200_000)}"></p><p>${"后".repeat(130)}</p>`, "后".repeat(120)],
+    ["a long note whose start is cut inside an entity", `<p>${"字".repeat(4_090)}&amp;${"尾".repeat(100)}</p>`, "字".repeat(120)],
+    ["markup cut where the text is short", `${"<b></b>".repeat(700)}<p>${"x".repeat(110)}&amp;&amp;</p>`, `${"x".repeat(110)}&&`],
+  ])("reads as much of a long note as its preview needs: %s", (_case, html, expected) => {
+    expect(notePreview(html)).toBe(expected);
+  });
 });
