@@ -112,7 +112,7 @@ export const textsOutside = (ctx: RecordingContext, width: number, height: numbe
     .filter((b) => b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > height)
     .map((b) => b.text);
 
-/** A text as it lands on the area: its box after the transform it was drawn under (scale and move only). */
+/** A text as it lands on the area: its box after the transform it was drawn under. */
 export interface ScreenText {
   text: string;
   left: number;
@@ -121,18 +121,9 @@ export interface ScreenText {
   bottom: number;
 }
 
-/** Every filled text as it lands on the area, for kinds that scale their drawing to fit. */
-export function screenTexts(ctx: RecordingContext): ScreenText[] {
-  return ctx.calls.flatMap((call) => {
-    if (call.op !== "fillText" || call.text === undefined) return [];
-    const [a, , , d, e, f] = call.state.transform;
-    const size = fontSizeOf(call.state.font);
-    const x = call.x ?? 0;
-    const y = call.y ?? 0;
-    const width = textWidth(call.text, call.state.font);
-    return [{ text: call.text, left: a * x + e, right: a * (x + width) + e, top: d * (y - 0.8 * size) + f, bottom: d * (y + 0.2 * size) + f }];
-  });
-}
+/** Every drawn text as it lands on the area, by its edges, for kinds that scale their drawing to fit. */
+export const screenTexts = (ctx: RecordingContext): ScreenText[] =>
+  textBoxes(ctx).map(({ text, x, y, w, h }) => ({ text, left: x, right: x + w, top: y, bottom: y + h }));
 
 /**
  * How far the paints reach on the area: the points of every filled or
