@@ -46,7 +46,7 @@ describe("first-run onboarding", { timeout: 180000 }, () => {
     ai.models({ status: 401, body: { error: "bad key" } });
     await (await button("添加模型并继续")).click();
     await waitFor(() => app.script("return document.querySelector('[role=alert]')?.textContent ?? ''"), { message: "the red box" });
-    assert.match(await app.script("return document.querySelector('[role=alert]').textContent"), /^连接失败： HTTP 401/);
+    assert.match(await app.script("return document.querySelector('[role=alert]').textContent"), /^连接失败： API 密钥无效或没有访问权限（HTTP 401）$/);
     assert.deepEqual(await models(), []);
 
     ai.models({ json: { data: [{ id: "study-model", context_window: 64000 }] } });
