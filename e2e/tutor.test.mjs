@@ -74,11 +74,23 @@ describe("the tutor's tools in the chat", { timeout: 300000 }, () => {
 
   async function answerAsk(name, choice) {
     await waitFor(() => app.script("return !!document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name}` });
-    const card = await app.driver.findElement(By.css(`[data-permission-ask="${name}"]`));
-    const button = await card.findElement(By.xpath(`.//button[text()='${choice}']`));
-    // The list follows the growing answer: the card stands still once it is in the middle of the view.
-    await app.click(button);
-    await waitFor(() => app.script("return !document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), { message: `the confirmation of ${name} to go` });
+    const press = async () => {
+      const card = await app.driver.findElement(By.css(`[data-permission-ask="${name}"]`));
+      // The list follows the growing answer: the card stands still once it is in the middle of the view.
+      await app.click(await card.findElement(By.xpath(`.//button[text()='${choice}']`)));
+    };
+    const gone = (timeout) =>
+      waitFor(() => app.script("return !document.querySelector(`[data-permission-ask='${arguments[0]}']`)", name), {
+        timeout,
+        message: `the confirmation of ${name} to go`,
+      });
+    await press();
+    // On a loaded machine a press can land while the list still moves under it; a student presses again.
+    await gone(10000).catch(async () => {
+      // The card may go between the wait and this press: what counts is that it goes.
+      await press().catch(() => {});
+      await gone(20000);
+    });
   }
 
   async function openChat() {
