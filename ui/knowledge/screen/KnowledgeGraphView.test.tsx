@@ -136,6 +136,25 @@ describe("the knowledge graph", () => {
     expect(closest(after)).toBeGreaterThan(50);
   });
 
+  it("puts a node added while the layout runs or moves the nodes clear of the places they end at", async () => {
+    open();
+    const g = await shown();
+    const seed = new Set(g.nodes().map((n) => n.id()));
+    const stopped = new Promise((resolve) => g.one("layoutstop", resolve));
+    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("running"));
+    // Added while the layout is still being computed: the layout knows only the seed.
+    g.add({ group: "nodes", data: { id: "early", label: "早" }, position: { ...g.$id("n1").position() } });
+    await new Promise((resolve) => g.one("layoutstart", resolve));
+    addNode("中途");
+    await waitFor(() => expect(g.nodes()).toHaveLength(10));
+    await stopped;
+    const at = g.nodes().map((n) => ({ id: n.id(), ...n.position() }));
+    for (const a of at.filter((p) => !seed.has(p.id))) {
+      const gap = Math.min(...at.filter((b) => b.id !== a.id).map((b) => Math.hypot(a.x - b.x, a.y - b.y)));
+      expect(gap, a.id).toBeGreaterThanOrEqual(NODE_SPACING);
+    }
+  });
+
   it("keeps a graph of more points than it lays out in its subjects' clusters, each point on a place of its own", async () => {
     await db.execute(`WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < ${LAID_OUT_NODES})
       INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description)

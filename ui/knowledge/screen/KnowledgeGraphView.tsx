@@ -9,7 +9,7 @@ import { AddEdgeDialog, AddNodeDialog, type EdgeDraft, type NodeDraft } from "./
 import { addedNodeElement, edgeElement, graphStyle, nodeElement } from "./graphLook";
 import { layoutInSlices } from "./layoutInSlices";
 import { NodeCard } from "./NodeCard";
-import { freePlace, startPositions } from "./startPositions";
+import { freePlace, startPositions, type Point } from "./startPositions";
 import { timeId } from "./timeIds";
 
 const LAYOUT_DELAY_MS = 100;
@@ -23,6 +23,8 @@ const ANIMATED_NODES = 500;
 // drawing it costs so much per frame that a layout sharing the frames would
 // not end in a time a student waits.
 export const LAID_OUT_NODES = 3000;
+// The graph's scratch key for the places a running layout moves its nodes to.
+const DESTINATIONS = "laidOutPlaces";
 
 export interface KnowledgeGraphViewProps {
   /** "null" lays the graph out without drawing it, for a document that has no canvas. */
@@ -60,8 +62,10 @@ function buildGraph(container: HTMLElement, renderer: "canvas" | "null"): Core {
 /**
  * Lays the graph out in short slices, from where its nodes stand,
  * then moves them to their places: over LAYOUT_DURATION_MS for a graph of up
- * to ANIMATED_NODES nodes, at once for a larger one. Nodes added meanwhile
- * keep their places. `onMove` is told of the layout that moves the nodes.
+ * to ANIMATED_NODES nodes, at once for a larger one. A node added meanwhile
+ * keeps its place when that stays clear of the laid-out nodes, and moves to
+ * the nearest clear place otherwise. `onMove` is told of the layout that moves
+ * the nodes.
  */
 function startLayout(graph: Core, onMove: (layout: Layouts) => void): () => void {
   const nodes = graph.nodes();
@@ -72,6 +76,13 @@ function startLayout(graph: Core, onMove: (layout: Layouts) => void): () => void
   return layoutInSlices(layout, () => {
     const places = layout.positions();
     const known = graph.nodes().filter((node) => places.has(node.id()));
+    const taken = [...places.values()];
+    for (const node of graph.nodes().filter((n) => !places.has(n.id()))) {
+      const place = freePlace(node.position(), taken);
+      node.position(place);
+      taken.push(place);
+    }
+    graph.scratch(DESTINATIONS, places);
     const animate = known.length <= ANIMATED_NODES;
     const move = known.layout({
       name: "preset",
@@ -81,9 +92,16 @@ function startLayout(graph: Core, onMove: (layout: Layouts) => void): () => void
       fit: true,
       padding: 30,
     });
+    move.one("layoutstop", () => graph.removeScratch(DESTINATIONS));
     onMove(move);
     move.run();
   });
+}
+
+/** Where each node stands, or will stand once the layout moving it ends. */
+function standingPlaces(graph: Core): Point[] {
+  const destinations = graph.scratch(DESTINATIONS) as ReadonlyMap<string, Point> | undefined;
+  return graph.nodes().map((node) => destinations?.get(node.id()) ?? node.position());
 }
 
 function zoomAboutCentre(graph: Core, factor: number) {
@@ -159,10 +177,7 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     const graph = graphRef.current;
     if (!graph) return;
     const centre = graph.extent();
-    const place = freePlace(
-      { x: (centre.x1 + centre.x2) / 2, y: (centre.y1 + centre.y2) / 2 },
-      graph.nodes().map((n) => n.position()),
-    );
+    const place = freePlace({ x: (centre.x1 + centre.x2) / 2, y: (centre.y1 + centre.y2) / 2 }, standingPlaces(graph));
     graph.add(addedNodeElement(node, place));
   }
 
