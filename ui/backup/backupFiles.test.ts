@@ -191,11 +191,12 @@ describe("backups that are not complete databases", () => {
   }
 
   it.each(BROKEN)("one that is %s does not open as complete", async (kind) => {
-    writeFileSync(join(folder, hoursAgo(1)), brokenContent(kind));
-    writeFileSync(join(folder, hoursAgo(2)), completeBytes);
-    expect(await isCompleteBackup(hoursAgo(1))).toBe(false);
-    expect(await isCompleteBackup(hoursAgo(2))).toBe(true);
-    expect((await listCompleteBackups()).map((backup) => backup.filename)).toEqual([hoursAgo(2)]);
+    const [broken, complete] = [hoursAgo(1), hoursAgo(2)];
+    writeFileSync(join(folder, broken), brokenContent(kind));
+    writeFileSync(join(folder, complete), completeBytes);
+    expect(await isCompleteBackup(broken)).toBe(false);
+    expect(await isCompleteBackup(complete)).toBe(true);
+    expect((await listCompleteBackups()).map((backup) => backup.filename)).toEqual([complete]);
     // The check leaves the connection as it found it: nothing stays attached.
     expect(await db.select("PRAGMA database_list")).toHaveLength(1);
   });
