@@ -156,8 +156,11 @@ describe("the table declaration", () => {
   ])("gives %s each table after the tables its foreign keys point at", async (_, order: readonly string[]) => {
     const tables = await fileTables(await migratedDatabase("order"));
     const misplaced = tables.flatMap((table) => {
-      if (!order.includes(table.name)) return [];
-      return table.parents.filter((parent) => parent !== table.name && !order.slice(0, order.indexOf(table.name)).includes(parent)).map((parent) => `${table.name} before ${parent}`);
+      const at = order.indexOf(table.name);
+      if (at < 0) return [];
+      return table.parents
+        .filter((parent) => parent !== table.name && !order.slice(0, at).includes(parent))
+        .map((parent) => (order.includes(parent) ? `${table.name} before its parent ${parent}` : `${table.name} without its parent ${parent}`));
     });
     expect(misplaced).toEqual([]);
   });
