@@ -96,7 +96,9 @@ type Keys = Map<string, SqlValue>;
 
 // One row in every table of the file, whatever the declaration says: each
 // foreign key points at the row of its parent, every other column holds a
-// value of its type that no row of the schema's own has.
+// value of its type (4242, 0.5, or the table and column name as text; 4242
+// is no schema version, so the row in `migrations` stands apart from the
+// versions' own).
 async function fillEveryTable(db: Database, tables: readonly FileTable[]): Promise<Keys> {
   const keys: Keys = new Map();
   for (const table of parentsFirst(tables)) {
@@ -124,13 +126,14 @@ function fileHoldsRow(file: string, table: string, keys: Keys): boolean {
   return existsSync(file) && readFileSync(file, "utf8").includes(toSqlLiteral(keys.get(table) ?? null));
 }
 
-// Per table of the file: what was seen, and what the declaration says.
+// Per table of the file: whether the check saw its row.
 async function seen(tables: readonly FileTable[], check: (table: FileTable) => boolean | Promise<boolean>): Promise<Record<string, boolean>> {
   const entries: [string, boolean][] = [];
   for (const table of tables) entries.push([table.name, await check(table)]);
   return Object.fromEntries(entries);
 }
 
+// Per table of the file: whether its declaration says the operation carries it.
 function declared(tables: readonly FileTable[], carried: "exported" | "synced" | "cleared"): Record<string, boolean> {
   return Object.fromEntries(tables.map((table) => {
     const declaration = declaredTable(table.name);
