@@ -46,11 +46,11 @@ const PER_UNIT = {
   drawTabs: 20,
 };
 
-// The schema's versions, read from the page's own source through the
-// bundler the page is built with.
-async function loadSchema() {
+// A module of the page's own source (a path below the repository), read
+// through the bundler the page is built with.
+export async function pageModule(path) {
   const { rolldown } = await import(pathToFileURL(join(repo, "node_modules/rolldown/dist/index.mjs")).href);
-  const bundle = await rolldown({ input: join(repo, "ui/data/schema.ts"), logLevel: "silent" });
+  const bundle = await rolldown({ input: join(repo, path), logLevel: "silent" });
   const { output } = await bundle.generate({ format: "esm" });
   await bundle.close();
   return import(`data:text/javascript;base64,${Buffer.from(output[0].code).toString("base64")}`);
@@ -390,7 +390,7 @@ function writeRows(write, size, seed, now) {
 // Resolves once the sqlite3 tool has written and closed it.
 export async function makeDatabase(size, file, { seed = 20260901, now = Date.now() } = {}) {
   if (!Object.hasOwn(SIZES, size)) throw new Error(`unknown size ${size}: one of ${Object.keys(SIZES).join(", ")}`);
-  const schema = await loadSchema();
+  const schema = await pageModule("ui/data/schema.ts");
   for (const suffix of ["", "-wal", "-shm", "-journal"]) rmSync(file + suffix, { force: true });
   const tool = spawn("sqlite3", ["-bail", file], { stdio: ["pipe", "ignore", "pipe"] });
   let errors = "";

@@ -20,16 +20,13 @@ import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { makeDatabase } from "./makeDatabase.mjs";
+import { makeDatabase, pageModule } from "./makeDatabase.mjs";
 import { appUrl, privateHome, sleep, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
 const size = process.env.BENCH_SIZE || "M";
 const rounds = Number(process.env.BENCH_ROUNDS || 3);
-const TABLES = [
-  "settings", "models", "sessions", "messages", "tasks", "subtasks", "task_dependencies", "task_plans", "notes",
-  "note_versions", "mindmaps", "exercise_records", "knowledge_nodes", "knowledge_edges", "draw_tabs", "weak_points",
-  "todos", "ui_prefs",
-];
+// The tables an export writes, as the page declares them.
+const TABLES = (await pageModule("ui/data/tables.ts")).TABLES.filter((table) => table.exported).map((table) => table.name);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const seconds = (ms) => (ms / 1000).toFixed(2);

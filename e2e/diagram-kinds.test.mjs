@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { appUrl, privateHome, repo, SCHEMA_VERSION, screenshot, sqlite, startSession, testingProgram, waitFor } from "./harness.mjs";
+import { appUrl, privateHome, repo, screenshot, sqlite, startSession, testingProgram, waitFor, waitForSchema } from "./harness.mjs";
 
 const panelPage = `${appUrl}/draw/testing/panel.html`;
 const drawFolder = join(repo, "ui", "draw");
@@ -121,7 +121,7 @@ describe("all diagram kinds in the full-screen panel", { timeout: 900000 }, () =
 
   before(async () => {
     app = await startSession({ home, binary: testingProgram });
-    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, { timeout: 15000, message: "the schema" });
+    await waitForSchema(database);
     const tabs = KINDS.map(
       (kind, i) => `(${sqlText(`tab-${i}`)}, ${sqlText(kind)}, 'omnidraw', 's1', ${sqlText(JSON.stringify({ kind, config: SAMPLES[kind][0] }))}, ${1000 + i})`,
     );

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { pacedTextReply, startAiServer } from "../tests/fixtures/ai-server/server.mjs";
-import { appUrl, privateHome, SCHEMA_VERSION, screenshot, scriptedModelSql, sleep, sqlite, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, scriptedModelSql, sleep, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 const seconds = (clock) => {
   const [m, s] = clock.split(":").map(Number);
@@ -42,10 +42,7 @@ describe("exercises", { timeout: 180000 }, () => {
   before(async () => {
     ai = await startAiServer({ allowOrigin: appUrl, lifetimeMs: 170000 });
     app = await startSession({ home });
-    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, {
-      timeout: 15000,
-      message: "the schema",
-    });
+    await waitForSchema(database);
     await sqlite(
       database,
       scriptedModelSql(ai.baseUrl),

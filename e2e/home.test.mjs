@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { appUrl, privateHome, SCHEMA_VERSION, screenshot, sleep, sqlite, startSession, waitFor, waitForPage, waitForScreen } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, sleep, sqlite, startSession, waitFor, waitForPage, waitForSchema, waitForScreen } from "./harness.mjs";
 
 function localDate(offsetDays) {
   const d = new Date();
@@ -105,7 +105,7 @@ describe("home, insights and tools", { timeout: 180000 }, () => {
     app = await startSession({ home });
     // A first start without an AI model opens the onboarding, once per window.
     await waitFor(async () => (await app.path()) === "/onboarding", { timeout: 15000, message: "the first start's onboarding" });
-    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, { timeout: 15000, message: "the schema" });
+    await waitForSchema(database);
     // Before anything is stored, the report says what will appear instead of showing figures.
     await open("/insights", "insights");
     await app.waitForElement("[data-insights-empty]", { message: "the report's empty state" });

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { appUrl, privateHome, SCHEMA_VERSION, screenshot, sleep, sqlite, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, screenshot, sleep, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 const SNAPSHOT_DELAY_MS = 30000;
 
@@ -31,10 +31,7 @@ describe("notes", { timeout: 180000 }, () => {
 
   before(async () => {
     app = await startSession({ home });
-    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, {
-      timeout: 15000,
-      message: "the schema",
-    });
+    await waitForSchema(database);
     // A note that carries the search word only in a tag.
     await sqlite(
       database,

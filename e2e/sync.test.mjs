@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { By } from "selenium-webdriver";
+import { pageModule } from "../bench/makeDatabase.mjs";
 import { startGitServer } from "../tests/fixtures/gitServer.mjs";
 import { appUrl, SCHEMA_VERSION, screenshot, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
@@ -18,6 +19,10 @@ const run = promisify(execFile);
 const TOKEN = "tok-e2e-51c0d9a2";
 const TITLE = "背诵《岳阳楼记》";
 const CATEGORY = "语文";
+// The table files a push writes: one per table the page declares synced.
+const SYNCED_FILES = (await pageModule("ui/data/tables.ts")).TABLES.filter((table) => table.synced)
+  .map((table) => `${table.name}.sql`)
+  .sort();
 
 describe("git sync", { timeout: 300000 }, () => {
   let git;
@@ -87,7 +92,7 @@ describe("git sync", { timeout: 300000 }, () => {
     const dir = mkdtempSync(join(tmpdir(), "quenlow-e2e-clone-"));
     try {
       await run("git", ["clone", "--quiet", git.repoPath("notes"), dir]);
-      assert.equal(readdirSync(join(dir, "data")).filter((name) => name.endsWith(".sql")).length, 18);
+      assert.deepEqual(readdirSync(join(dir, "data")).filter((name) => name.endsWith(".sql")).sort(), SYNCED_FILES);
       assert.match(readFileSync(join(dir, "data/tasks.sql"), "utf8"), new RegExp(`VALUES \\('t-e2e', '${TITLE}'`));
       const metadata = JSON.parse(readFileSync(join(dir, "data/metadata.json"), "utf8"));
       assert.equal(metadata.schemaVersion, SCHEMA_VERSION);

@@ -10,7 +10,7 @@ import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { By } from "selenium-webdriver";
 import { createServer } from "vite";
-import { appUrl, privateHome, repo, SCHEMA_VERSION, screenshot, sqlite, startSession, waitFor, waitForPage } from "./harness.mjs";
+import { appUrl, privateHome, repo, screenshot, sqlite, startSession, waitFor, waitForPage, waitForSchema } from "./harness.mjs";
 
 // The card stack's markup for the example tasks, rendered from the page's sources.
 async function cardStackMarkup() {
@@ -65,10 +65,7 @@ describe("tasks screen", { timeout: 180000 }, () => {
 
   before(async () => {
     app = await startSession({ home });
-    await waitFor(async () => (await sqlite(database, "SELECT MAX(version) AS v FROM migrations"))[0]?.v === SCHEMA_VERSION, {
-      timeout: 15000,
-      message: "the schema",
-    });
+    await waitForSchema(database);
   });
   after(async () => {
     await app?.stop();

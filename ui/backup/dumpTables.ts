@@ -1,25 +1,13 @@
-// The data tables that export, import, counting and clearing walk through, in
-// this order: parents before children. Table `migrations` is never among them.
-export const DUMP_TABLES = [
-  "settings",
-  "models",
-  "sessions",
-  "messages",
-  "tasks",
-  "subtasks",
-  "task_dependencies",
-  "task_plans",
-  "notes",
-  "note_versions",
-  "mindmaps",
-  "exercise_records",
-  "knowledge_nodes",
-  "knowledge_edges",
-  "draw_tabs",
-  "weak_points",
-  "todos",
-  "ui_prefs",
-] as const;
+import { TABLES, type DeclaredTable } from "../data";
+
+type ExportedTable = Extract<DeclaredTable, { exported: true }>;
+
+const isExported = (table: DeclaredTable): table is ExportedTable => table.exported;
+
+// The data tables that export, import and counting walk through, in the order
+// of their declaration (ui/data/tables.ts): parents before children. Table
+// `migrations` is never among them.
+export const DUMP_TABLES: readonly ExportedTable["name"][] = Object.freeze(TABLES.filter(isExported).map((table) => table.name));
 
 export type DumpTable = (typeof DUMP_TABLES)[number];
 

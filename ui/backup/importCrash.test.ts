@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, expect, it, vi } from "vitest";
 import { startBridgeServer } from "../bridge/testing/bridgeServer";
-import { loadDatabase, runMigrations } from "../data";
+import { loadDatabase, runMigrations, SCHEMA_VERSION } from "../data";
 import { watchStatements } from "../data/testing/databases";
 import { importFromDirectory } from "./importFolder";
 
@@ -27,7 +27,7 @@ it("a process killed in the middle of an import leaves the database as it was", 
 
   const folder = join(home, "home", "Documents", "big-export");
   mkdirSync(join(folder, "data"), { recursive: true });
-  writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: 6, exportedAt: "", deviceName: "", tables: ["tasks"] }));
+  writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: SCHEMA_VERSION, exportedAt: "", deviceName: "", tables: ["tasks"] }));
   const rows = Array.from(
     { length: ROWS },
     (_, i) => `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t${i}', '导入 ${i}', 'a', 'b');`,

@@ -1,9 +1,12 @@
 // Integrity check, row counts and clearing all data.
 import { errorText } from "../bridge/errorText";
-import type { Database, SqlExecutor } from "../data";
+import { TABLES, type Database, type SqlExecutor } from "../data";
 import { DUMP_TABLES, type DumpTable } from "./dumpTables";
 
 export type DataCounts = Record<DumpTable, number>;
+
+// What "清除数据" empties, in the order of the tables' declaration.
+const CLEARED_TABLES = TABLES.filter((table) => table.cleared).map((table) => table.name);
 
 /** Whether SQLite's integrity check answers exactly "ok". A failing check logs and answers false. */
 export async function validateDatabase(db: SqlExecutor): Promise<boolean> {
@@ -35,15 +38,16 @@ export async function hasData(db: SqlExecutor): Promise<boolean> {
 }
 
 /**
- * Deletes every row of the data tables in one transaction; `migrations` keeps
- * its rows, so the schema stays at its version. Every table is tried; when
- * one cannot be emptied, nothing is deleted and the failure is raised.
+ * Deletes every row of the tables declared cleared, in one transaction;
+ * `migrations` keeps its rows, so the schema stays at its version. Every
+ * table is tried; when one cannot be emptied, nothing is deleted and the
+ * failure is raised.
  */
 export async function clearAllData(db: Database): Promise<void> {
   await db.transaction(async (tx) => {
     const failed: string[] = [];
     let firstError: unknown = null;
-    for (const table of DUMP_TABLES) {
+    for (const table of CLEARED_TABLES) {
       try {
         await tx.execute(`DELETE FROM ${table}`);
       } catch (error) {

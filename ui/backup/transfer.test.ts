@@ -77,7 +77,7 @@ function writeFolder(folder: string, metadata: unknown, files: Record<string, st
   for (const [table, text] of Object.entries(files)) writeFileSync(join(folder, "data", `${table}.sql`), text);
 }
 
-const meta = (tables: string[], schemaVersion = 6) => ({ schemaVersion, exportedAt: NOW, deviceName: "test", tables });
+const meta = (tables: string[], schemaVersion = SCHEMA_VERSION) => ({ schemaVersion, exportedAt: NOW, deviceName: "test", tables });
 
 beforeAll(async () => {
   ({ server, db } = await openPageDatabase());

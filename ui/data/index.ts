@@ -51,6 +51,7 @@ export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";
 export type { MigrationStep } from "./schema";
+export { declaredTable, TABLES, type DeclaredTable, type SyncedTable, type TableDeclaration } from "./tables";
 export {
   fileValue,
   insertStatement,

@@ -253,7 +253,6 @@ describe("the migration list", () => {
       [6, 3, 0],
       [7, 11, 0],
     ]);
-    expect(SCHEMA_VERSION).toBe(7);
     expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
   });
 
@@ -293,9 +292,9 @@ describe("runMigrations on a new file", () => {
     await runMigrations(db);
   });
 
-  it("ends at version 7 with seven rows in migrations, each with its applied time", async () => {
+  it("ends at SCHEMA_VERSION with one row in migrations per version, each with its applied time", async () => {
     const rows = await db.select<{ version: number; applied_at: string }>("SELECT * FROM migrations ORDER BY version");
-    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    expect(rows.map((r) => r.version)).toEqual(Array.from({ length: SCHEMA_VERSION }, (_, i) => i + 1));
     for (const row of rows) expect(row.applied_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     const times = rows.map((r) => Date.parse(r.applied_at));
     expect(times).toEqual([...times].sort((a, b) => a - b));
@@ -419,8 +418,8 @@ describe("version 7: the indexes of the reads by owner and by time", () => {
     await runMigrations(db);
   });
 
-  it("brings a version-6 file to version 7 with its rows as they were", async () => {
-    expect(await version(db)).toBe(7);
+  it("brings a version-6 file to the current version with its rows as they were", async () => {
+    expect(await version(db)).toBe(SCHEMA_VERSION);
     expect(await db.select("SELECT s.title AS subtask, t.title AS task FROM subtasks s JOIN tasks t ON t.id = s.task_id")).toEqual([
       { subtask: "旧子任务", task: "旧任务" },
     ]);

@@ -1,6 +1,7 @@
 // The versioned schema of the database: each version's steps, in order. The
 // tables' columns, defaults and cascades are fixed here; a change to the
-// schema is a new version, never an edit of an old one.
+// schema is a new version, never an edit of an old one. A table created here
+// is declared in tables.ts, which says what carries its rows.
 
 export type MigrationStep =
   | { kind: "exec"; sql: string }

@@ -1,5 +1,6 @@
 // The tables the repository carries, in the order a sync writes and reads them.
 import { isComputerSetting } from "../backup";
+import { declaredTable, TABLES, type TableDeclaration } from "../data";
 
 export interface SyncTable {
   name: string;
@@ -7,30 +8,22 @@ export interface SyncTable {
   hasUpdatedAt: boolean;
 }
 
-export const SYNC_TABLES: readonly SyncTable[] = Object.freeze([
-  { name: "sessions", hasUpdatedAt: true },
-  { name: "messages", hasUpdatedAt: false },
-  { name: "tasks", hasUpdatedAt: true },
-  { name: "subtasks", hasUpdatedAt: false },
-  { name: "task_dependencies", hasUpdatedAt: false },
-  { name: "task_plans", hasUpdatedAt: true },
-  { name: "notes", hasUpdatedAt: true },
-  { name: "note_versions", hasUpdatedAt: false },
-  { name: "mindmaps", hasUpdatedAt: true },
-  { name: "exercise_records", hasUpdatedAt: false },
-  { name: "knowledge_nodes", hasUpdatedAt: false },
-  { name: "knowledge_edges", hasUpdatedAt: false },
-  { name: "draw_tabs", hasUpdatedAt: false },
-  { name: "weak_points", hasUpdatedAt: false },
-  { name: "todos", hasUpdatedAt: true },
-  { name: "ui_prefs", hasUpdatedAt: true },
-  { name: "settings", hasUpdatedAt: false },
-  { name: "models", hasUpdatedAt: false },
-]);
+// The tables declared synced (ui/data/tables.ts) in their declared order,
+// the ones marked last after the others.
+function syncOrder(tables: readonly TableDeclaration[]): SyncTable[] {
+  const synced = tables.filter((table) => table.synced !== null);
+  const last = (table: TableDeclaration) => table.synced?.last === true;
+  return [...synced.filter((table) => !last(table)), ...synced.filter(last)].map((table) => ({
+    name: table.name,
+    hasUpdatedAt: table.synced?.hasUpdatedAt === true,
+  }));
+}
 
-/** The key column: the first column of every table. */
+export const SYNC_TABLES: readonly SyncTable[] = Object.freeze(syncOrder(TABLES));
+
+/** The key column of a table; "id" for a name that is no table of ours. */
 export function keyColumn(table: string): string {
-  return table === "settings" || table === "ui_prefs" ? "key" : "id";
+  return declaredTable(table)?.key ?? "id";
 }
 
 // Settings that belong to this computer: how it syncs, its backup

@@ -58,7 +58,7 @@ function exportFolderWithTask(id: string): string {
   folders += 1;
   const folder = join(documents, `panel-${folders}`);
   mkdirSync(join(folder, "data"), { recursive: true });
-  writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: 6, exportedAt: NOW, deviceName: "x", tables: ["tasks"] }));
+  writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: SCHEMA_VERSION, exportedAt: NOW, deviceName: "x", tables: ["tasks"] }));
   writeFileSync(
     join(folder, "data", "tasks.sql"),
     `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('${id}', '导入的任务', '${NOW}', '${NOW}');`,
@@ -240,7 +240,7 @@ describe("import", () => {
     ["without its metadata", (folder: string) => rmSync(join(folder, "metadata.json")), /^导入失败：这个导出不完整（缺少 metadata\.json/],
     [
       "whose metadata says it was cut off",
-      (folder: string) => writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: 6, exportIncomplete: true })),
+      (folder: string) => writeFileSync(join(folder, "metadata.json"), JSON.stringify({ schemaVersion: SCHEMA_VERSION, exportIncomplete: true })),
       /^导入失败：这个导出不完整（导出在中途被中断）/,
     ],
     ["with no folder at all", (folder: string) => rmSync(folder, { recursive: true }), /^导入失败：metadata\.json 无法读取/],
@@ -272,7 +272,7 @@ describe("import", () => {
     );
     writeFileSync(
       join(folder, "metadata.json"),
-      JSON.stringify({ schemaVersion: 6, exportedAt: NOW, deviceName: "x", tables: ["tasks", "subtasks", "notes", "secrets"] }),
+      JSON.stringify({ schemaVersion: SCHEMA_VERSION, exportedAt: NOW, deviceName: "x", tables: ["tasks", "subtasks", "notes", "secrets"] }),
     );
     await importFolderNow(folder);
     await expectToast(

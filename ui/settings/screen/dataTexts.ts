@@ -1,34 +1,17 @@
 import dayjs from "dayjs";
 import relativeTime from "dayjs/plugin/relativeTime";
 import "dayjs/locale/zh-cn";
-import { DUMP_TABLES, isDumpTable, type DataCounts, type DumpTable, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
+import { DUMP_TABLES, type DataCounts, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
 import { errorText } from "../../bridge/errorText";
+import { TABLES } from "../../data";
 
 dayjs.extend(relativeTime);
 
-// How the panel names the tables; a name that is no table of ours is shown as it stands.
-const TABLE_LABELS: Record<DumpTable, string> = {
-  settings: "设置",
-  models: "模型配置",
-  sessions: "会话",
-  messages: "消息",
-  tasks: "任务",
-  subtasks: "子任务",
-  task_dependencies: "任务依赖",
-  task_plans: "学习计划",
-  notes: "笔记",
-  note_versions: "笔记版本",
-  mindmaps: "思维导图",
-  exercise_records: "练习记录",
-  knowledge_nodes: "知识节点",
-  knowledge_edges: "知识关联",
-  draw_tabs: "绘图",
-  weak_points: "薄弱点",
-  todos: "待办",
-  ui_prefs: "界面偏好",
-};
+// How the panel names the tables, as they are declared (ui/data/tables.ts); a
+// name that is no table of ours is shown as it stands.
+const TABLE_LABELS: ReadonlyMap<string, string> = new Map(TABLES.filter((table) => table.exported).map((table) => [table.name, table.label]));
 
-const tableLabel = (table: string) => (isDumpTable(table) ? TABLE_LABELS[table] : table);
+const tableLabel = (table: string) => TABLE_LABELS.get(table) ?? table;
 
 /** One line per table that holds rows, in table order: "任务：3 条". */
 export function countLines(counts: DataCounts): string[] {
