@@ -50,7 +50,7 @@ export {
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";
-export type { MigrationStep } from "./schema";
+export { MARKED_TABLES, markTriggerNames, type MigrationStep } from "./schema";
 export {
   fileValue,
   insertStatement,

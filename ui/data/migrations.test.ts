@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished, v
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
-import { INDEXES, MIGRATIONS } from "./schema";
+import { INDEXES, MARKED_TABLES, markTriggerNames, MIGRATIONS } from "./schema";
 import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } from "./testing/databases";
 
 // The tables as they must stand at the current version. A column reads
@@ -10,6 +10,7 @@ import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } fro
 // "column -> table(column) ON DELETE action".
 const CATALOGUE: Record<string, { columns: string[]; foreignKeys?: string[] }> = {
   migrations: { columns: ["version INTEGER PK", "applied_at TEXT NOT NULL"] },
+  sync_marks: { columns: ["tbl TEXT PK", "changes INTEGER NOT NULL DEFAULT 0", "stamp TEXT NOT NULL DEFAULT ''"] },
   settings: { columns: ["key TEXT PK", "value TEXT NOT NULL"] },
   models: {
     columns: [
@@ -242,7 +243,7 @@ afterEach(() => {
 });
 
 describe("the migration list", () => {
-  it("holds the 40 statements of versions 1 to 7, the highest being SCHEMA_VERSION", () => {
+  it("holds the 96 statements of versions 1 to 8, the highest being SCHEMA_VERSION", () => {
     const counts = [...MIGRATIONS].map(([v, steps]) => [v, steps.filter((s) => s.kind === "exec").length, steps.filter((s) => s.kind === "alter").length]);
     expect(counts).toEqual([
       [1, 5, 0],
@@ -252,8 +253,9 @@ describe("the migration list", () => {
       [5, 10, 0],
       [6, 3, 0],
       [7, 11, 0],
+      [8, 2 + 3 * MARKED_TABLES.length, 0],
     ]);
-    expect(SCHEMA_VERSION).toBe(7);
+    expect(SCHEMA_VERSION).toBe(8);
     expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
   });
 
@@ -280,7 +282,7 @@ describe("the migration list", () => {
     for (const steps of MIGRATIONS.values()) {
       for (const step of steps) {
         if (step.kind === "alter") expect(step.sql).toMatch(new RegExp(`^ALTER TABLE ${step.table} ADD COLUMN ${step.column} `));
-        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX|INDEX) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points )/);
+        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX|INDEX|TRIGGER) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points |INSERT OR IGNORE INTO sync_marks )/);
       }
     }
   });
@@ -293,20 +295,20 @@ describe("runMigrations on a new file", () => {
     await runMigrations(db);
   });
 
-  it("ends at version 7 with seven rows in migrations, each with its applied time", async () => {
+  it("ends at version 8 with eight rows in migrations, each with its applied time", async () => {
     const rows = await db.select<{ version: number; applied_at: string }>("SELECT * FROM migrations ORDER BY version");
-    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    expect(rows.map((r) => r.version)).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
     for (const row of rows) expect(row.applied_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     const times = rows.map((r) => Date.parse(r.applied_at));
     expect(times).toEqual([...times].sort((a, b) => a - b));
   });
 
-  it("has exactly the 19 tables, the unique index and the indexes of the reads", async () => {
+  it("has exactly the 19 tables and the change marks, the unique index and the indexes of the reads", async () => {
     const tables = await db.select<{ name: string }>(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
     );
     expect(tables.map((t) => t.name)).toEqual(Object.keys(CATALOGUE).sort());
-    expect(tables).toHaveLength(19);
+    expect(tables).toHaveLength(20);
     const indexes = await db.select<{ name: string; tbl_name: string; sql: string }>(
       "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
     );
@@ -420,7 +422,7 @@ describe("version 7: the indexes of the reads by owner and by time", () => {
   });
 
   it("brings a version-6 file to version 7 with its rows as they were", async () => {
-    expect(await version(db)).toBe(7);
+    expect(await version(db)).toBe(SCHEMA_VERSION);
     expect(await db.select("SELECT s.title AS subtask, t.title AS task FROM subtasks s JOIN tasks t ON t.id = s.task_id")).toEqual([
       { subtask: "旧子任务", task: "旧任务" },
     ]);
@@ -431,6 +433,44 @@ describe("version 7: the indexes of the reads by owner and by time", () => {
     const plan = (await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, values)).map((step) => step.detail);
     expect(plan.join(" | ")).toMatch(new RegExp(`USING (COVERING )?INDEX ${index}\\b`));
     expect(plan.join(" | ")).not.toMatch(/TEMP B-TREE/);
+  });
+});
+
+describe("version 8: the change marks of the data tables", () => {
+  let db: Database;
+  const counts = async () =>
+    Object.fromEntries((await db.select<{ tbl: string; changes: number }>("SELECT tbl, changes FROM sync_marks")).map((row) => [row.tbl, row.changes]));
+  beforeAll(async () => {
+    db = await freshDatabase(server, "v7-data");
+    await migrateTo(db, 7);
+    const now = new Date().toISOString();
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t0', '旧任务', $1, $1)", [now]);
+    await runMigrations(db);
+  });
+
+  it("marks every data table, starting at nothing counted, with its three triggers", async () => {
+    expect(await version(db)).toBe(SCHEMA_VERSION);
+    expect([...MARKED_TABLES].sort()).toEqual(Object.keys(CATALOGUE).filter((table) => table !== "migrations" && table !== "sync_marks").sort());
+    expect(await counts()).toEqual(Object.fromEntries(MARKED_TABLES.map((table) => [table, 0])));
+    const triggers = await db.select<{ name: string; tbl_name: string }>("SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+    expect(triggers).toEqual(MARKED_TABLES.flatMap((table) => markTriggerNames(table).map((name) => ({ name, tbl_name: table }))).sort((a, b) => a.name.localeCompare(b.name)));
+  });
+
+  it.each([
+    ["an insert", "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'a', 'c', 'u')", { tasks: 1 }],
+    ["an update", "UPDATE tasks SET title = 'b' WHERE id = 't1'", { tasks: 1 }],
+    ["an update of no row", "UPDATE tasks SET title = 'b' WHERE id = 'none'", {}],
+    ["a replace", "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'c', 'c', 'u')", { tasks: 1 }],
+    ["an upsert", "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'd', 'c', 'u') ON CONFLICT(id) DO UPDATE SET title = excluded.title", { tasks: 1 }],
+    ["a child's insert", "INSERT INTO subtasks (id, task_id, title) VALUES ('s1', 't1', 'x'), ('s2', 't1', 'y')", { subtasks: 2 }],
+    ["a cascading delete", "DELETE FROM tasks WHERE id = 't1'", { tasks: 1, subtasks: 2 }],
+    ["a delete of the whole table", "DELETE FROM tasks", { tasks: 1 }],
+    ["a settings write", "INSERT INTO settings (key, value) VALUES ('darkMode', 'true')", { settings: 1 }],
+  ])("counts %s on the tables it writes", async (_case, sql, added) => {
+    const before = await counts();
+    await db.execute(sql);
+    const after = await counts();
+    expect(Object.fromEntries(Object.entries(after).filter(([table, n]) => n !== before[table]).map(([table, n]) => [table, n - before[table]]))).toEqual(added);
   });
 });
 
