@@ -714,6 +714,14 @@ describe("a push after a few edits", () => {
       mend: (d: Device) => d.site.copy.fs.promises.unlink(`${d.site.copy.dir}/.git/quenlow-marks.json`),
     },
     {
+      case: "had its counts reset",
+      mend: (d: Device) => d.db.execute("UPDATE sync_marks SET changes = 0"),
+    },
+    {
+      case: "lost its marks",
+      mend: (d: Device) => d.db.execute("DELETE FROM sync_marks"),
+    },
+    {
       case: "lost the triggers of the table",
       mend: (d: Device) => d.db.execute("DROP TRIGGER sync_mark_tasks_update"),
     },

@@ -12,7 +12,8 @@
 // the result.
 //
 // The work goes table by table: a pull reads only the files that changed
-// since the base, a push writes only the files whose text differs from the
+// since the base, a push reads only the tables written to since its last push
+// (changeMarks.ts) and writes only the files whose text differs from the
 // remote head's, and only one table's rows are held at a time.
 import { errorText } from "../bridge/errorText";
 import {
