@@ -735,6 +735,32 @@ describe("a push after a few edits", () => {
     expect(await column(b.db, "SELECT title FROM tasks WHERE id = 't5'")).toEqual(["uncounted"]);
   }, 240_000);
 
+  it("that could not be sent is carried by the next one, which still reads nothing it had read", async () => {
+    const { repo, a, b } = await twoWithMany();
+    await a.db.execute("UPDATE tasks SET title = 'offline edit', updated_at = '2025-06-01T00:00:00.000Z' WHERE id = 't3'");
+    // The network is down for the upload, through the bridge and the web view alike.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no transport");
+    const offline = () => Promise.reject(new Error("network down"));
+    setTransport((request) => {
+      const config = (request.args as { clientConfig?: { url?: string } }).clientConfig;
+      return config?.url?.endsWith("/git-receive-pack") ? offline() : inner(request);
+    });
+    vi.stubGlobal("fetch", offline);
+    try {
+      expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(false))).toEqual(["tasks"]);
+    } finally {
+      setTransport(inner);
+      vi.unstubAllGlobals();
+    }
+    expect(fileAtHead(repo, "data/tasks.sql")).not.toContain("'offline edit'");
+
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toEqual([]);
+    expect(fileAtHead(repo, "data/tasks.sql")).toContain("VALUES ('t3', 'offline edit'");
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT title FROM tasks WHERE id = 't3'")).toEqual(["offline edit"]);
+  }, 240_000);
+
   it("by two computers on different rows merges them on both, reading only what either changed", async () => {
     const { repo, a, b } = await twoWithMany();
     await a.db.execute("UPDATE tasks SET title = 'by A', updated_at = '2025-06-01T00:00:00.000Z' WHERE id = 't1'");
