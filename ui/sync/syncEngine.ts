@@ -425,7 +425,13 @@ interface Written {
  * wrote it: null when that commit's file is the remote head's too (nothing
  * to write), undefined when it is no longer at hand.
  */
-async function unchangedText(run: Run, stamp: MarksStamp, stampIds: ReadonlyMap<string, string>, headIds: ReadonlyMap<string, string>, file: string): Promise<string | null | undefined> {
+async function unchangedText(
+  run: Run,
+  stamp: MarksStamp,
+  stampIds: ReadonlyMap<string, string>,
+  headIds: ReadonlyMap<string, string>,
+  file: string,
+): Promise<string | null | undefined> {
   const id = stampIds.get(file);
   if (id === undefined) return undefined;
   if (headIds.get(file) === id) return null;
