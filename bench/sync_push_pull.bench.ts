@@ -18,7 +18,7 @@ import { loadDatabase, runMigrations, type Database } from "../ui/data";
 import { freshDatabase, openPageDatabase } from "../ui/data/testing/databases";
 import type { BridgeServer } from "../ui/bridge/testing/bridgeServer";
 import { encodeKey } from "../ui/settings";
-import { SYNC_TABLES, syncPull, syncPush, workingCopy, type SyncConfig, type SyncSite } from "../ui/sync";
+import { SYNC_TABLES, syncPull, syncPush, workingCopy, type SyncConfig, type SyncSite, type WorkingCopy } from "../ui/sync";
 import { GIT_USER, startGitServer, type GitServer } from "../tests/fixtures/gitServer.mjs";
 import { makeDatabase } from "./makeDatabase.mjs";
 
@@ -79,6 +79,17 @@ async function counts(db: Database): Promise<Record<string, number>> {
   return result;
 }
 
+// The bytes of the files of a working copy, git's own included. Under Node the
+// copies live in an in-memory IndexedDB, so they count in this process's
+// memory; in the program they are in the web view's storage.
+async function storedBytes(copy: WorkingCopy, path = copy.dir): Promise<number> {
+  const stat = await copy.fs.promises.stat(path);
+  if (!stat.isDirectory()) return stat.size;
+  let total = 0;
+  for (const name of await copy.fs.promises.readdir(path)) total += await storedBytes(copy, `${path}/${name}`);
+  return total;
+}
+
 const ratio = (ours: number, floor: number) => `${(ours / floor).toFixed(1)}×`;
 const mib = (bytes: number) => `${(bytes / (1 << 20)).toFixed(0)} MiB`;
 
@@ -113,6 +124,7 @@ it(`pushes and pulls the ${SIZE} database`, async () => {
   const [edited] = await target.select<{ n: number }>("SELECT COUNT(*) AS n FROM tasks WHERE title LIKE '%（改）'");
   expect(edited.n).toBe(CHANGED);
   clearInterval(sampler);
+  const stored = (await storedBytes(a.site.copy)) + (await storedBytes(b.site.copy));
 
   // The floor: the git program pushes the same files into a new repository
   // and clones it; then pushes and pulls the same change.
@@ -142,6 +154,7 @@ it(`pushes and pulls the ${SIZE} database`, async () => {
     `  push of ${CHANGED} edited tasks:         ${changePush.toFixed(2)} s; git push of the change ${floorChangePush.toFixed(2)} s: ${ratio(changePush, floorChangePush)}`,
     `  pull of them:                        ${changePull.toFixed(2)} s; git pull of the change ${floorChangePull.toFixed(2)} s: ${ratio(changePull, floorChangePull)}`,
     `  resident memory of this process: ${mib(idle)} before, ${mib(peak)} at most while syncing`,
+    `  of which the two working copies in the in-memory IndexedDB hold ${mib(stored)} at the end`,
   ];
   console.log(lines.join("\n"));
 });

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -82,6 +83,34 @@ public:
 
 private:
     std::mutex m_mutex;
+};
+
+// The lines of standard input, read through stdio's buffer: the C++ stream,
+// synchronised with stdio, reads a character at a time, which cost more than
+// the work of a request of many rows.
+class StdinLines {
+public:
+    StdinLines() = default;
+    StdinLines(const StdinLines&) = delete;
+    StdinLines& operator=(const StdinLines&) = delete;
+    // getline allocates the buffer with malloc, so free is how it goes.
+    ~StdinLines() { std::free(m_buffer); }  // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
+
+    // The next line without its line feed; false at the end of the input.
+    bool next(std::string& line)
+    {
+        ssize_t length = ::getline(&m_buffer, &m_capacity, stdin);
+        if (length < 0)
+            return false;
+        if (length > 0 && m_buffer[length - 1] == '\n')
+            --length;
+        line.assign(m_buffer, static_cast<std::size_t>(length));
+        return true;
+    }
+
+private:
+    char* m_buffer = nullptr;
+    std::size_t m_capacity = 0;
 };
 
 void make_private_folder(const std::filesystem::path& folder)
@@ -175,8 +204,9 @@ int serve(int argc, char** argv)
         };
 
         std::thread reader([&] {
+            StdinLines lines;
             std::string text;
-            while (std::getline(std::cin, text)) {
+            while (lines.next(text)) {
                 if (text.empty())
                     continue;
                 main_queue.post([&handle, text] { handle(text); });

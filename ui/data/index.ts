@@ -50,7 +50,7 @@ export {
 export { DATABASE_FILE, DB_OPEN_FAILED, getDb } from "./getDb";
 export { runMigrations, SCHEMA_VERSION } from "./migrations";
 export { createSerialQueue, type SerialQueue } from "./serialQueue";
-export type { MigrationStep } from "./schema";
+export { markTriggerNames, type MigrationStep } from "./schema";
 export { declaredTable, TABLES, type DeclaredTable, type SyncedTable, type TableDeclaration } from "./tables";
 export {
   fileValue,

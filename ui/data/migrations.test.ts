@@ -2,7 +2,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished, v
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
-import { INDEXES, MIGRATIONS } from "./schema";
+import { INDEXES, markTriggerNames, MIGRATIONS } from "./schema";
+import { TABLES } from "./tables";
 import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } from "./testing/databases";
 
 // The tables as they must stand at the current version. A column reads
@@ -10,6 +11,7 @@ import { freshDatabase, migrateTo, recording, watchStatements, writeBeside } fro
 // "column -> table(column) ON DELETE action".
 const CATALOGUE: Record<string, { columns: string[]; foreignKeys?: string[] }> = {
   migrations: { columns: ["version INTEGER PK", "applied_at TEXT NOT NULL"] },
+  sync_marks: { columns: ["tbl TEXT PK", "changes INTEGER NOT NULL DEFAULT 0", "stamp TEXT NOT NULL DEFAULT ''"] },
   settings: { columns: ["key TEXT PK", "value TEXT NOT NULL"] },
   models: {
     columns: [
@@ -242,7 +244,7 @@ afterEach(() => {
 });
 
 describe("the migration list", () => {
-  it("holds the 40 statements of versions 1 to 7, the highest being SCHEMA_VERSION", () => {
+  it("holds the 96 statements of versions 1 to 8, the highest being SCHEMA_VERSION", () => {
     const counts = [...MIGRATIONS].map(([v, steps]) => [v, steps.filter((s) => s.kind === "exec").length, steps.filter((s) => s.kind === "alter").length]);
     expect(counts).toEqual([
       [1, 5, 0],
@@ -252,6 +254,7 @@ describe("the migration list", () => {
       [5, 10, 0],
       [6, 3, 0],
       [7, 11, 0],
+      [8, 1 + 4 * 18, 0],
     ]);
     expect(Math.max(...MIGRATIONS.keys())).toBe(SCHEMA_VERSION);
   });
@@ -279,7 +282,7 @@ describe("the migration list", () => {
     for (const steps of MIGRATIONS.values()) {
       for (const step of steps) {
         if (step.kind === "alter") expect(step.sql).toMatch(new RegExp(`^ALTER TABLE ${step.table} ADD COLUMN ${step.column} `));
-        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX|INDEX) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points )/);
+        else expect(step.sql).toMatch(/^(CREATE (TABLE|UNIQUE INDEX|INDEX|TRIGGER) IF NOT EXISTS |UPDATE weak_points |DELETE FROM weak_points |INSERT OR IGNORE INTO sync_marks )/);
       }
     }
   });
@@ -300,12 +303,12 @@ describe("runMigrations on a new file", () => {
     expect(times).toEqual([...times].sort((a, b) => a - b));
   });
 
-  it("has exactly the 19 tables, the unique index and the indexes of the reads", async () => {
+  it("has exactly the 19 tables and the change marks, the unique index and the indexes of the reads", async () => {
     const tables = await db.select<{ name: string }>(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
     );
     expect(tables.map((t) => t.name)).toEqual(Object.keys(CATALOGUE).sort());
-    expect(tables).toHaveLength(19);
+    expect(tables).toHaveLength(20);
     const indexes = await db.select<{ name: string; tbl_name: string; sql: string }>(
       "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
     );
@@ -430,6 +433,44 @@ describe("version 7: the indexes of the reads by owner and by time", () => {
     const plan = (await db.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, values)).map((step) => step.detail);
     expect(plan.join(" | ")).toMatch(new RegExp(`USING (COVERING )?INDEX ${index}\\b`));
     expect(plan.join(" | ")).not.toMatch(/TEMP B-TREE/);
+  });
+});
+
+describe("version 8: the change marks of the data tables", () => {
+  let db: Database;
+  const counts = async () =>
+    Object.fromEntries((await db.select<{ tbl: string; changes: number }>("SELECT tbl, changes FROM sync_marks")).map((row) => [row.tbl, row.changes]));
+  beforeAll(async () => {
+    db = await freshDatabase(server, "v7-data");
+    await migrateTo(db, 7);
+    const now = new Date().toISOString();
+    await db.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t0', '旧任务', $1, $1)", [now]);
+    await runMigrations(db);
+  });
+
+  it("marks every synced table, starting at nothing counted, with its three triggers", async () => {
+    expect(await version(db)).toBe(SCHEMA_VERSION);
+    const synced = TABLES.filter((table) => table.synced).map((table) => table.name);
+    expect(await counts()).toEqual(Object.fromEntries(synced.map((table) => [table, 0])));
+    const triggers = await db.select<{ name: string; tbl_name: string }>("SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+    expect(triggers).toEqual(synced.flatMap((table) => markTriggerNames(table).map((name) => ({ name, tbl_name: table }))).sort((a, b) => a.name.localeCompare(b.name)));
+  });
+
+  it.each([
+    ["an insert", "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'a', 'c', 'u')", { tasks: 1 }],
+    ["an update", "UPDATE tasks SET title = 'b' WHERE id = 't1'", { tasks: 1 }],
+    ["an update of no row", "UPDATE tasks SET title = 'b' WHERE id = 'none'", {}],
+    ["a replace", "INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'c', 'c', 'u')", { tasks: 1 }],
+    ["an upsert", "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t1', 'd', 'c', 'u') ON CONFLICT(id) DO UPDATE SET title = excluded.title", { tasks: 1 }],
+    ["a child's insert", "INSERT INTO subtasks (id, task_id, title) VALUES ('s1', 't1', 'x'), ('s2', 't1', 'y')", { subtasks: 2 }],
+    ["a cascading delete", "DELETE FROM tasks WHERE id = 't1'", { tasks: 1, subtasks: 2 }],
+    ["a delete of the whole table", "DELETE FROM tasks", { tasks: 1 }],
+    ["a settings write", "INSERT INTO settings (key, value) VALUES ('darkMode', 'true')", { settings: 1 }],
+  ])("counts %s on the tables it writes", async (_case, sql, added) => {
+    const before = await counts();
+    await db.execute(sql);
+    const after = await counts();
+    expect(Object.fromEntries(Object.entries(after).filter(([table, n]) => n !== before[table]).map(([table, n]) => [table, n - before[table]]))).toEqual(added);
   });
 });
 

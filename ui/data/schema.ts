@@ -31,6 +31,52 @@ export const INDEXES: readonly (readonly [name: string, table: string, columns: 
   ["idx_knowledge_edges_target", "knowledge_edges", "target"],
 ];
 
+// The data tables whose writes version 8 counts; a table created later
+// gets its count and triggers in its own migration, with markedTable.
+const MARKED_TABLES: readonly string[] = [
+  "sessions",
+  "messages",
+  "tasks",
+  "subtasks",
+  "task_dependencies",
+  "task_plans",
+  "notes",
+  "note_versions",
+  "mindmaps",
+  "exercise_records",
+  "knowledge_nodes",
+  "knowledge_edges",
+  "draw_tabs",
+  "weak_points",
+  "todos",
+  "ui_prefs",
+  "settings",
+  "models",
+];
+
+// Every kind of write: a REPLACE that deletes a row to make room inserts one
+// into the same table, and cascading deletes run the child table's triggers.
+const MARK_TRIGGERS = ["INSERT", "UPDATE", "DELETE"] as const;
+
+/** The names of the triggers that count the writes to a table. */
+export function markTriggerNames(table: string): string[] {
+  return MARK_TRIGGERS.map((event) => `sync_mark_${table}_${event.toLowerCase()}`);
+}
+
+/** A table's row in `sync_marks` and the triggers that count its writes there. */
+function markedTable(table: string): MigrationStep[] {
+  const names = markTriggerNames(table);
+  return [
+    exec(`INSERT OR IGNORE INTO sync_marks (tbl) VALUES ('${table}');`),
+    ...MARK_TRIGGERS.map((event, at) =>
+      exec(
+        `CREATE TRIGGER IF NOT EXISTS ${names[at]} AFTER ${event} ON ${table} ` +
+          `BEGIN UPDATE sync_marks SET changes = changes + 1 WHERE tbl = '${table}'; END;`,
+      ),
+    ),
+  ];
+}
+
 export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map([
   [
     1,
@@ -186,7 +232,17 @@ export const MIGRATIONS: ReadonlyMap<number, readonly MigrationStep[]> = new Map
     // cascading delete scans a table that grows with years of use.
     INDEXES.map(([name, table, columns]) => exec(`CREATE INDEX IF NOT EXISTS ${name} ON ${table}(${columns});`)),
   ],
+  [
+    8,
+    // A count per data table of the rows written or deleted, kept by
+    // triggers, so that a sync push reads only the tables that changed since
+    // the last one; `stamp` is the push's own mark of the counts it saw.
+    [
+      exec("CREATE TABLE IF NOT EXISTS sync_marks (tbl TEXT PRIMARY KEY, changes INTEGER NOT NULL DEFAULT 0, stamp TEXT NOT NULL DEFAULT '');"),
+      ...MARKED_TABLES.flatMap(markedTable),
+    ],
+  ],
 ]);
 
 // The highest version in the list; export and sync metadata carry it.
-export const SCHEMA_VERSION = 7;
+export const SCHEMA_VERSION = 8;

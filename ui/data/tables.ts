@@ -3,8 +3,8 @@
 // screens name it, and which of the whole-database operations carry it. The
 // export and import, the row counts, "清除数据" and the sync take their table
 // lists from here, in this order: a table comes after the tables it points
-// at. A table that none of them carries (`migrations`) stays on this
-// computer, untouched. ui/shell/tableCoverage.test.ts fails for a table the
+// at. A table that none of them carries (`migrations`, `sync_marks`) stays on
+// this computer, untouched. ui/shell/tableCoverage.test.ts fails for a table the
 // migrations create that is not declared here, and checks each declaration
 // against the real database and the real operations.
 
@@ -51,6 +51,7 @@ export const TABLES = [
   { name: "weak_points", key: "id", parents: [], label: "薄弱点", exported: true, cleared: true, synced: { hasUpdatedAt: false } },
   { name: "todos", key: "id", parents: [], label: "待办", exported: true, cleared: true, synced: { hasUpdatedAt: true } },
   { name: "ui_prefs", key: "key", parents: [], label: "界面偏好", exported: true, cleared: true, synced: { hasUpdatedAt: true } },
+  { name: "sync_marks", key: "tbl", parents: [], label: "同步标记", exported: false, cleared: false, synced: null },
 ] as const satisfies readonly TableDeclaration[];
 
 export type DeclaredTable = (typeof TABLES)[number];

@@ -186,13 +186,22 @@ export async function textId(text: string): Promise<string> {
  * Stages the written files by their content (a file rewritten within the
  * same millisecond as the checkout, at the same size, would look unchanged to
  * a status check's file times), commits (also when nothing changed) and
- * pushes the branch. The files not written stay as the checkout left them.
+ * pushes the branch; `committed` hears of the commit before it is pushed.
+ * The files not written stay as the checkout left them.
  */
-export async function commitAndPush(target: GitTarget, copy: WorkingCopy, message: string, written: readonly string[], progress?: GitProgress): Promise<string> {
+export async function commitAndPush(
+  target: GitTarget,
+  copy: WorkingCopy,
+  message: string,
+  written: readonly string[],
+  progress?: GitProgress,
+  committed?: (commit: string) => Promise<void>,
+): Promise<string> {
   const { fs, dir, cache } = copy;
   for (const filepath of written) await git.add({ fs, dir, cache, filepath });
   const identity = commitIdentity(target.deviceName);
   const commit = await git.commit({ fs, dir, cache, message, author: identity, committer: identity });
+  await committed?.(commit);
   const result = await git.push({
     fs,
     dir,

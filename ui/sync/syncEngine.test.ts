@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { currentTransport, setTransport } from "../bridge/transport";
 import { runMigrations, SCHEMA_VERSION, type Database } from "../data";
-import { freshDatabase, openPageDatabase, watchStatements } from "../data/testing/databases";
+import { freshDatabase, openPageDatabase, recording, watchStatements } from "../data/testing/databases";
 import { encodeKey } from "../data/keyCodec";
 import { startGitServer, type GitServer } from "../../tests/fixtures/gitServer.mjs";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
@@ -320,10 +320,11 @@ describe("a child without its parent", () => {
   it("saved while a push reads the tables reaches the repository with its parent, and both computers keep them", async () => {
     const { repo, a, b } = await twoInStep();
 
-    // The page saves a task and its subtask just as the push reads the subtasks.
+    // The page saves a task and its subtask just as the push starts reading
+    // the tables (with the marks of what changed since its last push).
     const saved: Promise<unknown>[] = [];
     const stop = watchStatements(a.db.path, ({ sql }) => {
-      if (saved.length > 0 || sql !== "SELECT * FROM subtasks") return;
+      if (saved.length > 0 || !sql.includes("FROM sync_marks")) return;
       saved.push(addTask(a.db, "t2", "saved mid-push"), addSubtask(a.db, "s2", "t2", "its step"));
     });
     try {
@@ -632,4 +633,150 @@ describe("a branch whose history was rewritten", () => {
     expect(await column(b.db, "SELECT id FROM subtasks")).toEqual(["s1"]);
     expect(await column(b.db, "SELECT value FROM settings WHERE key = 'fontSize'")).toEqual(["3"]);
   });
+});
+
+describe("a push after a few edits", () => {
+  // The files the branch's last commit changed.
+  const changedByLastCommit = (repo: string) =>
+    execFileSync("git", ["show", "--name-only", "--format=", "main"], { cwd: git.repoPath(repo), encoding: "utf8" }).trim().split("\n").sort();
+
+  // The tables a push read in full, in the order it read them.
+  async function tablesRead(d: Device, work: () => Promise<unknown>): Promise<string[]> {
+    const spy = recording(d.db);
+    try {
+      await work();
+    } finally {
+      spy.stop();
+    }
+    return spy.calls.flatMap(({ sql }) => /^SELECT \* FROM (\w+)$/.exec(sql)?.[1] ?? []);
+  }
+
+  // Two computers in step over many tasks with subtasks and a note.
+  async function twoWithMany(): Promise<{ repo: string; a: Device; b: Device }> {
+    const repo = newRepo();
+    const a = await device(repo, "pc-a");
+    const b = await device(repo, "pc-b");
+    for (let n = 0; n < 300; n++) {
+      await addTask(a.db, `t${n}`, `task ${n}`);
+      await addSubtask(a.db, `s${n}`, `t${n}`, `step of ${n}`);
+    }
+    await a.db.execute("INSERT INTO notes (id, title, content, created_at, updated_at) VALUES ('n1', 'note', 'text', 'c', 'u')");
+    expect((await push(a)).success).toBe(true);
+    expect((await pull(b)).success).toBe(true);
+    // B's first push reads every table; later ones read what changed.
+    expect((await push(b)).success).toBe(true);
+    expect((await pull(a)).success).toBe(true);
+    return { repo, a, b };
+  }
+
+  it("reads and writes only the table that changed, and nothing when nothing did", async () => {
+    const { repo, a, b } = await twoWithMany();
+    await a.db.execute("UPDATE tasks SET title = 'edited', updated_at = '2025-06-01T00:00:00.000Z' WHERE id = 't7'");
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toEqual(["tasks"]);
+    expect(changedByLastCommit(repo)).toEqual(["data/metadata.json", "data/tasks.sql"]);
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toEqual([]);
+    expect(changedByLastCommit(repo)).toEqual(["data/metadata.json"]);
+
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT title FROM tasks WHERE id = 't7'")).toEqual(["edited"]);
+    expect(await column(b.db, "SELECT COUNT(*) FROM tasks")).toEqual([300]);
+    const tasks = fileAtHead(repo, "data/tasks.sql");
+    expect(idsIn(tasks)).toHaveLength(300);
+    expect(tasks).toContain("VALUES ('t7', 'edited'");
+  }, 240_000);
+
+  it("carries deletions, cascaded ones included", async () => {
+    const { repo, a, b } = await twoWithMany();
+    await a.db.execute("DELETE FROM tasks WHERE id IN ('t1', 't2')");
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toEqual(["tasks", "subtasks"]);
+    expect(changedByLastCommit(repo)).toEqual(["data/metadata.json", "data/subtasks.sql", "data/tasks.sql"]);
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT id FROM tasks WHERE id IN ('t0', 't1', 't2', 't3') ORDER BY id")).toEqual(["t0", "t3"]);
+    expect(await column(b.db, "SELECT COUNT(*) FROM subtasks")).toEqual([298]);
+  }, 240_000);
+
+  // An edit of task t5 that the triggers do not count, as a database written
+  // by an older version of the program, or restored from a copy, may hold.
+  async function editUncounted(db: Database): Promise<void> {
+    const triggers = await db.select<{ name: string; sql: string }>("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'tasks'");
+    for (const { name } of triggers) await db.execute(`DROP TRIGGER ${name}`);
+    await db.execute("UPDATE tasks SET title = 'uncounted', updated_at = '2025-07-01T00:00:00.000Z' WHERE id = 't5'");
+    for (const { sql } of triggers) await db.execute(sql);
+  }
+
+  it.each([
+    {
+      case: "is a copy restored from before the last push (its marks carry another stamp)",
+      mend: (d: Device) => d.db.execute("UPDATE sync_marks SET stamp = 'an older copy'"),
+    },
+    {
+      case: "syncs through a working copy whose last push came before the marks",
+      mend: (d: Device) => d.site.copy.fs.promises.unlink(`${d.site.copy.dir}/.git/quenlow-marks.json`),
+    },
+    {
+      case: "had its counts reset",
+      mend: (d: Device) => d.db.execute("UPDATE sync_marks SET changes = 0"),
+    },
+    {
+      case: "lost its marks",
+      mend: (d: Device) => d.db.execute("DELETE FROM sync_marks"),
+    },
+    {
+      case: "lost the triggers of the table",
+      mend: (d: Device) => d.db.execute("DROP TRIGGER sync_mark_tasks_update"),
+    },
+  ])("reads the tables in full when the database $case", async ({ mend }) => {
+    const { repo, a, b } = await twoWithMany();
+    await editUncounted(a.db);
+    await mend(a);
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toContain("tasks");
+    expect(fileAtHead(repo, "data/tasks.sql")).toContain("VALUES ('t5', 'uncounted'");
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT title FROM tasks WHERE id = 't5'")).toEqual(["uncounted"]);
+  }, 240_000);
+
+  it("that could not be sent is carried by the next one, which still reads nothing it had read", async () => {
+    const { repo, a, b } = await twoWithMany();
+    await a.db.execute("UPDATE tasks SET title = 'offline edit', updated_at = '2025-06-01T00:00:00.000Z' WHERE id = 't3'");
+    // The network is down for the upload, through the bridge and the web view alike.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no transport");
+    const offline = () => Promise.reject(new Error("network down"));
+    setTransport((request) => {
+      const config = (request.args as { clientConfig?: { url?: string } }).clientConfig;
+      return config?.url?.endsWith("/git-receive-pack") ? offline() : inner(request);
+    });
+    vi.stubGlobal("fetch", offline);
+    try {
+      expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(false))).toEqual(["tasks"]);
+    } finally {
+      setTransport(inner);
+      vi.unstubAllGlobals();
+    }
+    expect(fileAtHead(repo, "data/tasks.sql")).not.toContain("'offline edit'");
+
+    expect(await tablesRead(a, async () => expect((await push(a)).success).toBe(true))).toEqual([]);
+    expect(fileAtHead(repo, "data/tasks.sql")).toContain("VALUES ('t3', 'offline edit'");
+    expect((await pull(b)).success).toBe(true);
+    expect(await column(b.db, "SELECT title FROM tasks WHERE id = 't3'")).toEqual(["offline edit"]);
+  }, 240_000);
+
+  it("by two computers on different rows merges them on both, reading only what either changed", async () => {
+    const { repo, a, b } = await twoWithMany();
+    await a.db.execute("UPDATE tasks SET title = 'by A', updated_at = '2025-06-01T00:00:00.000Z' WHERE id = 't1'");
+    await b.db.execute("UPDATE subtasks SET title = 'by B' WHERE id = 's2'");
+    await b.db.execute("UPDATE notes SET content = 'B wrote' WHERE id = 'n1'");
+    expect(await tablesRead(a, async () => expect((await syncNow(a)).success).toBe(true))).toEqual(["tasks"]);
+    // B merges A's tasks first, then writes what it changed or merged.
+    const readByB = await tablesRead(b, async () => expect((await syncNow(b)).success).toBe(true));
+    expect(readByB.filter((table, at) => readByB.indexOf(table) === at)).toEqual(["tasks", "subtasks", "notes"]);
+    expect((await syncNow(a)).success).toBe(true);
+    for (const d of [a, b]) {
+      expect(await column(d.db, "SELECT title FROM tasks WHERE id = 't1'")).toEqual(["by A"]);
+      expect(await column(d.db, "SELECT title FROM subtasks WHERE id = 's2'")).toEqual(["by B"]);
+      expect(await column(d.db, "SELECT content FROM notes")).toEqual(["B wrote"]);
+      expect(await column(d.db, "SELECT COUNT(*) FROM subtasks")).toEqual([300]);
+    }
+    expect(fileAtHead(repo, "data/subtasks.sql")).toContain("VALUES ('s2', 't2', 'by B'");
+  }, 240_000);
 });

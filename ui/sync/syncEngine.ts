@@ -12,7 +12,8 @@
 // the result.
 //
 // The work goes table by table: a pull reads only the files that changed
-// since the base, a push writes only the files whose text differs from the
+// since the base, a push reads only the tables written to since its last push
+// (changeMarks.ts) and writes only the files whose text differs from the
 // remote head's, and only one table's rows are held at a time.
 import { errorText } from "../bridge/errorText";
 import {
@@ -42,6 +43,7 @@ import {
   type GitProgress,
   type GitTarget,
 } from "./gitRepo";
+import { readMarks, readStamp, renewStamp, unchangedSince, writeStamp, type MarksStamp, type StampedTables } from "./changeMarks";
 import { mergeRecords, type SyncStrategy } from "./mergeRecords";
 import { readTableFile, recordsFromRows, tableText, type RecordMap, type SyncRecord } from "./syncRecord";
 import { keyColumn, SYNC_TABLES, type SyncTable } from "./syncTables";
@@ -411,12 +413,38 @@ async function mergeIntoDatabase(run: Run, remote: string, strategy: SyncStrateg
   return { leftOut, waiting, unreadable };
 }
 
+/** What a push wrote: the paths, and the marks behind the table files. */
+interface Written {
+  paths: string[];
+  token: string;
+  tables: StampedTables;
+}
+
+/**
+ * The text of a table that has not changed since the last push's commit
+ * wrote it: null when that commit's file is the remote head's too (nothing
+ * to write), undefined when it is no longer at hand.
+ */
+async function unchangedText(
+  run: Run,
+  stamp: MarksStamp,
+  stampIds: ReadonlyMap<string, string>,
+  headIds: ReadonlyMap<string, string>,
+  file: string,
+): Promise<string | null | undefined> {
+  const id = stampIds.get(file);
+  if (id === undefined) return undefined;
+  if (headIds.get(file) === id) return null;
+  return (await readFileAt(run.site.copy, stamp.commit, `${DATA_DIR}/${file}`)) ?? undefined;
+}
+
 /**
  * Writes the file of every table, and the metadata, from the database and the
- * rows waiting for their parent; answers the paths written. The tables are
- * read in one transaction: the page's writes wait until every table is read,
- * so a parent and the child saved with it are both in the files or neither
- * is. Each table's text is made, and written when it differs from the
+ * rows waiting for their parent. The tables are read in one transaction: the
+ * page's writes wait until every table is read, so a parent and the child
+ * saved with it are both in the files or neither is. A table that has not
+ * changed since the last push (changeMarks.ts) is not read: its file is that
+ * push's. Each table's text is made, and written when it differs from the
  * remote head's file, before the next is read. A table that cannot be read is
  * left out, and so are the tables in `keep` (the remote's file could not be
  * read): their files stay as they are.
@@ -427,25 +455,43 @@ async function writeTables(
   head: string | null,
   waiting: ReadonlyMap<string, SyncRecord[]>,
   keep: Unreadable,
-): Promise<string[]> {
+): Promise<Written> {
   const { db, copy } = run.site;
   const { deviceName } = run.target;
   await makeFolders(copy, filePath(run, DATA_DIR));
   const headIds = head ? await folderIds(copy, head, DATA_DIR) : new Map<string, string>();
+  const stamp = await readStamp(copy);
+  const stampIds = stamp ? await folderIds(copy, stamp.commit, DATA_DIR).catch(() => new Map<string, string>()) : new Map<string, string>();
   const tables: string[] = [];
-  const written: string[] = [];
+  const paths: string[] = [];
+  const stamped: StampedTables = {};
+  const token = crypto.randomUUID();
   await db.transaction(async (tx) => {
+    const marks = await readMarks(tx);
+    if (marks.size > 0) await renewStamp(tx, token);
     for (const { name, hasUpdatedAt } of SYNC_TABLES) {
       if (name in keep) continue;
       tableStep(run, "正在写入", name);
       try {
-        const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
-        const text = tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...(waiting.get(name) ?? [])]);
-        const path = `${DATA_DIR}/${name}.sql`;
-        if (headIds.get(`${name}.sql`) !== (await textId(text))) {
-          await copy.fs.promises.writeFile(filePath(run, path), text, "utf8");
-          written.push(path);
+        const file = `${name}.sql`;
+        const path = `${DATA_DIR}/${file}`;
+        const mark = marks.get(name);
+        const carried = waiting.get(name) ?? [];
+        const columns = mark ? await tableColumns(tx, name) : [];
+        const unchanged = stamp !== null && carried.length === 0 && unchangedSince(stamp, mark, name, columns);
+        let text = unchanged ? await unchangedText(run, stamp, stampIds, headIds, file) : undefined;
+        if (text === undefined) {
+          const rows = await tx.select<Row>(`SELECT * FROM ${name}`);
+          text = tableText(name, [...recordsFromRows(name, hasUpdatedAt, rows).values(), ...carried]);
+          if (headIds.get(file) === (await textId(text))) text = null;
         }
+        if (text !== null) {
+          await copy.fs.promises.writeFile(filePath(run, path), text, "utf8");
+          paths.push(path);
+        }
+        // The file of a table with rows that are not in the database says
+        // nothing of the database: the next push reads the table again.
+        if (mark && carried.length === 0) stamped[name] = { changes: mark.changes, columns };
         tables.push(name);
       } catch (error) {
         console.error(`[sync-engine] failed to dump table ${name}:`, errorText(error, { emptyAsName: true }));
@@ -455,7 +501,7 @@ async function writeTables(
   const metadata = { schemaVersion: SCHEMA_VERSION, deviceName, exportedAt: startedAt, tables };
   const metadataPath = `${DATA_DIR}/metadata.json`;
   await copy.fs.promises.writeFile(filePath(run, metadataPath), JSON.stringify(metadata, null, 2), "utf8");
-  return [...written, metadataPath];
+  return { paths: [...paths, metadataPath], token, tables: stamped };
 }
 
 /**
@@ -487,7 +533,11 @@ async function pushOnce(run: Run, startedAt: string, mergeFirst: boolean): Promi
   await resetTo(run.target, run.site.copy, head);
   const written = await writeTables(run, startedAt, head, waiting, keep);
   run.progress("正在上传");
-  const commit = await commitAndPush(run.target, run.site.copy, `sync: ${run.target.deviceName} ${startedAt}`, written, gitProgress(run));
+  // The commit holds the tables at the counts read, whether or not the push
+  // then goes through: the next push starts from it either way.
+  const committed = (commit: string) => writeStamp(run.site.copy, { commit, token: written.token, tables: written.tables });
+  const message = `sync: ${run.target.deviceName} ${startedAt}`;
+  const commit = await commitAndPush(run.target, run.site.copy, message, written.paths, gitProgress(run), committed);
   // The commit holds this computer's rows and the waiting ones, which are not here.
   const leftOut = Object.fromEntries([...waiting].map(([table, records]) => [table, records.map((record) => record.id)]));
   await writeBase(run, { commit, leftOut, unreadable: keep });
