@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bridge/message.h"
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 namespace quenlow::app {
 

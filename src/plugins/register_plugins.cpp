@@ -7,9 +7,9 @@
 #include "plugins/dialog/dialog_plugin.h"
 #include "plugins/fs/fs_plugin.h"
 #include "plugins/http/http_plugin.h"
+#include "plugins/opener/opener_plugin.h"
 #include "plugins/process/process_plugin.h"
 #include "plugins/secret/secret_plugin.h"
-#include "plugins/shell/shell_plugin.h"
 #include "plugins/sql/sql_plugin.h"
 
 namespace quenlow::plugins {
@@ -24,7 +24,7 @@ bridge::Result<void> register_all_plugins(bridge::Router& router, const PluginEn
     plugins.push_back(make_fs_plugin(env));
     plugins.push_back(std::move(http).value());
     plugins.push_back(make_dialog_plugin(env));
-    plugins.push_back(make_shell_plugin(env));
+    plugins.push_back(make_opener_plugin(env));
     plugins.push_back(make_process_plugin(env));
     plugins.push_back(make_autostart_plugin(env));
     for (auto& core : make_core_plugins(env))

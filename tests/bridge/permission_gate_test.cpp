@@ -1,7 +1,7 @@
 #include <set>
 
 #include "bridge_fixture.h"
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 using namespace quenlow;
 using quenlow::testing::BridgeTest;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../bridge/bridge_fixture.h"
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 using namespace quenlow;
 

@@ -10,8 +10,11 @@ RuleTester.itOnly = it.only;
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const repository = path.resolve(here, "../..");
-const ui = path.join(repository, "ui");
-const at = (file, code) => ({ filename: path.join(ui, file), code });
+
+// The layer cases lint files of a small tree of their own, so that the
+// cycle check reads that tree and not the page's.
+const layers = path.join(here, "fixtures/layers");
+const at = (file, code) => ({ filename: path.join(layers, file), code, options: [{ root: layers }] });
 const refused = (file, code) => ({ ...at(file, code), errors: 1 });
 
 // A tree of three folders on disk: alpha and beta import each other, gamma
@@ -79,20 +82,19 @@ new RuleTester({ languageOptions: { parser: tsParser, sourceType: "module" } }).
   ],
 });
 
-// Linting the whole page takes some 15 s on an idle machine and twice
-// that while the rest of the suite runs beside it.
-const WHOLE_TREE_TIMEOUT_MS = 120_000;
+// The project's lint config, which `make lint` runs over the whole page,
+// applies the rule to the page's files.
+describe("the project's lint config", () => {
+  const eslint = new ESLint({ cwd: repository });
+  const refusals = async (file, code) => {
+    const [result] = await eslint.lintText(code, { filePath: path.join(repository, "ui", file) });
+    return result.messages.map((message) => `${message.ruleId} ${message.message}`);
+  };
 
-describe("the page's own tree", () => {
-  it("keeps its layers and has no cycle between folders", { timeout: WHOLE_TREE_TIMEOUT_MS }, async () => {
-    const eslint = new ESLint({ cwd: repository });
-    const results = await eslint.lintFiles(["ui"]);
-    const problems = results.flatMap((result) =>
-      result.messages
-        .filter((message) => message.fatal || message.ruleId === "quenlow/layering")
-        .map((message) => `${path.relative(ui, result.filePath)}:${message.line} ${message.message}`),
-    );
-    expect(results.length).toBeGreaterThan(400);
-    expect(problems).toEqual([]);
+  it.each([
+    ["kit/Toast.tsx", 'export { settingsStore } from "../settings";', 'quenlow/layering kit may not import settings ("../settings")'],
+    ["chat/sendFlow.ts", 'export { settingsStore } from "../settings/settingsStore";', 'quenlow/layering chat may reach settings only through its public index ("../settings/settingsStore")'],
+  ])("refuses %s: %s", async (file, code, refusal) => {
+    expect(await refusals(file, code)).toEqual([refusal]);
   });
 });

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AgentRunner, maxStepsText, PERMISSION_TIMEOUT_MS } from "./agentRunner";
 import { ChatPanel, type ChatPanelRunRequest, type ChatPanelRunner } from "./ChatPanel";
-import type { ToolContext, ToolDefinition } from "./tools";
+import type { ToolContext, ToolDefinition } from "./toolRegistry";
 import type { ChatProvider, StreamChunk } from "./types";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "./endpoint";
 import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";

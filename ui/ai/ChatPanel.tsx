@@ -9,7 +9,7 @@ import { MarkdownContent } from "./MarkdownContent";
 import { PermissionAsk, type PendingAsk } from "./PermissionAsk";
 import { ReplyNotes } from "./ReplyNotes";
 import { endedCall, ToolCallRow, type ShownToolCall } from "./ToolCallRow";
-import type { ToolArgs, ToolContext } from "./tools";
+import type { ToolArgs, ToolContext } from "./toolRegistry";
 
 export interface PanelMessage {
   id: string;

@@ -2,7 +2,7 @@
 // short, and "允许" / "拒绝". An ask left unanswered is refused by the agent
 // loop after its timeout; the screen then drops the confirmation.
 import { ShieldQuestionMark } from "lucide-react";
-import type { ToolArgs } from "./tools";
+import type { ToolArgs } from "./toolRegistry";
 
 const ARGS_SHOWN = 160;
 

@@ -5,7 +5,7 @@ import { AgentRunner, HOLD_PAUSE_MS, MAX_ARGUMENT_DEPTH, PERMISSION_TIMEOUT_MS }
 import type { AgentConfig, AgentEvent } from "./agentRunner";
 import { defaultPermissionPolicy } from "./permissions";
 import { createProvider } from "./providers";
-import type { ToolArgs, ToolContext, ToolDefinition } from "./tools";
+import type { ToolArgs, ToolContext, ToolDefinition } from "./toolRegistry";
 import type { AgentMessage, ChatProvider, StreamChunk, StreamOptions } from "./types";
 
 let server: AiServer;

@@ -4,8 +4,8 @@
 
 import { errorMessage } from "./eventStream";
 import { defaultPermissionPolicy, PermissionDecision } from "./permissions";
-import { toolRegistry, toToolSchemas } from "./tools";
-import type { ToolArgs, ToolContext, ToolDefinition } from "./tools";
+import { toolRegistry, toToolSchemas } from "./toolRegistry";
+import type { ToolArgs, ToolContext, ToolDefinition } from "./toolRegistry";
 import type { AgentMessage, AgentToolCall, ChatProvider } from "./types";
 
 /**

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultPermissionPolicy, matchRule, PermissionPolicy } from "./permissions";
-import { toolRegistry, toToolSchemas } from "./tools";
-import type { ToolDefinition } from "./tools";
+import { toolRegistry, toToolSchemas } from "./toolRegistry";
+import type { ToolDefinition } from "./toolRegistry";
 
 describe("matchRule", () => {
   it.each<[string, string, boolean]>([

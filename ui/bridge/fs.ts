@@ -80,7 +80,3 @@ export function remove(path: string, options: { recursive?: boolean } = {}): Pro
 export function rename(oldPath: string, newPath: string): Promise<void> {
   return invoke<void>("plugin:fs|rename", { oldPath, newPath });
 }
-
-export function copyFile(fromPath: string, toPath: string): Promise<void> {
-  return invoke<void>("plugin:fs|copy_file", { fromPath, toPath });
-}

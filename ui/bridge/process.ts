@@ -3,7 +3,3 @@ import { invoke } from "./invoke";
 export function exit(code = 0): Promise<void> {
   return invoke<void>("plugin:process|exit", { code });
 }
-
-export function relaunch(): Promise<void> {
-  return invoke<void>("plugin:process|restart");
-}

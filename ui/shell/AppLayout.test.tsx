@@ -10,10 +10,10 @@ import { ToastProvider } from "../kit";
 import { settingsStore } from "../settings";
 import { openPageDatabase, type PageDatabase } from "../data/testing/databases";
 import { clearTables, putSettings, storedSettings } from "../settings/testing/database";
-import type { ShellTask } from "./shellTasks";
+import type { ListedTask } from "../tasks";
 
-const tasks = vi.hoisted(() => ({ list: [] as ShellTask[] }));
-vi.mock("./shellTasks", () => ({ useShellTasks: () => tasks.list, useShellTasksStatus: () => null }));
+const tasks = vi.hoisted(() => ({ list: [] as ListedTask[] }));
+vi.mock("../tasks/listedTasks", () => ({ useListedTasks: () => tasks.list, useListedTasksStatus: () => null }));
 const { AppLayout } = await import("./AppLayout");
 
 let t: PageDatabase;
@@ -59,7 +59,7 @@ const windowActions = async () => (await t.server.desktopEvents()).window;
 const key = (init: KeyboardEventInit) => fireEvent.keyDown(window, init);
 const navButton = (label: string) => within(screen.getByRole("navigation")).getByRole("button", { name: label });
 
-function task(id: string, title: string, category: string, fields: Partial<ShellTask> = {}): ShellTask {
+function task(id: string, title: string, category: string, fields: Partial<ListedTask> = {}): ListedTask {
   return { id, title, category, status: "pending", priority: "medium", sortOrder: 0, ...fields };
 }
 

@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Search } from "lucide-react";
-import { useShellTasks } from "./shellTasks";
-import { searchTasks, taskDotColor } from "./taskSearch";
+import { searchTasks, taskDotColor, useListedTasks } from "../tasks";
 
 export interface SearchPaletteProps {
   isOpen: boolean;
@@ -21,7 +20,7 @@ export function SearchPalette({ isOpen, onClose }: SearchPaletteProps) {
 
 function SearchDialog({ onClose }: Pick<SearchPaletteProps, "onClose">) {
   const navigate = useNavigate();
-  const tasks = useShellTasks();
+  const tasks = useListedTasks();
   const [query, setQuery] = useState("");
   const input = useRef<HTMLInputElement>(null);
 

@@ -8,14 +8,13 @@ import {
 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
 import { settingsStore, themeStore } from "../settings";
+import { chatPathForTask, groupTasksByCategory, useListedTasks, useListedTasksStatus, useTaskMenuActions, type ListedTask } from "../tasks";
 import { cx } from "../kit/cx";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { ContextMenu } from "./ContextMenu";
 import type { ContextMenuItem } from "./ContextMenu";
 import { InlineRename } from "./InlineRename";
 import { SIDEBAR_WIDTH } from "./layoutSizes";
-import { useShellTasks, useShellTasksStatus } from "./shellTasks";
-import type { ShellTask } from "./shellTasks";
 import {
   archiveCategoryQuestion,
   deleteCategoryQuestion,
@@ -23,13 +22,11 @@ import {
   NOTHING_TO_ARCHIVE,
   UNAVAILABLE,
 } from "./sidebarTexts";
-import { chatPathForTask, groupTasksByCategory } from "./taskGroups";
-import { useTaskMenuActions } from "./useTaskMenuActions";
 import { UserMenu } from "./UserMenu";
 
 type OpenMenu =
-  | { kind: "category"; category: string; members: readonly ShellTask[]; x: number; y: number }
-  | { kind: "task"; task: ShellTask; x: number; y: number };
+  | { kind: "category"; category: string; members: readonly ListedTask[]; x: number; y: number }
+  | { kind: "task"; task: ListedTask; x: number; y: number };
 
 type Renaming = { kind: "category"; category: string } | { kind: "task"; id: string };
 
@@ -99,8 +96,8 @@ const GROUP_ROWS = 50;
 export function Sidebar() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
-  const tasks = useShellTasks();
-  const tasksStatus = useShellTasksStatus();
+  const tasks = useListedTasks();
+  const tasksStatus = useListedTasksStatus();
   const groups = useMemo(() => groupTasksByCategory(tasks), [tasks]);
   const darkMode = useStore(settingsStore, (s) => s.darkMode);
   // Through the theme store, so that switching here ends following the system.
@@ -129,7 +126,7 @@ export function Sidebar() {
       return next;
     });
 
-  const openTask = (task: ShellTask) => {
+  const openTask = (task: ListedTask) => {
     setSelectedTaskId(task.id);
     navigate(chatPathForTask(task));
   };
@@ -145,7 +142,7 @@ export function Sidebar() {
 
   const showFilesUnavailable = () => actions.tell(UNAVAILABLE.files);
 
-  const categoryItems = (category: string, members: readonly ShellTask[]): ContextMenuItem[] => {
+  const categoryItems = (category: string, members: readonly ListedTask[]): ContextMenuItem[] => {
     const ids = members.map((task) => task.id);
     const archivable = members.filter((task) => task.status !== "archived").map((task) => task.id);
     return [
@@ -180,7 +177,7 @@ export function Sidebar() {
     ];
   };
 
-  const taskItems = (task: ShellTask): ContextMenuItem[] => [
+  const taskItems = (task: ListedTask): ContextMenuItem[] => [
     { label: "置顶任务", icon: Pin, action: () => actions.pin(tasks, task.id) },
     { label: "重命名", icon: Pencil, action: () => setRenaming({ kind: "task", id: task.id }) },
     {
@@ -204,7 +201,7 @@ export function Sidebar() {
     if (await chosen.run()) setConfirmation(null);
   };
 
-  const renameCategory = (category: string, members: readonly ShellTask[], name: string) => {
+  const renameCategory = (category: string, members: readonly ListedTask[], name: string) => {
     const taken = actions.renameCategory(
       members.map((task) => task.id),
       name,

@@ -11,7 +11,7 @@ import { taskStore } from "../tasks";
 import { openPageDatabase } from "../data/testing/databases";
 import { emptyTasks, refuse } from "../tasks/testing/taskDatabase";
 import { Sidebar } from "./Sidebar";
-import { NAME_REQUIRED, UNAVAILABLE } from "./sidebarTexts";
+import { UNAVAILABLE } from "./sidebarTexts";
 
 let server: BridgeServer;
 let db: Database;
@@ -183,7 +183,7 @@ describe("task menu", () => {
     const field = await renameOldTitle();
     fireEvent.change(field, { target: { value: "   " } });
     fireEvent.keyDown(field, { key: "Enter" });
-    expect(toasts()).toEqual([NAME_REQUIRED]);
+    expect(toasts()).toEqual(["名称不能为空"]);
     expect(screen.getByRole("textbox", { name: "任务名称" })).toBe(field);
     expect((await rows()).map((r) => r.title)).toEqual(["旧名字"]);
   });

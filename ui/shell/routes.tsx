@@ -18,7 +18,7 @@ export const SCREEN_ROUTES: readonly ScreenRoute[] = [
     screen: lazy(() => import("../onboarding/OnboardingPage").then(({ OnboardingPage }) => ({ default: OnboardingPage }))),
   },
   { path: "/home", screen: lazy(() => import("../home").then(({ HomePage }) => ({ default: HomePage }))) },
-  { path: "/tools", screen: lazy(() => import("../tools").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
+  { path: "/tools", screen: lazy(() => import("../launcher").then(({ ToolsPage }) => ({ default: ToolsPage }))) },
   {
     path: "/exercise",
     screen: lazy(() => import("../exercise/screen/ExercisePage").then(({ ExercisePage }) => ({ default: ExercisePage }))),

@@ -1,9 +1,5 @@
 // What the sidebar and the user menu say about their entries.
 
-export const NAME_REQUIRED = "名称不能为空";
-// Pinning a task that already stands first in its category leaves the list as it was.
-export const PINNED_ALREADY = "已置顶：该任务已在所属分类的最前面";
-
 /** Entries nothing in the program can stand behind yet. */
 export const UNAVAILABLE = {
   files: "文件管理暂不可用：任务还没有自己的文件夹",
@@ -18,7 +14,5 @@ export const archiveCategoryQuestion = (category: string, count: number) =>
 
 export const deleteCategoryQuestion = (category: string, count: number) =>
   `确定要删除「${category}」及其中的 ${count} 个任务吗？此操作不可撤销。`;
-
-export const archivedCount = (count: number) => `已归档 ${count} 个任务`;
 
 export const NOTHING_TO_ARCHIVE = "这个分类的任务都已归档";

@@ -19,3 +19,7 @@ export type {
   Todo,
 } from "./types";
 export { NEW_TASK_PATH } from "./taskPaths";
+export { useListedTasks, useListedTasksStatus, type ListedTask } from "./listedTasks";
+export { chatPathForTask, groupTasksByCategory } from "./taskGroups";
+export { searchTasks, taskDotColor } from "./taskSearch";
+export { useTaskMenuActions } from "./useTaskMenuActions";

@@ -3,8 +3,7 @@
 // into a drawing tab. Both change the stored drawings, so neither is
 // read-only: the student is asked first.
 import type { JsonSchema, ToolArgs, ToolDefinition } from "../ai";
-import { getRenderer } from "../draw/engine";
-import { DIAGRAM_KIND_GUIDES } from "./diagramKinds";
+import { ALL_KINDS, getRenderer } from "../draw/engine";
 import { isRecord, oneOf, optionalText } from "./toolArgs";
 
 const ACTIONS = ["draw", "update", "clear"] as const;
@@ -49,13 +48,13 @@ const MATH_DRAW_SCHEMA: JsonSchema = {
   required: ["action"],
 };
 
+const KIND_IDS = ALL_KINDS.map((kind) => kind.id);
+
 function kindLines(): string {
-  return Object.entries(DIAGRAM_KIND_GUIDES)
-    .map(([kind, guide]) => {
-      const fields = Object.entries(guide.fields).map(([name, shape]) => `${name}: ${shape}`);
-      return `${kind}（${guide.description}）：${fields.join("；")}`;
-    })
-    .join("\n");
+  return ALL_KINDS.map(({ id, guide }) => {
+    const fields = Object.entries(guide.fields).map(([name, shape]) => `${name}: ${shape}`);
+    return `${id}（${guide.description}）：${fields.join("；")}`;
+  }).join("\n");
 }
 
 const OMNIDRAW_SCHEMA: JsonSchema = {
@@ -67,7 +66,7 @@ const OMNIDRAW_SCHEMA: JsonSchema = {
       type: "object",
       description: "draw 和 update 时必填：要画的图",
       properties: {
-        kind: { type: "string", enum: Object.keys(DIAGRAM_KIND_GUIDES), description: "图形类型" },
+        kind: { type: "string", enum: KIND_IDS, description: "图形类型" },
         config: {
           type: "object",
           description:
@@ -110,8 +109,8 @@ function diagramOf(args: ToolArgs): { kind: string; config: Record<string, unkno
   const { diagram } = args;
   if (!isRecord(diagram)) throw new Error("参数 diagram 必须是包含 kind 和 config 的对象");
   const { kind, config = {} } = diagram;
-  if (typeof kind !== "string" || !Object.hasOwn(DIAGRAM_KIND_GUIDES, kind) || !getRenderer(kind)) {
-    throw new Error(`未知的图形类型 ${JSON.stringify(kind)}，可用类型：${Object.keys(DIAGRAM_KIND_GUIDES).join("、")}`);
+  if (typeof kind !== "string" || !KIND_IDS.includes(kind) || !getRenderer(kind)) {
+    throw new Error(`未知的图形类型 ${JSON.stringify(kind)}，可用类型：${KIND_IDS.join("、")}`);
   }
   if (!isRecord(config)) throw new Error("参数 diagram.config 必须是对象");
   return { kind, config };

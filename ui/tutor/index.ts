@@ -1,3 +1,2 @@
 // What the shell uses of the tutor's tools.
 export { registerTutorTools, TUTOR_TOOLS } from "./tutorTools";
-export { DIAGRAM_KIND_GUIDES } from "./diagramKinds";

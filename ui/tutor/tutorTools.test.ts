@@ -8,14 +8,13 @@ import { defaultPermissionPolicy, toolRegistry, toToolSchemas, type ToolContext 
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
 import { openPageDatabase } from "../data/testing/databases";
-import { registeredKinds } from "../draw/engine";
+import { ALL_KINDS, registeredKinds } from "../draw/engine";
 import { renderRecorded } from "../draw/engine/testing/renderRecorded";
 import { useExerciseStore, weakPointStore } from "../exercise";
 import { knowledgeStore, searchKnowledge } from "../knowledge";
 import { noteStore } from "../notes";
 import { encodeKey, settingsStore } from "../settings";
 import { taskStore } from "../tasks";
-import { DIAGRAM_KIND_GUIDES } from "./diagramKinds";
 import { registerTutorTools } from "./tutorTools";
 
 let server: BridgeServer;
@@ -101,17 +100,17 @@ describe("the registry", () => {
 describe("the diagram tool's kinds", () => {
   const SELECTORS = ["scene", "type", "style", "system", "graphType", "topology"];
 
-  it("lists every registered kind, in the engine's order", () => {
+  it("lists every kind of the kind list, in the engine's order, each with its guide", () => {
     const diagram = (toolRegistry.getTool("omnidraw_draw")!.schema.properties as Record<string, { properties: Record<string, { enum?: string[]; description?: string }> }>).diagram;
+    expect(diagram.properties.kind.enum).toEqual(ALL_KINDS.map((kind) => kind.id));
     expect(diagram.properties.kind.enum).toEqual(registeredKinds());
-    expect(registeredKinds()).toHaveLength(37);
-    for (const [kind, guide] of Object.entries(DIAGRAM_KIND_GUIDES)) {
+    for (const { id: kind, guide } of ALL_KINDS) {
       for (const field of Object.keys(guide.fields)) expect(diagram.properties.config.description).toContain(`${field}: ${guide.fields[field]}`);
       expect(diagram.properties.config.description).toContain(`${kind}（${guide.description}）`);
     }
   });
 
-  it.each(Object.entries(DIAGRAM_KIND_GUIDES))("%s names every config field its renderer reads, in each of its variants", (kind, guide) => {
+  it.each(ALL_KINDS.map(({ id, guide }) => [id, guide] as const))("%s names every config field its renderer reads, in each of its variants", (kind, guide) => {
     const selector = SELECTORS.find((name) => guide.fields[name]?.includes("|"));
     const variants = selector ? guide.fields[selector].split("|").map((value) => ({ [selector]: value })) : [{}];
     const read = new Set<string>();

@@ -5,7 +5,7 @@
 #include "config/permission_set.h"
 #include "plugins/fs/fs_ops.h"
 #include "plugins/installer/installer_check.h"
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 namespace quenlow::plugins {
 

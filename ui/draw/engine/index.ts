@@ -1,21 +1,8 @@
-// The diagram engine's public entry. Loading it registers every kind, group
-// by group: physics, chemistry, biology, general, image.
-import { registerBioRenderers } from "../chem-bio/bioKinds";
-import { registerChemRenderers } from "../chem-bio/chemKinds";
-import { registerPhysicsRenderers } from "../physics/physicsKinds";
-import { registerDiagramRenderers } from "./kinds/diagramKinds";
-import { registerImageRenderers } from "./kinds/imageKinds";
+// The diagram engine's public entry. Loading it registers every kind of the
+// kind list, group by group: physics, chemistry, biology, general, image.
+import { KIND_GROUPS } from "./kindList";
 
 export * from "./core";
-export { registerPhysicsRenderers, registerChemRenderers, registerBioRenderers, registerDiagramRenderers, registerImageRenderers };
-export { PHYSICS_KINDS } from "../physics/physicsKinds";
-export { CHEM_KINDS } from "../chem-bio/chemKinds";
-export { BIO_KINDS } from "../chem-bio/bioKinds";
-export { DIAGRAM_KINDS } from "./kinds/diagramKinds";
-export { IMAGE_KINDS } from "./kinds/imageKinds";
+export { KIND_GROUPS, ALL_KINDS, type KindGroup } from "./kindList";
 
-registerPhysicsRenderers();
-registerChemRenderers();
-registerBioRenderers();
-registerDiagramRenderers();
-registerImageRenderers();
+for (const group of KIND_GROUPS) group.register();

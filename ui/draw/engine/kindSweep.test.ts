@@ -2,7 +2,7 @@
 // imports can carry: configs that are no object at all, and valid samples
 // with every field broken at once (null, lists of nulls, wrong types, huge
 // counts). Each kind's own tests break one field at a time; this sweep takes
-// its kinds from the registry, so a kind registered without a sample fails.
+// its kinds from the registry and their samples from the kind list.
 import { describe, expect, it, vi } from "vitest";
 
 // Installed before the engine module loads, so that registration is watched.
@@ -16,25 +16,11 @@ const warnings = vi.hoisted(() => {
   return seen;
 });
 
-import {
-  registerBioRenderers,
-  registerChemRenderers,
-  registerDiagramRenderers,
-  registerImageRenderers,
-  registerPhysicsRenderers,
-  registeredKinds,
-} from "./index";
+import { ALL_KINDS, KIND_GROUPS, registeredKinds } from "./index";
 import { HOSTILE_CONFIGS, renderProblem } from "./testing/renderRecorded";
 
-interface KindSamples {
-  kind: string;
-  samples: unknown[];
-}
-
-/** Valid configs for every kind, one per branch the kind draws, from the samples file beside each kind. */
-const SAMPLES: Record<string, unknown[]> = Object.fromEntries(
-  Object.values(import.meta.glob<KindSamples>("../**/*.samples.json", { eager: true, import: "default" })).map(({ kind, samples }) => [kind, samples]),
-);
+/** Valid configs for every kind of the list, one per branch the kind draws. */
+const SAMPLES = new Map<string, readonly unknown[]>(ALL_KINDS.map((kind) => [kind.id, kind.samples.samples]));
 
 /** A copy of a config with every value at every depth mapped by `change`, objects and lists walked first. */
 function mapDeep(value: unknown, change: (leaf: unknown) => unknown, depth = 0): unknown {
@@ -84,62 +70,22 @@ function brokenConfigs(sample: unknown): [string, unknown][] {
   ];
 }
 
-/** The engine's kinds, group by group, in the order each group registers them. */
-const GROUPS = {
-  physics: [
-    "physics:force",
-    "physics:motion",
-    "physics:circuit",
-    "physics:optics",
-    "physics:wave",
-    "physics:thermo",
-    "physics:em",
-    "physics:kinematics",
-    "physics:field",
-    "physics:atom",
-    "physics:experiment",
-  ],
-  chemistry: ["chem:molecule", "chem:formula", "chem:structure", "chem:crystal", "chem:apparatus", "chem:periodic", "chem:reaction"],
-  biology: ["bio:cell", "bio:genetics", "bio:molecular", "bio:ecology", "bio:anatomy", "bio:experiment"],
-  general: [
-    "diagram:flowchart",
-    "diagram:mindmap",
-    "diagram:concept",
-    "diagram:table",
-    "diagram:timeline",
-    "diagram:orgchart",
-    "diagram:compare",
-    "diagram:venn",
-    "diagram:numberline",
-  ],
-  image: ["image:illustration", "image:diagram", "image:chart", "image:icon"],
-};
-const REGISTER: Record<keyof typeof GROUPS, () => string[]> = {
-  physics: registerPhysicsRenderers,
-  chemistry: registerChemRenderers,
-  biology: registerBioRenderers,
-  general: registerDiagramRenderers,
-  image: registerImageRenderers,
-};
-
 const WHOLE_CONFIGS: [string, unknown][] = [["empty object", {}], ["x", "x"], ...HOSTILE_CONFIGS];
 
 describe("every registered diagram kind", () => {
   const kinds = registeredKinds();
 
-  it("registers all 37 kinds, group by group and each group in its order, with no kind registered twice", () => {
-    expect(kinds).toEqual(Object.values(GROUPS).flat());
-    expect(kinds).toHaveLength(37);
+  it("registers every kind of the list on load, group by group and each group in its order, with no kind registered twice", () => {
+    expect(kinds).toEqual(ALL_KINDS.map((kind) => kind.id));
     expect(warnings.filter((args) => String(args[0]).includes("already registered"))).toEqual([]);
   });
 
-  it.each(Object.entries(GROUPS))("the %s group's registration answers its kinds in its order", (group, expected) => {
-    const answered = REGISTER[group as keyof typeof GROUPS]();
-    expect(answered).toEqual(expected);
+  it.each(KIND_GROUPS.map((group) => [group.name, group] as const))("the %s group's registration answers its kinds in its order", (_name, group) => {
+    expect(group.register()).toEqual(group.kinds.map((kind) => kind.id));
   });
 
   it.each(kinds)("%s has sample configs for this sweep", (kind) => {
-    expect(SAMPLES[kind]?.length ?? 0).toBeGreaterThan(0);
+    expect(SAMPLES.get(kind)?.length ?? 0).toBeGreaterThan(0);
   });
 
   it.each(kinds)("%s draws configs that are no object, or empty, safely", (kind) => {
@@ -152,7 +98,7 @@ describe("every registered diagram kind", () => {
   });
 
   it.each(kinds)("%s draws its samples with every field broken at once safely", (kind) => {
-    for (const sample of SAMPLES[kind] ?? []) {
+    for (const sample of SAMPLES.get(kind) ?? []) {
       expect(renderProblem({ kind, config: sample }), "the sample itself").toBeUndefined();
       for (const [label, config] of brokenConfigs(sample)) {
         expect(renderProblem({ kind, config }), `${JSON.stringify(sample).slice(0, 60)}: ${label}`).toBeUndefined();

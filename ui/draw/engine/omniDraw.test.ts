@@ -35,13 +35,11 @@ describe("the renderer registry", () => {
     expect(texts).toEqual(["⚠ 渲染失败", `未知图类型：${kind}`, "请检查 kind 是否已注册"]);
   });
 
-  it("registers a group's kinds in the group's order, skipping kinds without a renderer", () => {
-    const order = ["test:g1", "test:g2", "test:g3"] as const;
-    const r1 = vi.fn();
-    const r3 = vi.fn();
-    expect(registerGroup(order, { "test:g3": r3, "test:g1": r1 })).toEqual(["test:g1", "test:g3"]);
-    expect(getRenderer("test:g1")).toBe(r1);
-    expect(getRenderer("test:g2")).toBeUndefined();
+  it("registers a group's kinds in the group's order and answers their ids in that order", () => {
+    const kind = (id: string) => ({ id, render: vi.fn(), samples: { kind: id, samples: [{}] }, guide: { description: id, fields: {} } });
+    const group = [kind("test:g3"), kind("test:g1"), kind("test:g2")];
+    expect(registerGroup(group)).toEqual(["test:g3", "test:g1", "test:g2"]);
+    for (const { id, render } of group) expect(getRenderer(id)).toBe(render);
   });
 });
 

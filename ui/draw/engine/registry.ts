@@ -1,6 +1,6 @@
 // The process-wide map from kind id to renderer. A Map, so that a kind such
 // as "constructor" or "__proto__" is simply unknown.
-import type { DiagramRenderer } from "./types";
+import type { DiagramKindDescriptor, DiagramRenderer } from "./types";
 
 const renderers = new Map<string, DiagramRenderer>();
 
@@ -20,19 +20,8 @@ export function registeredKinds(): string[] {
   return [...renderers.keys()];
 }
 
-/**
- * Registers the kinds of one group that have a renderer, in the group's
- * fixed order, and answers their ids in that order. The groups hand over a
- * complete map, so that a kind without a renderer fails to compile; a kind
- * missing from the map is skipped all the same.
- */
-export function registerGroup<Kind extends string>(order: readonly Kind[], group: Partial<Record<Kind, DiagramRenderer>>): Kind[] {
-  const registered: Kind[] = [];
-  for (const kind of order) {
-    const renderer = Object.prototype.hasOwnProperty.call(group, kind) ? group[kind] : undefined;
-    if (renderer === undefined) continue;
-    registerRenderer(kind, renderer);
-    registered.push(kind);
-  }
-  return registered;
+/** Registers the kinds of one group in the group's order and answers their ids in that order. */
+export function registerGroup<Kind extends DiagramKindDescriptor>(kinds: readonly Kind[]): Kind["id"][] {
+  for (const kind of kinds) registerRenderer(kind.id, kind.render);
+  return kinds.map((kind) => kind.id);
 }

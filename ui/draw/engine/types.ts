@@ -41,6 +41,30 @@ export interface RenderContext {
  */
 export type DiagramRenderer = (config: unknown, context: RenderContext) => void;
 
+/**
+ * What the tutor is told about a kind: what it draws, and the config fields
+ * its renderer reads with the shape of each value.
+ */
+export interface KindGuide {
+  description: string;
+  fields: Readonly<Record<string, string>>;
+}
+
+/** The samples file beside a kind: valid configs, one per branch the kind draws. */
+export interface KindSamples {
+  kind: string;
+  samples: readonly unknown[];
+}
+
+/** One diagram kind, as its group lists it: everything the engine, the tutor and the tests know of it. */
+export interface DiagramKindDescriptor {
+  /** The registry key, such as "physics:force". */
+  id: string;
+  render: DiagramRenderer;
+  samples: KindSamples;
+  guide: KindGuide;
+}
+
 export interface Viewport {
   xRange: [number, number];
   yRange: [number, number];

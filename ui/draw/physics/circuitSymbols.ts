@@ -122,8 +122,6 @@ const SYMBOLS: Record<string, SymbolShape> = {
   motor: { left: -14, right: 14, body: (ctx, x, y) => drawMeter(ctx, x, y, PALETTE.red, "M", 14) },
 };
 
-export const CIRCUIT_SYMBOL_TYPES = Object.keys(SYMBOLS);
-
 /**
  * Draws a symbol of `type` at (x, y) with terminals at x ± half, facing a
  * current that runs left to right (dir 1) or right to left (dir −1); an

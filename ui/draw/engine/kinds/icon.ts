@@ -194,8 +194,6 @@ const UNKNOWN: Recipe = {
   },
 };
 
-export const ICON_TYPES: readonly string[] = [...RECIPES.keys()];
-
 export const renderIcon = imageRenderer("图标配置为空", (config, { ctx, width, height }) => {
   const recipe = RECIPES.get(asText(field(config, "type"), "info")) ?? UNKNOWN;
   const size = clampNumber(field(config, "size"), 0, MAX_SIZE, 48);

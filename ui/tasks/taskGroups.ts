@@ -1,14 +1,16 @@
-import { categoryOrder, groupByCategory, type CategoryGroup } from "../tasks";
-import type { ShellTask } from "./shellTasks";
+// The sidebar's order of the tasks: by category as the tasks screen groups
+// them, and within a category by `sortOrder`.
+import type { ListedTask } from "./listedTasks";
+import { categoryOrder, groupByCategory, type CategoryGroup } from "./taskList";
 
-export type TaskGroup<T extends ShellTask = ShellTask> = CategoryGroup<T>;
+export type TaskGroup<T extends ListedTask = ListedTask> = CategoryGroup<T>;
 
 /**
  * Groups tasks by category ("未分类" for an empty one), the groups in the
  * order the tasks screen lists them; within a group the tasks are sorted by
  * `sortOrder`, ties keeping list order.
  */
-export function groupTasksByCategory<T extends ShellTask>(tasks: readonly T[]): TaskGroup<T>[] {
+export function groupTasksByCategory<T extends ListedTask>(tasks: readonly T[]): TaskGroup<T>[] {
   return groupByCategory(tasks)
     .sort(categoryOrder)
     .map(({ category, tasks: members }) => ({
@@ -18,7 +20,7 @@ export function groupTasksByCategory<T extends ShellTask>(tasks: readonly T[]): 
 }
 
 /** The chat route about one task, its title percent-encoded into the query. */
-export function chatPathForTask(task: Pick<ShellTask, "title">): string {
+export function chatPathForTask(task: Pick<ListedTask, "title">): string {
   return `/chat?taskTitle=${encodeURIComponent(task.title)}`;
 }
 
@@ -26,7 +28,7 @@ export function chatPathForTask(task: Pick<ShellTask, "title">): string {
  * Every task's id in the sidebar's order with the task `id` pinned: first in
  * its group, the other tasks in their order.
  */
-export function orderWithPinned(tasks: readonly ShellTask[], id: string): string[] {
+export function orderWithPinned(tasks: readonly ListedTask[], id: string): string[] {
   return groupTasksByCategory(tasks).flatMap(({ tasks: members }) => [
     ...members.filter((task) => task.id === id).map((task) => task.id),
     ...members.filter((task) => task.id !== id).map((task) => task.id),
@@ -34,6 +36,6 @@ export function orderWithPinned(tasks: readonly ShellTask[], id: string): string
 }
 
 /** Whether the task `id` already stands first in its group, where pinning it changes nothing on screen. */
-export function isFirstInGroup(tasks: readonly ShellTask[], id: string): boolean {
+export function isFirstInGroup(tasks: readonly ListedTask[], id: string): boolean {
   return groupTasksByCategory(tasks).some(({ tasks: members }) => members[0]?.id === id);
 }

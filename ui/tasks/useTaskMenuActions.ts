@@ -3,13 +3,14 @@
 import { useMemo } from "react";
 import { errorText } from "../bridge/errorText";
 import { useToast } from "../kit";
-import { isDemoTaskId, taskStore } from "../tasks";
-import type { ShellTask } from "./shellTasks";
-import { archivedCount, NAME_REQUIRED, PINNED_ALREADY } from "./sidebarTexts";
+import { isDemoTaskId } from "./demoTasks";
+import type { ListedTask } from "./listedTasks";
 import { isFirstInGroup, orderWithPinned } from "./taskGroups";
+import { archivedCount, NAME_REQUIRED, PINNED_ALREADY } from "./taskMenuTexts";
+import { taskStore } from "./taskStore";
 
 export interface TaskMenuActions {
-  pin: (tasks: readonly ShellTask[], id: string) => void;
+  pin: (tasks: readonly ListedTask[], id: string) => void;
   /** False, with a message, for an empty name. */
   renameTask: (id: string, title: string) => boolean;
   deleteTask: (id: string) => Promise<boolean>;

@@ -1,4 +1,4 @@
-#include "plugins/shell/shell_plugin.h"
+#include "plugins/opener/opener_plugin.h"
 
 #include <filesystem>
 
@@ -7,7 +7,7 @@
 #include "bridge/args.h"
 #include "glib/glib_ptr.h"
 #include "plugins/installer/installer_check.h"
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 namespace quenlow::plugins {
 
@@ -30,7 +30,7 @@ std::string uri_for(const Request& request, const std::string& value)
 
 }  // namespace
 
-bridge::Plugin make_shell_plugin(const PluginEnv& env)
+bridge::Plugin make_opener_plugin(const PluginEnv& env)
 {
     bridge::Desktop& desktop = env.desktop;
     const config::Folders& folders = env.folders;

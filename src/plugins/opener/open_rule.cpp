@@ -1,4 +1,4 @@
-#include "plugins/shell/open_rule.h"
+#include "plugins/opener/open_rule.h"
 
 #include <algorithm>
 #include <array>

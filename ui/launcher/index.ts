@@ -1,0 +1,2 @@
+// What the shell uses of the study-tools launcher (the tools screen).
+export { ToolsPage } from "./ToolsPage";

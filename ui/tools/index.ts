@@ -1,2 +1,0 @@
-// What other features use of the tools feature.
-export { ToolsPage } from "./ToolsPage";
