@@ -19,7 +19,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { makeDatabase } from "./makeDatabase.mjs";
 import { appUrl, privateHome, sleep, startSession, waitFor, waitForPage } from "../e2e/harness.mjs";
 
@@ -121,7 +121,8 @@ try {
     });
   const typeInto = async (scope, label, text) => {
     const field = await scope.findElement(By.xpath(`.//label[normalize-space()='${label}']/following::input[1]`));
-    await field.sendKeys(text);
+    // The dialog offers a folder of its own: the typed one replaces it.
+    await field.sendKeys(Key.chord(Key.CONTROL, "a"), text);
     return field;
   };
 
