@@ -330,7 +330,12 @@ bridge::Result<void> Connection::each_row(const std::string& sql, const bridge::
     StatementRun run(statement);
     if (!sqlite3_stmt_readonly(statement))
         return bridge::Error{"the statement would change the database; only a reading statement is run here"};
-    int rc = run_to_end(statement, [&] { return row(statement); });
+    // The limit stops a statement that runs away; one that yields rows
+    // steadily, however many, has the whole limit for each next row.
+    int rc = run_to_end(statement, [&] {
+        m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
+        return row(statement);
+    });
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         return bridge::Error{failure_text()};
     return {};

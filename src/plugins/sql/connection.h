@@ -35,6 +35,7 @@ public:
 
     // Runs a statement that only reads and hands `row` each row it yields,
     // while the statement stands on it; `row` answers false to stop there.
+    // The time limit holds for each row, not for all of them together.
     // Fails with SQLite's message, or when the statement would write.
     bridge::Result<void> each_row(const std::string& sql, const bridge::Json& values,
                                   const std::function<bool(sqlite3_stmt*)>& row);

@@ -1,8 +1,12 @@
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "plugins/sql/sql_harness.h"
 #include "plugins/sql/table_file_export.h"
@@ -189,4 +193,34 @@ TEST_F(SqlExportTable, waits_its_turn_behind_the_statements_sent_before_it)
     ASSERT_TRUE(exported.get().ok);
     must(url, "COMMIT");
     EXPECT_EQ(read(path), "INSERT OR REPLACE INTO notes (id) VALUES ('late');");
+}
+
+TEST(SqlEachRow, the_time_limit_holds_for_each_row_so_a_long_export_is_not_cut_off)
+{
+    auto folder = fs::temp_directory_path() / ("quenlow-each-row-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    quenlow::plugins::sql::FileRules rules{folder, folder / "backups", std::chrono::milliseconds(300)};
+    auto opened = quenlow::plugins::sql::Connection::open(folder / "a.db", rules);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& connection = *opened.value();
+
+    // Ten rows taken slowly: together past the limit, each well within it.
+    int rows = 0;
+    auto slow = connection.each_row("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                                    "SELECT i FROM n",
+                                    Json::array(), [&](sqlite3_stmt*) {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                                        return ++rows > 0;
+                                    });
+    EXPECT_TRUE(slow) << slow.error();
+    EXPECT_EQ(rows, 10);
+
+    // A statement that never yields its row is still stopped.
+    auto runaway = connection.each_row("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                       "SELECT count(*) FROM n",
+                                       Json::array(), [](sqlite3_stmt*) { return true; });
+    EXPECT_FALSE(runaway);
+    EXPECT_EQ(runaway.error(), "the statement ran longer than 300 ms and was stopped");
+    opened.value().reset();
+    fs::remove_all(folder);
 }
