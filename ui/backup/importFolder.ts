@@ -155,7 +155,7 @@ function parseStatement(
 // limit on bound values and to keep one statement's values small.
 const BATCH_ROWS = 200;
 const BATCH_VALUES = 30_000;
-const BATCH_TEXT = 2_000_000;
+const BATCH_TEXT = 500_000;
 
 // Rows gathered into batches of the same columns; a batch is full at any of
 // the bounds above.

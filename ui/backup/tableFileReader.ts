@@ -18,7 +18,7 @@ export interface FileStatement {
 }
 
 // One read of the file; the host answers at most 16 MiB.
-export const CHUNK_BYTES = 4 * 1024 * 1024;
+export const CHUNK_BYTES = 1024 * 1024;
 
 const SPACE = /^[ \t\n\r]+|[ \t\n\r]+$/g;
 const REPLACEMENT = "\uFFFD";
