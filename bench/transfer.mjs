@@ -99,11 +99,17 @@ try {
   });
   const webPid = webProcessOf(app.pid);
   const button = (text, scope = driver) => scope.findElement(By.xpath(`.//button[normalize-space()='${text}']`));
-  const click = async (element) => {
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
-    await element.click();
-  };
   const dialog = (title) => waitFor(() => driver.findElement(By.xpath(`//*[@role='dialog'][.//*[normalize-space()='${title}']]`)), { message: `the dialog ${title}` });
+  // Presses the element `find` answers, found again should the screen have
+  // drawn it anew in between.
+  const press = (find, what) =>
+    waitFor(async () => {
+      const element = await find();
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
+      await element.click();
+      return true;
+    }, { message: `pressing ${what}` });
+  const pressButton = (text, title) => press(async () => button(text, title ? await dialog(title) : panel), text);
   const toast = (pattern) =>
     waitFor(async () => {
       const texts = await driver.executeScript("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)");
@@ -116,10 +122,14 @@ try {
       timeout: 20000,
       message: "the toast to go",
     });
-  const typeInto = async (scope, label, text) => {
-    const field = await scope.findElement(By.xpath(`.//label[normalize-space()='${label}']/following::input[1]`));
-    await field.sendKeys(text);
-    return field;
+  // The dialog offers a folder of its own: the typed one replaces it.
+  const typeInto = async (title, label, text) => {
+    const field = () => dialog(title).then((found) => found.findElement(By.xpath(`.//label[normalize-space()='${label}']/following::input[1]`)));
+    await waitFor(async () => (await (await field()).getAttribute("value")) !== "", { message: `the folder ${title} offers` });
+    await driver.executeScript("arguments[0].select()", await field());
+    await (await field()).sendKeys(text);
+    const typed = await (await field()).getAttribute("value");
+    if (typed !== text) throw new Error(`the field holds ${typed}, not ${text}`);
   };
 
   // The screen at rest: its memory before any transfer.
@@ -127,23 +137,22 @@ try {
   idleMiB = rssMiB(webPid);
 
   for (let round = 0; round < rounds; round++) {
-    await click(await button("导出数据", panel));
-    const exportDialog = await dialog("导出数据");
+    await pressButton("导出数据");
     // The field's example is a folder in the documents folder, where the program may write.
-    const example = await waitFor(() => exportDialog.findElement(By.css("input")).getAttribute("placeholder"), {
+    const example = await waitFor(async () => (await dialog("导出数据")).findElement(By.css("input")).getAttribute("placeholder"), {
       message: "the example folder",
     });
     const folder = `${example}-bench-${round}`;
-    await typeInto(exportDialog, "导出目录路径", folder);
+    await typeInto("导出数据", "导出目录路径", folder);
     const exported = await measured(webPid, async () => {
-      await click(await button("开始导出", exportDialog));
+      await pressButton("开始导出", "导出数据");
       await toast(/^数据导出成功$/);
     });
     results.export.push(exported);
     await toastGone();
 
     const backedUp = await measured(webPid, async () => {
-      await click(await button("立即备份", panel));
+      await pressButton("立即备份");
       await toast(/^备份创建成功$/);
     });
     results.backup.push(backedUp);
@@ -151,15 +160,12 @@ try {
     // Backups are named by the second.
     await sleep(1100);
 
-    await click(await button("导入数据", panel));
-    const importDialog = await dialog("导入数据");
-    await typeInto(importDialog, "导入目录路径", folder);
-    await click(await button("开始导入", importDialog));
-    const choice = await dialog("⚠️ 危险操作");
-    await click(await choice.findElement(By.xpath(".//button[.//*[normalize-space()='完全覆盖']]")));
-    const confirm = await dialog("⚠️ 再次确认");
+    await pressButton("导入数据");
+    await typeInto("导入数据", "导入目录路径", folder);
+    await pressButton("开始导入", "导入数据");
+    await press(async () => (await dialog("⚠️ 危险操作")).findElement(By.xpath(".//button[.//*[normalize-space()='完全覆盖']]")), "完全覆盖");
     const imported = await measured(webPid, async () => {
-      await click(await button("确认覆盖", confirm));
+      await pressButton("确认覆盖", "⚠️ 再次确认");
       await toast(/^数据导入成功/);
     });
     results.import.push(imported);

@@ -55,6 +55,7 @@ std::vector<Permission> build_permission_set()
 
     // Each file-system command carries its own scope, in this order.
     set.push_back({"plugin:fs|read_text_file", k_main, {k_app_data, k_document}});
+    set.push_back({"plugin:fs|read_file_range", k_main, {k_app_data, k_document}});
     set.push_back({"plugin:fs|write_text_file", k_main, {k_app_data, k_document}});
     set.push_back({"plugin:fs|mkdir", k_main, {k_app_data, k_document}});
     set.push_back({"plugin:fs|exists", k_main, {k_app_data, k_document}});
@@ -77,6 +78,9 @@ std::vector<Permission> build_permission_set()
     set.push_back({"plugin:fs|write_file", k_main, {k_temp}});
     // A backup is written under a temporary name and renamed once complete.
     set.push_back({"plugin:fs|rename", k_main, {k_app_data}});
+    // An export writes each table's file straight from the database, where
+    // the page may write files.
+    set.push_back({"plugin:sql|export_table", k_main, {k_app_data, k_document}});
 
     // Per-user secret storage for the key codec.
     grant(set, "secret", {"protect", "unprotect"});

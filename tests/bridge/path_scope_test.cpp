@@ -22,7 +22,8 @@ protected:
     {
         const std::string refusal = "forbidden path: " + shown;
         for (const char* cmd : {"plugin:fs|read_text_file", "plugin:fs|exists", "plugin:fs|stat",
-                                "plugin:fs|read_dir", "plugin:fs|mkdir", "plugin:fs|remove"}) {
+                                "plugin:fs|read_dir", "plugin:fs|mkdir", "plugin:fs|remove",
+                                "plugin:fs|read_file_range", "plugin:sql|export_table"}) {
             bridge::Outcome outcome = call(cmd, {{"path", path}, {"options", {{"recursive", true}}}});
             EXPECT_EQ(outcome.error, refusal) << cmd << " " << path;
         }

@@ -26,13 +26,15 @@ TEST(PermissionSet, holds_the_table_the_additions_and_secret_storage_once_each_f
         EXPECT_EQ(permission.window, "main") << permission.key;
         EXPECT_TRUE(keys.insert(permission.key).second) << "twice: " << permission.key;
     }
-    // 117 of the table, seven added commands, two for what a close does, two of secret storage.
-    EXPECT_EQ(set.size(), 128u);
+    // 117 of the table, seven added commands, two for what a close does, two of secret storage, and
+    // the export's two: a file read in ranges and a table file written from the database.
+    EXPECT_EQ(set.size(), 130u);
     for (const char* key : {"plugin:sql|execute", "plugin:window|minimize", "plugin:window|toggle_maximize",
                             "plugin:window|hide", "plugin:window|start_dragging", "plugin:fs|write_file",
                             "plugin:secret|protect", "plugin:secret|unprotect", "plugin:http|fetch_cancel_body",
                             "plugin:window|internal_toggle_maximize", "plugin:app|version",
-                            "plugin:window|set_close_to_tray", "plugin:window|is_close_to_tray"})
+                            "plugin:window|set_close_to_tray", "plugin:window|is_close_to_tray",
+                            "plugin:fs|read_file_range", "plugin:sql|export_table"})
         EXPECT_TRUE(keys.count(key)) << key;
 }
 
@@ -47,6 +49,7 @@ TEST(PermissionSet, file_system_scopes_in_their_order)
     const Scope app_data{"$APPDATA/**"};
     EXPECT_EQ(scoped, (std::vector<std::pair<std::string, Scope>>{
                           {"plugin:fs|read_text_file", both},
+                          {"plugin:fs|read_file_range", both},
                           {"plugin:fs|write_text_file", both},
                           {"plugin:fs|mkdir", both},
                           {"plugin:fs|exists", both},
@@ -56,6 +59,7 @@ TEST(PermissionSet, file_system_scopes_in_their_order)
                           {"plugin:fs|stat", both},
                           {"plugin:fs|write_file", {"$TEMP/**"}},
                           {"plugin:fs|rename", app_data},
+                          {"plugin:sql|export_table", both},
                       }));
 }
 

@@ -194,3 +194,44 @@ TEST_F(FsPlugin, rename_moves_an_entry_within_the_data_folder_and_never_replaces
     EXPECT_FALSE(rename(backups / "missing.db", backups / "b.db").ok);
     EXPECT_EQ(names_in(backups), (std::vector<std::string>{"a.db", "taken.db"}));
 }
+
+TEST_F(FsPlugin, a_file_is_read_in_ranges)
+{
+    auto path = folders.documents / "export/data/notes.sql";
+    put(path, "0123456789");
+    struct Case {
+        std::uint64_t offset;
+        std::size_t length;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {{0, 4, "0123"}, {4, 4, "4567"}, {8, 4, "89"}, {10, 4, ""}, {99, 4, ""}, {3, 0, ""}};
+    for (const auto& c : cases) {
+        bridge::Outcome outcome =
+            call("plugin:fs|read_file_range", {{"path", path.string()}, {"offset", c.offset}, {"length", c.length}});
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(text_of(outcome), c.bytes) << c.offset << "+" << c.length;
+    }
+}
+
+TEST_F(FsPlugin, a_range_read_checks_its_path_first_and_its_bounds)
+{
+    auto path = folders.app_data / "x.sql";
+    put(path, "x");
+    auto secret = outside() / "secret.txt";
+    put(secret, "secret");
+    EXPECT_EQ(call("plugin:fs|read_file_range", {{"path", secret.string()}}).error, "forbidden path: " + secret.string());
+    const std::vector<bridge::Json> bad = {
+        {{"path", path.string()}, {"offset", -1}, {"length", 1}},
+        {{"path", path.string()}, {"offset", 0}, {"length", (16U << 20U) + 1}},
+        {{"path", path.string()}, {"offset", 0.5}, {"length", 1}},
+        {{"path", path.string()}, {"offset", 0}},
+    };
+    for (const auto& args : bad) {
+        bridge::Outcome outcome = call("plugin:fs|read_file_range", args);
+        EXPECT_FALSE(outcome.ok) << args.dump();
+        EXPECT_NE(outcome.error.find("must be a whole number"), std::string::npos) << outcome.error;
+    }
+    bridge::Outcome missing =
+        call("plugin:fs|read_file_range", {{"path", (folders.app_data / "none.sql").string()}, {"offset", 0}, {"length", 1}});
+    EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos) << missing.error;
+}

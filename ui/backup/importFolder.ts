@@ -1,22 +1,23 @@
 // Reads an exported folder back into the database, in one transaction.
 //
 // The tables are taken one after another in DUMP_TABLES order, whatever the
-// metadata's order, so the page holds one table's file at a time. A file's
+// metadata's order, and each file is read a piece at a time and written a
+// batch at a time, so the page holds a bounded part of one file. A file's
 // statements are never run: only the values they carry are bound into
 // upserts, many rows to a statement. Mode "merge" adds and updates rows and
 // keeps every other local row; mode "overwrite" first empties each table the
-// folder has a file for (and, through the cascades, the children of its
-// rows), and only once that table's whole file has been read without fault.
+// folder has a file with statements for (and, through the cascades, the
+// children of its rows); a statement of it that does not parse fails the
+// import, and the transaction takes everything back.
 // What belongs to this computer is kept: the sync settings (the token among
 // them) and the backup status are neither taken from the folder nor deleted,
 // and a model whose incoming key is empty keeps its stored key only while it
 // points at the same server. Every row left out is counted with its reason,
 // so the caller can tell the student what was not imported.
 import { errorText } from "../bridge/errorText";
-import { exists, readFile, readTextFile } from "../bridge/fs";
+import { exists, readTextFile } from "../bridge/fs";
 import {
   parseRow,
-  readStatements,
   SCHEMA_VERSION,
   tableColumns,
   type Database,
@@ -30,6 +31,7 @@ import {
 import { DUMP_TABLES, isDumpTable, type DumpTable } from "./dumpTables";
 import { EXPORT_UNDER_WAY, inFolder, type ExportMetadata, type OnProgress } from "./exportFolder";
 import { incomingModelKey, isComputerSetting, type StoredModelKey } from "./localValues";
+import { readTableFile, type FileStatement } from "./tableFileReader";
 
 export type ImportMode = "merge" | "overwrite";
 
@@ -53,12 +55,6 @@ export interface ImportReport {
   missingFiles: DumpTable[];
   /** Listed names that are no table of this program. */
   unknownTables: string[];
-}
-
-interface FileStatement {
-  text: string;
-  /** The statement's bytes were not valid UTF-8. */
-  badEncoding: boolean;
 }
 
 // A rejected statement is named by the first 100 characters of its text.
@@ -90,31 +86,6 @@ async function readMetadata(folder: string): Promise<ExportMetadata> {
     throw new Error("metadata.json 缺少 tables 列表");
   }
   return metadata as ExportMetadata;
-}
-
-const REPLACEMENT = "\uFFFD";
-
-// The statements of a table file. Bytes that are not UTF-8 are never
-// replaced silently: the statements that hold them are marked. A file that
-// also holds the replacement character itself cannot be told apart that way
-// and is refused whole.
-function fileStatements(table: DumpTable, bytes: Uint8Array): FileStatement[] {
-  try {
-    const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-    return readStatements(text).map((statement) => ({ text: statement, badEncoding: false }));
-  } catch {
-    const text = new TextDecoder("utf-8").decode(bytes);
-    if (containsReplacementCharacter(bytes)) throw new Error(`${table}.sql 不是有效的 UTF-8 文本，未做任何更改`);
-    return readStatements(text).map((statement) => ({ text: statement, badEncoding: statement.includes(REPLACEMENT) }));
-  }
-}
-
-// Whether the bytes hold U+FFFD itself (EF BF BD).
-function containsReplacementCharacter(bytes: Uint8Array): boolean {
-  for (let at = bytes.indexOf(0xef); at >= 0 && at + 2 < bytes.length; at = bytes.indexOf(0xef, at + 1)) {
-    if (bytes[at + 1] === 0xbf && bytes[at + 2] === 0xbd) return true;
-  }
-  return false;
 }
 
 // A model row with the key it is stored with (see incomingModelKey).
@@ -152,93 +123,134 @@ interface ParsedRow {
   statement: string;
 }
 
-// Parses a table's statements. A statement that cannot be taken is counted
-// and skipped; an overwrite stops instead, before the table is touched.
-function parseTable(
+const count = (report: TableImport, reason: SkipReason) => (report.skipped[reason] = (report.skipped[reason] ?? 0) + 1);
+
+// The row a statement carries, or null when it is left out (counted, or a
+// setting of this computer). An overwrite stops at a statement it cannot
+// take: it goes ahead only for a file that is whole.
+function parseStatement(
   table: DumpTable,
-  statements: FileStatement[],
+  statement: FileStatement,
+  index: number,
   columns: ReadonlySet<string>,
   mode: ImportMode,
   report: TableImport,
-): ParsedRow[] {
-  const rows: ParsedRow[] = [];
-  const skip = (reason: SkipReason) => (report.skipped[reason] = (report.skipped[reason] ?? 0) + 1);
-  for (const [index, statement] of statements.entries()) {
-    const parsed = statement.badEncoding
-      ? { rejected: { reason: "the statement is not valid UTF-8 text" } }
-      : parseRow(statement.text, table, columns);
-    if ("rejected" in parsed) {
-      // Overwriting deletes the table's local rows: it goes ahead only for a
-      // file that is whole.
-      if (mode === "overwrite") {
-        throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.rejected.reason}），未做任何更改`);
-      }
-      skipped(table, statement.text, parsed.rejected.reason);
-      skip(statement.badEncoding ? "encoding" : rejectionReason(parsed.rejected.reason));
-      continue;
+): FileRow | null {
+  const parsed = statement.badEncoding
+    ? { rejected: { reason: "the statement is not valid UTF-8 text" } }
+    : parseRow(statement.text, table, columns);
+  if ("rejected" in parsed) {
+    if (mode === "overwrite") {
+      throw new Error(`${table}.sql 的第 ${index + 1} 条语句无效（${parsed.rejected.reason}），未做任何更改`);
     }
-    if (table === "settings" && isComputerSetting(String(parsed.row.values[parsed.row.columns.indexOf("key")]))) continue;
-    rows.push({ row: parsed.row, statement: statement.text });
+    skipped(table, statement.text, parsed.rejected.reason);
+    count(report, statement.badEncoding ? "encoding" : rejectionReason(parsed.rejected.reason));
+    return null;
   }
-  return rows;
+  if (table === "settings" && isComputerSetting(String(parsed.row.values[parsed.row.columns.indexOf("key")]))) return null;
+  return parsed.row;
 }
 
 // How many rows go into one statement: few enough to stay far below SQLite's
 // limit on bound values and to keep one statement's values small.
 const BATCH_ROWS = 200;
 const BATCH_VALUES = 30_000;
-const BATCH_TEXT = 2_000_000;
+const BATCH_TEXT = 500_000;
 
-function batches(rows: ParsedRow[]): ParsedRow[][] {
-  const all: ParsedRow[][] = [];
-  let current: ParsedRow[] = [];
-  let size = 0;
-  const sameColumns = (a: FileRow, b: FileRow) =>
-    a.columns.length === b.columns.length && a.columns.every((column, index) => column === b.columns[index]);
-  for (const item of rows) {
-    const width = item.row.columns.length;
-    const full =
-      current.length > 0 &&
-      (!sameColumns(current[0].row, item.row) ||
-        current.length >= BATCH_ROWS ||
-        (current.length + 1) * width > BATCH_VALUES ||
-        size + item.statement.length > BATCH_TEXT);
-    if (full) {
-      all.push(current);
-      current = [];
-      size = 0;
-    }
-    current.push(item);
-    size += item.statement.length;
+// Rows gathered into batches of the same columns; a batch is full at any of
+// the bounds above.
+class Batch {
+  rows: ParsedRow[] = [];
+  private size = 0;
+
+  /** Whether `item` must wait for the next batch. */
+  full(item: ParsedRow): boolean {
+    if (this.rows.length === 0) return false;
+    const first = this.rows[0].row.columns;
+    const { columns } = item.row;
+    const sameColumns = first.length === columns.length && first.every((column, index) => column === columns[index]);
+    return (
+      !sameColumns ||
+      this.rows.length >= BATCH_ROWS ||
+      (this.rows.length + 1) * columns.length > BATCH_VALUES ||
+      this.size + item.statement.length > BATCH_TEXT
+    );
   }
-  if (current.length > 0) all.push(current);
-  return all;
+
+  add(item: ParsedRow): void {
+    this.rows.push(item);
+    this.size += item.statement.length;
+  }
+
+  take(): ParsedRow[] {
+    const rows = this.rows;
+    this.rows = [];
+    this.size = 0;
+    return rows;
+  }
 }
 
-// Writes the rows a batch at a time, in file order. A batch that fails is
-// undone by SQLite and written again row by row, so that only the rows that
-// fail are left out.
-async function writeRows(tx: Transaction, table: DumpTable, rows: ParsedRow[], report: TableImport): Promise<void> {
-  for (const batch of batches(rows)) {
-    const { sql, values } = upsertManyStatement(table, batch[0].row.columns, batch.map((item) => item.row.values));
-    try {
-      await tx.execute(sql, values);
-      report.imported += batch.length;
-      continue;
-    } catch {
-      // One of its rows fails; which one, the rows written singly tell.
-    }
-    const outcomes = await tx.executeEach(batch.map((item) => upsertStatement(table, item.row)));
-    outcomes.forEach((outcome, index) => {
-      if ("error" in outcome) {
-        skipped(table, batch[index].statement, outcome.error);
-        const reason = failureReason(outcome.error);
-        report.skipped[reason] = (report.skipped[reason] ?? 0) + 1;
-      } else {
-        report.imported++;
-      }
-    });
+// Writes one batch. A batch that fails is undone by SQLite and written again
+// row by row, so that only the rows that fail are left out.
+async function writeBatch(tx: Transaction, table: DumpTable, batch: ParsedRow[], report: TableImport): Promise<void> {
+  const { sql, values } = upsertManyStatement(table, batch[0].row.columns, batch.map((item) => item.row.values));
+  try {
+    await tx.execute(sql, values);
+    report.imported += batch.length;
+    return;
+  } catch {
+    // One of its rows fails; which one, the rows written singly tell.
   }
+  const outcomes = await tx.executeEach(batch.map((item) => upsertStatement(table, item.row)));
+  outcomes.forEach((outcome, index) => {
+    if ("error" in outcome) {
+      skipped(table, batch[index].statement, outcome.error);
+      count(report, failureReason(outcome.error));
+    } else {
+      report.imported++;
+    }
+  });
+}
+
+interface TableRun {
+  tx: Transaction;
+  table: DumpTable;
+  path: string;
+  mode: ImportMode;
+  storedModels: ReadonlyMap<string, StoredModelKey>;
+  /** Called after each batch with the rows this table has written so far. */
+  progress: (imported: number) => void;
+}
+
+// Imports one table's file, statement by statement in file order; answers
+// its report, or null for a file without statements (which changes nothing).
+async function importTable(run: TableRun): Promise<TableImport | null> {
+  const { tx, table, mode } = run;
+  const report: TableImport = { table, imported: 0, skipped: {} };
+  let columns: ReadonlySet<string> | null = null;
+  const batch = new Batch();
+  const write = async () => {
+    await writeBatch(tx, table, batch.take(), report);
+    run.progress(report.imported);
+  };
+  let index = 0;
+  for await (const statement of readTableFile(run.path, table)) {
+    if (!columns) {
+      columns = new Set(await tableColumns(tx, table));
+      if (mode === "overwrite") {
+        const { sql, values } = await deleteStatement(tx, table);
+        await tx.execute(sql, values);
+      }
+    }
+    const parsed = parseStatement(table, statement, index++, columns, mode, report);
+    if (!parsed) continue;
+    const row = table === "models" ? withModelKey(parsed, run.storedModels) : parsed;
+    const item = { row, statement: statement.text };
+    if (batch.full(item)) await write();
+    batch.add(item);
+  }
+  if (batch.rows.length > 0) await write();
+  return columns ? report : null;
 }
 
 /**
@@ -272,25 +284,19 @@ export async function importFromDirectory(
     async (tx) => {
       const models = await tx.select<StoredModelKey & { id: string }>("SELECT id, base_url, api_key_encoded FROM models");
       const storedModels = new Map(models.map((model) => [model.id, model]));
+      let rows = 0;
       for (const [at, table] of listed.entries()) {
-        onProgress?.({ table, index: at + 1, total: listed.length });
+        const progress = (imported: number) => onProgress?.({ table, index: at + 1, total: listed.length, rows: rows + imported });
+        progress(0);
         const path = inFolder(folder, "data", `${table}.sql`);
         if (!(await exists(path))) {
           console.warn("[export-zip] missing SQL file for table:", table);
           report.missingFiles.push(table);
           continue;
         }
-        const statements = fileStatements(table, await readFile(path));
-        if (statements.length === 0) continue;
-        const tableReport: TableImport = { table, imported: 0, skipped: {} };
-        const columns = new Set(await tableColumns(tx, table));
-        const parsed = parseTable(table, statements, columns, mode, tableReport);
-        const rows = table === "models" ? parsed.map((item) => ({ ...item, row: withModelKey(item.row, storedModels) })) : parsed;
-        if (mode === "overwrite") {
-          const { sql, values } = await deleteStatement(tx, table);
-          await tx.execute(sql, values);
-        }
-        await writeRows(tx, table, rows, tableReport);
+        const tableReport = await importTable({ tx, table, path, mode, storedModels, progress });
+        if (!tableReport) continue;
+        rows += tableReport.imported;
         report.tables.push(tableReport);
       }
     },

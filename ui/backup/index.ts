@@ -17,7 +17,6 @@ export {
   exportToDirectory,
   inFolder,
   metadataText,
-  readTableText,
   type ExportMetadata,
   type OnProgress,
   type TransferProgress,

@@ -2,7 +2,7 @@
 // by a single line feed, with no line feed after the last one.
 //
 //   INSERT OR REPLACE INTO notes (id, title, pinned) VALUES ('n1', 'it''s', 0);
-import { insertStatement, type Row } from "../data";
+import { insertStatement, type Row, type SqlValue } from "../data";
 import { SYNC_TOKEN_SETTING, type DumpTable } from "./dumpTables";
 
 // The row as it may leave the machine: a model's key is written empty, and the
@@ -26,4 +26,19 @@ export function tableText(table: DumpTable, rows: readonly Row[]): string {
     if (shareable) statements.push(rowStatement(table, shareable));
   }
   return statements.join("\n");
+}
+
+/**
+ * The rows of `table` as an export writes them, in the order a plain
+ * SELECT * returns them, with the same secrets left out as above: a model's
+ * key reads as the empty text and the sync token's row is not read.
+ * `columns` are the table's own, in its order.
+ */
+export function exportQuery(table: DumpTable, columns: readonly string[]): { query: string; values: SqlValue[] } {
+  if (table === "settings") return { query: "SELECT * FROM settings WHERE key IS NOT $1 ORDER BY rowid", values: [SYNC_TOKEN_SETTING] };
+  if (table === "models" && columns.includes("api_key_encoded")) {
+    const list = columns.map((column) => (column === "api_key_encoded" ? "'' AS api_key_encoded" : column));
+    return { query: `SELECT ${list.join(", ")} FROM models ORDER BY rowid`, values: [] };
+  }
+  return { query: `SELECT * FROM ${table} ORDER BY rowid`, values: [] };
 }

@@ -31,6 +31,12 @@ export async function readFile(path: string): Promise<Uint8Array> {
   return asBytes(await invoke<unknown>("plugin:fs|read_text_file", { path, options: {} }));
 }
 
+// At most `length` bytes of the file from byte `offset` on (at most 16 MiB a
+// call); fewer where the file ends.
+export async function readFileRange(path: string, offset: number, length: number): Promise<Uint8Array> {
+  return asBytes(await invoke<unknown>("plugin:fs|read_file_range", { path, offset, length }));
+}
+
 export async function readTextFile(path: string): Promise<string> {
   return new TextDecoder().decode(await readFile(path));
 }

@@ -85,11 +85,32 @@ export interface TransactionHooks {
   onRollbackFailure?(error: unknown): void;
 }
 
+// A table file of an export folder written by the host straight from the
+// rows of `query` (a statement that only reads): one
+// "INSERT OR REPLACE INTO <table> (<columns>) VALUES (<literals>);" a row,
+// joined by line feeds, the columns as the query names them. `path` must lie
+// where the page may write files.
+export interface TableFileRequest {
+  table: string;
+  query: string;
+  values?: readonly SqlValue[];
+  path: string;
+}
+
+// `statements`: rows written; with none, the file is left as it was. When the
+// rows could not be read, `unreadable` says why and nothing was written.
+export interface TableFileResult {
+  statements: number;
+  unreadable?: string;
+}
+
 // The one handle to the database for the page's life (see getDb).
 export interface Database extends SqlExecutor {
   // The database URL: "sqlite:" and the file's absolute path.
   readonly path: string;
   transaction<T>(work: (tx: Transaction) => Promise<T>, hooks?: TransactionHooks): Promise<T>;
+  // Waits for the transactions asked for before it, as a select does.
+  writeTableFile(request: TableFileRequest): Promise<TableFileResult>;
   close(): Promise<void>;
 }
 
@@ -302,6 +323,10 @@ export async function loadDatabase(url: string): Promise<Database> {
     },
     execute: (sql, values) => afterTransactions(() => raw.execute(sql, values)),
     close: () => afterTransactions(() => invoke<void>("plugin:sql|close", { db: path })),
+    writeTableFile: ({ table, query, values = [], path: file }) =>
+      afterTransactions(() =>
+        watched(invoke<TableFileResult>("plugin:sql|export_table", { db: path, table, query, values, path: file })),
+      ),
     transaction<T>(work: (tx: Transaction) => Promise<T>, hooks: TransactionHooks = {}): Promise<T> {
       const ended = runTransaction(
         afterTransactions(() => raw.execute("BEGIN IMMEDIATE TRANSACTION")),

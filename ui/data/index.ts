@@ -33,6 +33,8 @@ export {
   type SqlExecutor,
   type SqlValue,
   type StatementOutcome,
+  type TableFileRequest,
+  type TableFileResult,
   type Transaction,
   type TransactionHooks,
 } from "./database";

@@ -127,7 +127,7 @@ bridge::Result<mode_t> mode_for(const fs::path& target)
     return mode_t{0600};
 }
 
-bridge::Result<void> write_all(int fd, const bridge::Bytes& bytes, const fs::path& target)
+bridge::Result<void> write_all(int fd, std::string_view bytes, const fs::path& target)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -142,6 +142,58 @@ bridge::Result<void> write_all(int fd, const bridge::Bytes& bytes, const fs::pat
     return {};
 }
 
+
+Json time_ms(const struct statx_timestamp& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// The folder is held open, so that the temporary file is made, and renamed,
+// in the folder that was checked.
+struct FileReplacement::State {
+    State(Descriptor folder, fs::path path, mode_t file_mode)
+        : parent(std::move(folder)), target(std::move(path)), mode(file_mode), temp(parent.get(), target.filename())
+    {
+    }
+    Descriptor parent;
+    fs::path target;
+    mode_t mode;
+    TempFile temp;
+};
+
+FileReplacement::FileReplacement(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FileReplacement::FileReplacement(FileReplacement&&) noexcept = default;
+FileReplacement& FileReplacement::operator=(FileReplacement&&) noexcept = default;
+FileReplacement::~FileReplacement() = default;
+
+bridge::Result<FileReplacement> FileReplacement::begin(const fs::path& path)
+{
+    auto mode = mode_for(path);
+    if (!mode)
+        return bridge::Error{mode.error()};
+    auto parent = open_parent(path, "cannot write");
+    if (!parent)
+        return bridge::Error{parent.error()};
+    auto state = std::make_unique<State>(std::move(*parent), path, *mode);
+    if (state->temp.fd() < 0)
+        return failure("cannot write", path, state->temp.error());
+    return FileReplacement(std::move(state));
+}
+
+bridge::Result<void> FileReplacement::append(std::string_view bytes)
+{
+    return write_all(m_state->temp.fd(), bytes, m_state->target);
+}
+
+bridge::Result<void> FileReplacement::commit()
+{
+    return m_state->temp.commit(m_state->target, m_state->mode);
+}
+
+namespace {
+
 // Replaces `target` with `bytes`: they go to a temporary file in the folder
 // held open, which is flushed and renamed over it.
 bridge::Result<void> replace_file(const fs::path& target, const bridge::Bytes& bytes, mode_t mode)
@@ -152,14 +204,10 @@ bridge::Result<void> replace_file(const fs::path& target, const bridge::Bytes& b
     TempFile temp(parent->get(), target.filename());
     if (temp.fd() < 0)
         return failure("cannot write", target, temp.error());
-    if (auto written = write_all(temp.fd(), bytes, target); !written)
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto written = write_all(temp.fd(), text, target); !written)
         return written;
     return temp.commit(target, mode);
-}
-
-Json time_ms(const struct statx_timestamp& time)
-{
-    return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -185,6 +233,27 @@ bridge::Result<bridge::Bytes> read_file(const fs::path& path)
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     close(fd);
+    return bytes;
+}
+
+bridge::Result<bridge::Bytes> read_file_range(const fs::path& path, std::uint64_t offset, std::size_t length)
+{
+    Descriptor file = open_checked(path, O_RDONLY);
+    if (file.get() < 0)
+        return failure("cannot read", path, errno);
+    bridge::Bytes bytes(length);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = pread(file.get(), bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failure("cannot read", path, errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
     return bytes;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "bridge/message.h"
 #include "bridge/result.h"
@@ -12,6 +16,33 @@ namespace quenlow::plugins::fs_ops {
 // short text naming the path and the cause.
 
 bridge::Result<bridge::Bytes> read_file(const std::filesystem::path& path);
+
+// At most `length` bytes of the file from byte `offset` on; fewer where the
+// file ends, none past its end.
+bridge::Result<bridge::Bytes> read_file_range(const std::filesystem::path& path, std::uint64_t offset,
+                                              std::size_t length);
+
+// A file written piece by piece that replaces `path` only once it is whole:
+// the pieces go to a temporary file beside it, which commit() flushes and
+// renames over it. Dropped without a commit, the temporary file is removed
+// and whatever stood at `path` stays. An existing file keeps its permissions.
+class FileReplacement {
+public:
+    static bridge::Result<FileReplacement> begin(const std::filesystem::path& path);
+    bridge::Result<void> append(std::string_view bytes);
+    bridge::Result<void> commit();
+
+    FileReplacement(FileReplacement&&) noexcept;
+    FileReplacement& operator=(FileReplacement&&) noexcept;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+private:
+    struct State;
+    explicit FileReplacement(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
 
 // Replaces `path` as a whole: the bytes go to a temporary file beside it,
 // which is then renamed over it, so that a reader sees the old or the new

@@ -1,5 +1,9 @@
 #include "plugins/fs/fs_plugin.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "bridge/args.h"
 #include "bridge/path_scope.h"
 #include "config/permission_set.h"
@@ -74,6 +78,15 @@ public:
         return Outcome::success(Json::binary(bridge::checked(request, fs_ops::read_file(path))));
     }
 
+    // A part of a file, so that a large file can be read a piece at a time.
+    Outcome read_file_range(const Request& request) const
+    {
+        fs::path path = admitted(request, bridge::text_arg(request, request.args, "path"));
+        std::uint64_t offset = count_arg(request, "offset", std::numeric_limits<std::int64_t>::max());
+        auto length = static_cast<std::size_t>(count_arg(request, "length", k_most_range_bytes));
+        return Outcome::success(Json::binary(bridge::checked(request, fs_ops::read_file_range(path, offset, length))));
+    }
+
     Outcome mkdir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {"recursive"});
@@ -134,6 +147,19 @@ public:
     }
 
 private:
+    // One read answers at most this much, so that a reply stays small.
+    static constexpr std::uint64_t k_most_range_bytes = 16U << 20U;
+
+    // A whole number from 0 to `most`.
+    static std::uint64_t count_arg(const Request& request, const char* name, std::uint64_t most)
+    {
+        const Json* value = bridge::find_arg(request.args, name);
+        if (!value || !value->is_number_integer() || value->get<std::int64_t>() < 0 ||
+            value->get<std::uint64_t>() > most)
+            bridge::fail(request, std::string(name) + " must be a whole number from 0 to " + std::to_string(most));
+        return value->get<std::uint64_t>();
+    }
+
     // The entry `path` names, itself rather than what a link there leads to:
     // its folder is admitted, and its name kept.
     fs::path entry_in_scope(const Request& request, const std::string& path) const
@@ -172,6 +198,7 @@ bridge::Plugin make_fs_plugin(const PluginEnv& env)
     return {"fs",
             {
                 {"read_text_file", Thread::pool, run(&FsCommands::read_text_file)},
+                {"read_file_range", Thread::pool, run(&FsCommands::read_file_range)},
                 {"write_text_file", Thread::pool, run(&FsCommands::write_from_body)},
                 {"write_file", Thread::pool, run(&FsCommands::write_from_body)},
                 {"mkdir", Thread::pool, run(&FsCommands::mkdir)},

@@ -219,7 +219,8 @@ int Connection::run_to_end(sqlite3_stmt* statement, OnRow row)
     m_stepping = true;
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        row();
+        if (!row())
+            break;
     m_stepping = false;
     return rc;
 }
@@ -292,6 +293,7 @@ bridge::Result<bridge::Json> Connection::select(const std::string& sql, const br
         for (int column = 0; column < static_cast<int>(names.size()); ++column)
             row[names[static_cast<std::size_t>(column)]] = read_cell(statement, column);
         rows.push_back(std::move(row));
+        return true;
     });
     if (rc != SQLITE_DONE)
         return bridge::Error{failure_text()};
@@ -309,13 +311,34 @@ bridge::Result<bridge::Json> Connection::execute(const std::string& sql, const b
     // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE;
     // a statement that changed nothing (BEGIN, CREATE) must answer 0.
     sqlite3_int64 total_before = sqlite3_total_changes64(m_db.get());
-    int rc = run_to_end(statement, [] {});
+    int rc = run_to_end(statement, [] { return true; });
     if (rc != SQLITE_DONE)
         return bridge::Error{failure_text()};
     bool changed = sqlite3_total_changes64(m_db.get()) != total_before;
     std::int64_t rows_affected = changed ? sqlite3_changes64(m_db.get()) : 0;
     std::int64_t last_insert_id = sqlite3_last_insert_rowid(m_db.get());
     return bridge::Json::array({rows_affected, last_insert_id});
+}
+
+bridge::Result<void> Connection::each_row(const std::string& sql, const bridge::Json& values,
+                                          const std::function<bool(sqlite3_stmt*)>& row)
+{
+    auto bound = bound_statement(sql, values);
+    if (!bound)
+        return bridge::Error{bound.error()};
+    sqlite3_stmt* statement = *bound;
+    StatementRun run(statement);
+    if (!sqlite3_stmt_readonly(statement))
+        return bridge::Error{"the statement would change the database; only a reading statement is run here"};
+    // The limit stops a statement that runs away; one that yields rows
+    // steadily, however many, has the whole limit for each next row.
+    int rc = run_to_end(statement, [&] {
+        m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
+        return row(statement);
+    });
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return bridge::Error{failure_text()};
+    return {};
 }
 
 }  // namespace quenlow::plugins::sql

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ public:
     bridge::Result<bridge::Json> select(const std::string& sql, const bridge::Json& values);
     bridge::Result<bridge::Json> execute(const std::string& sql, const bridge::Json& values);
 
+    // Runs a statement that only reads and hands `row` each row it yields,
+    // while the statement stands on it; `row` answers false to stop there.
+    // The time limit holds for each row, not for all of them together.
+    // Fails with SQLite's message, or when the statement would write.
+    bridge::Result<void> each_row(const std::string& sql, const bridge::Json& values,
+                                  const std::function<bool(sqlite3_stmt*)>& row);
+
     // Rolls back a transaction left open; nothing when none is open.
     void roll_back_open_transaction();
 
@@ -44,7 +52,8 @@ private:
     static int check_deadline(void* self);
     bridge::Result<void> admit_attach(const char* file) const;
     // Steps `statement` to its end, calling `row` for each row it yields,
-    // within the time limit. SQLITE_DONE or the failing code.
+    // within the time limit, until `row` answers false. SQLITE_DONE,
+    // SQLITE_ROW when `row` stopped it, or the failing code.
     template <typename OnRow>
     int run_to_end(sqlite3_stmt* statement, OnRow row);
     // The error of the statement that just failed: the refusal or time-out

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "bridge/args.h"
+#include "bridge/path_scope.h"
 #include "bridge/worker_pool.h"
+#include "config/permission_set.h"
 #include "plugins/sql/connection.h"
 #include "plugins/sql/database_url.h"
 #include "plugins/sql/file_rules.h"
+#include "plugins/sql/table_file_export.h"
 
 namespace quenlow::plugins {
 
@@ -48,8 +51,8 @@ std::string not_loaded(const std::string& url)
 // the lock keeps the tables sound should that ever change.
 class SqlState {
 public:
-    explicit SqlState(std::filesystem::path base)
-        : m_base(std::move(base)), m_rules{m_base, sql::backups_folder_of(m_base)}
+    explicit SqlState(const config::Folders& folders)
+        : m_folders(folders), m_base(folders.app_data), m_rules{m_base, sql::backups_folder_of(m_base)}
     {
     }
 
@@ -57,12 +60,14 @@ public:
     void select(const Request& request, Reply reply);
     void execute(const Request& request, Reply reply);
     void close(const Request& request, Reply reply);
+    void export_table(const Request& request, Reply reply);
     void page_gone();
 
 private:
     Database* find(const std::string& url);
     void statement(const Request& request, Reply reply, bool returns_rows);
 
+    const config::Folders& m_folders;
     std::filesystem::path m_base;
     sql::FileRules m_rules;
     std::mutex m_mutex;
@@ -78,7 +83,7 @@ private:
 // goes away, what it left open is rolled back.
 bridge::Plugin make_sql_plugin(const PluginEnv& env)
 {
-    auto state = std::make_shared<SqlState>(env.folders.app_data);
+    auto state = std::make_shared<SqlState>(env.folders);
     auto command = [state](void (SqlState::*handler)(const Request&, Reply)) -> bridge::Handler {
         return [state, handler](const Request& request, Reply reply) { (state.get()->*handler)(request, std::move(reply)); };
     };
@@ -89,6 +94,7 @@ bridge::Plugin make_sql_plugin(const PluginEnv& env)
                 {"select", Thread::own, command(&SqlState::select)},
                 {"execute", Thread::own, command(&SqlState::execute)},
                 {"close", Thread::own, command(&SqlState::close)},
+                {"export_table", Thread::own, command(&SqlState::export_table)},
             },
             [state] { state->page_gone(); }};
 }
@@ -150,6 +156,37 @@ void SqlState::select(const Request& request, Reply reply)
 void SqlState::execute(const Request& request, Reply reply)
 {
     statement(request, std::move(reply), false);
+}
+
+// Writes the rows of a reading query as a table file of an export folder
+// (see table_file_export.h), in the database's turn like any statement. The
+// file must lie where the page may write files. Answers {statements}, and
+// {statements: 0, unreadable} when the rows could not be read.
+void SqlState::export_table(const Request& request, Reply reply)
+{
+    const std::string path = bridge::text_arg(request, request.args, "path");
+    auto real = bridge::admit_path(config::fs_scope(request.cmd, m_folders), path);
+    if (!real)
+        throw bridge::CommandError(bridge::forbidden_path(path));
+    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+    const std::string& table = bridge::quoted_text_arg(request, request.args, "table");
+    if (!sql::is_plain_name(table))
+        bridge::fail(request, "the table name must be a plain name (letters, digits and _)");
+    const std::string& query = bridge::quoted_text_arg(request, request.args, "query");
+    Database* database = find(url);
+    if (!database)
+        throw bridge::CommandError(not_loaded(url));
+    const Json* given = bridge::find_arg(request.args, "values");
+    Json values = given ? *given : Json::array();
+    database->run(std::move(reply), [url, query, values = std::move(values), table, file = *real](Database& db) {
+        if (!db.connection)
+            throw bridge::CommandError(not_loaded(url));
+        auto done = bridge::checked(sql::export_table(*db.connection, query, values, table, file));
+        Json answer{{"statements", done.statements}};
+        if (!done.unreadable.empty())
+            answer["unreadable"] = done.unreadable;
+        return Outcome::success(answer);
+    });
 }
 
 // Closes the named database, or every loaded one when no name is given. The

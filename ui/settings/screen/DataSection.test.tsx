@@ -310,6 +310,33 @@ describe("import", () => {
       setTransport(inner);
     }
   });
+
+  it("counts in the status line the rows an import has written so far", async () => {
+    const folder = exportFolderWithTask("t0");
+    const rows = Array.from({ length: 250 }, (_, i) =>
+      `INSERT OR REPLACE INTO tasks (id, title, created_at, updated_at) VALUES ('t${i}', '任务 ${i}', '${NOW}', '${NOW}');`,
+    );
+    writeFileSync(join(folder, "data", "tasks.sql"), rows.join("\n"));
+    // Hold the second batch of rows until the line has been read.
+    const inner = currentTransport();
+    if (!inner) throw new Error("no bridge transport");
+    let release: () => void = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    let batches = 0;
+    setTransport((request) => {
+      const query = (request.args as { query?: unknown }).query;
+      if (typeof query === "string" && query.startsWith("INSERT INTO tasks") && ++batches === 2) return gate.then(() => inner(request));
+      return inner(request);
+    });
+    try {
+      const { panel } = await importFolderNow(folder);
+      await waitFor(() => expect(within(panel).getByText("正在导入：任务（1/1），已导入 200 条")).toBeTruthy());
+      release();
+      await expectToast("数据导入成功：已合并 任务 250 条");
+    } finally {
+      setTransport(inner);
+    }
+  });
 });
 
 describe("clearing", () => {

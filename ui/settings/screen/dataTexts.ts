@@ -87,7 +87,11 @@ export function importSuccessText(report: ImportReport): string {
   return text;
 }
 
-/** The status line while an export or import works through the tables. */
+/**
+ * The status line while an export or import works through the tables: the
+ * table at work, its place among them, and the rows done so far once there are any.
+ */
 export function transferStatus(verb: "导出" | "导入", progress: TransferProgress): string {
-  return `正在${verb}：${tableLabel(progress.table)}（${progress.index}/${progress.total}）`;
+  const line = `正在${verb}：${tableLabel(progress.table)}（${progress.index}/${progress.total}）`;
+  return progress.rows > 0 ? `${line}，已${verb} ${progress.rows} 条` : line;
 }

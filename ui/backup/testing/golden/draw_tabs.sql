@@ -1,0 +1,1 @@
+INSERT OR REPLACE INTO draw_tabs (id, title, engine, app_type, session_id, commands, style_ops, script, omni_diagram, closed, created_at) VALUES ('d1', '图', 'geogebra', 'graphing', '', '[]', '[]', '{}', NULL, 1, 1767225600000);

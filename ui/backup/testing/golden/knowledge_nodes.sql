@@ -1,0 +1,16 @@
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k0', '节点0', '', 'topic', 0, '', 0.1, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k1', '节点1', '', 'topic', 0, '', -2.5e-7, 1);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k2', '节点2', '', 'topic', 0, '', 1e+21, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k3', '节点3', '', 'topic', 0, '', 100000000000000000000, 3);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k4', '节点4', '', 'topic', 0, '', 123456789012345680000, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k5', '节点5', '', 'topic', 0, '', 0.000001, 5);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k6', '节点6', '', 'topic', 0, '', 1e-7, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k7', '节点7', '', 'topic', 0, '', 0.30000000000000004, 7);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k8', '节点8', '', 'topic', 0, '', 5e-324, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k9', '节点9', '', 'topic', 0, '', 1.7976931348623157e+308, 9);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k10', '节点10', '', 'topic', 0, '', 0, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k11', '节点11', '', 'topic', 0, '', 12.5, 11);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k12', '节点12', '', 'topic', 0, '', 3, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k13', '节点13', '', 'topic', 0, '', 9007199254740992, 13);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('k14', '节点14', '', 'topic', 0, '', -1.5e+300, NULL);
+INSERT OR REPLACE INTO knowledge_nodes (id, label, subject, category, mastery, description, x, y) VALUES ('kinf', 'inf', '', 'topic', 0, '', NULL, NULL);

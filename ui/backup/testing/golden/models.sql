@@ -1,0 +1,1 @@
+INSERT OR REPLACE INTO models (id, name, model_name, base_url, api_key_encoded, enabled, connection_status, context_window, provider_kind) VALUES ('m1', 'GPT ''main''', 'gpt-4o', 'https://api.example.test/v1', '', 1, 'untested', 8000, 'openai');

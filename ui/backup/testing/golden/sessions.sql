@@ -1,0 +1,1 @@
+INSERT OR REPLACE INTO sessions (id, title, model, created_at, updated_at) VALUES ('s1', '第一次;对话', '', 1767225600000, 1767225600123);

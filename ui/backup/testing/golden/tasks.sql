@@ -1,0 +1,1 @@
+INSERT OR REPLACE INTO tasks (id, title, description, category, priority, status, due_date, progress, sort_order, created_at, updated_at, task_type, planning_status, archived_at) VALUES ('t1', '''); DROP TABLE tasks;--', '', '', 'medium', 'pending', '', 50, -3, '2026-03-01T08:00:00.000Z', '2026-03-01T08:00:00.000Z', 'quick', 'none', '');
