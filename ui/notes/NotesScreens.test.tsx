@@ -116,7 +116,8 @@ describe("the notes list", () => {
     expect(screen.getByLabelText("标题")).toHaveProperty("value", "  向量  ");
     fireEvent.click(screen.getByRole("button", { name: "创建" }));
     await waitFor(() => expect(address()).toMatch(/^\/notes\/[0-9a-f-]{36}$/));
-    const [stored] = await noteRepository.findAll();
+    const [listed] = await noteRepository.findAll();
+    const stored = (await noteRepository.findById(listed.id))!;
     expect([stored.title, stored.subject, stored.versions]).toEqual(["向量", "物理", []]);
     expect(address()).toBe(`/notes/${stored.id}`);
   });
@@ -229,7 +230,7 @@ describe("the note page", () => {
     open(`/notes/${note.id}`);
     await settle();
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    vi.spyOn(noteRepository, "addVersion").mockRejectedValueOnce(new Error("disk full"));
+    vi.spyOn(noteRepository, "addVersionOfStored").mockRejectedValueOnce(new Error("disk full"));
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     expect(await screen.findByText("保存失败，请重试")).toBeTruthy();
     expect(screen.queryByText("已保存")).toBeNull();

@@ -1,4 +1,4 @@
-import type { Note } from "./types";
+import type { NoteSummary } from "./types";
 
 const PREVIEW_LENGTH = 120;
 
@@ -7,9 +7,9 @@ const PREVIEW_LENGTH = 120;
  * case, or a tag containing it exactly as typed; pinned notes first, then
  * the most recently changed.
  */
-export function visibleNotes(notes: readonly Note[], search: string): Note[] {
+export function visibleNotes(notes: readonly NoteSummary[], search: string): NoteSummary[] {
   const lowered = search.toLowerCase();
-  const matches = (note: Note) =>
+  const matches = (note: NoteSummary) =>
     search === "" || note.title.toLowerCase().includes(lowered) || note.tags.some((tag) => tag.includes(search));
   return notes
     .filter(matches)
