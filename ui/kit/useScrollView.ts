@@ -7,16 +7,21 @@ export interface ScrollView {
   height: number;
 }
 
-// Where `content` starts inside the scrolled content of `scroller`.
+// Where `content` starts inside the scrolled content of `scroller`, which is
+// positioned, so that it is among the elements content is laid out from.
 function offsetWithin(content: HTMLElement, scroller: HTMLElement): number {
-  return content.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  let top = 0;
+  for (let element: Element | null = content; element instanceof HTMLElement && element !== scroller; element = element.offsetParent) {
+    top += element.offsetTop;
+  }
+  return top;
 }
 
 /**
  * The scroll offset and height of a scrolling element (put the ref it
  * answers on it, whenever it is drawn), followed while they change. With
  * `content`, an element inside it, the offset is measured from where that
- * element starts.
+ * element starts; the scrolling element must then be positioned (relative).
  */
 export function useScrollView<T extends HTMLElement>(content?: RefObject<HTMLElement | null>) {
   const [target, setTarget] = useState<T | null>(null);

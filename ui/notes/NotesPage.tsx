@@ -35,7 +35,7 @@ export function NotesPage() {
 
   return (
     <PageTransition>
-      <div ref={scroller} className="h-full overflow-y-auto">
+      <div ref={scroller} className="relative h-full overflow-y-auto">
         <div className="mx-auto flex max-w-[48rem] flex-col gap-6 p-6">
           <header className="flex items-center justify-between">
             <div className="flex items-center gap-2">

@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTes
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { openPageDatabase } from "../data/testing/databases";
-import { noteRepository } from "./noteRepository";
+import { NOTE_EXCERPT_LENGTH, noteRepository } from "./noteRepository";
 import { noteStore } from "./noteStore";
 import { emptyNotes } from "./testing/noteDatabase";
 
@@ -255,5 +255,83 @@ describe("restoring versions", () => {
     expect(openedContent(note.id)).toBe("<p>旧</p>");
     expect(inMemory(note.id)!.excerpt).toBe("<p>旧</p>");
     expect(warn).toHaveBeenCalledWith("[noteStore] RestoreVersion failed:", expect.any(SyntaxError));
+  });
+});
+
+describe("the content, read when a note is opened", () => {
+  // A note longer than its excerpt, with a word only its end holds.
+  const LONG = `<p>${"开头".repeat(150)}&amp;${"中间".repeat(300)}结尾的词</p>`;
+
+  it("loads the list without the content, and opening holds it until the note is closed", async () => {
+    const note = (await store().create({ title: "长笔记", content: LONG }))!;
+    await store().loadFromDB();
+    expect(JSON.stringify(store())).not.toContain("结尾的词");
+    const { excerpt } = inMemory(note.id)!;
+    expect(Array.from(excerpt).length).toBeLessThanOrEqual(NOTE_EXCERPT_LENGTH);
+    expect(LONG.startsWith(excerpt)).toBe(true);
+
+    await store().openNote(note.id);
+    expect(openedContent(note.id)).toBe(LONG);
+    expect(openedVersions(note.id)).toEqual(["Initial"]);
+    store().closeNote(note.id);
+    expect(store().opened).toEqual({});
+  });
+
+  it("keeps the content while another screen still holds the note", async () => {
+    const note = (await store().create({ title: "t", content: "<p>x</p>" }))!;
+    await store().openNote(note.id);
+    await store().openNote(note.id);
+    store().closeNote(note.id);
+    expect(openedContent(note.id)).toBe("<p>x</p>");
+    store().closeNote(note.id);
+    expect(openedContent(note.id)).toBeUndefined();
+  });
+
+  it("an edit stored and the note opened again shows the edit, in the list's excerpt too", async () => {
+    const note = (await store().create({ title: "t", content: "<p>旧</p>" }))!;
+    await store().openNote(note.id);
+    expect(await store().update(note.id, { content: "<p>新的内容</p>" })).toBe(true);
+    expect(openedContent(note.id)).toBe("<p>新的内容</p>");
+    store().closeNote(note.id);
+    await store().loadFromDB();
+    expect(inMemory(note.id)!.excerpt).toBe("<p>新的内容</p>");
+    await store().openNote(note.id);
+    expect(openedContent(note.id)).toBe("<p>新的内容</p>");
+    store().closeNote(note.id);
+  });
+
+  it("a note deleted meanwhile leaves the list when it is opened", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    await db.execute("DELETE FROM notes WHERE id = $1", [note.id]);
+    await store().openNote(note.id);
+    expect(inMemory(note.id)).toBeUndefined();
+    expect(store().opened[note.id]).toBeUndefined();
+    store().closeNote(note.id);
+  });
+
+  it("says why the content could not be read", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "findById").mockRejectedValueOnce(new Error("disk I/O error"));
+    await store().openNote(note.id);
+    expect(store().opened[note.id]).toEqual({ error: expect.stringContaining("disk I/O error") });
+    expect(warn).toHaveBeenCalledWith("[noteStore] Open failed:", expect.any(Error));
+    store().closeNote(note.id);
+  });
+
+  // The excerpt the list reads from the table is the one memory makes of an edit.
+  it.each<[string, string]>([
+    ["a short note", "<p>短</p>"],
+    ["a cut inside an entity", `<p>${"字".repeat(NOTE_EXCERPT_LENGTH - 5)}&amp;后面</p>`],
+    ["a cut inside a tag", `<p>${"字".repeat(NOTE_EXCERPT_LENGTH - 6)}</p><h2 class="x">后面</h2>`],
+    ["characters beyond the basic plane", `<p>${"𝑥".repeat(NOTE_EXCERPT_LENGTH + 10)}</p>`],
+  ])("the excerpt of %s reads the same from the table as from an edit", async (_, content) => {
+    const note = (await store().create({ title: "t" }))!;
+    await store().update(note.id, { content });
+    const edited = inMemory(note.id)!.excerpt;
+    await store().loadFromDB();
+    expect(inMemory(note.id)!.excerpt).toBe(edited);
+    expect(content.startsWith(edited)).toBe(true);
+    expect(edited).not.toMatch(/[<&][^>;]*$/);
   });
 });
