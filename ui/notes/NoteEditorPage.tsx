@@ -42,8 +42,9 @@ function BarButton({ label, onClick, children }: { label: string; onClick: () =>
 const SAVE_FAILED = "保存失败，请重试";
 
 function NoteEditor({ id }: { id: string }) {
-  const { loaded, loadError, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
+  // The note's own read is asked for before the list's: its content does not wait for every note.
   const { note, opened, update: updateContent, saveVersion, restoreVersion } = useNote(id);
+  const { loaded, loadError, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
   const stored = useMemo(() => storedDraft(note, opened), [note, opened]);
   const navigate = useNavigate();
   const { toast } = useToast();

@@ -66,7 +66,7 @@ function toNote(row: Row): Note {
 const NOTE_ROWS: RowReader<Note> = { tag: TAG, table: "notes", passes: (row) => isText(row.id), read: toNote };
 
 /** How much of a note's HTML the list holds for the card's preview. */
-export const NOTE_EXCERPT_LENGTH = 400;
+export const NOTE_EXCERPT_LENGTH = 200;
 
 // A cut through the markup may end inside a tag or an entity, whose start
 // would then read as text: the cut goes back before it.
