@@ -64,10 +64,8 @@ const serial = createSerialQueue();
 // How many screens hold each open note.
 const openCounts = new Map<string, number>();
 
-type Summary = Pick<NoteSummary, keyof NotePatch & keyof NoteSummary> & { excerpt?: string };
-
 // The summary's fields of a stored patch: the content only as its excerpt.
-function summaryPatch({ content, ...fields }: NotePatch): Partial<Summary> {
+function summaryPatch({ content, ...fields }: NotePatch): Partial<NoteSummary> {
   return content === undefined ? fields : { ...fields, excerpt: excerptOf(content) };
 }
 
