@@ -112,8 +112,8 @@ export function summaryOf(note: Note): NoteSummary {
   return { id, title, tags, subject, pinned, createdAt, updatedAt, excerpt: excerptOf(note.content) };
 }
 
-// The versions as the list and the history panel show them; the saved
-// content stays in the table until a version is put back.
+// The versions as the history panel shows them; the saved content stays in
+// the table until a version is put back.
 const VERSION_COLUMNS = "id, note_id, saved_at, label";
 const VERSION_ROWS: RowReader<NoteVersion> = {
   tag: TAG,
