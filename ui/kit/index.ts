@@ -17,3 +17,5 @@ export { LoadFailedNotice } from "./LoadFailedNotice";
 export type { LoadFailedNoticeProps } from "./LoadFailedNotice";
 export { localMinute, timeAgo } from "./relativeTime";
 export { CREATE_REQUEST, useCreateRequest } from "./useCreateRequest";
+export { useScrollView } from "./useScrollView";
+export type { ScrollView } from "./useScrollView";

@@ -1,15 +1,32 @@
 import { Calendar, ChevronRight, Pin, Tag } from "lucide-react";
+import { useMemo } from "react";
 import { Card } from "../kit";
 import { notePreview } from "./noteList";
-import type { Note } from "./types";
+import type { NoteSummary } from "./types";
 
 const SHOWN_TAGS = 3;
 
-/** `unsaved` marks a note with edits kept in the editor's draft but not yet saved. */
-export function NoteCard({ note, unsaved, onOpen }: { note: Note; unsaved: boolean; onOpen: () => void }) {
-  const preview = notePreview(note.content);
+// A card's height in rem, the border and some room included: its padding,
+// the title line, the muted line and, with a preview, the preview line.
+const CARD_REM = { plain: 4.75, withPreview: 6.125 };
+
+// Whether the card shows a preview line: the excerpt holds something outside its markup.
+const hasPreview = (note: NoteSummary) => note.excerpt.replace(/<[^>]*>/g, "").trim() !== "";
+
+/** The height of a note's card, in rem. */
+export const noteCardRem = (note: NoteSummary) => (hasPreview(note) ? CARD_REM.withPreview : CARD_REM.plain);
+
+export interface NoteCardProps {
+  note: NoteSummary;
+  /** Marks a note with edits kept in the editor's draft but not yet saved. */
+  unsaved: boolean;
+  onOpen: () => void;
+}
+
+export function NoteCard({ note, unsaved, onOpen }: NoteCardProps) {
+  const preview = useMemo(() => (hasPreview(note) ? notePreview(note.excerpt) : ""), [note]);
   return (
-    <Card onClick={onOpen} className="flex items-center gap-3">
+    <Card onClick={onOpen} className="flex h-full items-center gap-3 overflow-hidden">
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1.5">
           {note.pinned && <Pin size={14} className="shrink-0 text-brand-500" aria-label="已置顶" />}
@@ -29,7 +46,7 @@ export function NoteCard({ note, unsaved, onOpen }: { note: Note; unsaved: boole
             </span>
           )}
         </div>
-        {preview && <p className="mt-1.5 truncate text-xs text-text-secondary">{preview}</p>}
+        {hasPreview(note) && <p className="mt-1.5 truncate text-xs text-text-secondary">{preview}</p>}
       </div>
       <ChevronRight size={16} className="shrink-0 text-text-tertiary" />
     </Card>

@@ -1,5 +1,5 @@
 import { ArrowLeft, Clock, Eye, PenLine, Pin, PinOff, Save, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useStore } from "zustand";
 import { Button, Dialog, LoadFailedNotice, PageTransition, useToast } from "../kit";
@@ -8,7 +8,7 @@ import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
 import { useNote } from "./useNote";
 import { useNotes } from "./useNotes";
-import type { Note, NoteDraft } from "./types";
+import type { NoteDraft, NoteSummary, OpenedNote } from "./types";
 import { VersionPanel } from "./VersionPanel";
 
 /** The note screen; keyed by the note's id so that one note's page state never reaches another. */
@@ -17,9 +17,14 @@ export function NoteEditorPage() {
   return <NoteEditor key={id} id={id} />;
 }
 
+// The stored title and content, once the note's content has been read.
+function storedDraft(note: NoteSummary | undefined, opened: OpenedNote | undefined): NoteDraft | null {
+  return note && opened && "content" in opened ? { title: note.title, content: opened.content } : null;
+}
+
 // A kept draft of the note wins over the stored note: it holds the edits not yet saved.
-function startingDraft(note: Note | undefined, kept: NoteDraft | undefined): NoteDraft | null {
-  return kept ?? (note ? { title: note.title, content: note.content } : null);
+function startingDraft(stored: NoteDraft | null, kept: NoteDraft | undefined): NoteDraft | null {
+  return stored && (kept ?? stored);
 }
 
 function Centred({ children }: { children: ReactNode }) {
@@ -37,8 +42,10 @@ function BarButton({ label, onClick, children }: { label: string; onClick: () =>
 const SAVE_FAILED = "保存失败，请重试";
 
 function NoteEditor({ id }: { id: string }) {
+  // The note's own read is asked for before the list's: its content does not wait for every note.
+  const { note, opened, update: updateContent, saveVersion, restoreVersion } = useNote(id);
   const { loaded, loadError, update: updateNote, remove, togglePin, drafts, keepDraft, dropDraft } = useNotes();
-  const { note, update: updateContent, saveVersion, restoreVersion } = useNote(id);
+  const stored = useMemo(() => storedDraft(note, opened), [note, opened]);
   const navigate = useNavigate();
   const { toast } = useToast();
   // With 自动保存 on, every edit is written as it is made; a failing write says
@@ -54,28 +61,28 @@ function NoteEditor({ id }: { id: string }) {
     [toast],
   );
   // The page's own copies, filled once from the note (or its kept draft) when it is first there.
-  const [draft, setDraft] = useState<NoteDraft | null>(() => startingDraft(note, drafts[id]));
+  const [draft, setDraft] = useState<NoteDraft | null>(() => startingDraft(stored, drafts[id]));
   const [previewing, setPreviewing] = useState(false);
   const [showVersions, setShowVersions] = useState(false);
   const [askingToLeave, setAskingToLeave] = useState(false);
   // With 自动保存 off, edits stay on this page until "保存".
   const autoSave = useStore(settingsStore, (state) => state.autoSave);
 
-  // A note that arrives after the page fills the copies in the same render.
-  if (note && !draft) setDraft(startingDraft(note, drafts[id]));
+  // A note whose content arrives after the page fills the copies in the same render.
+  if (stored && !draft) setDraft(startingDraft(stored, drafts[id]));
 
   // A draft kept from before 自动保存 was switched on still counts as unsaved:
   // each edit then stores only the field it changed.
   const unsaved =
-    (!autoSave || id in drafts) && !!note && !!draft && (draft.title !== note.title || draft.content !== note.content);
+    (!autoSave || id in drafts) && !!stored && !!draft && (draft.title !== stored.title || draft.content !== stored.content);
 
   // The edits not yet saved are kept in the store as they are made, so that
   // leaving the screen by any way (the sidebar, a shortcut, another note) or
   // quitting the program loses none of them.
   useEffect(() => {
     if (unsaved) keepDraft(id, draft!);
-    else if (note && draft) dropDraft(id);
-  }, [unsaved, note, draft, id, keepDraft, dropDraft]);
+    else if (stored && draft) dropDraft(id);
+  }, [unsaved, stored, draft, id, keepDraft, dropDraft]);
 
   const changeContent = useCallback(
     (content: string) => {
@@ -85,8 +92,9 @@ function NoteEditor({ id }: { id: string }) {
     [updateContent, reportWrite, autoSave],
   );
 
-  if (!note || !draft) {
-    if (!loaded) return <Centred>加载中...</Centred>;
+  if (!note || !draft || !opened || !("content" in opened)) {
+    if (opened && "error" in opened) return <Centred><LoadFailedNotice what="笔记" reason={opened.error} /></Centred>;
+    if (!loaded || (note && !opened)) return <Centred>加载中...</Centred>;
     return <Centred>{loadError === null ? "笔记未找到" : <LoadFailedNotice what="笔记" reason={loadError} />}</Centred>;
   }
 
@@ -125,8 +133,8 @@ function NoteEditor({ id }: { id: string }) {
       toast("error", "恢复版本失败");
       return;
     }
-    const restored = noteStore.getState().notes.find((n) => n.id === id);
-    if (restored) setDraft((current) => (current ? { ...current, content: restored.content } : current));
+    const restored = noteStore.getState().opened[id];
+    if (restored && "content" in restored) setDraft((current) => (current ? { ...current, content: restored.content } : current));
   }
 
   async function deleteNote() {
@@ -165,7 +173,7 @@ function NoteEditor({ id }: { id: string }) {
             <Trash2 size={16} className="text-error" />
           </BarButton>
         </div>
-        {showVersions && <VersionPanel versions={note.versions} onRestore={(v) => void restore(v)} />}
+        {showVersions && <VersionPanel versions={opened.versions} onRestore={(v) => void restore(v)} />}
         <div className="min-h-0 flex-1">
           <RichTextEditor content={draft.content} onContentChange={changeContent} editable={!previewing} />
         </div>

@@ -1,9 +1,9 @@
 import { FileText, Plus, Search } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { Button, Card, Input, LoadFailedNotice, PageTransition, useCreateRequest, useToast } from "../kit";
+import { Button, Card, Input, LoadFailedNotice, PageTransition, useCreateRequest, useScrollView, useToast } from "../kit";
 import { NewNoteDialog } from "./NewNoteDialog";
-import { NoteCard } from "./NoteCard";
+import { NoteList } from "./NoteList";
 import { visibleNotes } from "./noteList";
 import { useNotes } from "./useNotes";
 
@@ -15,6 +15,8 @@ export function NotesPage() {
   const [dialogOpen, setDialogOpen] = useState(false);
   useCreateRequest(setDialogOpen);
   const shown = useMemo(() => visibleNotes(notes, search), [notes, search]);
+  const list = useRef<HTMLDivElement>(null);
+  const [scroller, view] = useScrollView<HTMLDivElement>(list);
 
   async function createNote(title: string, subject: string): Promise<boolean> {
     const note = await create({ title, subject });
@@ -33,7 +35,7 @@ export function NotesPage() {
 
   return (
     <PageTransition>
-      <div className="h-full overflow-y-auto">
+      <div ref={scroller} className="relative h-full overflow-y-auto">
         <div className="mx-auto flex max-w-[48rem] flex-col gap-6 p-6">
           <header className="flex items-center justify-between">
             <div className="flex items-center gap-2">
@@ -67,12 +69,8 @@ export function NotesPage() {
               {search ? "没有匹配的笔记" : "暂无笔记，创建第一篇笔记吧！"}
             </Card>
           ) : (
-            <div className="flex flex-col gap-2" role="list" aria-label="笔记列表">
-              {shown.map((note) => (
-                <div role="listitem" key={note.id} data-note-id={note.id}>
-                  <NoteCard note={note} unsaved={note.id in drafts} onOpen={() => navigate(`/notes/${note.id}`)} />
-                </div>
-              ))}
+            <div ref={list}>
+              <NoteList notes={shown} view={view} unsaved={(id) => id in drafts} onOpen={(id) => navigate(`/notes/${id}`)} />
             </div>
           )}
         </div>

@@ -14,6 +14,7 @@ import { NEW_NOTE_PATH } from "./notePaths";
 import { NotesPage } from "./NotesPage";
 import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
+import type { Editor } from "@tiptap/react";
 import { emptyNotes, storeSettled } from "./testing/noteDatabase";
 
 // Writes go through the real bridge, which takes its time on a busy machine.
@@ -116,7 +117,8 @@ describe("the notes list", () => {
     expect(screen.getByLabelText("标题")).toHaveProperty("value", "  向量  ");
     fireEvent.click(screen.getByRole("button", { name: "创建" }));
     await waitFor(() => expect(address()).toMatch(/^\/notes\/[0-9a-f-]{36}$/));
-    const [stored] = await noteRepository.findAll();
+    const [listed] = await noteRepository.findAll();
+    const stored = (await noteRepository.findById(listed.id))!;
     expect([stored.title, stored.subject, stored.versions]).toEqual(["向量", "物理", []]);
     expect(address()).toBe(`/notes/${stored.id}`);
   });
@@ -132,6 +134,78 @@ describe("the notes list", () => {
     expect(await screen.findByText("创建笔记失败，请重试")).toBeTruthy();
     expect(screen.getByLabelText("标题")).toHaveProperty("value", "向量");
     expect(address()).toBe("/notes");
+  });
+});
+
+describe("thousands of notes", () => {
+  const drawn = () => [...document.querySelectorAll<HTMLElement>("[data-note-id]")].map((card) => card.dataset.noteId!);
+
+  it("draws only the cards in and around the scrolled view", async () => {
+    const rows = Array.from({ length: 3000 }, (_, i) => {
+      const id = `many${String(i).padStart(4, "0")}`;
+      return `('${id}', '第 ${i} 篇', '<p>内容 ${i}</p>', '2026-01-01T00:00:00.000Z', '2026-01-01T${String(Math.floor(i / 60) % 24).padStart(2, "0")}:${String(i % 60).padStart(2, "0")}:00.${String(i).padStart(3, "0").slice(-3)}Z')`;
+    });
+    await db.execute(`INSERT INTO notes (id, title, content, created_at, updated_at) VALUES ${rows.join(", ")}`);
+    open("/notes");
+    await settle();
+    const newestFirst = noteStore.getState().notes.map((note) => note.id);
+    expect(newestFirst).toHaveLength(3000);
+    // No layout here: the window's 768 px stand for the view, with half a view of margin; a card
+    // with a preview is 6.125rem and 0.5rem apart from the next (106 px).
+    expect(drawn()).toEqual(newestFirst.slice(0, 11));
+    const list = screen.getByRole("list", { name: "笔记列表" });
+    expect(list.style.height).toBe(`${3000 * 106 - 8}px`);
+
+    const scroller = list.closest<HTMLElement>(".overflow-y-auto")!;
+    Object.defineProperty(scroller, "scrollTop", { configurable: true, value: 106 * 2000 });
+    fireEvent.scroll(scroller);
+    expect(drawn()).toEqual(newestFirst.slice(1996, 2000 + 11));
+    const card = document.querySelector<HTMLElement>(`[data-note-id="${newestFirst[2000]}"]`)!;
+    expect(card.style.top).toBe(`${2000 * 106}px`);
+    expect(card.textContent).toContain("内容");
+  });
+});
+
+describe("a note's content", () => {
+  const LONG = `<p>${"开头".repeat(150)}</p><p>${"中间".repeat(300)}结尾的词</p>`;
+  const editorOf = () => (document.querySelector(".tiptap-editor") as unknown as { editor: Editor }).editor;
+
+  it("is read only when the note opens, and an edit stored there shows when it is opened again", async () => {
+    const note = await addNote("长笔记", { content: LONG });
+    await act(() => noteStore.getState().loadFromDB());
+    open("/notes");
+    await settle();
+    const card = screen.getByRole("listitem");
+    expect(card.textContent).toContain("开头开头");
+    expect(card.textContent).not.toContain("结尾的词");
+    expect(JSON.stringify(noteStore.getState())).not.toContain("结尾的词");
+
+    fireEvent.click(card.firstElementChild!);
+    await waitFor(() => expect(editorHtml()).toBe(LONG));
+    act(() => {
+      editorOf().commands.insertContentAt(1, "新写的");
+    });
+    await settle();
+    expect((await noteRepository.findById(note.id))!.content).toBe(`<p>新写的${"开头".repeat(150)}</p><p>${"中间".repeat(300)}结尾的词</p>`);
+
+    fireEvent.click(screen.getByRole("button", { name: "返回" }));
+    await waitFor(() => expect(address()).toBe("/notes"));
+    await settle();
+    expect(noteStore.getState().opened).toEqual({});
+    expect(screen.getByRole("listitem").textContent).toContain("新写的开头");
+
+    fireEvent.click(screen.getByRole("listitem").firstElementChild!);
+    await waitFor(() => expect(editorHtml()).toMatch(/^<p>新写的开头/));
+    expect(editorHtml()).toContain("结尾的词");
+  });
+
+  it("says why it could not be read", async () => {
+    const note = await addNote("t", { content: "<p>x</p>" });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "findById").mockRejectedValue(new Error("disk I/O error"));
+    open(`/notes/${note.id}`);
+    expect(await screen.findByText(/disk I\/O error/)).toBeTruthy();
+    expect(document.querySelector(".tiptap-editor")).toBeNull();
   });
 });
 
@@ -229,7 +303,7 @@ describe("the note page", () => {
     open(`/notes/${note.id}`);
     await settle();
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    vi.spyOn(noteRepository, "addVersion").mockRejectedValueOnce(new Error("disk full"));
+    vi.spyOn(noteRepository, "addVersionOfStored").mockRejectedValueOnce(new Error("disk full"));
     fireEvent.click(screen.getByRole("button", { name: "保存" }));
     expect(await screen.findByText("保存失败，请重试")).toBeTruthy();
     expect(screen.queryByText("已保存")).toBeNull();

@@ -5,7 +5,7 @@ import "./richTextEditor.css";
 import Placeholder from "@tiptap/extension-placeholder";
 import { EditorContent, useEditor, type Editor } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
-import { useEffect, type MouseEvent } from "react";
+import { useEffect, useRef, type MouseEvent } from "react";
 import { isOpenableLink, openPath } from "../bridge/shell";
 import { EditorToolbar } from "./EditorToolbar";
 
@@ -46,18 +46,24 @@ function openClickedLink(event: MouseEvent<HTMLDivElement>): void {
 const usable = (editor: Editor | null): editor is Editor => (editor?.schema ?? null) !== null;
 
 export function RichTextEditor({ content, onContentChange, editable = true }: RichTextEditorProps) {
+  // The HTML the editor last reported: content equal to it is what the
+  // editor holds, and need not be compared with the whole document again.
+  const reported = useRef<string | null>(null);
+  // The latest callback, without rebuilding the editor for a new closure.
+  const latestChange = useRef(onContentChange);
+  useEffect(() => {
+    latestChange.current = onContentChange;
+  }, [onContentChange]);
   const editor: Editor | null = useEditor({
     extensions: EXTENSIONS,
     content,
     editable,
     editorProps: { attributes: { class: "tiptap-editor prose prose-sm" } },
-    onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()),
+    onUpdate: ({ editor: changed }) => {
+      reported.current = changed.getHTML();
+      latestChange.current(reported.current);
+    },
   });
-
-  // The latest callback, without rebuilding the editor for a new closure.
-  useEffect(() => {
-    if (usable(editor)) editor.setOptions({ onUpdate: ({ editor: changed }) => onContentChange(changed.getHTML()) });
-  }, [editor, onContentChange]);
 
   useEffect(() => {
     if (usable(editor)) editor.setEditable(editable, false);
@@ -67,7 +73,8 @@ export function RichTextEditor({ content, onContentChange, editable = true }: Ri
   // being reported back; the editor's own edits already match and change
   // nothing, so the caret stays where it is.
   useEffect(() => {
-    if (usable(editor) && editor.getHTML() !== content) editor.commands.setContent(content, { emitUpdate: false });
+    if (!usable(editor) || content === reported.current) return;
+    if (editor.getHTML() !== content) editor.commands.setContent(content, { emitUpdate: false });
   }, [editor, content]);
 
   if (!usable(editor)) return <div className="flex h-full min-h-0 flex-col" />;

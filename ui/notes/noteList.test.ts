@@ -1,19 +1,18 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { notePreview, visibleNotes } from "./noteList";
-import type { Note } from "./types";
+import type { NoteSummary } from "./types";
 
-function note(id: string, fields: Partial<Note> = {}): Note {
+function note(id: string, fields: Partial<NoteSummary> = {}): NoteSummary {
   return {
     id,
     title: id,
-    content: "",
+    excerpt: "",
     tags: [],
     subject: "",
     pinned: false,
     createdAt: "2026-01-01T00:00:00.000Z",
     updatedAt: "2026-01-01T00:00:00.000Z",
-    versions: [],
     ...fields,
   };
 }

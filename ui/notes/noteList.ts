@@ -1,4 +1,4 @@
-import type { Note } from "./types";
+import type { NoteSummary } from "./types";
 
 const PREVIEW_LENGTH = 120;
 
@@ -7,9 +7,9 @@ const PREVIEW_LENGTH = 120;
  * case, or a tag containing it exactly as typed; pinned notes first, then
  * the most recently changed.
  */
-export function visibleNotes(notes: readonly Note[], search: string): Note[] {
+export function visibleNotes(notes: readonly NoteSummary[], search: string): NoteSummary[] {
   const lowered = search.toLowerCase();
-  const matches = (note: Note) =>
+  const matches = (note: NoteSummary) =>
     search === "" || note.title.toLowerCase().includes(lowered) || note.tags.some((tag) => tag.includes(search));
   return notes
     .filter(matches)
@@ -39,30 +39,16 @@ function collectText(node: Node, parts: string[]): void {
   if (block) parts.push(" ");
 }
 
-// How much of the markup is parsed first for a preview; a note whose first
-// part holds too little text is read further, four times as much each time.
-const PREVIEW_SOURCE = 4096;
-// A cut in the markup can leave a few stray characters (half an entity) at
-// the end of the text: a part counts only with this many beyond the preview.
-const CUT_MARGIN = 40;
-
-function textOf(html: string): string[] {
-  const body = new DOMParser().parseFromString(html, "text/html").body;
-  const parts: string[] = [];
-  collectText(body, parts);
-  return Array.from(parts.join("").replace(/\s+/g, " ").trim());
-}
-
 /**
  * The first 120 characters of a note's text, without its markup. The HTML is
- * parsed into an inert document: nothing in it runs or loads. Only the start
- * of a long note is parsed, so a list of many long notes opens at once.
+ * parsed into an inert document: nothing in it runs or loads. The list hands
+ * it only the start of each note (its excerpt), so a list of many long notes
+ * opens at once.
  */
 export function notePreview(html: string): string {
   if (html === "") return "";
-  for (let end = PREVIEW_SOURCE; ; end *= 4) {
-    const whole = end >= html.length;
-    const text = textOf(whole ? html : html.slice(0, end));
-    if (whole || text.length >= PREVIEW_LENGTH + CUT_MARGIN) return text.slice(0, PREVIEW_LENGTH).join("");
-  }
+  const body = new DOMParser().parseFromString(html, "text/html").body;
+  const parts: string[] = [];
+  collectText(body, parts);
+  return Array.from(parts.join("").replace(/\s+/g, " ").trim()).slice(0, PREVIEW_LENGTH).join("");
 }

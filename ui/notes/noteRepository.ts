@@ -11,7 +11,15 @@ import {
   type UpdateField,
 } from "../data/conventions";
 import type { Row, SqlExecutor } from "../data/database";
-import { INITIAL_VERSION_LABEL, SNAPSHOT_VERSION_LABEL, type Note, type NotePatch, type NoteVersion } from "./types";
+import { mayMention } from "./noteMentions";
+import {
+  INITIAL_VERSION_LABEL,
+  SNAPSHOT_VERSION_LABEL,
+  type Note,
+  type NotePatch,
+  type NoteSummary,
+  type NoteVersion,
+} from "./types";
 
 // The columns an update may set, in the order it sets them; updated_at follows.
 export const NOTE_UPDATE_FIELDS: readonly UpdateField<Note>[] = [
@@ -57,19 +65,61 @@ function toNote(row: Row): Note {
 // A note without a text id cannot be opened, edited or deleted: it is left out.
 const NOTE_ROWS: RowReader<Note> = { tag: TAG, table: "notes", passes: (row) => isText(row.id), read: toNote };
 
-// The versions as the list and the history panel show them; the saved
-// content stays in the table until a version is put back.
+/** How much of a note's HTML the list holds for the card's preview. */
+export const NOTE_EXCERPT_LENGTH = 200;
+
+// A cut through the markup may end inside a tag or an entity, whose start
+// would then read as text: the cut goes back before it.
+const UNFINISHED_END = /(<[^>]*|&[^;\s<>]*)$/;
+
+const finished = (cut: string) => cut.replace(UNFINISHED_END, "");
+
+/** The first `NOTE_EXCERPT_LENGTH` characters of the HTML, counted as SQLite's substr counts them. */
+export function excerptOf(html: string): string {
+  if (html.length <= NOTE_EXCERPT_LENGTH) return html;
+  const head = Array.from(html.slice(0, 2 * NOTE_EXCERPT_LENGTH));
+  if (head.length <= NOTE_EXCERPT_LENGTH && html.length <= 2 * NOTE_EXCERPT_LENGTH) return html;
+  return finished(head.slice(0, NOTE_EXCERPT_LENGTH).join(""));
+}
+
+// The list's columns: the content only as far as the preview needs it.
+const SUMMARY_COLUMNS =
+  `id, title, tags, subject, pinned, created_at, updated_at, ` +
+  `substr(content, 1, ${NOTE_EXCERPT_LENGTH}) AS excerpt, length(content) > ${NOTE_EXCERPT_LENGTH} AS cut`;
+
+function toSummary(row: Row): NoteSummary {
+  const excerpt = textOrEmpty(row.excerpt);
+  return {
+    id: row.id as string,
+    title: textOrEmpty(row.title),
+    tags: tagList(row),
+    subject: textOrEmpty(row.subject),
+    pinned: flagIsSet(row.pinned),
+    createdAt: textOrEmpty(row.created_at),
+    updatedAt: textOrEmpty(row.updated_at),
+    excerpt: row.cut === 1 ? finished(excerpt) : excerpt,
+  };
+}
+
+// What a search looks at.
+const SEARCHED_COLUMNS = ["title", "subject", "tags", "content"];
+
+const SUMMARY_ROWS: RowReader<NoteSummary> = { ...NOTE_ROWS, read: toSummary };
+
+/** The summary the list holds of a whole note. */
+export function summaryOf(note: Note): NoteSummary {
+  const { id, title, tags, subject, pinned, createdAt, updatedAt } = note;
+  return { id, title, tags, subject, pinned, createdAt, updatedAt, excerpt: excerptOf(note.content) };
+}
+
+// The versions as the history panel shows them; the saved content stays in
+// the table until a version is put back.
 const VERSION_COLUMNS = "id, note_id, saved_at, label";
 const VERSION_ROWS: RowReader<NoteVersion> = {
   tag: TAG,
   table: "note_versions",
   passes: (row) => isText(row.id) && isText(row.note_id),
   read: toVersion,
-};
-
-const OWNED_VERSION_ROWS: RowReader<{ noteId: string; version: NoteVersion }> = {
-  ...VERSION_ROWS,
-  read: (row) => ({ noteId: row.note_id as string, version: toVersion(row) }),
 };
 
 async function insertVersion(sql: SqlExecutor, noteId: string, content: string, label: string): Promise<NoteVersion> {
@@ -97,16 +147,33 @@ export class NoteRepository extends BaseRepository {
     return toNote(row);
   }
 
-  // The notes pinned first, then the most recently changed, each with its
-  // versions newest first: two reads whatever the number of rows. A row that
+  // The notes pinned first, then the most recently changed, without their
+  // content and versions (findById reads those when a note is opened): one
+  // read whose size does not grow with what the notes hold. A row that
   // cannot be read is left out and logged; its neighbours read as usual.
-  async findAll(): Promise<Note[]> {
-    const notes = readRows(await this.query("SELECT * FROM notes ORDER BY pinned DESC, updated_at DESC"), NOTE_ROWS);
-    const byNote = new Map(notes.map((note) => [note.id, note]));
-    // By note, newest first within each: the order of the note's index, so nothing is sorted.
-    const versionRows = await this.query(`SELECT ${VERSION_COLUMNS} FROM note_versions ORDER BY note_id DESC, saved_at DESC`);
-    for (const { noteId, version } of readRows(versionRows, OWNED_VERSION_ROWS)) byNote.get(noteId)?.versions.push(version);
-    return notes;
+  async findAll(): Promise<NoteSummary[]> {
+    return readRows(await this.query(`SELECT ${SUMMARY_COLUMNS} FROM notes ORDER BY pinned DESC, updated_at DESC`), SUMMARY_ROWS);
+  }
+
+  /**
+   * Whole notes without their versions, the most recently changed first,
+   * `limit` of them from `offset` on. With a search text only the notes that
+   * may mention it (noteMentions.ts) are read; the caller tells which do.
+   */
+  async findMentioning(search: string | undefined, limit: number, offset: number): Promise<Note[]> {
+    const filter = search === undefined ? null : mayMention(search, SEARCHED_COLUMNS, 3);
+    const where = filter && filter.sql !== "" ? `WHERE ${filter.sql} ` : "";
+    const rows = await this.query(
+      `SELECT id, title, content, tags, subject, pinned, created_at, updated_at FROM notes ${where}ORDER BY updated_at DESC, id LIMIT $1 OFFSET $2`,
+      [limit, offset, ...(filter?.values ?? [])],
+    );
+    return readRows(rows, NOTE_ROWS);
+  }
+
+  /** How many notes the list can show. */
+  async count(): Promise<number> {
+    const [row] = await this.query("SELECT COUNT(*) AS count FROM notes WHERE typeof(id) = 'text'");
+    return typeof row?.count === "number" ? row.count : 0;
   }
 
   async findById(id: string): Promise<Note | null> {
@@ -172,8 +239,15 @@ export class NoteRepository extends BaseRepository {
     return rows.length > 0 ? textOrEmpty(rows[0].content) : null;
   }
 
-  async addVersion(noteId: string, content: string, label: string = SNAPSHOT_VERSION_LABEL): Promise<NoteVersion> {
-    return insertVersion(await this.db(), noteId, content, label);
+  // A version of the content the note holds in the table, copied there
+  // without passing through the page; null when the note is not stored.
+  async addVersionOfStored(noteId: string, label: string = SNAPSHOT_VERSION_LABEL): Promise<NoteVersion | null> {
+    const version: NoteVersion = { id: newId(), savedAt: nowIso(), label };
+    const { rowsAffected } = await (await this.db()).execute(
+      "INSERT INTO note_versions (id, note_id, content, saved_at, label) SELECT $1, id, content, $2, $3 FROM notes WHERE id = $4",
+      [version.id, version.savedAt, label, noteId],
+    );
+    return rowsAffected > 0 ? version : null;
   }
 
   // Puts a version of this note back as its content and answers that

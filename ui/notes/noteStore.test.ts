@@ -1,8 +1,8 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data/database";
 import { openPageDatabase } from "../data/testing/databases";
-import { noteRepository } from "./noteRepository";
+import { NOTE_EXCERPT_LENGTH, noteRepository } from "./noteRepository";
 import { noteStore } from "./noteStore";
 import { emptyNotes } from "./testing/noteDatabase";
 
@@ -21,6 +21,14 @@ const versionRows = (noteId: string) =>
 const pause = () => new Promise((r) => setTimeout(r, 3));
 const store = () => noteStore.getState();
 const inMemory = (id: string) => store().notes.find((n) => n.id === id);
+const openedContent = (id: string) => {
+  const opened = store().opened[id];
+  return opened && "content" in opened ? opened.content : undefined;
+};
+const openedVersions = (id: string) => {
+  const opened = store().opened[id];
+  return opened && "versions" in opened ? opened.versions.map((v) => v.label) : undefined;
+};
 
 describe("creating notes", () => {
   it.each<[string, string | undefined, string[]]>([
@@ -72,7 +80,10 @@ describe("reading notes", () => {
     await store().saveVersion(a.id);
     await store().loadFromDB();
     expect(store().notes.map((n) => n.title)).toEqual(["b", "a"]);
-    expect(inMemory(a.id)!.versions.map((v) => v.label)).toEqual(["Snapshot", "Initial"]);
+    expect((await noteRepository.findById(a.id))!.versions.map((v) => v.label)).toEqual(["Snapshot", "Initial"]);
+    await store().openNote(a.id);
+    expect(openedVersions(a.id)).toEqual(["Snapshot", "Initial"]);
+    store().closeNote(a.id);
 
     await pause();
     await store().togglePin(a.id);
@@ -91,9 +102,10 @@ describe("reading notes", () => {
         "('x', 't', NULL, '', NULL, 2, 'c', 'u')",
     );
     await store().loadFromDB();
-    expect(store().notes).toEqual([
-      { id: "x", title: "t", content: "", tags: [], subject: "", pinned: false, createdAt: "c", updatedAt: "u", versions: [] },
-    ]);
+    expect(store().notes).toEqual([{ id: "x", title: "t", excerpt: "", tags: [], subject: "", pinned: false, createdAt: "c", updatedAt: "u" }]);
+    await store().openNote("x");
+    expect(store().opened.x).toEqual({ content: "", versions: [] });
+    store().closeNote("x");
   });
 
   // Rows an import or a sync may bring, each beside two good notes.
@@ -145,7 +157,7 @@ describe("reading notes", () => {
     const load = store().loadFromDB();
     const edit = store().update(note.id, { content: "<p>新</p>" });
     await Promise.all([load, edit]);
-    expect(inMemory(note.id)!.content).toBe("<p>新</p>");
+    expect(inMemory(note.id)!.excerpt).toBe("<p>新</p>");
   });
 });
 
@@ -167,16 +179,18 @@ describe("changing notes", () => {
     await store().update(note.id, {});
     expect(execute).toHaveBeenCalledTimes(2);
     const updated = inMemory(note.id)!;
-    expect(updated).toMatchObject({ title: "新", content: "<p>c</p>", tags: ["a"], pinned: true, subject: "数学" });
+    expect(updated).toMatchObject({ title: "新", excerpt: "<p>c</p>", tags: ["a"], pinned: true, subject: "数学" });
     expect(updated).not.toHaveProperty("id", "other");
-    expect(await noteRepository.findById(note.id)).toEqual(updated);
+    expect((await noteRepository.findAll()).find((n) => n.id === note.id)).toEqual(updated);
   });
 
   it("a version holds the content of the edit asked for just before it", async () => {
     const note = (await store().create({ title: "t", content: "<p>A</p>" }))!;
+    await store().openNote(note.id);
     void store().update(note.id, { content: "<p>AB</p>" });
     await store().saveVersion(note.id);
-    const [latest] = inMemory(note.id)!.versions;
+    const opened = store().opened[note.id];
+    const [latest] = "versions" in opened ? opened.versions : [];
     expect(latest.label).toBe("Snapshot");
     expect(await noteRepository.getVersionContent(note.id, latest.id)).toBe("<p>AB</p>");
   });
@@ -207,16 +221,21 @@ describe("changing notes", () => {
 });
 
 describe("restoring versions", () => {
+  // The note is open, as on its screen.
   async function noteWithTwoVersions() {
     const note = (await store().create({ title: "t", content: "<p>旧</p>" }))!;
+    await store().openNote(note.id);
+    onTestFinished(() => store().closeNote(note.id));
     await store().update(note.id, { content: "<p>新</p>" });
+    expect(openedContent(note.id)).toBe("<p>新</p>");
     return { note, initial: note.versions[0] };
   }
 
   it("puts the version's content back in the table and in memory", async () => {
     const { note, initial } = await noteWithTwoVersions();
     expect(await store().restoreVersion(note.id, initial.id)).toBe(true);
-    expect(inMemory(note.id)!.content).toBe("<p>旧</p>");
+    expect(openedContent(note.id)).toBe("<p>旧</p>");
+    expect(inMemory(note.id)!.excerpt).toBe("<p>旧</p>");
     expect((await noteRepository.findById(note.id))!.content).toBe("<p>旧</p>");
   });
 
@@ -224,7 +243,7 @@ describe("restoring versions", () => {
     const { note } = await noteWithTwoVersions();
     const other = (await store().create({ title: "o", content: "<p>别的</p>" }))!;
     expect(await store().restoreVersion(note.id, other.versions[0].id)).toBe(false);
-    expect(inMemory(note.id)!.content).toBe("<p>新</p>");
+    expect(openedContent(note.id)).toBe("<p>新</p>");
     expect((await noteRepository.findById(note.id))!.content).toBe("<p>新</p>");
   });
 
@@ -233,7 +252,86 @@ describe("restoring versions", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     vi.spyOn(noteRepository, "findById").mockRejectedValueOnce(new SyntaxError("bad tags"));
     expect(await store().restoreVersion(note.id, initial.id)).toBe(true);
-    expect(inMemory(note.id)!.content).toBe("<p>旧</p>");
+    expect(openedContent(note.id)).toBe("<p>旧</p>");
+    expect(inMemory(note.id)!.excerpt).toBe("<p>旧</p>");
     expect(warn).toHaveBeenCalledWith("[noteStore] RestoreVersion failed:", expect.any(SyntaxError));
+  });
+});
+
+describe("the content, read when a note is opened", () => {
+  // A note longer than its excerpt, with a word only its end holds.
+  const LONG = `<p>${"开头".repeat(150)}&amp;${"中间".repeat(300)}结尾的词</p>`;
+
+  it("loads the list without the content, and opening holds it until the note is closed", async () => {
+    const note = (await store().create({ title: "长笔记", content: LONG }))!;
+    await store().loadFromDB();
+    expect(JSON.stringify(store())).not.toContain("结尾的词");
+    const { excerpt } = inMemory(note.id)!;
+    expect(Array.from(excerpt).length).toBeLessThanOrEqual(NOTE_EXCERPT_LENGTH);
+    expect(LONG.startsWith(excerpt)).toBe(true);
+
+    await store().openNote(note.id);
+    expect(openedContent(note.id)).toBe(LONG);
+    expect(openedVersions(note.id)).toEqual(["Initial"]);
+    store().closeNote(note.id);
+    expect(store().opened).toEqual({});
+  });
+
+  it("keeps the content while another screen still holds the note", async () => {
+    const note = (await store().create({ title: "t", content: "<p>x</p>" }))!;
+    await store().openNote(note.id);
+    await store().openNote(note.id);
+    store().closeNote(note.id);
+    expect(openedContent(note.id)).toBe("<p>x</p>");
+    store().closeNote(note.id);
+    expect(openedContent(note.id)).toBeUndefined();
+  });
+
+  it("an edit stored and the note opened again shows the edit, in the list's excerpt too", async () => {
+    const note = (await store().create({ title: "t", content: "<p>旧</p>" }))!;
+    await store().openNote(note.id);
+    expect(await store().update(note.id, { content: "<p>新的内容</p>" })).toBe(true);
+    expect(openedContent(note.id)).toBe("<p>新的内容</p>");
+    store().closeNote(note.id);
+    await store().loadFromDB();
+    expect(inMemory(note.id)!.excerpt).toBe("<p>新的内容</p>");
+    await store().openNote(note.id);
+    expect(openedContent(note.id)).toBe("<p>新的内容</p>");
+    store().closeNote(note.id);
+  });
+
+  it("a note deleted meanwhile leaves the list when it is opened", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    await db.execute("DELETE FROM notes WHERE id = $1", [note.id]);
+    await store().openNote(note.id);
+    expect(inMemory(note.id)).toBeUndefined();
+    expect(store().opened[note.id]).toBeUndefined();
+    store().closeNote(note.id);
+  });
+
+  it("says why the content could not be read", async () => {
+    const note = (await store().create({ title: "t" }))!;
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(noteRepository, "findById").mockRejectedValueOnce(new Error("disk I/O error"));
+    await store().openNote(note.id);
+    expect(store().opened[note.id]).toEqual({ error: expect.stringContaining("disk I/O error") });
+    expect(warn).toHaveBeenCalledWith("[noteStore] Open failed:", expect.any(Error));
+    store().closeNote(note.id);
+  });
+
+  // The excerpt the list reads from the table is the one memory makes of an edit.
+  it.each<[string, string]>([
+    ["a short note", "<p>短</p>"],
+    ["a cut inside an entity", `<p>${"字".repeat(NOTE_EXCERPT_LENGTH - 5)}&amp;后面</p>`],
+    ["a cut inside a tag", `<p>${"字".repeat(NOTE_EXCERPT_LENGTH - 6)}</p><h2 class="x">后面</h2>`],
+    ["characters beyond the basic plane", `<p>${"𝑥".repeat(NOTE_EXCERPT_LENGTH + 10)}</p>`],
+  ])("the excerpt of %s reads the same from the table as from an edit", async (_, content) => {
+    const note = (await store().create({ title: "t" }))!;
+    await store().update(note.id, { content });
+    const edited = inMemory(note.id)!.excerpt;
+    await store().loadFromDB();
+    expect(inMemory(note.id)!.excerpt).toBe(edited);
+    expect(content.startsWith(edited)).toBe(true);
+    expect(edited).not.toMatch(/[<&][^>;]*$/);
   });
 });

@@ -54,7 +54,8 @@ describe("the snapshot 30 s after the last edit", () => {
     expect(await versions(note.id)).toEqual([["Snapshot", "<p>10</p>"]]);
     await pass(10 * SNAPSHOT_DELAY_MS);
     expect(await versions(note.id)).toHaveLength(1);
-    expect(result.current.note!.versions.map((v) => v.label)).toEqual(["Snapshot"]);
+    const { opened } = result.current;
+    expect(opened && "versions" in opened ? opened.versions.map((v) => v.label) : null).toEqual(["Snapshot"]);
   });
 
   it("is still taken after the screen is gone, and a return to the note restarts the same one", async () => {

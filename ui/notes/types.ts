@@ -21,6 +21,19 @@ export interface Note {
   versions: NoteVersion[];
 }
 
+/**
+ * A note as the list holds it: everything but its content, of which only the
+ * first characters come along for the card's preview. The content and the
+ * versions are read when the note is opened.
+ */
+export interface NoteSummary extends Omit<Note, "content" | "versions"> {
+  /** The start of the stored HTML, at most NOTE_EXCERPT_LENGTH characters, never ending inside a tag or an entity. */
+  excerpt: string;
+}
+
+/** What an opened note's screen needs beyond its summary: its stored content and its versions. */
+export type OpenedNote = { content: string; versions: NoteVersion[] } | { error: string };
+
 export interface NewNote {
   title: string;
   content?: string;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // What start-up reads, counted at the bridge on a real database file: the
-// number of statements must not grow with the number of rows, and the saved
-// content of note versions stays in the table.
+// number of statements must not grow with the number of rows, and the notes'
+// content and their versions stay in the table until a note is opened.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { sessionStore } from "../chat";
 import { drawStore } from "../draw";
@@ -69,7 +69,7 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
   await seedUpTo(3);
   const few = await startupStatements();
   expect(taskStore.getState().tasks.map((task) => task.subtasks.length)).toEqual([3, 3, 3]);
-  expect(noteStore.getState().notes.map((note) => note.versions.length)).toEqual([5, 5, 5]);
+  expect(noteStore.getState().notes.map((note) => note.excerpt)).toEqual(["<p>x</p>", "<p>x</p>", "<p>x</p>"]);
 
   await seedUpTo(30);
   const many = await startupStatements();
@@ -77,7 +77,7 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
   expect(taskStore.getState().tasks).toHaveLength(30);
   expect(taskStore.getState().tasks.every((task) => task.subtasks.length === 3)).toBe(true);
   expect(sessionStore.getState().sessions).toHaveLength(30);
-  expect(noteStore.getState().notes.every((note) => note.versions.length === 5)).toBe(true);
+  expect(noteStore.getState().notes).toHaveLength(30);
   expect(drawStore.getState().tabs).toHaveLength(30);
   expect(weakPointStore.getState().weakPoints).toHaveLength(30);
   const texts = (calls: Recorded[]) => calls.map((call) => call.sql).sort();
@@ -87,7 +87,6 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
     "draw_tabs",
     "mindmaps",
     "models",
-    "note_versions",
     "notes",
     "sessions",
     "settings",
@@ -97,9 +96,12 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
   ]);
 });
 
-it("reads the versions of the notes without the content saved with them", async () => {
+it("reads the notes without their content or versions", async () => {
   const calls = await startupStatements();
-  const versionReads = calls.filter((call) => /\bnote_versions\b/.test(call.sql));
-  expect(versionReads).toHaveLength(1);
-  expect(versionReads[0].sql).not.toMatch(/\*|\bcontent\b/);
+  expect(calls.filter((call) => /\bnote_versions\b/.test(call.sql))).toEqual([]);
+  const noteReads = calls.filter((call) => /\bFROM notes\b/.test(call.sql));
+  expect(noteReads).toHaveLength(1);
+  // The content only as the start the list's preview needs, and its length.
+  expect(noteReads[0].sql).not.toMatch(/\*/);
+  expect(noteReads[0].sql.replace(/substr\(content, 1, \d+\)|length\(content\)/g, "")).not.toMatch(/\bcontent\b/);
 });

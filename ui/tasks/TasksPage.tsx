@@ -1,11 +1,11 @@
 // The tasks screen at "/tasks": the grouped, searchable list on the left and
 // the selected task's detail on the right.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "zustand";
 import { ChevronDown, ChevronRight, Folder, List, Plus, Search } from "lucide-react";
 import { errorText } from "../bridge/errorText";
-import { Button, LoadFailedNotice, useCreateRequest, useToast } from "../kit";
+import { Button, LoadFailedNotice, useCreateRequest, useScrollView, useToast } from "../kit";
 import { cx } from "../kit/cx";
 import { settingsStore, type BoardDensity } from "../settings";
 import { NewTaskDialog } from "./NewTaskDialog";
@@ -49,26 +49,6 @@ function TaskRow({ task, selected, top, onSelect }: { task: Task; selected: bool
   );
 }
 
-/** The scroll offset and height of an element, followed while they change. */
-function useScrollView() {
-  const element = useRef<HTMLElement>(null);
-  const [view, setView] = useState({ scrollTop: 0, height: 0 });
-  useEffect(() => {
-    const target = element.current;
-    if (!target) return;
-    const read = () => setView({ scrollTop: target.scrollTop, height: target.clientHeight });
-    read();
-    target.addEventListener("scroll", read, { passive: true });
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(read) : null;
-    observer?.observe(target);
-    return () => {
-      target.removeEventListener("scroll", read);
-      observer?.disconnect();
-    };
-  }, []);
-  return [element, view] as const;
-}
-
 interface TaskListColumnProps {
   groups: CategoryGroup<Task>[];
   // Why the tasks could not be read, shown instead of an empty list.
@@ -84,7 +64,7 @@ interface TaskListColumnProps {
 // the window's height stands in for it.
 function TaskListColumn({ groups, loadError, collapsed, selectedId, onToggle, onSelect }: TaskListColumnProps) {
   const density = useStore(settingsStore, (state) => state.boardDensity);
-  const [column, view] = useScrollView();
+  const [column, view] = useScrollView<HTMLElement>();
   const remPx = Number.parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
   const viewHeight = view.height || window.innerHeight;
   const headerHeight = HEADER_REM * remPx;

@@ -1,12 +1,13 @@
 // The tools that read the student's own records: the knowledge graph, the
-// weak points and the notes. Each loads its store first when it has not been
-// loaded yet (the knowledge graph loads only with its screen), so that it
-// answers right after a fresh start.
+// weak points and the notes. The first two load their store first when it
+// has not been loaded yet (the knowledge graph loads only with its screen),
+// so that they answer right after a fresh start; the notes are read from
+// their table.
 import type { ToolArgs, ToolContext, ToolDefinition } from "../ai";
 import type { WeakPoint, WeakStatus } from "../exercise";
 import { weakPointStore } from "../exercise";
 import { knowledgeStore, type KnowledgeNode } from "../knowledge";
-import { noteStore, type Note } from "../notes";
+import { findNoteTexts } from "../notes";
 import { optionalText, requiredText } from "./toolArgs";
 
 const MAX_NODES = 20;
@@ -51,31 +52,18 @@ async function analyzeWeakpoints(_args: ToolArgs, context: ToolContext): Promise
   return JSON.stringify({ total: points.length, byStatus });
 }
 
-function plainText(html: string): string {
-  const text = new DOMParser().parseFromString(html, "text/html").body.textContent ?? "";
-  return text.replace(/\s+/g, " ").trim();
-}
-
-function matches(note: Note, text: string, query: string): boolean {
-  const wanted = query.toLowerCase();
-  return [note.title, note.subject, ...note.tags, text].some((part) => part.toLowerCase().includes(wanted));
-}
-
+// The notes are read from the table, not from the notes' store, which holds
+// no content.
 async function summarizeNotes(args: ToolArgs): Promise<string> {
   const query = optionalText(args, "query");
-  if (!noteStore.getState().loaded) await noteStore.getState().loadFromDB();
-  const notes = noteStore
-    .getState()
-    .notes.map((note) => ({ note, text: plainText(note.content) }))
-    .filter(({ note, text }) => query === undefined || matches(note, text, query))
-    .sort((a, b) => b.note.updatedAt.localeCompare(a.note.updatedAt));
-  if (notes.length === 0) return query === undefined ? "还没有笔记。" : `没有与「${query}」相关的笔记。`;
-  const shown = notes.slice(0, MAX_NOTES).map(({ note, text }) => {
+  const { total, shown } = await findNoteTexts(query, MAX_NOTES);
+  if (total === 0) return query === undefined ? "还没有笔记。" : `没有与「${query}」相关的笔记。`;
+  const listed = shown.map(({ note, text }) => {
     const body = text.length > MAX_NOTE_CHARS ? `${text.slice(0, MAX_NOTE_CHARS)}…（已截断）` : text;
     return `## ${note.title}（${note.subject || "未分类"}，更新于 ${note.updatedAt}）\n${body}`;
   });
-  const more = notes.length > MAX_NOTES ? `\n\n（另有 ${notes.length - MAX_NOTES} 篇笔记未列出）` : "";
-  return `共 ${notes.length} 篇笔记，请据此总结：\n\n${shown.join("\n\n")}${more}`;
+  const more = total > MAX_NOTES ? `\n\n（另有 ${total - MAX_NOTES} 篇笔记未列出）` : "";
+  return `共 ${total} 篇笔记，请据此总结：\n\n${listed.join("\n\n")}${more}`;
 }
 
 export const searchKnowledgeTool: ToolDefinition = {

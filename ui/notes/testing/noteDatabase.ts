@@ -4,7 +4,7 @@ import { noteStore } from "../noteStore";
 
 export async function emptyNotes(db: Database, { loaded }: { loaded: boolean }): Promise<void> {
   await db.execute("DELETE FROM notes");
-  noteStore.setState({ notes: [], loaded, drafts: {} });
+  noteStore.setState({ notes: [], loaded, drafts: {}, opened: {} });
 }
 
 // Settles once every store action asked for so far has finished.
