@@ -151,6 +151,10 @@ async function measure(size) {
     // The figure once the start's work has settled: the next frames drawn.
     await app.driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
     result.memory = programMemory(app.pid);
+    // A page whose main thread is held runs no frame and no timer: the
+    // driver's own time limit ends the wait then. On a loaded machine the
+    // wait for the start to settle below takes longer than the default.
+    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     // The start's own work (the report card's charts drawing in) ends
     // before the first screen is opened: ten frames in a row under 50 ms.
     await app.driver.executeAsyncScript(`
@@ -166,9 +170,6 @@ async function measure(size) {
       };
       requestAnimationFrame(frame);
     `);
-    // A page whose main thread is held runs no frame and no timer: the
-    // driver's own time limit ends the wait then.
-    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     for (const screen of screens(data)) {
       try {
         const outcome = await app.driver.executeAsyncScript(openScript(screen.act, screen.ready, SCREEN_LIMIT_MS));

@@ -1,10 +1,14 @@
 // The stored conversations beside the chat, most recently updated first:
-// open one, start a new one, or delete one after a confirmation.
+// open one, start a new one, or delete one after a confirmation. Years of
+// use leave thousands: only the rows near the view are rendered.
 import { MessageSquarePlus, Trash2 } from "lucide-react";
-import { useState } from "react";
-import { Button, Dialog, LoadFailedNotice, localMinute } from "../kit";
+import { useRef, useState } from "react";
+import { Button, Dialog, LoadFailedNotice, localMinute, useRowWindow } from "../kit";
 import { sessionStore } from "./sessionStore";
 import type { Session } from "./types";
+
+/** The height of one conversation's row. */
+const ROW_REM = 3;
 
 export interface SessionHistoryProps {
   openId: string | null;
@@ -20,6 +24,8 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
   const loadError = sessionStore((s) => s.loadError);
   const [doomed, setDoomed] = useState<Session | null>(null);
   const [deleting, setDeleting] = useState(false);
+  const list = useRef<HTMLUListElement>(null);
+  const rows = useRowWindow(list, sessions.length, ROW_REM);
 
   const confirmDelete = async () => {
     if (!doomed) return;
@@ -46,18 +52,22 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
           新对话
         </button>
       </div>
-      <ul className="min-h-0 flex-1 overflow-y-auto p-1.5">
+      <ul
+        ref={list}
+        className="min-h-0 flex-1 overflow-y-auto px-1.5"
+        style={{ paddingTop: `calc(0.375rem + ${rows.before}px)`, paddingBottom: `calc(0.375rem + ${rows.after}px)` }}
+      >
         {loadError !== null && (
           <li>
             <LoadFailedNotice what="对话" reason={loadError} />
           </li>
         )}
         {sessions.length === 0 && loadError === null && <li className="px-2 py-3 text-center text-xs text-text-muted">还没有对话</li>}
-        {sessions.map((session) => (
-          <li key={session.id} className="group relative" data-session-id={session.id}>
+        {sessions.slice(rows.start, rows.end).map((session) => (
+          <li key={session.id} className="group relative" style={{ height: `${ROW_REM}rem` }} data-session-id={session.id}>
             <button
               type="button"
-              className={`flex w-full flex-col items-start rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700" : "text-text-primary hover:bg-bg-secondary"}`}
+              className={`flex h-full w-full flex-col items-start justify-center rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700" : "text-text-primary hover:bg-bg-secondary"}`}
               aria-current={session.id === openId ? "true" : undefined}
               disabled={busy}
               onClick={() => onOpen(session.id)}

@@ -17,3 +17,5 @@ export { LoadFailedNotice } from "./LoadFailedNotice";
 export type { LoadFailedNoticeProps } from "./LoadFailedNotice";
 export { localMinute, timeAgo } from "./relativeTime";
 export { CREATE_REQUEST, useCreateRequest } from "./useCreateRequest";
+export { useRowWindow } from "./useRowWindow";
+export type { RowWindow } from "./useRowWindow";
