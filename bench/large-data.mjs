@@ -145,16 +145,16 @@ async function measure(size) {
   const started = performance.now();
   const app = await startSession({ home, sessionTimeout: 120000, pageTimeout: 300000 });
   try {
+    // A page whose main thread is held runs no frame and no timer: the
+    // driver's own time limit ends the waits below then. On a loaded machine
+    // even the start's first frames take longer than the driver's default.
+    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     await waitFor(() => app.script("return !!document.querySelector('[data-screen=home] [data-task-board]')"), { timeout: 300000, interval: 20, message: "the home screen" });
     result.startMs = performance.now() - started;
     result.pageStartMs = await app.script("return performance.now()");
     // The figure once the start's work has settled: the next frames drawn.
     await app.driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
     result.memory = programMemory(app.pid);
-    // A page whose main thread is held runs no frame and no timer: the
-    // driver's own time limit ends the wait then. On a loaded machine the
-    // wait for the start to settle below takes longer than the default.
-    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     // The start's own work (the report card's charts drawing in) ends
     // before the first screen is opened: ten frames in a row under 50 ms.
     await app.driver.executeAsyncScript(`
