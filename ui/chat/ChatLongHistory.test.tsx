@@ -107,8 +107,8 @@ describe("years of conversations", () => {
     expect(rowIds().length).toBeLessThan(40);
 
     // 3 rem rows at 16 px: the 1000th row is at 48,000 px.
-    const list = sized(document.querySelector<HTMLElement>("[data-session-history] ul")!, 480, 3000 * 48);
-    scrollTo(list, 48_000);
+    const list = document.querySelector<HTMLElement>("[data-session-history] ul")!;
+    scrollTo(sized(list.parentElement!, 480, 3000 * 48), 48_000);
     await waitFor(() => expect(rowIds()).toContain("s1000"));
     expect(rowIds()).not.toContain("s0");
     expect(rowIds().length).toBeLessThan(40);
