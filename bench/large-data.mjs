@@ -69,8 +69,14 @@ function screens(data) {
   if (data.largestSession) {
     list.push({
       name: `largest conversation (${data.largestSession.count} messages)`,
-      act: `document.querySelector('[data-session-id="${data.largestSession.id}"] button').click();`,
-      ready: present(`[data-message-id="${data.largestSession.lastId}"]`),
+      // The history renders only the rows near its view: it is scrolled to
+      // the conversation's row (3 rem rows), which is pressed once it is there.
+      act: `const rows = document.querySelector("[data-session-history] ul").parentElement;
+        rows.scrollTop = ${data.largestSession.rank} * 3 * parseFloat(getComputedStyle(document.documentElement).fontSize);
+        window.benchPressed = false;`,
+      ready: `const row = document.querySelector('[data-session-id="${data.largestSession.id}"] button');
+        if (row && !window.benchPressed) { window.benchPressed = true; row.click(); }
+        return !!document.querySelector('[data-message-id="${data.largestSession.lastId}"]');`,
     });
   }
   list.push(
@@ -113,7 +119,8 @@ function screens(data) {
 async function describeData(file) {
   const [largestSession] = await sqlite(
     file,
-    "SELECT session_id AS id, COUNT(*) AS count, (SELECT m2.id FROM messages m2 WHERE m2.session_id = m.session_id ORDER BY m2.timestamp DESC LIMIT 1) AS lastId FROM messages m GROUP BY session_id ORDER BY count DESC LIMIT 1",
+    "SELECT session_id AS id, COUNT(*) AS count, (SELECT m2.id FROM messages m2 WHERE m2.session_id = m.session_id ORDER BY m2.timestamp DESC LIMIT 1) AS lastId, " +
+      "(SELECT COUNT(*) FROM sessions s WHERE s.updated_at > (SELECT updated_at FROM sessions WHERE id = m.session_id)) AS rank FROM messages m GROUP BY session_id ORDER BY count DESC LIMIT 1",
   );
   const [largestNote] = await sqlite(file, "SELECT id, LENGTH(content) AS length FROM notes ORDER BY LENGTH(content) DESC LIMIT 1");
   const [{ notes }] = await sqlite(file, "SELECT COUNT(*) AS notes FROM notes");
@@ -145,6 +152,10 @@ async function measure(size) {
   const started = performance.now();
   const app = await startSession({ home, sessionTimeout: 120000, pageTimeout: 300000 });
   try {
+    // A page whose main thread is held runs no frame and no timer: the
+    // driver's own time limit ends the waits below then. On a loaded machine
+    // even the start's first frames take longer than the driver's default.
+    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     await waitFor(() => app.script("return !!document.querySelector('[data-screen=home] [data-task-board]')"), { timeout: 300000, interval: 20, message: "the home screen" });
     result.startMs = performance.now() - started;
     result.pageStartMs = await app.script("return performance.now()");
@@ -166,9 +177,6 @@ async function measure(size) {
       };
       requestAnimationFrame(frame);
     `);
-    // A page whose main thread is held runs no frame and no timer: the
-    // driver's own time limit ends the wait then.
-    await app.driver.manage().setTimeouts({ script: SCREEN_LIMIT_MS + 15000 });
     for (const screen of screens(data)) {
       try {
         const outcome = await app.driver.executeAsyncScript(openScript(screen.act, screen.ready, SCREEN_LIMIT_MS));

@@ -85,4 +85,41 @@ describe("blocks near the view and far from it", () => {
     view.unmount();
     expect(HandObserver.live.size).toBe(0);
   });
+
+  it("keeps a block near while fonts still load, and keeps the room it has once they have", async () => {
+    let arrived = () => {};
+    const fonts = { status: "loading", ready: new Promise<void>((done) => (arrived = done)) };
+    Object.defineProperty(document, "fonts", { configurable: true, value: fonts });
+    try {
+      const view = render(<MarkdownContent text={REPLY} />);
+      const [observer] = HandObserver.live;
+      const all = blocks(view.container);
+      observer.tell(all, true);
+      await settle();
+
+      // Told far while a font is on its way, at the size it had without it.
+      observer.tell([all[0]], false, { width: 320, height: 42 });
+      await settle();
+      expect(all[0].hasAttribute("data-far")).toBe(false);
+
+      // The font arrives: the block is measured again and goes far at that size.
+      all[0].getBoundingClientRect = () => ({ width: 320, height: 48 }) as DOMRect;
+      fonts.status = "loaded";
+      arrived();
+      await settle();
+      expect([all[0].hasAttribute("data-far"), all[0].style.containIntrinsicSize]).toEqual([true, "320px 48px"]);
+
+      // One that came near again before the font arrived stays as it is.
+      const again = { status: "loading", ready: new Promise<void>((done) => (arrived = done)) };
+      Object.defineProperty(document, "fonts", { configurable: true, value: again });
+      observer.tell([all[2]], false);
+      observer.tell([all[2]], true);
+      again.status = "loaded";
+      arrived();
+      await settle();
+      expect(all[2].hasAttribute("data-far")).toBe(false);
+    } finally {
+      Reflect.deleteProperty(document, "fonts");
+    }
+  });
 });

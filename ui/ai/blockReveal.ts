@@ -154,20 +154,42 @@ function holdsSelection(element: Element): boolean {
   return !!selection && !selection.isCollapsed && selection.containsNode(element, true);
 }
 
+// Fonts still on their way (KaTeX's, while the first formulas of a page are
+// typeset) change the size of the blocks that use them once they arrive.
+function fontsLoading(): boolean {
+  return (document.fonts as FontFaceSet | undefined)?.status === "loading";
+}
+
 /**
  * Tells `change` the size of the rendered block `element` when it goes far
  * from the visible part, and undefined once it has come near again and its
- * turn in the queue has come; returns the cancel.
+ * turn in the queue has come; returns the cancel. The size kept is the one
+ * the block has with its fonts loaded: a block far from the view has no boxes
+ * and would never take the size they give it, so that coming near again it
+ * would change size and move what the reader sees.
  */
 export function keepNear(element: Element, change: (far: BlockSize | undefined) => void): () => void {
   const root = scrollingAncestor(element);
   let far = false;
-  return watch(element, root, (entry) => {
-    if (!entry.isIntersecting) {
+  let away = false;
+  let watching = true;
+  const goFar = (size: BlockSize) => {
+    if (!watching || far || !away || holdsSelection(element)) return;
+    if (fontsLoading()) {
+      void document.fonts.ready.then(() => {
+        const { width, height } = element.getBoundingClientRect();
+        goFar({ width, height });
+      });
+      return;
+    }
+    far = true;
+    change(size);
+  };
+  const unwatch = watch(element, root, (entry) => {
+    away = !entry.isIntersecting;
+    if (away) {
       waiting.delete(element);
-      if (far || holdsSelection(element)) return;
-      far = true;
-      change({ width: entry.boundingClientRect.width, height: entry.boundingClientRect.height });
+      goFar({ width: entry.boundingClientRect.width, height: entry.boundingClientRect.height });
     } else if (far && !waiting.has(element)) {
       enqueue(entry, () => {
         far = false;
@@ -175,4 +197,8 @@ export function keepNear(element: Element, change: (far: BlockSize | undefined) 
       }, root);
     }
   });
+  return () => {
+    watching = false;
+    unwatch();
+  };
 }

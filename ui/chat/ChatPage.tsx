@@ -1,23 +1,20 @@
 // The chat screen at "/chat": talk with the AI tutor, usually about one task.
-import { Bot, Sparkles, X } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { Sparkles, X } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
 import { useLocation, useNavigate, useSearchParams } from "react-router";
 import { MarkdownWarmUp } from "../ai/MarkdownWarmUp";
-import { PermissionAsk, type PendingAsk } from "../ai/PermissionAsk";
 import { errorText } from "../bridge/errorText";
-import { chatDrawApi, DrawFullscreenPanel, MessageDrawCards } from "../draw";
+import { chatDrawApi, DrawFullscreenPanel } from "../draw";
 import { settingsStore } from "../settings";
 import { ChatHeader } from "./ChatHeader";
 import { ChatInput } from "./ChatInput";
 import { estimateTokens } from "./chatService";
-import { errorLine } from "./errorLine";
 import { chatStore } from "./chatStore";
-import { MessageBubble } from "./MessageBubble";
-import { answerPermission, startNewChat } from "./sendFlow";
+import { MessageList } from "./MessageList";
+import { startNewChat } from "./sendFlow";
 import { SessionHistory } from "./SessionHistory";
 import { sessionStore } from "./sessionStore";
 import { openTaskSession, taskSystemPrompt } from "./taskSession";
-import type { Feedback, Message } from "./types";
 import { useChat } from "./useChat";
 
 function TaskBanner({ title, onClose }: { title: string; onClose: () => void }) {
@@ -31,129 +28,8 @@ function TaskBanner({ title, onClose }: { title: string; onClose: () => void }) 
   );
 }
 
-function EmptyState() {
-  return (
-    <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-text-tertiary">
-      <Bot size={48} className="text-brand-500" aria-hidden="true" />
-      <h2 className="text-lg font-semibold text-text-primary">AI 助手</h2>
-      <p className="text-sm">开始一段新对话吧。我可以帮你解题、生成练习、总结笔记。</p>
-    </div>
-  );
-}
-
 /** What the tutor's tools let it do; web search has no service here and is not offered. */
 const TUTOR_ABILITIES = "生成练习 · 批改答案 · 规划任务 · 绘制图形 · 查找知识点 · 总结笔记";
-
-// Within this distance of the end, the view counts as being at the end.
-const END_SLACK_PX = 24;
-
-interface MessageListProps {
-  messages: Message[];
-  ask: PendingAsk | null;
-  error: string | null;
-  onCloseError: () => void;
-  onOpenDrawing: (tabId: string) => void;
-}
-
-function MessageList({ messages, ask, error, onCloseError, onOpenDrawing }: MessageListProps) {
-  const view = useRef<HTMLDivElement>(null);
-  const content = useRef<HTMLDivElement>(null);
-  const count = useRef(messages.length);
-  // Whether the view follows the end: it does until the reader scrolls away
-  // from it (a scroll that follows their wheel, touch, key or press), and
-  // again once they are back at the end. The page's own scrolling (following,
-  // keeping the place while blocks above are rendered) never stops it.
-  const following = useRef(true);
-  const readerMoved = useRef(false);
-  // The height of the content as last laid out. A scroll is seen a frame
-  // after it was made, and a streaming reply may have grown in between: a
-  // reader who went to the end of what they saw is at the end.
-  const laidOutHeight = useRef(Infinity);
-  const rate = useCallback((id: string, feedback: Feedback | null) => {
-    void chatStore.getState().updateMessageFeedback(id, feedback);
-  }, []);
-
-  const onReader = () => {
-    readerMoved.current = true;
-  };
-  const onScroll = () => {
-    const element = view.current!;
-    const end = Math.min(element.scrollHeight, laidOutHeight.current);
-    if (element.scrollTop + element.clientHeight >= end - END_SLACK_PX) following.current = true;
-    else if (readerMoved.current) following.current = false;
-    readerMoved.current = false;
-  };
-
-  // The list opens at its end, and a new message glides into view and the
-  // view follows the end again.
-  const opened = useRef(false);
-  useLayoutEffect(() => {
-    const element = view.current;
-    if (!element) return;
-    const added = messages.length !== count.current;
-    count.current = messages.length;
-    if (added) following.current = true;
-    else if (opened.current) return;
-    opened.current = true;
-    if (following.current) element.scrollTo?.({ top: element.scrollHeight, behavior: added ? "smooth" : "auto" });
-  }, [messages]);
-
-  // Any other change of the height (a growing reply, a block rendered late,
-  // an error shown) is followed once the engine has laid it out, so that an
-  // update of a streaming reply needs no layout of its own.
-  const hasContent = messages.length > 0 || !!error;
-  useEffect(() => {
-    const element = view.current;
-    if (!element || !content.current || typeof ResizeObserver !== "function") return;
-    const observer = new ResizeObserver(() => {
-      if (following.current) element.scrollTop = element.scrollHeight;
-      laidOutHeight.current = element.scrollHeight;
-    });
-    observer.observe(content.current);
-    return () => observer.disconnect();
-  }, [hasContent]);
-
-  return (
-    <div
-      ref={view}
-      className="min-h-0 flex-1 overflow-y-auto px-4 py-4"
-      data-message-view=""
-      onScroll={onScroll}
-      onWheel={onReader}
-      onTouchMove={onReader}
-      onPointerDown={onReader}
-      onKeyDown={onReader}
-    >
-      {messages.length === 0 && !error ? (
-        <EmptyState />
-      ) : (
-        <div ref={content} className="mx-auto flex max-w-3xl flex-col gap-4">
-          {messages.map((message) => (
-            <MessageBubble
-              key={message.id}
-              message={message}
-              onRate={rate}
-              footer={
-                message.role === "assistant" && message.drawTabIds && message.drawTabIds.length > 0 ? (
-                  <MessageDrawCards tabIds={message.drawTabIds} onOpen={onOpenDrawing} />
-                ) : undefined
-              }
-            />
-          ))}
-          {ask && <PermissionAsk ask={ask} onAnswer={answerPermission} />}
-          {error && (
-            <div className="flex items-start gap-3 rounded-lg border border-error-200 bg-error-50 px-3 py-2 text-sm text-error" role="alert">
-              <span className="flex-1 whitespace-pre-wrap">{errorLine(error)}</span>
-              <button type="button" className="shrink-0 text-xs underline" onClick={onCloseError}>
-                关闭
-              </button>
-            </div>
-          )}
-        </div>
-      )}
-    </div>
-  );
-}
 
 // "临时对话" opens the screen with this in the history entry's state.
 function asksForNewChat(state: unknown): boolean {

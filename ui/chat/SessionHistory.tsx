@@ -1,10 +1,14 @@
 // The stored conversations beside the chat, most recently updated first:
-// open one, start a new one, or delete one after a confirmation.
+// open one, start a new one, or delete one after a confirmation. Years of
+// use leave thousands: only the rows near the view are rendered.
 import { MessageSquarePlus, Trash2 } from "lucide-react";
-import { useState } from "react";
-import { Button, Dialog, LoadFailedNotice, localMinute } from "../kit";
+import { useRef, useState } from "react";
+import { Button, Dialog, LoadFailedNotice, localMinute, useRowWindow } from "../kit";
 import { sessionStore } from "./sessionStore";
 import type { Session } from "./types";
+
+/** The height of one conversation's row. */
+const ROW_REM = 3;
 
 export interface SessionHistoryProps {
   openId: string | null;
@@ -20,6 +24,8 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
   const loadError = sessionStore((s) => s.loadError);
   const [doomed, setDoomed] = useState<Session | null>(null);
   const [deleting, setDeleting] = useState(false);
+  const list = useRef<HTMLDivElement>(null);
+  const rows = useRowWindow(list, sessions.length, ROW_REM);
 
   const confirmDelete = async () => {
     if (!doomed) return;
@@ -46,38 +52,40 @@ export function SessionHistory({ openId, busy, onOpen, onNew, onDelete }: Sessio
           新对话
         </button>
       </div>
-      <ul className="min-h-0 flex-1 overflow-y-auto p-1.5">
-        {loadError !== null && (
-          <li>
-            <LoadFailedNotice what="对话" reason={loadError} />
-          </li>
-        )}
-        {sessions.length === 0 && loadError === null && <li className="px-2 py-3 text-center text-xs text-text-muted">还没有对话</li>}
-        {sessions.map((session) => (
-          <li key={session.id} className="group relative" data-session-id={session.id}>
-            <button
-              type="button"
-              className={`flex w-full flex-col items-start rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700" : "text-text-primary hover:bg-bg-secondary"}`}
-              aria-current={session.id === openId ? "true" : undefined}
-              disabled={busy}
-              onClick={() => onOpen(session.id)}
-            >
-              <span className="w-full truncate text-sm">{session.title}</span>
-              <span className="text-[0.625rem] text-text-muted">{localMinute(new Date(session.updatedAt).toISOString())}</span>
-            </button>
-            <button
-              type="button"
-              className="absolute top-1.5 right-1 rounded p-1 text-text-tertiary opacity-0 group-hover:opacity-100 focus:opacity-100 hover:text-error disabled:hidden"
-              aria-label={`删除对话「${session.title}」`}
-              title="删除对话"
-              disabled={busy}
-              onClick={() => setDoomed(session)}
-            >
-              <Trash2 className="size-3.5" aria-hidden="true" />
-            </button>
-          </li>
-        ))}
-      </ul>
+      <div ref={list} className="min-h-0 flex-1 overflow-y-auto">
+        <ul className="px-1.5" style={{ paddingTop: `calc(0.375rem + ${rows.before}px)`, paddingBottom: `calc(0.375rem + ${rows.after}px)` }}>
+          {loadError !== null && (
+            <li>
+              <LoadFailedNotice what="对话" reason={loadError} />
+            </li>
+          )}
+          {sessions.length === 0 && loadError === null && <li className="px-2 py-3 text-center text-xs text-text-muted">还没有对话</li>}
+          {sessions.slice(rows.start, rows.end).map((session) => (
+            <li key={session.id} className="group relative" style={{ height: `${ROW_REM}rem` }} data-session-id={session.id}>
+              <button
+                type="button"
+                className={`flex h-full w-full flex-col items-start justify-center rounded-md px-2 py-1.5 pr-7 text-left disabled:opacity-60 ${session.id === openId ? "bg-brand-50 text-brand-700" : "text-text-primary hover:bg-bg-secondary"}`}
+                aria-current={session.id === openId ? "true" : undefined}
+                disabled={busy}
+                onClick={() => onOpen(session.id)}
+              >
+                <span className="w-full truncate text-sm">{session.title}</span>
+                <span className="text-[0.625rem] text-text-muted">{localMinute(new Date(session.updatedAt).toISOString())}</span>
+              </button>
+              <button
+                type="button"
+                className="absolute top-1.5 right-1 rounded p-1 text-text-tertiary opacity-0 group-hover:opacity-100 focus:opacity-100 hover:text-error disabled:hidden"
+                aria-label={`删除对话「${session.title}」`}
+                title="删除对话"
+                disabled={busy}
+                onClick={() => setDoomed(session)}
+              >
+                <Trash2 className="size-3.5" aria-hidden="true" />
+              </button>
+            </li>
+          ))}
+        </ul>
+      </div>
       <Dialog
         open={doomed !== null}
         onClose={() => setDoomed(null)}

@@ -17,5 +17,7 @@ export { LoadFailedNotice } from "./LoadFailedNotice";
 export type { LoadFailedNoticeProps } from "./LoadFailedNotice";
 export { localMinute, timeAgo } from "./relativeTime";
 export { CREATE_REQUEST, useCreateRequest } from "./useCreateRequest";
+export { useRowWindow } from "./useRowWindow";
+export type { RowWindow } from "./useRowWindow";
 export { useScrollView } from "./useScrollView";
 export type { ScrollView } from "./useScrollView";
