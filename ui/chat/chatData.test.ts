@@ -151,6 +151,45 @@ describe("sessionStore", () => {
     expect(sessionStore.getState()).toMatchObject({ sessions: [], activeId: null });
   });
 
+  // One repository call is held once it has done its work (`done`), until
+  // `release`, while the other operation runs whole.
+  function holdAfter(method: "create" | "findAll"): { done: Promise<void>; release: () => void } {
+    const real = sessionRepository[method].bind(sessionRepository) as (...args: unknown[]) => Promise<unknown>;
+    let release = () => {};
+    let finished = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const done = new Promise<void>((resolve) => (finished = resolve));
+    vi.spyOn(sessionRepository, method).mockImplementationOnce((async (...args: unknown[]) => {
+      const result = await real(...args);
+      finished();
+      await held;
+      return result;
+    }) as never);
+    return { done, release };
+  }
+
+  it("lists a conversation made while the list loads once, first and open, whichever finishes first", async () => {
+    const old = await sessionRepository.create({ title: "old", model: "m" });
+    // The load reads the new row, and the creation lists it afterwards.
+    let hold = holdAfter("create");
+    const creating = sessionStore.getState().createSession("新任务", "gpt-4o");
+    await hold.done;
+    await sessionStore.getState().loadFromDB();
+    hold.release();
+    const first = (await creating)!;
+    expect(sessionStore.getState().sessions.map((s) => s.id)).toEqual([first.id, old.id]);
+    expect(sessionStore.getState().activeId).toBe(first.id);
+    // The load read before the row was written, and lists what it read afterwards.
+    hold = holdAfter("findAll");
+    const loading = sessionStore.getState().loadFromDB();
+    await hold.done;
+    const second = (await sessionStore.getState().createSession("再一个", "gpt-4o"))!;
+    hold.release();
+    await loading;
+    expect(sessionStore.getState().sessions.map((s) => s.id)).toEqual([second.id, first.id, old.id]);
+    expect(sessionStore.getState().activeId).toBe(second.id);
+  });
+
   it("raises a failed write to the caller and leaves memory alone", async () => {
     await sessionStore.getState().createSession("t", "m");
     const before = sessionStore.getState().sessions;

@@ -27,9 +27,16 @@ export const sessionStore = create<SessionState>()((set, get) => ({
   loadError: null,
 
   async loadFromDB() {
+    const started = get();
     try {
-      const sessions = await sessionRepository.findAll();
-      set({ sessions, activeId: sessions[0]?.id ?? null, loaded: true, loadError: null });
+      const stored = await sessionRepository.findAll();
+      // A conversation made while the read ran stays listed, once, and stays
+      // the open one.
+      const now = get();
+      const made = now.sessions.filter((s) => !started.sessions.includes(s) && !stored.some((row) => row.id === s.id));
+      const sessions = [...made, ...stored];
+      const activeId = now.activeId !== started.activeId ? now.activeId : (sessions[0]?.id ?? null);
+      set({ sessions, activeId, loaded: true, loadError: null });
     } catch (error) {
       console.warn("[sessionStore] Load failed:", error);
       set({ loaded: true, loadError: errorText(error) });
@@ -39,7 +46,8 @@ export const sessionStore = create<SessionState>()((set, get) => ({
   async createSession(title, model) {
     if (!isFilled(title) || !isFilled(model)) return undefined;
     const session = await sessionRepository.create({ title, model });
-    set({ sessions: [session, ...get().sessions], activeId: session.id });
+    // A load that read the new row meanwhile already lists it.
+    set({ sessions: [session, ...get().sessions.filter((s) => s.id !== session.id)], activeId: session.id });
     return session;
   },
 
