@@ -2,6 +2,7 @@
 // view of its scrolling element and a margin on either side, with the room of
 // the others kept above and below, so that the scroll bar stays truthful.
 import { useLayoutEffect, useState, type RefObject } from "react";
+import { followView } from "./useScrollView";
 
 /** The rows from `start` up to, not including, `end`, and the room in pixels of the rows left out before and after them. */
 export interface RowWindow {
@@ -31,14 +32,7 @@ export function useRowWindow(view: RefObject<HTMLElement | null>, count: number,
       const last = Math.ceil((element.scrollTop + element.clientHeight) / rowPx);
       setPlace((now) => (now.first === first && now.last === last && now.rowPx === rowPx ? now : { first, last, rowPx }));
     };
-    measure();
-    element.addEventListener("scroll", measure, { passive: true });
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : undefined;
-    observer?.observe(element);
-    return () => {
-      element.removeEventListener("scroll", measure);
-      observer?.disconnect();
-    };
+    return followView(element, measure);
   }, [view, rowRem]);
   const end = Math.min(count, place.last + margin);
   const start = Math.min(Math.max(0, place.first - margin), end);

@@ -18,6 +18,21 @@ function offsetWithin(content: HTMLElement, scroller: HTMLElement): number {
 }
 
 /**
+ * Calls `read` now and whenever `element` is scrolled or resized; answers
+ * the function that stops it.
+ */
+export function followView(element: HTMLElement, read: () => void): () => void {
+  read();
+  element.addEventListener("scroll", read, { passive: true });
+  const observer = typeof ResizeObserver === "function" ? new ResizeObserver(read) : null;
+  observer?.observe(element);
+  return () => {
+    element.removeEventListener("scroll", read);
+    observer?.disconnect();
+  };
+}
+
+/**
  * The scroll offset and height of a scrolling element (put the ref it
  * answers on it, whenever it is drawn), followed while they change. With
  * `content`, an element inside it, the offset is measured from where that
@@ -32,14 +47,7 @@ export function useScrollView<T extends HTMLElement>(content?: RefObject<HTMLEle
       const start = content?.current ? offsetWithin(content.current, target) : 0;
       setView({ scrollTop: target.scrollTop - start, height: target.clientHeight });
     };
-    read();
-    target.addEventListener("scroll", read, { passive: true });
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(read) : null;
-    observer?.observe(target);
-    return () => {
-      target.removeEventListener("scroll", read);
-      observer?.disconnect();
-    };
+    return followView(target, read);
   }, [target, content]);
   return [setTarget, view] as const;
 }
