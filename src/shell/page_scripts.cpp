@@ -9,8 +9,10 @@ namespace quenlow::shell {
 // statements for one database that the page sent in the same turn
 // (pipelined work: the database's thread runs them in that order anyway, and
 // one message carries them all). `deliver` gets "1<the host's JSON text>" or
-// "0<error text>"; for a list the host's text lists each statement's answer
-// in order, [1, reply] or [0, error text].
+// "0<the JSON text of {kind, message}>"; for a list the host's text lists each
+// statement's answer in order, [1, reply] or [0, {kind, message}]. A request
+// rejects with an Error whose message is the host's message and whose `kind`
+// is the host's kind.
 
 const char* const k_page_bridge_script = R"js((() => {
   "use strict";
@@ -20,6 +22,22 @@ const char* const k_page_bridge_script = R"js((() => {
   const pending = new Map();
   let nextId = 1;
   const text = (error) => (error && error.message ? error.message : String(error));
+  // The host's {kind, message} as the Error a request rejects with. A text
+  // that is not one (the page process's own word that the host did not
+  // answer) is a failure of that kind.
+  const hostError = (failure) => {
+    const known = failure && typeof failure === "object" && typeof failure.message === "string";
+    const error = new Error(known ? failure.message : String(failure));
+    error.kind = known && typeof failure.kind === "string" ? failure.kind : "failed";
+    return error;
+  };
+  const readFailure = (reply) => {
+    try {
+      return hostError(JSON.parse(reply));
+    } catch {
+      return hostError(reply);
+    }
+  };
 
   // Bytes cross as Base64 in {"$bytes": ...}; the host's replies are the JSON
   // text of [hasBytes, value], which keeps the order of a row's columns.
@@ -85,7 +103,7 @@ const char* const k_page_bridge_script = R"js((() => {
     if (!entry) return;
     pending.delete(key);
     if (reply[0] !== "1") {
-      rejectAll(entry, new Error(reply.slice(1)));
+      rejectAll(entry, readFailure(reply.slice(1)));
       return;
     }
     let answer;
@@ -102,7 +120,7 @@ const char* const k_page_bridge_script = R"js((() => {
     entry.batch.forEach((one, i) => {
       const [ok, value] = answer[i] || [0, "bridge reply cannot be read: an answer is missing"];
       if (ok === 1) deliver(one, value);
-      else one.reject(new Error(value));
+      else one.reject(hostError(value));
     });
   };
   // Requests wait for the end of the current turn, then go out in the order
