@@ -45,7 +45,9 @@ bridge::Handler set_close_to_tray(WindowControl& window)
     return [&window](const Request& request, const Reply& reply) {
         check_label(request);
         const Json* on = bridge::find_arg(request.args, "on");
-        if (!on || !on->is_boolean())
+        if (!on || on->is_null())
+            bridge::fail(bridge::ErrorKind::invalid, "missing argument on");
+        if (!on->is_boolean())
             bridge::fail(bridge::ErrorKind::invalid, "argument on must be true or false");
         window.set_close_to_tray(on->get<bool>());
         reply(Outcome::success());

@@ -94,8 +94,11 @@ const std::string* find_header(const std::vector<HeaderPair>& headers, std::stri
 bridge::Result<FetchSpec> parse_fetch_spec(bridge::Request& request)
 {
     const Json& config = bridge::arg_or_null(request.args, "clientConfig");
-    if (!config.is_object())
+    if (config.is_null())
         return bridge::Error{"clientConfig is missing", bridge::ErrorKind::invalid};
+    if (!config.is_object())
+        return bridge::Error{std::string("wrong type for clientConfig: ") + config.type_name() + ", not an object",
+                             bridge::ErrorKind::invalid};
     FetchSpec spec;
     const Json& url = bridge::arg_or_null(config, "url");
     if (!url.is_string())

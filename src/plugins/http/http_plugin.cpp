@@ -14,21 +14,20 @@ using http::HttpClient;
 
 using IdCommand = void (HttpClient::*)(std::uint64_t, Reply);
 
-std::optional<std::uint64_t> read_id(const Request& request)
+std::uint64_t read_id(const Request& request)
 {
     const bridge::Json* id = bridge::find_arg(request.args, "rid");
-    if (!id || !id->is_number_unsigned())
-        return std::nullopt;
+    if (!id || id->is_null())
+        bridge::fail(bridge::ErrorKind::invalid, "missing argument rid");
+    if (!id->is_number_unsigned())
+        bridge::fail(bridge::ErrorKind::invalid, "rid must be a request id");
     return id->get<std::uint64_t>();
 }
 
 bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command)
 {
     return [client = std::move(client), command](const Request& request, Reply reply) {
-        auto id = read_id(request);
-        if (!id)
-            bridge::fail(bridge::ErrorKind::invalid, "rid must be a request id");
-        ((*client).*command)(*id, std::move(reply));
+        ((*client).*command)(read_id(request), std::move(reply));
     };
 }
 
