@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { toBridgeError } from "../bridgeError";
 import { setTransport, type BridgeRequest } from "../transport";
 
 export interface DesktopEvents {
@@ -41,7 +42,7 @@ interface Pending {
   reject(error: Error): void;
 }
 
-type Reply = { id: number; ok: true; value: unknown } | { id: number; ok: false; error: string };
+type Reply = { id: number; ok: true; value: unknown } | { id: number; ok: false; error: { kind: string; message: string } };
 
 function toBase64(bytes: Uint8Array): string {
   return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString("base64");
@@ -103,7 +104,7 @@ export async function startBridgeServer(
     if (!waiter) return;
     pending.delete(reply.id);
     if (reply.ok) waiter.resolve(decodeBytes(reply.value));
-    else waiter.reject(new Error(reply.error));
+    else waiter.reject(toBridgeError(reply.error));
   });
   const failAll = (error: Error) => {
     exited = error;
