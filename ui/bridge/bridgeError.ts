@@ -1,3 +1,5 @@
+import { errorText } from "./errorText";
+
 // How a bridge command failed, as the host tells failures apart: refused (an
 // access, path or permission check said no), invalid (the arguments were
 // wrong), failed (the work was tried and failed: SQLite, the disk, the
@@ -10,11 +12,21 @@ export type BridgeErrorKind = (typeof BRIDGE_ERROR_KINDS)[number];
 // permission set's own refusal text ("forbidden path: ...").
 export class BridgeError extends Error {
   readonly kind: BridgeErrorKind;
+  // The command key the error came from, when it is known.
+  readonly command: string | undefined;
 
-  constructor(kind: BridgeErrorKind, message: string) {
+  constructor(kind: BridgeErrorKind, message: string, command?: string) {
     super(message);
     this.name = "BridgeError";
     this.kind = kind;
+    this.command = command;
+  }
+
+  // What went wrong without the command key in front, for a sentence that
+  // names the work in the student's words instead.
+  get reason(): string {
+    const named = this.command ? `${this.command}: ` : undefined;
+    return named && this.message.startsWith(named) ? this.message.slice(named.length) : this.message;
   }
 }
 
@@ -22,16 +34,21 @@ function isKind(value: unknown): value is BridgeErrorKind {
   return typeof value === "string" && (BRIDGE_ERROR_KINDS as readonly string[]).includes(value);
 }
 
-// What a transport rejected with, as a BridgeError: the host's {kind, message}
-// as it came, anything else (a transport that broke, a stand-in's own error)
-// as a failure with its text.
-export function toBridgeError(failure: unknown): BridgeError {
+// What a transport rejected with for the command `command`, as a BridgeError:
+// the host's {kind, message} as it came, anything else (a transport that
+// broke, a stand-in's own error) as a failure with its text.
+export function toBridgeError(failure: unknown, command?: string): BridgeError {
   if (failure instanceof BridgeError) return failure;
   if (failure && typeof failure === "object") {
     const { kind, message } = failure as { kind?: unknown; message?: unknown };
-    if (typeof message === "string") return new BridgeError(isKind(kind) ? kind : "failed", message);
+    if (typeof message === "string") return new BridgeError(isKind(kind) ? kind : "failed", message, command);
   }
-  return new BridgeError("failed", typeof failure === "string" ? failure : String(failure));
+  return new BridgeError("failed", typeof failure === "string" ? failure : String(failure), command);
+}
+
+// The reason of a bridge error (see BridgeError.reason), the text of anything else.
+export function reasonText(failure: unknown): string {
+  return failure instanceof BridgeError ? failure.reason : errorText(failure);
 }
 
 // Whether `failure` is the host's refusal (a path outside the program's

@@ -51,7 +51,8 @@ describe("invoke through the real bridge", () => {
   ])("rejects %s %j as a BridgeError of kind %s", async (cmd, args, kind, message) => {
     const failure = await invoke(cmd, args).catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(BridgeError);
-    expect(failure).toMatchObject({ kind, message });
+    expect(failure).toMatchObject({ kind, message, command: cmd });
+    expect((failure as BridgeError).reason).toBe(kind === "refused" ? message : message.slice(cmd.length + 2));
   });
 
   it("rejects work that was tried and failed as failed, naming the command", async () => {

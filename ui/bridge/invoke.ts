@@ -14,11 +14,11 @@ export async function invoke<T>(
   options: InvokeOptions = {},
 ): Promise<T> {
   const transport = currentTransport();
-  if (!transport) throw new BridgeError("unavailable", `${cmd}: no host bridge`);
+  if (!transport) throw new BridgeError("unavailable", `${cmd}: no host bridge`, cmd);
   const request = { cmd, args, ...(options.headers && { headers: options.headers }), ...(options.body && { body: options.body }) };
   try {
     return (await transport(request)) as T;
   } catch (error) {
-    throw toBridgeError(error);
+    throw toBridgeError(error, cmd);
   }
 }

@@ -7,7 +7,6 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { toBridgeError } from "../bridgeError";
 import { setTransport, type BridgeRequest } from "../transport";
 
 export interface DesktopEvents {
@@ -104,7 +103,9 @@ export async function startBridgeServer(
     if (!waiter) return;
     pending.delete(reply.id);
     if (reply.ok) waiter.resolve(decodeBytes(reply.value));
-    else waiter.reject(toBridgeError(reply.error));
+    // As the program's page script does: an Error with the host's kind, which
+    // invoke turns into the BridgeError.
+    else waiter.reject(Object.assign(new Error(reply.error.message), { kind: reply.error.kind }));
   });
   const failAll = (error: Error) => {
     exited = error;
