@@ -25,11 +25,10 @@ const char* const k_page_bridge_script = R"js((() => {
   // The host's {kind, message} as the Error a request rejects with. A text
   // that is not one (the page process's own word that the host did not
   // answer) is a failure of that kind.
-  const hostError = (failure) => {
-    const known = failure && typeof failure === "object" && typeof failure.message === "string";
-    const error = new Error(known ? failure.message : String(failure));
-    error.kind = known && typeof failure.kind === "string" ? failure.kind : "failed";
-    return error;
+  const failure = (kind, message) => Object.assign(new Error(message), { kind });
+  const hostError = (answer) => {
+    const known = answer && typeof answer === "object" && typeof answer.message === "string";
+    return failure(known && typeof answer.kind === "string" ? answer.kind : "failed", known ? answer.message : String(answer));
   };
   const readFailure = (reply) => {
     try {
@@ -91,7 +90,7 @@ const char* const k_page_bridge_script = R"js((() => {
     try {
       entry.resolve(hasBytes ? untag(value) : value);
     } catch (error) {
-      entry.reject(new Error("bridge reply cannot be read: " + text(error)));
+      entry.reject(failure("failed", "bridge reply cannot be read: " + text(error)));
     }
   };
   const rejectAll = (entry, error) => {
@@ -110,7 +109,7 @@ const char* const k_page_bridge_script = R"js((() => {
     try {
       answer = readAnswer(reply.slice(1));
     } catch (error) {
-      rejectAll(entry, new Error("bridge reply cannot be read: " + text(error)));
+      rejectAll(entry, failure("failed", "bridge reply cannot be read: " + text(error)));
       return;
     }
     if (!entry.batch) {
@@ -142,7 +141,7 @@ const char* const k_page_bridge_script = R"js((() => {
   const send = (key, entry, message, group) => {
     pending.set(key, entry);
     if (!dispatch(key, message) && pending.delete(key)) {
-      for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
+      for (const item of group) item.reject(failure("unavailable", "bridge request cannot be sent: the bridge is not available"));
     }
   };
   const flush = () => {
@@ -171,7 +170,7 @@ const char* const k_page_bridge_script = R"js((() => {
         try {
           message = JSON.stringify(outgoing(request)) ?? "null";
         } catch (error) {
-          reject(new Error("bridge request cannot be sent: " + text(error)));
+          reject(failure("invalid", "bridge request cannot be sent: " + text(error)));
           return;
         }
         if (outbox.push({ message, lane: lane(request), resolve, reject }) === 1) queueMicrotask(flush);
