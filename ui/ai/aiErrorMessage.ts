@@ -2,7 +2,6 @@
 // one short Chinese sentence for a failed AI request, the text a screen shows
 // for one, and why a model server could not be reached or what its status
 // says.
-import { reasonText } from "../bridge/bridgeError";
 import { errorText } from "../bridge/errorText";
 import { API_KEY_UNUSABLE, baseUrlRefusalText } from "./endpoint";
 import { MAX_STEPS_PREFIX } from "./agentRunner";
@@ -64,7 +63,7 @@ export function aiErrorText(error: unknown): string {
 
 /** Why the host's request to `host` failed, in the student's words; the host's own reason after an unknown cause. */
 export function reasonFromHostError(host: string, error: unknown): string {
-  const reason = reasonText(error);
+  const reason = errorText(error);
   if (/resolve/i.test(reason)) return `找不到服务器 ${host}：请检查地址拼写和网络连接`;
   if (/refused|couldn't connect|failed to connect/i.test(reason)) return `服务器 ${host} 拒绝连接：请检查地址和端口`;
   if (/ssl|tls|certificate/i.test(reason)) return `与 ${host} 的安全连接（TLS）失败：服务器证书无效或不受信任`;

@@ -1,5 +1,3 @@
-import { errorText } from "./errorText";
-
 // How a bridge command failed, as the host tells failures apart: refused (an
 // access, path or permission check said no), invalid (the arguments were
 // wrong), failed (the work was tried and failed: SQLite, the disk, the
@@ -44,11 +42,6 @@ export function toBridgeError(failure: unknown, command?: string): BridgeError {
     if (typeof message === "string") return new BridgeError(isKind(kind) ? kind : "failed", message, command);
   }
   return new BridgeError("failed", typeof failure === "string" ? failure : String(failure), command);
-}
-
-// The reason of a bridge error (see BridgeError.reason), the text of anything else.
-export function reasonText(failure: unknown): string {
-  return failure instanceof BridgeError ? failure.reason : errorText(failure);
 }
 
 // Whether `failure` is the host's refusal (a path outside the program's

@@ -11,6 +11,8 @@ describe("errorText", () => {
   it.each([
     [new Error("磁盘已满"), "磁盘已满", "磁盘已满", "磁盘已满", "磁盘已满"],
     [new BridgeError("refused", "forbidden path: /etc"), "forbidden path: /etc", "forbidden path: /etc", "forbidden path: /etc", "forbidden path: /etc"],
+    [new BridgeError("failed", "plugin:sql|execute: refused by test", "plugin:sql|execute"), "refused by test", "refused by test", "refused by test", "refused by test"],
+    [new BridgeError("failed", "disk full: plugin:fs|mkdir: x", "plugin:fs|mkdir"), "disk full: plugin:fs|mkdir: x", "disk full: plugin:fs|mkdir: x", "disk full: plugin:fs|mkdir: x", "disk full: plugin:fs|mkdir: x"],
     [unnamed, "", "TypeError", "", ""],
     [new StoreFault(""), "", "StoreFault", "", ""],
     ["plain text", "plain text", "plain text", "plain text", "plain text"],

@@ -1,3 +1,5 @@
+import { BridgeError } from "./bridgeError";
+
 export interface ErrorTextOptions {
   // An Error with an empty message reads as its type's name ("TypeError",
   // "StoreFault"), so that the line still says what failed.
@@ -26,10 +28,13 @@ function jsonText(failure: object): string | undefined {
 }
 
 // The one way a thrown value becomes the text a message, a toast or a log
-// line quotes: an Error's message (a bridge command's names the command, or
-// is the host's refusal text as it stands), a thrown text itself, the message
-// of anything else that carries one, an object as its JSON text.
+// line quotes: a bridge command's reason without the command key in front
+// (the student reads "删除失败：FOREIGN KEY constraint failed"; the error
+// itself still names the command), another Error's message, a thrown text
+// itself, the message of anything else that carries one, an object as its
+// JSON text.
 export function errorText(failure: unknown, { emptyAsName = false, textOnly = false, fallback }: ErrorTextOptions = {}): string {
+  if (failure instanceof BridgeError) return failure.reason;
   if (failure instanceof Error) return emptyAsName ? failure.message || failure.constructor.name || failure.name : failure.message;
   if (typeof failure === "string") return failure;
   const message = failure !== null && typeof failure === "object" ? messageOf(failure) : undefined;

@@ -1,3 +1,3 @@
 export { invoke, type InvokeOptions } from "./invoke";
 export { hasHostBridge, setTransport, type BridgeRequest, type Transport } from "./transport";
-export { BridgeError, isRefusal, reasonText, type BridgeErrorKind } from "./bridgeError";
+export { BridgeError, isRefusal, type BridgeErrorKind } from "./bridgeError";

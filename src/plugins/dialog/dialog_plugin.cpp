@@ -69,7 +69,7 @@ bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
 {
     return [&desktop, save](const Request& request, const Reply& reply) {
         FileDialogOptions options = dialog_options(request, save);
-        desktop.choose_files(options, [options, reply, request](const bridge::FileChoice& choice) {
+        desktop.choose_files(options, [options, reply](const bridge::FileChoice& choice) {
             bridge::answer_errors(reply, [&] {
                 reply(Outcome::success(chosen(options, bridge::checked(choice))));
             });
