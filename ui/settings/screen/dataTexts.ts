@@ -56,7 +56,7 @@ export interface AllowedFolders {
  * fallback when it has none. A folder outside the program's reach is said in
  * Chinese with the folders it may use.
  */
-export function failureText(prefix: string, fallback: string, error: unknown, allowed?: AllowedFolders): string {
+export function dataFailureText(prefix: string, fallback: string, error: unknown, allowed?: AllowedFolders): string {
   const message = errorText(error, { textOnly: true });
   if (allowed && isRefusal(error))
     return `${prefix}程序不能使用这个目录。请选择“文档”文件夹（${allowed.documents}）或应用数据文件夹（${allowed.appData}）中的目录`;
