@@ -230,7 +230,7 @@ void BridgeTransport::serve(bridge::Json message, const std::shared_ptr<PendingR
             pending->finish(false, failure_text(request.kind(), request.error()));
         return;
     }
-    m_router.dispatch(std::move(request).value(), [pending](bridge::Outcome outcome) {
+    m_router.dispatch(std::move(request).value(), [pending](const bridge::Outcome& outcome) {
         if (!pending->claim())
             return;
         std::string text = outcome.ok ? reply_text(outcome.value) : failure_text(outcome.kind, outcome.error);
