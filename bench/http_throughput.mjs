@@ -72,7 +72,7 @@ let id = 0;
 async function call(cmd, args) {
   bridge.stdin.write(JSON.stringify({ id: ++id, cmd, args }) + "\n");
   const reply = JSON.parse(await nextLine());
-  if (!reply.ok) throw new Error(reply.error);
+  if (!reply.ok) throw new Error(`${reply.error.kind}: ${reply.error.message}`);
   return reply.value;
 }
 

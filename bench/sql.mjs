@@ -24,7 +24,7 @@ function startBridge() {
     const done = waiting.get(reply.id);
     waiting.delete(reply.id);
     if (reply.ok) done.resolve(reply.value);
-    else done.reject(new Error(reply.error));
+    else done.reject(new Error(`${reply.error.kind}: ${reply.error.message}`));
   });
   const call = (cmd, args) =>
     new Promise((resolve, reject) => {

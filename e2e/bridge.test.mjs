@@ -21,7 +21,7 @@ const callsScript = `
   Promise.all(requests.map((request) => {
     const body = request.text === undefined ? undefined : new TextEncoder().encode(request.text);
     return bridge.postMessage({ cmd: request.cmd, args: request.args ?? {}, headers: request.headers ?? {}, ...(body && { body }) })
-      .then((value) => ({ ok: true, value: plain(value) }), (error) => ({ ok: false, error: error.message }));
+      .then((value) => ({ ok: true, value: plain(value) }), (error) => ({ ok: false, kind: error.kind, error: error.message }));
   })).then(done);
 `;
 
@@ -49,10 +49,11 @@ describe("bridge in the real program", { timeout: 60000 }, () => {
     assert.deepEqual(answers, [
       { ok: true, value: "1.0.0" },
       { ok: true, value: appData },
-      { ok: false, error: "Command plugin:window|set_title not allowed by ACL" },
-      { ok: false, error: "forbidden path: /etc/passwd" },
+      { ok: false, kind: "refused", error: "Command plugin:window|set_title not allowed by ACL" },
+      { ok: false, kind: "refused", error: "forbidden path: /etc/passwd" },
       {
         ok: false,
+        kind: "refused",
         error: "Scoped command argument at position 0 must match regex validation ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+",
       },
     ]);
@@ -256,7 +257,7 @@ describe("bridge without the page-process module", { timeout: 60000 }, () => {
       { cmd: "plugin:app|version" },
       { cmd: "plugin:sql|select", args: { db: "sqlite:a.db", query: "SELECT 1", values: [] } },
     ]);
-    const refusal = { ok: false, error: "bridge request cannot be sent: the bridge is not available" };
+    const refusal = { ok: false, kind: "unavailable", error: "bridge request cannot be sent: the bridge is not available" };
     assert.deepEqual(answers, [refusal, refusal]);
   });
 });

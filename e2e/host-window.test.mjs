@@ -88,7 +88,7 @@ describe("window main", { timeout: 90000 }, () => {
     const answer = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const bridge = window.webkit.messageHandlers.bridge;
-      const outcome = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+      const outcome = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, kind: error.kind, error: error.message }));
       Promise.all([
         outcome(bridge.postMessage({ cmd: "plugin:app|version", args: {}, headers: {} })),
         outcome(bridge.postMessage({ cmd: "plugin:window|set_title", args: { label: "main", title: "x" }, headers: {} })),
@@ -99,10 +99,10 @@ describe("window main", { timeout: 90000 }, () => {
     `);
     assert.deepEqual(answer, [
       { ok: true, value: "1.0.0" },
-      { ok: false, error: "Command plugin:window|set_title not allowed by ACL" },
-      { ok: false, error: "malformed bridge request: the request's cmd must be a string" },
-      { ok: false, error: "malformed bridge request: body must be a Uint8Array" },
-      { ok: false, error: "Command plugin:app|version\\x00x not allowed by ACL" },
+      { ok: false, kind: "refused", error: "Command plugin:window|set_title not allowed by ACL" },
+      { ok: false, kind: "invalid", error: "malformed bridge request: the request's cmd must be a string" },
+      { ok: false, kind: "invalid", error: "malformed bridge request: body must be a Uint8Array" },
+      { ok: false, kind: "refused", error: "Command plugin:app|version\\x00x not allowed by ACL" },
     ]);
   });
 

@@ -1,6 +1,6 @@
 // The SQL commands from the page of the real program: rows keep their cells'
 // kinds through the web view's transport, an SQL error reaches the page with
-// the database's own text, rows keep their column order, and statements
+// its kind and the database's own text after the command, rows keep their column order, and statements
 // sent without awaiting each run in the order they were sent.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -25,7 +25,7 @@ const script = `
     const empty = await call("select", { db: url, query: "SELECT MAX(alpha) as m FROM t WHERE alpha < 0", values: [] });
     const error = await call("select", { db: url, query: "SELECT * FROM nope", values: [] }).then(
       () => "no error",
-      (e) => e.message,
+      (e) => ({ kind: e.kind, message: e.message }),
     );
     return { handle, written, rows, keys: Object.keys(rows[0]), empty, error };
   })().then(done, (e) => done({ failed: String(e && e.message || e) }));
@@ -52,7 +52,7 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
       written: [1, 1],
       rows: [{ zeta: "学习计划 ✅ 🚀", alpha: 4294967296, mid: 2.5, absent: null }],
       empty: [{ m: null }],
-      error: "no such table: nope",
+      error: { kind: "failed", message: "plugin:sql|select: no such table: nope" },
     });
   });
 
@@ -101,7 +101,7 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
     const bridge = window.webkit.messageHandlers.bridge;
     const execute = (query, values = []) =>
       bridge.postMessage({ cmd: "plugin:sql|execute", args: { db: url, query, values }, headers: {} });
-    const outcome = (sent) => sent.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+    const outcome = (sent) => sent.then((value) => ({ ok: true, value }), (error) => ({ ok: false, kind: error.kind, error: error.message }));
     (async () => {
       await execute("CREATE TABLE p (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
       const sent = [outcome(execute("BEGIN TRANSACTION"))];
@@ -128,7 +128,7 @@ describe("SQL in the real program", { timeout: 60000 }, () => {
     // Each insert's row id is its place in the order sent; the ones after the
     // failure still ran, inside the transaction.
     inserts.forEach((outcome, i) => {
-      if (i === failAt) assert.deepEqual(outcome, { ok: false, error: "NOT NULL constraint failed: p.v" });
+      if (i === failAt) assert.deepEqual(outcome, { ok: false, kind: "failed", error: "plugin:sql|execute: NOT NULL constraint failed: p.v" });
       else assert.deepEqual(outcome, { ok: true, value: [1, i < failAt ? i + 1 : i] }, `insert ${i}`);
     });
     assert.deepEqual(answer.ended, [0, count - 1]);

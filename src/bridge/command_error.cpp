@@ -4,31 +4,41 @@
 
 namespace quenlow::bridge {
 
-void fail(const Request& request, std::string_view reason)
+void fail(ErrorKind kind, std::string_view reason)
 {
-    throw CommandError(request.cmd + ": " + std::string(reason));
+    throw CommandError(kind, std::string(reason));
 }
 
 void check(const Result<void>& done)
 {
     if (!done)
-        throw CommandError(done.error());
+        throw CommandError(done.kind(), done.error());
 }
 
-void check(const Request& request, const Result<void>& done)
+std::string failure_message(const std::string& cmd, ErrorKind kind, std::string_view reason)
 {
-    if (!done)
-        fail(request, done.error());
+    if (kind == ErrorKind::refused)
+        return std::string(reason);
+    return cmd + ": " + std::string(reason);
 }
 
-void answer_errors(const Reply& reply, const std::string& prefix, const std::function<void()>& work)
+Reply naming_command(std::string cmd, Reply reply)
+{
+    return [cmd = std::move(cmd), reply = std::move(reply)](Outcome outcome) {
+        if (!outcome.ok)
+            outcome.error = failure_message(cmd, outcome.kind, outcome.error);
+        reply(std::move(outcome));
+    };
+}
+
+void answer_errors(const Reply& reply, const std::function<void()>& work)
 {
     try {
         work();
     } catch (const CommandError& error) {
-        reply(Outcome::failure(error.what()));
+        reply(Outcome::failure(error.kind(), error.what()));
     } catch (const std::exception& error) {
-        reply(Outcome::failure(prefix + error.what()));
+        reply(Outcome::failure(ErrorKind::failed, error.what()));
     }
 }
 

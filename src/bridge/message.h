@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/error_kind.h"
+
 namespace quenlow::bridge {
 
 // Objects keep their keys in insertion order, so that a value built in a
@@ -27,16 +29,24 @@ struct Request {
     std::string origin;
 };
 
-// The answer to one request: a value, or the error text the page's promise
-// rejects with.
+// The answer to one request: a value, or the error the page's promise
+// rejects with, its kind and its text.
 struct Outcome {
     bool ok = false;
     Json value;
+    ErrorKind kind = ErrorKind::failed;
     std::string error;
 
-    static Outcome success(Json value = nullptr) { return {true, std::move(value), {}}; }
-    static Outcome failure(std::string error) { return {false, nullptr, std::move(error)}; }
+    static Outcome success(Json value = nullptr) { return {true, std::move(value), ErrorKind::failed, {}}; }
+    static Outcome failure(ErrorKind kind, std::string error) { return {false, nullptr, kind, std::move(error)}; }
 };
+
+// A failed outcome as every transport carries it to the page:
+// {"kind": "refused" | "invalid" | "failed" | "unavailable", "message": text}.
+inline Json error_reply(ErrorKind kind, const std::string& message)
+{
+    return Json{{"kind", kind_name(kind)}, {"message", message}};
+}
 
 // Called exactly once per request, from any thread; the transport brings the
 // answer back to where the page can receive it.

@@ -6,12 +6,16 @@
 #include <utility>
 #include <variant>
 
+#include "bridge/error_kind.h"
+
 namespace quenlow::bridge {
 
 // Why a fallible function did not do its work, in words the page or the log
-// can show as they stand.
+// can show as they stand, and what kind of failure it is (most are work that
+// was attempted and failed).
 struct Error {
     std::string message;
+    ErrorKind kind = ErrorKind::failed;
 };
 
 // The value of a function that can fail, or the error that says why it did
@@ -54,6 +58,9 @@ public:
         return ok() ? none : std::get<1>(m_state).message;
     }
 
+    // The failure's kind; `failed` for a success, which has none.
+    ErrorKind kind() const { return ok() ? ErrorKind::failed : std::get<1>(m_state).kind; }
+
 private:
     void check() const
     {
@@ -69,7 +76,7 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error.message)) {}
+    Result(Error error) : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error; }
     explicit operator bool() const { return ok(); }
@@ -78,11 +85,14 @@ public:
     const std::string& error() const
     {
         static const std::string none;
-        return m_error ? *m_error : none;
+        return m_error ? m_error->message : none;
     }
 
+    // The failure's kind; `failed` for a success, which has none.
+    ErrorKind kind() const { return m_error ? m_error->kind : ErrorKind::failed; }
+
 private:
-    std::optional<std::string> m_error;
+    std::optional<Error> m_error;
 };
 
 }  // namespace quenlow::bridge

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "bridge/command_error.h"
-#include "bridge/short_text.h"
 
 namespace quenlow::bridge {
 
@@ -73,23 +72,23 @@ void Router::stop_plugins()
 void Router::dispatch(Request request, Reply reply) const
 {
     if (auto admitted = m_gate(request); !admitted) {
-        reply(Outcome::failure(admitted.error()));
+        reply(Outcome::failure(admitted.kind(), admitted.error()));
         return;
     }
+    reply = naming_command(request.cmd, std::move(reply));
     const Command* command = find(request.cmd);
     if (!command) {
-        reply(Outcome::failure("command " + shortened(request.cmd) + " is not implemented"));
+        reply(Outcome::failure(ErrorKind::unavailable, "not implemented"));
         return;
     }
     if (command->thread != Thread::pool) {
-        answer_errors(reply, "command failed: ", [&] { command->handler(std::move(request), reply); });
+        answer_errors(reply, [&] { command->handler(std::move(request), reply); });
         return;
     }
     // The job holds its own copy of the handler: the plugins may be stopped
     // while it waits.
     m_pool.post([handler = command->handler, request = std::move(request), reply = std::move(reply)]() mutable {
-        std::string prefix = request.cmd + ": ";
-        answer_errors(reply, prefix, [&] { handler(std::move(request), reply); });
+        answer_errors(reply, [&] { handler(std::move(request), reply); });
     });
 }
 

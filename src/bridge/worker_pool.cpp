@@ -54,7 +54,7 @@ Handler on_worker(WorkerPool& pool, std::function<Outcome(const Request&)> body)
 {
     return [&pool, body = std::move(body)](Request request, Reply reply) {
         pool.post([body, request = std::move(request), reply = std::move(reply)] {
-            answer_errors(reply, request.cmd + ": ", [&] { reply(body(request)); });
+            answer_errors(reply, [&] { reply(body(request)); });
         });
     };
 }

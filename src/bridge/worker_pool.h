@@ -38,7 +38,7 @@ private:
 
 // Wraps a blocking command body so that it runs on the pool and replies from
 // there. An exception thrown by the body becomes the command's error: a
-// CommandError's text as it stands, any other prefixed with the command key.
+// CommandError with its kind, any other as failed.
 Handler on_worker(WorkerPool& pool, std::function<Outcome(const Request&)> body);
 
 }  // namespace quenlow::bridge

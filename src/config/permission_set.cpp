@@ -140,7 +140,7 @@ bridge::Gate make_permission_gate(const Folders&)
     return [](const bridge::Request& request) -> bridge::Result<void> {
         const Permission* permission = find_permission(request.cmd);
         if (!permission || permission->window != request.window || !origin_allowed(request.origin))
-            return bridge::Error{command_refusal(request.cmd)};
+            return bridge::Error{command_refusal(request.cmd), bridge::ErrorKind::refused};
         return {};
     };
 }

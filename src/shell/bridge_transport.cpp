@@ -36,7 +36,8 @@ public:
         auto* context = m_context;
         auto* message = m_message;
         invoke_on_main([reply, context, message] {
-            finish_with(reply, context, message, false, "the command ended without an answer");
+            finish_with(reply, context, message, false,
+                        failure_text(bridge::ErrorKind::failed, "the command ended without an answer"));
         });
     }
 
@@ -46,7 +47,8 @@ public:
     // True for the first call only.
     bool claim() { return !m_claimed.exchange(true); }
 
-    // Main thread only. `text` is the reply text of a success, or the error.
+    // Main thread only. `text` is the reply text of a success, or the failure
+    // text of an error (failure_text).
     void finish(bool ok, const std::string& text)
     {
         finish_with(std::exchange(m_reply, nullptr), std::exchange(m_context, nullptr),
@@ -123,7 +125,7 @@ public:
     ~BatchSlot()
     {
         if (!m_answered.exchange(true))
-            m_batch->answer(m_slot, bridge::Outcome::failure("the command ended without an answer"));
+            m_batch->answer(m_slot, bridge::Outcome::failure(bridge::ErrorKind::failed, "the command ended without an answer"));
     }
     BatchSlot(const BatchSlot&) = delete;
     BatchSlot& operator=(const BatchSlot&) = delete;
@@ -146,7 +148,7 @@ bridge::Result<bridge::Request> read_one(bridge::Json& message, const std::strin
 {
     bridge::Request request;
     if (auto read = read_request(message, request); !read)
-        return bridge::Error{"malformed bridge request: " + read.error()};
+        return bridge::Error{"malformed bridge request: " + read.error(), bridge::ErrorKind::invalid};
     request.window = "main";
     request.origin = origin;
     return request;
@@ -162,7 +164,7 @@ void dispatch_batch(const bridge::Router& router, const std::string& origin, bri
         auto place = std::make_shared<BatchSlot>(batch, slot);
         auto request = read_one(message[slot], origin);
         if (!request) {
-            place->answer(bridge::Outcome::failure(request.error()));
+            place->answer(bridge::Outcome::failure(request.kind(), request.error()));
             continue;
         }
         router.dispatch(std::move(request).value(), [place](const bridge::Outcome& outcome) { place->answer(outcome); });
@@ -225,13 +227,13 @@ void BridgeTransport::serve(bridge::Json message, const std::shared_ptr<PendingR
     auto request = read_one(message, m_page_origin());
     if (!request) {
         if (pending->claim())
-            pending->finish(false, request.error());
+            pending->finish(false, failure_text(request.kind(), request.error()));
         return;
     }
-    m_router.dispatch(std::move(request).value(), [pending](bridge::Outcome outcome) {
+    m_router.dispatch(std::move(request).value(), [pending](const bridge::Outcome& outcome) {
         if (!pending->claim())
             return;
-        std::string text = outcome.ok ? reply_text(outcome.value) : std::move(outcome.error);
+        std::string text = outcome.ok ? reply_text(outcome.value) : failure_text(outcome.kind, outcome.error);
         // Queued even from the main thread: an answer given from inside the
         // engine's delivery of the request reaches the page later than one
         // given from the loop's next iteration.

@@ -102,7 +102,12 @@ std::string batch_answer_text(const bridge::Outcome& outcome)
 {
     if (outcome.ok)
         return "[1," + reply_text(outcome.value) + "]";
-    return "[0," + bridge::Json(outcome.error).dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + "]";
+    return "[0," + failure_text(outcome.kind, outcome.error) + "]";
+}
+
+std::string failure_text(bridge::ErrorKind kind, const std::string& message)
+{
+    return bridge::error_reply(kind, message).dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
 }
 
 }  // namespace quenlow::shell

@@ -28,8 +28,12 @@ bridge::Result<void> read_request(bridge::Json& message, bridge::Request& reques
 // arrays, and objects would lose their key order). Safe on any thread.
 std::string reply_text(const bridge::Json& value);
 
+// The text a failure reaches the page as: the JSON text of
+// {"kind": ..., "message": ...}. Safe on any thread.
+std::string failure_text(bridge::ErrorKind kind, const std::string& message);
+
 // One answer within the reply to requests sent together: [1, reply text] or
-// [0, error text].
+// [0, {"kind": ..., "message": ...}].
 std::string batch_answer_text(const bridge::Outcome& outcome);
 
 }  // namespace quenlow::shell

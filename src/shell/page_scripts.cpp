@@ -9,8 +9,10 @@ namespace quenlow::shell {
 // statements for one database that the page sent in the same turn
 // (pipelined work: the database's thread runs them in that order anyway, and
 // one message carries them all). `deliver` gets "1<the host's JSON text>" or
-// "0<error text>"; for a list the host's text lists each statement's answer
-// in order, [1, reply] or [0, error text].
+// "0<the JSON text of {kind, message}>"; for a list the host's text lists each
+// statement's answer in order, [1, reply] or [0, {kind, message}]. A request
+// rejects with an Error whose message is the host's message and whose `kind`
+// is the host's kind.
 
 const char* const k_page_bridge_script = R"js((() => {
   "use strict";
@@ -20,6 +22,21 @@ const char* const k_page_bridge_script = R"js((() => {
   const pending = new Map();
   let nextId = 1;
   const text = (error) => (error && error.message ? error.message : String(error));
+  // The host's {kind, message} as the Error a request rejects with. A text
+  // that is not one (the page process's own word that the host did not
+  // answer) is a failure of that kind.
+  const failure = (kind, message) => Object.assign(new Error(message), { kind });
+  const hostError = (answer) => {
+    const known = answer && typeof answer === "object" && typeof answer.message === "string";
+    return failure(known && typeof answer.kind === "string" ? answer.kind : "failed", known ? answer.message : String(answer));
+  };
+  const readFailure = (reply) => {
+    try {
+      return hostError(JSON.parse(reply));
+    } catch {
+      return hostError(reply);
+    }
+  };
 
   // Bytes cross as Base64 in {"$bytes": ...}; the host's replies are the JSON
   // text of [hasBytes, value], which keeps the order of a row's columns.
@@ -73,7 +90,7 @@ const char* const k_page_bridge_script = R"js((() => {
     try {
       entry.resolve(hasBytes ? untag(value) : value);
     } catch (error) {
-      entry.reject(new Error("bridge reply cannot be read: " + text(error)));
+      entry.reject(failure("failed", "bridge reply cannot be read: " + text(error)));
     }
   };
   const rejectAll = (entry, error) => {
@@ -85,14 +102,14 @@ const char* const k_page_bridge_script = R"js((() => {
     if (!entry) return;
     pending.delete(key);
     if (reply[0] !== "1") {
-      rejectAll(entry, new Error(reply.slice(1)));
+      rejectAll(entry, readFailure(reply.slice(1)));
       return;
     }
     let answer;
     try {
       answer = readAnswer(reply.slice(1));
     } catch (error) {
-      rejectAll(entry, new Error("bridge reply cannot be read: " + text(error)));
+      rejectAll(entry, failure("failed", "bridge reply cannot be read: " + text(error)));
       return;
     }
     if (!entry.batch) {
@@ -102,7 +119,7 @@ const char* const k_page_bridge_script = R"js((() => {
     entry.batch.forEach((one, i) => {
       const [ok, value] = answer[i] || [0, "bridge reply cannot be read: an answer is missing"];
       if (ok === 1) deliver(one, value);
-      else one.reject(new Error(value));
+      else one.reject(hostError(value));
     });
   };
   // Requests wait for the end of the current turn, then go out in the order
@@ -124,7 +141,7 @@ const char* const k_page_bridge_script = R"js((() => {
   const send = (key, entry, message, group) => {
     pending.set(key, entry);
     if (!dispatch(key, message) && pending.delete(key)) {
-      for (const item of group) item.reject(new Error("bridge request cannot be sent: the bridge is not available"));
+      for (const item of group) item.reject(failure("unavailable", "bridge request cannot be sent: the bridge is not available"));
     }
   };
   const flush = () => {
@@ -153,7 +170,7 @@ const char* const k_page_bridge_script = R"js((() => {
         try {
           message = JSON.stringify(outgoing(request)) ?? "null";
         } catch (error) {
-          reject(new Error("bridge request cannot be sent: " + text(error)));
+          reject(failure("invalid", "bridge request cannot be sent: " + text(error)));
           return;
         }
         if (outbox.push({ message, lane: lane(request), resolve, reject }) === 1) queueMicrotask(flush);

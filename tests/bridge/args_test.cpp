@@ -10,9 +10,7 @@
 namespace {
 
 using quenlow::bridge::Json;
-using quenlow::bridge::Request;
 using quenlow::testing::failure_of;
-using quenlow::testing::request_for;
 namespace bridge = quenlow::bridge;
 
 // One reading of a reader: the arguments, what it reads from them and the
@@ -95,95 +93,90 @@ TEST(Args, find_text_and_text_or_empty_take_only_text)
     }
 }
 
-TEST(Args, text_arg_refuses_anything_but_text_naming_the_command)
+TEST(Args, text_arg_tells_a_missing_argument_from_one_of_the_wrong_type)
 {
-    Request request = request_for("plugin:path|normalize");
-    const char* missing = "plugin:path|normalize: missing text argument path";
+    const char* missing = "invalid: missing text argument path";
     expect_reads<std::string>(
         {
             {"text", {{"path", "/tmp/a"}}, "/tmp/a", std::nullopt},
-            {"a number", {{"path", 7}}, "", missing},
+            {"a number", {{"path", 7}}, "", "invalid: wrong type for text argument path: number"},
+            {"a list", {{"path", Json::array({"/tmp/a"})}}, "", "invalid: wrong type for text argument path: array"},
             {"null", {{"path", nullptr}}, "", missing},
             {"left out", Json::object(), "", missing},
         },
-        [&](const Json& args) { return bridge::text_arg(request, args, "path"); });
+        [&](const Json& args) { return bridge::text_arg(args, "path"); });
 }
 
 TEST(Args, quoted_text_arg_reads_text_in_place_and_quotes_the_name_it_misses)
 {
-    Request request = request_for("plugin:sql|select");
     Json given = {{"db", "sqlite:quenlow.db"}};
-    EXPECT_EQ(&bridge::quoted_text_arg(request, given, "db"), &given["db"].get_ref<const std::string&>());
-    const char* missing = "plugin:sql|select: missing text argument \"query\"";
+    EXPECT_EQ(&bridge::quoted_text_arg(given, "db"), &given["db"].get_ref<const std::string&>());
+    const char* missing = "invalid: missing text argument \"query\"";
     expect_reads<std::string>(
         {
             {"text", {{"query", "SELECT 1"}}, "SELECT 1", std::nullopt},
-            {"a number", {{"query", 1}}, "", missing},
+            {"a number", {{"query", 1}}, "", "invalid: wrong type for text argument \"query\": number"},
             {"null", {{"query", nullptr}}, "", missing},
             {"left out", Json::object(), "", missing},
         },
-        [&](const Json& args) { return bridge::quoted_text_arg(request, args, "query"); });
+        [&](const Json& args) { return bridge::quoted_text_arg(args, "query"); });
 }
 
 TEST(Args, optional_text_arg_falls_back_only_when_the_argument_is_absent_or_null)
 {
-    Request request = request_for("plugin:dialog|message");
     expect_reads<std::string>(
         {
             {"text", {{"kind", "warning"}}, "warning", std::nullopt},
             {"null", {{"kind", nullptr}}, "info", std::nullopt},
             {"left out", Json::object(), "info", std::nullopt},
-            {"a flag", {{"kind", true}}, "", "plugin:dialog|message: missing text argument kind"},
+            {"a flag", {{"kind", true}}, "", "invalid: wrong type for text argument kind: boolean"},
         },
-        [&](const Json& args) { return bridge::optional_text_arg(request, args, "kind", "info"); });
+        [&](const Json& args) { return bridge::optional_text_arg(args, "kind", "info"); });
 }
 
 TEST(Args, text_list_arg_takes_a_list_of_text_only)
 {
-    Request request = request_for("plugin:path|join");
-    const char* missing = "plugin:path|join: missing list argument paths";
+    const char* missing = "invalid: missing list argument paths";
     expect_reads<std::vector<std::string>>(
         {
             {"a list of text", {{"paths", {"a", "b"}}}, {"a", "b"}, std::nullopt},
             {"an empty list", {{"paths", Json::array()}}, {}, std::nullopt},
             {"a list with a number", {{"paths", Json::array({"a", 2})}}, {},
-             "plugin:path|join: every entry of paths must be text"},
-            {"text", {{"paths", "a"}}, {}, missing},
+             "invalid: every entry of paths must be text"},
+            {"text", {{"paths", "a"}}, {}, "invalid: wrong type for list argument paths: string"},
+            {"null", {{"paths", nullptr}}, {}, missing},
             {"left out", Json::object(), {}, missing},
         },
-        [&](const Json& args) { return bridge::text_list_arg(request, args, "paths"); });
+        [&](const Json& args) { return bridge::text_list_arg(args, "paths"); });
 }
 
 TEST(Args, flag_arg_is_false_unless_given_as_true)
 {
-    Request request = request_for("plugin:fs|mkdir");
     expect_reads<bool>(
         {
             {"true", {{"recursive", true}}, true, std::nullopt},
             {"false", {{"recursive", false}}, false, std::nullopt},
             {"null", {{"recursive", nullptr}}, false, std::nullopt},
             {"left out", Json::object(), false, std::nullopt},
-            {"text", {{"recursive", "yes"}}, false, "plugin:fs|mkdir: argument recursive must be true or false"},
+            {"text", {{"recursive", "yes"}}, false, "invalid: argument recursive must be true or false"},
         },
-        [&](const Json& args) { return bridge::flag_arg(request, args, "recursive"); });
+        [&](const Json& args) { return bridge::flag_arg(args, "recursive"); });
 }
 
 TEST(Args, object_arg_is_empty_when_absent_and_refuses_other_values)
 {
-    Request request = request_for("plugin:fs|stat");
     expect_reads<Json>(
         {
             {"an object", {{"options", {{"recursive", true}}}}, {{"recursive", true}}, std::nullopt},
             {"null", {{"options", nullptr}}, Json::object(), std::nullopt},
             {"left out", Json::object(), Json::object(), std::nullopt},
-            {"a list", {{"options", Json::array()}}, nullptr, "plugin:fs|stat: argument options must be an object"},
+            {"a list", {{"options", Json::array()}}, nullptr, "invalid: argument options must be an object"},
         },
-        [&](const Json& args) { return bridge::object_arg(request, args, "options"); });
+        [&](const Json& args) { return bridge::object_arg(args, "options"); });
 }
 
 TEST(Args, reject_unknown_options_names_the_first_option_it_cannot_honour)
 {
-    Request request = request_for("plugin:fs|remove");
     struct Case {
         const char* name;
         Json options;
@@ -193,11 +186,11 @@ TEST(Args, reject_unknown_options_names_the_first_option_it_cannot_honour)
         {"a known option", {{"recursive", true}}, std::nullopt},
         {"an unknown option left null", {{"baseDir", nullptr}}, std::nullopt},
         {"no option", Json::object(), std::nullopt},
-        {"an unknown option", {{"recursive", true}, {"baseDir", 1}}, "plugin:fs|remove: option baseDir is not supported"},
+        {"an unknown option", {{"recursive", true}, {"baseDir", 1}}, "invalid: option baseDir is not supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure_of([&] { bridge::reject_unknown_options(request, c.options, {"recursive"}); }), c.failure);
+        EXPECT_EQ(failure_of([&] { bridge::reject_unknown_options(c.options, {"recursive"}); }), c.failure);
     }
 }
 

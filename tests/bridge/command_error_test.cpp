@@ -13,62 +13,54 @@ namespace {
 
 using quenlow::bridge::CommandError;
 using quenlow::bridge::Error;
+using quenlow::bridge::ErrorKind;
 using quenlow::bridge::Outcome;
-using quenlow::bridge::Request;
 using quenlow::bridge::Result;
 using quenlow::testing::failure_of;
-using quenlow::testing::request_for;
 namespace bridge = quenlow::bridge;
 
-TEST(CommandError, a_failure_names_the_command_before_its_reason)
+TEST(CommandError, a_failure_carries_its_kind_and_reason)
 {
-    Request request = request_for("plugin:fs|mkdir");
-    EXPECT_EQ(failure_of([&] { bridge::fail(request, "disk is full"); }), "plugin:fs|mkdir: disk is full");
+    EXPECT_EQ(failure_of([] { bridge::fail(ErrorKind::failed, "disk is full"); }), "failed: disk is full");
+    EXPECT_EQ(failure_of([] { bridge::fail(ErrorKind::unavailable, "no keyring"); }), "unavailable: no keyring");
 }
 
-TEST(CommandError, a_result_fails_the_command_only_when_it_failed)
+TEST(CommandError, a_result_fails_the_command_with_its_kind_only_when_it_failed)
 {
-    Request request = request_for("plugin:fs|read_dir");
     struct Case {
         const char* name;
         Result<int> result;
         int value;
-        std::optional<std::string> with_command;
-        std::optional<std::string> as_it_stands;
+        std::optional<std::string> failure;
     };
     const std::vector<Case> cases = {
-        {"a value", Result<int>(7), 7, std::nullopt, std::nullopt},
-        {"a failure", Result<int>(Error{"no such folder"}), 0, "plugin:fs|read_dir: no such folder", "no such folder"},
+        {"a value", Result<int>(7), 7, std::nullopt},
+        {"a failure", Result<int>(Error{"no such folder"}), 0, "failed: no such folder"},
+        {"a refusal", Result<int>(Error{"forbidden path: /etc", ErrorKind::refused}), 0, "refused: forbidden path: /etc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int with_command = 0;
-        int as_it_stands = 0;
-        EXPECT_EQ(failure_of([&] { with_command = bridge::checked(request, c.result); }), c.with_command);
-        EXPECT_EQ(failure_of([&] { as_it_stands = bridge::checked(c.result); }), c.as_it_stands);
-        EXPECT_EQ(with_command, c.value);
-        EXPECT_EQ(as_it_stands, c.value);
+        int value = 0;
+        EXPECT_EQ(failure_of([&] { value = bridge::checked(c.result); }), c.failure);
+        EXPECT_EQ(value, c.value);
     }
 }
 
-TEST(CommandError, an_action_fails_the_command_only_when_it_failed)
+TEST(CommandError, an_action_fails_the_command_with_its_kind_only_when_it_failed)
 {
-    Request request = request_for("plugin:process|restart");
     struct Case {
         const char* name;
         Result<void> done;
-        std::optional<std::string> with_command;
-        std::optional<std::string> as_it_stands;
+        std::optional<std::string> failure;
     };
     const std::vector<Case> cases = {
-        {"done", Result<void>(), std::nullopt, std::nullopt},
-        {"failed", Result<void>(Error{"forbidden path: /etc"}), "plugin:process|restart: forbidden path: /etc",
-         "forbidden path: /etc"},
+        {"done", Result<void>(), std::nullopt},
+        {"failed", Result<void>(Error{"cannot restart"}), "failed: cannot restart"},
+        {"invalid", Result<void>(Error{"bad option", ErrorKind::invalid}), "invalid: bad option"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure_of([&] { bridge::check(request, c.done); }), c.with_command);
-        EXPECT_EQ(failure_of([&] { bridge::check(c.done); }), c.as_it_stands);
+        EXPECT_EQ(failure_of([&] { bridge::check(c.done); }), c.failure);
     }
 }
 
@@ -81,20 +73,48 @@ TEST(CommandError, answer_errors_answers_what_the_work_threw_exactly_once)
     };
     const std::vector<Case> cases = {
         {"an answer", [](const bridge::Reply& reply) { reply(Outcome::success(3)); }, Outcome::success(3)},
-        {"a command error", [](const bridge::Reply&) { throw CommandError("database not loaded: sqlite:a.db"); },
-         Outcome::failure("database not loaded: sqlite:a.db")},
+        {"a command error",
+         [](const bridge::Reply&) { throw CommandError(ErrorKind::invalid, "database not loaded: sqlite:a.db"); },
+         Outcome::failure(ErrorKind::invalid, "database not loaded: sqlite:a.db")},
         {"another error", [](const bridge::Reply&) { throw std::runtime_error("bad_alloc"); },
-         Outcome::failure("sql command failed: bad_alloc")},
+         Outcome::failure(ErrorKind::failed, "bad_alloc")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Outcome> answers;
         bridge::Reply reply = [&](Outcome outcome) { answers.push_back(std::move(outcome)); };
-        bridge::answer_errors(reply, "sql command failed: ", [&] { c.work(reply); });
+        bridge::answer_errors(reply, [&] { c.work(reply); });
         ASSERT_EQ(answers.size(), 1U);
         EXPECT_EQ(answers[0].ok, c.answer.ok);
         EXPECT_EQ(answers[0].value, c.answer.value);
+        EXPECT_EQ(answers[0].kind, c.answer.kind);
         EXPECT_EQ(answers[0].error, c.answer.error);
+    }
+}
+
+TEST(CommandError, every_failure_but_a_refusal_names_the_command_before_its_reason)
+{
+    struct Case {
+        ErrorKind kind;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {ErrorKind::invalid, "plugin:fs|mkdir: missing text argument path"},
+        {ErrorKind::failed, "plugin:fs|mkdir: missing text argument path"},
+        {ErrorKind::unavailable, "plugin:fs|mkdir: missing text argument path"},
+        {ErrorKind::refused, "missing text argument path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(bridge::kind_name(c.kind)));
+        std::vector<Outcome> answers;
+        bridge::Reply named = bridge::naming_command("plugin:fs|mkdir", [&](Outcome o) { answers.push_back(std::move(o)); });
+        named(Outcome::failure(c.kind, "missing text argument path"));
+        named(Outcome::success(1));
+        ASSERT_EQ(answers.size(), 2U);
+        EXPECT_EQ(answers[0].kind, c.kind);
+        EXPECT_EQ(answers[0].error, c.message);
+        EXPECT_TRUE(answers[1].ok);
+        EXPECT_EQ(answers[1].value, 1);
     }
 }
 

@@ -32,7 +32,8 @@ TEST(HostileRequests, deeply_nested_requests_are_refused_and_the_server_lives_on
     EXPECT_EQ(run.exit_code, 0) << run.errors;
     for (int id : {1, 2}) {
         ASSERT_TRUE(run.answers.contains(id)) << id;
-        EXPECT_EQ(run.answers[id]["error"], "malformed request: the request nests deeper than 512 levels");
+        EXPECT_EQ(run.answers[id]["error"], (json{{"kind", "invalid"},
+                                                 {"message", "malformed request: the request nests deeper than 512 levels"}}));
     }
     EXPECT_EQ(run.answers[3]["ok"], true) << run.answers[3].dump();
     EXPECT_EQ(run.answers[4]["value"], "y.md");

@@ -80,29 +80,42 @@ TEST_F(RouterTest, runs_each_handler_on_the_thread_its_row_names)
     EXPECT_NE(pooled.value, here);
 }
 
-TEST_F(RouterTest, a_throwing_handler_is_answered_on_either_thread)
+TEST_F(RouterTest, a_failing_handler_is_answered_in_one_form_on_every_thread)
 {
     auto throwing = [](Request, Reply) { throw std::runtime_error("disk"); };
-    auto refusing = [](Request, Reply) { throw CommandError("fs: refused as it stands"); };
+    auto refusing = [](Request, Reply) { throw CommandError(ErrorKind::refused, "forbidden path: /etc"); };
+    auto invalid = [](Request, Reply) { throw CommandError(ErrorKind::invalid, "missing text argument path"); };
+    // A handler that hands its work on answers later, from another thread.
+    auto later = [](Request, Reply reply) {
+        std::thread([reply] { reply(Outcome::failure(ErrorKind::failed, "no answer from the disk")); }).detach();
+    };
     router.register_plugin({"fs",
                             {
                                 {"boom", Thread::main, throwing},
                                 {"pool_boom", Thread::pool, throwing},
+                                {"own_boom", Thread::own, throwing},
                                 {"refuse", Thread::main, refusing},
                                 {"pool_refuse", Thread::pool, refusing},
+                                {"pool_invalid", Thread::pool, invalid},
+                                {"own_later", Thread::own, later},
                             }});
     struct Case {
         std::string cmd;
+        ErrorKind kind;
         std::string error;
     };
     for (const Case& c : std::vector<Case>{
-             {"plugin:fs|boom", "command failed: disk"},
-             {"plugin:fs|pool_boom", "plugin:fs|pool_boom: disk"},
-             {"plugin:fs|refuse", "fs: refused as it stands"},
-             {"plugin:fs|pool_refuse", "fs: refused as it stands"},
+             {"plugin:fs|boom", ErrorKind::failed, "plugin:fs|boom: disk"},
+             {"plugin:fs|pool_boom", ErrorKind::failed, "plugin:fs|pool_boom: disk"},
+             {"plugin:fs|own_boom", ErrorKind::failed, "plugin:fs|own_boom: disk"},
+             {"plugin:fs|refuse", ErrorKind::refused, "forbidden path: /etc"},
+             {"plugin:fs|pool_refuse", ErrorKind::refused, "forbidden path: /etc"},
+             {"plugin:fs|pool_invalid", ErrorKind::invalid, "plugin:fs|pool_invalid: missing text argument path"},
+             {"plugin:fs|own_later", ErrorKind::failed, "plugin:fs|own_later: no answer from the disk"},
          }) {
         Outcome outcome = dispatch_sync(router, {.cmd = c.cmd});
         EXPECT_FALSE(outcome.ok) << c.cmd;
+        EXPECT_EQ(outcome.kind, c.kind) << c.cmd;
         EXPECT_EQ(outcome.error, c.error) << c.cmd;
     }
 }
@@ -152,16 +165,21 @@ TEST(Router, refused_and_unknown_commands_still_reply)
     Router gated(
         [](const Request& r) -> quenlow::bridge::Result<void> {
             if (r.cmd == "plugin:fs|open")
-                return quenlow::bridge::Error{"Command plugin:fs|open not allowed by ACL"};
+                return quenlow::bridge::Error{"Command plugin:fs|open not allowed by ACL", ErrorKind::refused};
             return {};
         },
         pool);
     gated.register_plugin({"fs", {{"boom", Thread::main, [](Request, Reply) { throw std::runtime_error("disk"); }}}});
 
-    EXPECT_EQ(dispatch_sync(gated, {.cmd = "plugin:fs|open"}).error, "Command plugin:fs|open not allowed by ACL");
-    EXPECT_FALSE(dispatch_sync(gated, {.cmd = "plugin:fs|nothing"}).ok);
+    Outcome refused = dispatch_sync(gated, {.cmd = "plugin:fs|open"});
+    EXPECT_EQ(refused.kind, ErrorKind::refused);
+    EXPECT_EQ(refused.error, "Command plugin:fs|open not allowed by ACL");
+    Outcome unknown = dispatch_sync(gated, {.cmd = "plugin:fs|nothing"});
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.kind, ErrorKind::unavailable);
+    EXPECT_EQ(unknown.error, "plugin:fs|nothing: not implemented");
     EXPECT_FALSE(dispatch_sync(gated, {.cmd = "garbage"}).ok);
-    EXPECT_EQ(dispatch_sync(gated, {.cmd = "plugin:fs|boom"}).error, "command failed: disk");
+    EXPECT_EQ(dispatch_sync(gated, {.cmd = "plugin:fs|boom"}).error, "plugin:fs|boom: disk");
 }
 
 TEST(CommandKey, splits_plugin_and_core_keys)

@@ -98,11 +98,15 @@ TEST_F(DesktopPlugins, the_page_reports_what_a_close_does_and_reads_it_back)
     EXPECT_TRUE(window.to_tray);
 
     // Anything but a boolean leaves the setting as it was.
-    for (const bridge::Json& args : {bridge::Json({{"label", "main"}}), bridge::Json({{"on", nullptr}}),
-                                     bridge::Json({{"on", "false"}}), bridge::Json({{"on", 0}})}) {
-        EXPECT_EQ(call("plugin:window|set_close_to_tray", args).error,
-                  "plugin:window|set_close_to_tray: argument on must be true or false")
-            << args.dump();
+    const std::string missing = "plugin:window|set_close_to_tray: missing argument on";
+    const std::string wrong = "plugin:window|set_close_to_tray: argument on must be true or false";
+    for (const auto& [args, error] : std::vector<std::pair<bridge::Json, std::string>>{
+             {{{"label", "main"}}, missing},
+             {{{"on", nullptr}}, missing},
+             {{{"on", "false"}}, wrong},
+             {{{"on", 0}}, wrong},
+         }) {
+        EXPECT_EQ(call("plugin:window|set_close_to_tray", args).error, error) << args.dump();
         EXPECT_TRUE(window.to_tray) << args.dump();
     }
     EXPECT_EQ(call("plugin:window|set_close_to_tray", {{"label", "other"}, {"on", false}}).error,

@@ -55,7 +55,8 @@ TEST_F(InstallerCheck, an_installer_that_does_not_verify_is_never_written_and_an
     for (const auto& headers : {bridge::Json{{"path", installer.string()}, {"options", "{}"}},
                                 bridge::Json{{"path", installer.string()}, {"options", "{}"}, {"signature", signature}}}) {
         bridge::Outcome outcome = call(bridge::Request{.cmd = "plugin:fs|write_file", .headers = headers, .body = bytes_of("tampered")});
-        EXPECT_EQ(outcome.error, "plugin:fs|write_file: the installer's signature does not verify; nothing was written");
+        EXPECT_EQ(outcome.kind, bridge::ErrorKind::refused);
+        EXPECT_EQ(outcome.error, "the installer's signature does not verify; nothing was written");
         EXPECT_FALSE(std::filesystem::exists(installer));
     }
     ASSERT_TRUE(write_installer(installer, "package").ok);
@@ -74,8 +75,9 @@ TEST_F(InstallerCheck, only_an_installer_still_holding_its_verified_bytes_is_ope
 
     EXPECT_TRUE(call("plugin:shell|open", {{"path", verified.string()}}).ok);
     for (const auto& file : {changed, unchecked}) {
-        EXPECT_EQ(call("plugin:shell|open", {{"path", file.string()}}).error,
-                  "plugin:shell|open: the installer's signature was not verified; it was removed and not opened");
+        bridge::Outcome refused = call("plugin:shell|open", {{"path", file.string()}});
+        EXPECT_EQ(refused.kind, bridge::ErrorKind::refused);
+        EXPECT_EQ(refused.error, "the installer's signature was not verified; it was removed and not opened");
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     }
     EXPECT_EQ(desktop.opened, std::vector<std::string>{"file://" + verified.string()});

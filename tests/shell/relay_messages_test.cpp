@@ -13,6 +13,7 @@ using quenlow::bridge::Request;
 using quenlow::bridge::Outcome;
 using quenlow::glib::adopt;
 using quenlow::shell::batch_answer_text;
+using quenlow::shell::failure_text;
 using quenlow::shell::read_message;
 using quenlow::shell::read_request;
 using quenlow::shell::reply_text;
@@ -106,8 +107,17 @@ TEST(BatchAnswerText, marks_each_answer_as_a_value_or_an_error)
 {
     EXPECT_EQ(batch_answer_text(Outcome::success(Json::array({1, 7}))), "[1,[false,[1,7]]]");
     EXPECT_EQ(batch_answer_text(Outcome::success(Json::binary({104, 105}))), R"([1,[true,{"$bytes":"aGk="}]])");
-    EXPECT_EQ(batch_answer_text(Outcome::failure("NOT NULL constraint failed: p.v \"x\"")),
-              R"([0,"NOT NULL constraint failed: p.v \"x\""])");
+    EXPECT_EQ(batch_answer_text(Outcome::failure(quenlow::bridge::ErrorKind::failed, "NOT NULL constraint failed: p.v \"x\"")),
+              R"([0,{"kind":"failed","message":"NOT NULL constraint failed: p.v \"x\""}])");
+}
+
+TEST(FailureText, carries_the_kind_and_the_message_as_json)
+{
+    using quenlow::bridge::ErrorKind;
+    EXPECT_EQ(failure_text(ErrorKind::refused, "forbidden path: /etc"), R"({"kind":"refused","message":"forbidden path: /etc"})");
+    EXPECT_EQ(failure_text(ErrorKind::invalid, "plugin:fs|stat: \"x\"\n"),
+              R"({"kind":"invalid","message":"plugin:fs|stat: \"x\"\n"})");
+    EXPECT_EQ(failure_text(ErrorKind::unavailable, "x"), R"({"kind":"unavailable","message":"x"})");
 }
 
 TEST(ReplyText, keeps_key_order_and_tags_bytes_at_any_depth)

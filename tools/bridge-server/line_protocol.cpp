@@ -94,10 +94,10 @@ std::string format_success(const Json& id, const Json& value)
         -1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string format_failure(const Json& id, const std::string& error)
+std::string format_failure(const Json& id, bridge::ErrorKind kind, const std::string& message)
 {
-    return Json{{"id", id}, {"ok", false}, {"error", error}}.dump(-1, ' ', false,
-                                                                  Json::error_handler_t::replace);
+    return Json{{"id", id}, {"ok", false}, {"error", bridge::error_reply(kind, message)}}.dump(
+        -1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace quenlow::bridge_server

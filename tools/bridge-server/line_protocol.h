@@ -21,6 +21,6 @@ struct Line {
 Line parse_line(const std::string& text);
 
 std::string format_success(const bridge::Json& id, const bridge::Json& value);
-std::string format_failure(const bridge::Json& id, const std::string& error);
+std::string format_failure(const bridge::Json& id, bridge::ErrorKind kind, const std::string& message);
 
 }  // namespace quenlow::bridge_server

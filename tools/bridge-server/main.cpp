@@ -177,7 +177,7 @@ int serve(int argc, char** argv)
         auto handle = [&](const std::string& text) {
             bridge_server::Line line = bridge_server::parse_line(text);
             if (!line.error.empty()) {
-                output.write(bridge_server::format_failure(line.id, line.error));
+                output.write(bridge_server::format_failure(line.id, bridge::ErrorKind::invalid, line.error));
                 return;
             }
             if (!line.request) {
@@ -190,14 +190,14 @@ int serve(int argc, char** argv)
                     router.page_gone();
                     output.write(bridge_server::format_success(line.id, nullptr));
                 } else {
-                    output.write(bridge_server::format_failure(line.id, "unknown server query: " + line.server_query));
+                    output.write(bridge_server::format_failure(line.id, bridge::ErrorKind::invalid, "unknown server query: " + line.server_query));
                 }
                 return;
             }
             ++in_flight;
             router.dispatch(std::move(*line.request), [&, id = line.id](const bridge::Outcome& outcome) {
                 output.write(outcome.ok ? bridge_server::format_success(id, outcome.value)
-                                        : bridge_server::format_failure(id, outcome.error));
+                                        : bridge_server::format_failure(id, outcome.kind, outcome.error));
                 --in_flight;
                 main_queue.wake();
             });

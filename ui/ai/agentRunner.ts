@@ -2,7 +2,7 @@
 // model asks for under the permission policy, and asks again, for a bounded
 // number of model steps.
 
-import { errorMessage } from "./eventStream";
+import { errorText } from "../bridge/errorText";
 import { defaultPermissionPolicy, PermissionDecision } from "./permissions";
 import { toolRegistry, toToolSchemas } from "./toolRegistry";
 import type { ToolArgs, ToolContext, ToolDefinition } from "./toolRegistry";
@@ -96,7 +96,7 @@ function parseToolArguments(text: string): ParsedArgs {
   try {
     value = JSON.parse(text);
   } catch (error) {
-    return { ok: false, error: `invalid tool arguments JSON: ${errorMessage(error) || "unknown"}` };
+    return { ok: false, error: `invalid tool arguments JSON: ${errorText(error, { textOnly: true }) || "unknown"}` };
   }
   if (typeof value !== "object" || value === null || Array.isArray(value)) {
     return { ok: false, error: "invalid tool arguments JSON: arguments must be a JSON object" };
@@ -242,7 +242,7 @@ export class AgentRunner {
         }
       } catch (error) {
         release();
-        if (!signal.aborted) onEvent({ type: "error", error: errorMessage(error) || "Unknown error" });
+        if (!signal.aborted) onEvent({ type: "error", error: errorText(error, { textOnly: true }) || "Unknown error" });
         return messages;
       } finally {
         clearTimeout(pause);
@@ -293,7 +293,7 @@ export class AgentRunner {
       onEvent(outcome ? { type: "tool_result", toolName, toolCallId, result, outcome } : { type: "tool_result", toolName, toolCallId, result });
       return { role: "tool", toolCallId, content: result };
     } catch (error) {
-      const message = errorMessage(error) || "Tool execution failed";
+      const message = errorText(error, { textOnly: true }) || "Tool execution failed";
       onEvent(
         signal.aborted
           ? { type: "tool_error", toolName, toolCallId, error: message, outcome: "stopped" }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
+import { BridgeError } from "../bridge/bridgeError";
+import { aiErrorText, mapAiErrorMessage, reasonFromHostError, reasonFromStatus } from "./aiErrorMessage";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "./endpoint";
 import { STREAM_CUT_SHORT, STREAM_SERVICE_ERROR } from "./eventStream";
 
@@ -44,5 +45,31 @@ describe("aiErrorText", () => {
     ["something else", new Error("boom"), "请求失败，请重试"],
   ])("%s", (_name, error, text) => {
     expect(aiErrorText(error)).toBe(text);
+  });
+});
+
+describe("why the host could not reach a model server", () => {
+  const fromHost = (reason: string) => new BridgeError("failed", `plugin:http|fetch_send: ${reason}`, "plugin:http|fetch_send");
+  it.each<[string, unknown, string]>([
+    ["a name that does not resolve", fromHost("request to https://h/ failed: Could not resolve host: h"), "找不到服务器 h：请检查地址拼写和网络连接"],
+    ["a refused connection", fromHost("request to https://h/ failed: Failed to connect to h port 443 after 0 ms: Couldn't connect to server"), "服务器 h 拒绝连接：请检查地址和端口"],
+    ["a certificate not trusted", fromHost("request to https://h/ failed: SSL certificate problem: self-signed certificate"), "与 h 的安全连接（TLS）失败：服务器证书无效或不受信任"],
+    ["a time-out", fromHost("connecting to https://h/ timed out after 10000 ms"), "连接 h 超时：请检查网络或代理设置"],
+    ["another cause, in the host's words without the command", fromHost("the http client stopped"), "无法连接到 h：the http client stopped"],
+    ["a text from elsewhere", "something else", "无法连接到 h：something else"],
+  ])("%s", (_name, error, reason) => {
+    expect(reasonFromHostError("h", error)).toBe(reason);
+  });
+
+  it.each([
+    [401, "", "API 密钥无效或没有访问权限（HTTP 401）"],
+    [403, "Forbidden", "API 密钥无效或没有访问权限（HTTP 403）"],
+    [404, "Not Found", "地址不对：服务器上没有模型列表接口（HTTP 404），请检查 API 地址"],
+    [429, "", "请求过于频繁或额度不足（HTTP 429）"],
+    [502, "Bad Gateway", "服务器出错（HTTP 502 Bad Gateway），请稍后重试"],
+    [500, "", "服务器出错（HTTP 500），请稍后重试"],
+    [418, "", "服务器拒绝了请求（HTTP 418）"],
+  ])("words HTTP %i", (status, text, reason) => {
+    expect(reasonFromStatus(status, text)).toBe(reason);
   });
 });

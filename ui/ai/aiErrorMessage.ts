@@ -1,5 +1,7 @@
-// One short Chinese sentence for a failed AI request, and the text a screen
-// shows for one.
+// The AI connection's failures in the student's words, on top of errorText:
+// one short Chinese sentence for a failed AI request, the text a screen shows
+// for one, and why a model server could not be reached or what its status
+// says.
 import { errorText } from "../bridge/errorText";
 import { API_KEY_UNUSABLE, baseUrlRefusalText } from "./endpoint";
 import { MAX_STEPS_PREFIX } from "./agentRunner";
@@ -57,4 +59,23 @@ export function aiErrorText(error: unknown): string {
   if (CLIENT_STATUS_TEXTS.includes(message) || CLIENT_SENTENCES.includes(message) || isStatusReasonText(message)) return message;
   if (CLIENT_PREFIXES.some((prefix) => message.startsWith(prefix))) return message;
   return baseUrlRefusalText(message) ?? mapAiErrorMessage(error);
+}
+
+/** Why the host's request to `host` failed, in the student's words; the host's own reason after an unknown cause. */
+export function reasonFromHostError(host: string, error: unknown): string {
+  const reason = errorText(error);
+  if (/resolve/i.test(reason)) return `找不到服务器 ${host}：请检查地址拼写和网络连接`;
+  if (/refused|couldn't connect|failed to connect/i.test(reason)) return `服务器 ${host} 拒绝连接：请检查地址和端口`;
+  if (/ssl|tls|certificate/i.test(reason)) return `与 ${host} 的安全连接（TLS）失败：服务器证书无效或不受信任`;
+  if (/timed out|timeout/i.test(reason)) return `连接 ${host} 超时：请检查网络或代理设置`;
+  return `无法连接到 ${host}：${reason}`;
+}
+
+/** What an HTTP status of the model list says about the configuration. */
+export function reasonFromStatus(status: number, statusText: string): string {
+  if (status === 401 || status === 403) return `API 密钥无效或没有访问权限（HTTP ${status}）`;
+  if (status === 404) return "地址不对：服务器上没有模型列表接口（HTTP 404），请检查 API 地址";
+  if (status === 429) return "请求过于频繁或额度不足（HTTP 429）";
+  if (status >= 500) return `服务器出错（HTTP ${status}${statusText ? ` ${statusText}` : ""}），请稍后重试`;
+  return `服务器拒绝了请求（HTTP ${status}${statusText ? ` ${statusText}` : ""}）`;
 }

@@ -1,5 +1,6 @@
 // Reads an OpenAI-compatible server-sent event stream into stream chunks.
 
+import { errorText } from "../bridge/errorText";
 import { contentText, HTML_REPLY, isObject, looksLikeHtml, readWholeAnswer, textOf } from "./serverReply";
 import type { AgentToolCall, StreamChunk, TokenUsage } from "./types";
 
@@ -127,11 +128,6 @@ export function parseSseChunk(payload: string, accumulator: ToolCallAccumulator)
   return result.text !== undefined || result.finishReason !== undefined ? result : undefined;
 }
 
-/** The message of a thrown value, or "" when it has none. */
-export function errorMessage(error: unknown): string {
-  return isObject(error) && typeof error.message === "string" ? error.message : "";
-}
-
 type LineOutcome = { chunks: StreamChunk[]; closed: boolean };
 
 /** The longest body kept whole while it may still turn out to be one JSON answer or a web page. */
@@ -228,7 +224,7 @@ export async function* readEventStream(
         if (signal.aborted) {
           yield { type: "done", cancelled: true };
         } else {
-          yield { type: "error", error: errorMessage(error) || "Stream error" };
+          yield { type: "error", error: errorText(error, { textOnly: true }) || "Stream error" };
         }
         return;
       }

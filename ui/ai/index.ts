@@ -11,7 +11,7 @@ export {
   modelsUrl,
   validateBaseUrl,
 } from "./endpoint";
-export { aiErrorText, mapAiErrorMessage } from "./aiErrorMessage";
+export { aiErrorText, mapAiErrorMessage, reasonFromHostError, reasonFromStatus } from "./aiErrorMessage";
 export {
   completionFailureText,
   completionTimeLimit,

@@ -86,10 +86,9 @@ describe("httpRequest through the host's http client", () => {
 
   it("refuses plain http, first or after a redirect, with the scope text", async () => {
     const plain = `http://127.0.0.1:${https.plain}/echo`;
-    await expect(httpRequest({ url: plain })).rejects.toThrow(new Error(`url not allowed on the configured scope: ${plain}`));
-    await expect(httpRequest({ url: https.url("/to?url=http://127.0.0.1:PLAIN/echo") })).rejects.toThrow(
-      new Error(`url not allowed on the configured scope: ${plain}`),
-    );
+    const refusal = { kind: "refused", message: `url not allowed on the configured scope: ${plain}` };
+    await expect(httpRequest({ url: plain })).rejects.toMatchObject(refusal);
+    await expect(httpRequest({ url: https.url("/to?url=http://127.0.0.1:PLAIN/echo") })).rejects.toMatchObject(refusal);
   });
 
   it("fails on a certificate nobody trusts", async () => {

@@ -1,5 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { BridgeError } from "./bridgeError";
 import { invoke } from "./invoke";
+import { currentTransport, setTransport } from "./transport";
 import { appDataDir, join, tempDir } from "./path";
 import { readFile, readTextFile, writeFile, writeTextFile } from "./fs";
 import { startBridgeServer, type BridgeServer } from "./testing/bridgeServer";
@@ -25,7 +27,7 @@ describe("invoke through the real bridge", () => {
     ["plugin:fs|open", { path: "/tmp/x" }],
     ["plugin:nothing|here", {}],
   ])("rejects %s with the exact refusal text", async (cmd, args) => {
-    await expect(invoke(cmd, args)).rejects.toThrow(new Error(`Command ${cmd} not allowed by ACL`));
+    await expect(invoke(cmd, args)).rejects.toMatchObject({ kind: "refused", message: `Command ${cmd} not allowed by ACL` });
   });
 
   it("refuses a request from another window or origin", async () => {
@@ -37,6 +39,49 @@ describe("invoke through the real bridge", () => {
 
   it("surfaces a scope refusal unchanged", async () => {
     await expect(readTextFile("/etc/passwd")).rejects.toThrow(/^forbidden path: \/etc\/passwd$/);
+  });
+
+  it.each([
+    ["plugin:window|set_title", { title: "x" }, "refused", "Command plugin:window|set_title not allowed by ACL"],
+    ["plugin:fs|read_text_file", { path: "/etc/passwd" }, "refused", "forbidden path: /etc/passwd"],
+    ["plugin:fs|read_text_file", {}, "invalid", "plugin:fs|read_text_file: missing text argument path"],
+    ["plugin:fs|read_text_file", { path: 7 }, "invalid", "plugin:fs|read_text_file: wrong type for text argument path: number"],
+    ["plugin:sql|select", { db: "sqlite:never.db", query: "SELECT 1" }, "invalid", "plugin:sql|select: database not loaded: sqlite:never.db"],
+    ["plugin:window|current_monitor", {}, "unavailable", "plugin:window|current_monitor: not implemented"],
+  ])("rejects %s %j as a BridgeError of kind %s", async (cmd, args, kind, message) => {
+    const failure = await invoke(cmd, args).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(BridgeError);
+    expect(failure).toMatchObject({ kind, message, command: cmd });
+    expect((failure as BridgeError).reason).toBe(kind === "refused" ? message : message.slice(cmd.length + 2));
+  });
+
+  it("rejects work that was tried and failed as failed, naming the command", async () => {
+    const missing = await join(await appDataDir(), "none.txt");
+    const failure = await readTextFile(missing).catch((error: unknown) => error);
+    expect(failure).toMatchObject({ kind: "failed" });
+    expect((failure as BridgeError).message).toMatch(/^plugin:fs\|read_text_file: /);
+  });
+
+  it("turns what a stand-in transport throws into a failure with its text", async () => {
+    const host = currentTransport();
+    try {
+      for (const [thrown, message] of [
+        [new Error("socket closed"), "socket closed"],
+        ["plain text", "plain text"],
+        [{ kind: "refused", message: "forbidden path: /x" }, "forbidden path: /x"],
+        [{ kind: "strange", message: "odd" }, "odd"],
+      ] as const) {
+        setTransport(() => Promise.reject(thrown));
+        const failure = await invoke("plugin:app|version").catch((error: unknown) => error);
+        expect(failure).toBeInstanceOf(BridgeError);
+        const kind = typeof thrown === "object" && "kind" in thrown && thrown.kind === "refused" ? "refused" : "failed";
+        expect(failure).toMatchObject({ kind, message });
+      }
+      setTransport(null);
+      await expect(invoke("plugin:app|version")).rejects.toMatchObject({ kind: "unavailable", message: "plugin:app|version: no host bridge" });
+    } finally {
+      setTransport(host);
+    }
   });
 
   it("carries bytes both ways", async () => {

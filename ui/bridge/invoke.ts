@@ -1,4 +1,4 @@
-import { errorText } from "./errorText";
+import { BridgeError, toBridgeError } from "./bridgeError";
 import { currentTransport } from "./transport";
 
 export interface InvokeOptions {
@@ -6,19 +6,19 @@ export interface InvokeOptions {
   body?: Uint8Array;
 }
 
-// Calls one bridge command. The promise rejects with an Error whose message is
-// the host's own text (a refusal, the database's message, ...), unchanged.
+// Calls one bridge command. The promise rejects with a BridgeError: the host's
+// kind and its message (a refusal, the database's message, ...), unchanged.
 export async function invoke<T>(
   cmd: string,
   args: Record<string, unknown> = {},
   options: InvokeOptions = {},
 ): Promise<T> {
   const transport = currentTransport();
-  if (!transport) throw new Error(`no host bridge for ${cmd}`);
+  if (!transport) throw new BridgeError("unavailable", `${cmd}: no host bridge`, cmd);
   const request = { cmd, args, ...(options.headers && { headers: options.headers }), ...(options.body && { body: options.body }) };
   try {
     return (await transport(request)) as T;
   } catch (error) {
-    throw new Error(errorText(error));
+    throw toBridgeError(error, cmd);
   }
 }

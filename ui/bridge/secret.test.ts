@@ -43,9 +43,12 @@ describe("per-user secret storage", () => {
     changed[changed.length - 3] ^= 0x40;
     const refusal =
       "plugin:secret|unprotect: these bytes were not protected by this user's secret storage, or they were changed";
-    await expect(unprotectBytes(changed)).rejects.toThrow(new Error(refusal));
-    await expect(unprotectText(btoa("an older plain value"))).rejects.toThrow(new Error(refusal));
-    await expect(unprotectText("not base64!")).rejects.toThrow("plugin:secret|unprotect: data must be Base64");
+    await expect(unprotectBytes(changed)).rejects.toMatchObject({ kind: "failed", message: refusal });
+    await expect(unprotectText(btoa("an older plain value"))).rejects.toMatchObject({ kind: "failed", message: refusal });
+    await expect(unprotectText("not base64!")).rejects.toMatchObject({
+      kind: "invalid",
+      message: "plugin:secret|unprotect: data must be Base64",
+    });
   });
 
   it("keeps its key file private and outside every file-system scope", async () => {
@@ -53,7 +56,7 @@ describe("per-user secret storage", () => {
     const info = await stat(keyFile);
     expect(info.mode & 0o777).toBe(0o600);
     expect(info.size).toBe(32);
-    await expect(readTextFile(keyFile)).rejects.toThrow(new Error(`forbidden path: ${keyFile}`));
-    await expect(exists(keyFile)).rejects.toThrow(new Error(`forbidden path: ${keyFile}`));
+    await expect(readTextFile(keyFile)).rejects.toMatchObject({ kind: "refused", message: `forbidden path: ${keyFile}` });
+    await expect(exists(keyFile)).rejects.toMatchObject({ kind: "refused", message: `forbidden path: ${keyFile}` });
   });
 });

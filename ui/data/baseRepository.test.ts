@@ -45,7 +45,7 @@ describe("BaseRepository", () => {
     expect(await repo.db()).toBe(db);
     await expect(repo.execute("INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('a', 'x', $1, $1)", [T0])).resolves.toBeUndefined();
     expect(await repo.query("SELECT id, title FROM tasks")).toEqual([{ id: "a", title: "x" }]);
-    await expect(repo.query("SELECT * FROM nope")).rejects.toThrow(new Error("no such table: nope"));
+    await expect(repo.query("SELECT * FROM nope")).rejects.toMatchObject({ kind: "failed", message: "plugin:sql|select: no such table: nope" });
   });
 
   it("applies a partial update from its field list, or sends nothing", async () => {
@@ -107,7 +107,7 @@ describe("BaseRepository.transaction", () => {
       await addTaskIn(tx, "a");
       await tx.execute("INSERT INTO deferred_child (id, task_id) VALUES ('c', 'missing')");
     });
-    await expect(outcome).rejects.toThrow(new Error("FOREIGN KEY constraint failed"));
+    await expect(outcome).rejects.toMatchObject({ kind: "failed", message: "plugin:sql|execute: FOREIGN KEY constraint failed" });
     expect(await count("tasks")).toBe(0);
     expect(await count("deferred_child")).toBe(0);
     await expect(repo.transaction((tx) => addTaskIn(tx, "b"))).resolves.toBeUndefined();
@@ -119,7 +119,10 @@ describe("BaseRepository.transaction", () => {
     await db.execute("BEGIN TRANSACTION");
     await addTask("outer");
     const work = vi.fn((tx: SqlExecutor) => addTaskIn(tx, "inner"));
-    await expect(repo.transaction(work)).rejects.toThrow(new Error("cannot start a transaction within a transaction"));
+    await expect(repo.transaction(work)).rejects.toMatchObject({
+      kind: "failed",
+      message: "plugin:sql|execute: cannot start a transaction within a transaction",
+    });
     expect(work).not.toHaveBeenCalled();
     await db.execute("COMMIT");
     expect(await repo.query("SELECT id FROM tasks")).toEqual([{ id: "outer" }]);

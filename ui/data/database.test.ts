@@ -69,12 +69,12 @@ describe("values through the bridge", () => {
   });
 
   it.each([
-    ["SELECT * FROM nope", [], "no such table: nope"],
-    ["INSERT INTO tasks (id, created_at, updated_at) VALUES ('a', '', '')", [], "NOT NULL constraint failed: tasks.title"],
-    ["INSERT INTO messages (id, session_id, role, timestamp) VALUES ('m', 'none', 'user', 1)", [], "FOREIGN KEY constraint failed"],
-    ["SELECT $1, $2", [1], "the statement takes 2 values, 1 were given"],
-  ])("rejects %s with the database's message", async (sql, values, message) => {
-    await expect(db.execute(sql, values)).rejects.toThrow(new Error(message));
-    await expect(db.select(sql, values)).rejects.toThrow(new Error(message));
+    ["SELECT * FROM nope", [], "failed", "no such table: nope"],
+    ["INSERT INTO tasks (id, created_at, updated_at) VALUES ('a', '', '')", [], "failed", "NOT NULL constraint failed: tasks.title"],
+    ["INSERT INTO messages (id, session_id, role, timestamp) VALUES ('m', 'none', 'user', 1)", [], "failed", "FOREIGN KEY constraint failed"],
+    ["SELECT $1, $2", [1], "invalid", "the statement takes 2 values, 1 were given"],
+  ])("rejects %s with the database's message after the command", async (sql, values, kind, message) => {
+    await expect(db.execute(sql, values)).rejects.toMatchObject({ kind, message: `plugin:sql|execute: ${message}` });
+    await expect(db.select(sql, values)).rejects.toMatchObject({ kind, message: `plugin:sql|select: ${message}` });
   });
 });

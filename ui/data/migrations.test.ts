@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished, vi } from "vitest";
+import { BridgeError } from "../bridge";
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "./database";
 import { applyVersion, runMigrations, SCHEMA_VERSION } from "./migrations";
@@ -542,7 +543,7 @@ describe("a version that fails", () => {
     expect((failure as Error).message).toBe("[migrations] invalid table name: tasks; DROP TABLE settings");
     expect(warn.mock.calls).toEqual([
       ["[migrations] migration version", 2, "failed:", failure],
-      ["[migrations] rollback failed for version", 2, ":", new Error("rollback refused")],
+      ["[migrations] rollback failed for version", 2, ":", new BridgeError("failed", "rollback refused", "plugin:sql|execute")],
     ]);
     expect(await real.select("SELECT name FROM sqlite_master WHERE name IN ('kept_only_on_success', 'settings')")).toEqual([
       { name: "settings" },

@@ -2,6 +2,7 @@
 // replays the tab's commands and style operations into it, and keeps it in
 // step as the lists grow or change.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { errorText } from "../bridge/errorText";
 import { createAppletFrame, type AppletFrame } from "./appletFrame";
 import { randomSuffix } from "./drawStore";
 import { applyGeoGebraScene, clearApplet, replayPlan, type GeoGebraApi } from "./geogebraScene";
@@ -53,7 +54,7 @@ const CJK = /[\u3400-\u9fff]/;
  * own English wording) is only logged, and the view says the start failed.
  */
 export function failureText(failure: unknown): string {
-  const message = failure instanceof Error ? failure.message : "";
+  const message = errorText(failure, { textOnly: true });
   return CJK.test(message) ? message : INIT_FAILED;
 }
 

@@ -2,7 +2,7 @@ import { createServer } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHttpsFixture, type HttpsFixture } from "../../tests/fixtures/httpsFixture";
 import { startBridgeServer, type BridgeServer } from "../bridge/testing/bridgeServer";
-import { reasonFromHostError, reasonFromStatus, reasonUnreachable } from "./connectionFailure";
+import { reasonUnreachable } from "./connectionFailure";
 
 let https: HttpsFixture;
 let bridge: BridgeServer;
@@ -38,24 +38,5 @@ describe("why a model server cannot be reached", () => {
 
   it("says a plain local address has nothing listening", async () => {
     expect(await reasonUnreachable("http://localhost:11434/v1/models")).toBe("无法连接到 localhost:11434：服务没有运行，或地址、端口不对");
-  });
-
-  it.each([
-    ["Could not resolve host: api.example.com", "找不到服务器 h：请检查地址拼写和网络连接"],
-    ["Failed to connect to h port 443 after 0 ms: Couldn't connect to server", "服务器 h 拒绝连接：请检查地址和端口"],
-    ["SSL certificate problem: self-signed certificate", "与 h 的安全连接（TLS）失败：服务器证书无效或不受信任"],
-    ["connecting to https://h/ timed out after 10000 ms", "连接 h 超时：请检查网络或代理设置"],
-    ["something else", "无法连接到 h：something else"],
-  ])("words the host's %j", (message, reason) => {
-    expect(reasonFromHostError("h", message)).toBe(reason);
-  });
-
-  it.each([
-    [401, "", "API 密钥无效或没有访问权限（HTTP 401）"],
-    [403, "Forbidden", "API 密钥无效或没有访问权限（HTTP 403）"],
-    [502, "Bad Gateway", "服务器出错（HTTP 502 Bad Gateway），请稍后重试"],
-    [418, "", "服务器拒绝了请求（HTTP 418）"],
-  ])("words HTTP %i", (status, text, reason) => {
-    expect(reasonFromStatus(status, text)).toBe(reason);
   });
 });

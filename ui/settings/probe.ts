@@ -1,9 +1,10 @@
 // The connection probe: asks a model server for its model list, finds the
 // configured model in it and reads its context length. It doubles as the
 // connection test of the settings screen and onboarding.
+import { reasonFromStatus } from "../ai";
 import { apiKeyProblem, modelsUrl, validateBaseUrl } from "../ai/endpoint";
 import { errorText } from "../bridge/errorText";
-import { reasonFromStatus, reasonUnreachable } from "./connectionFailure";
+import { reasonUnreachable } from "./connectionFailure";
 import { estimateContextWindow, isKnownModelName } from "./contextWindow";
 
 export type ProbeSource = "api" | "hardcoded" | "heuristic" | "none";

@@ -21,11 +21,11 @@ bridge::Plugin make_autostart_plugin(const PluginEnv& env)
     using bridge::Thread;
     return {"autostart",
             {
-                {"enable", Thread::pool, bridge::answering([entry](const Request& request) {
+                {"enable", Thread::pool, bridge::answering([entry](const Request&) {
                      auto exe = fs::read_symlink("/proc/self/exe");
-                     std::string text = bridge::checked(request, autostart_entry(exe));
+                     std::string text = bridge::checked(autostart_entry(exe));
                      fs::create_directories(entry.parent_path());
-                     bridge::check(request, fs_ops::write_file_atomically(entry, {text.begin(), text.end()}));
+                     bridge::check(fs_ops::write_file_atomically(entry, {text.begin(), text.end()}));
                      return Outcome::success();
                  })},
                 {"disable", Thread::pool, bridge::answering([entry](const Request&) {

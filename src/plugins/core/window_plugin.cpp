@@ -18,8 +18,7 @@ void check_label(const Request& request)
 {
     const Json* label = bridge::find_arg(request.args, "label");
     if (label && *label != "main")
-        bridge::fail(request,
-                     "window not found: " + (label->is_string() ? label->get<std::string>() : label->dump()));
+        bridge::fail(bridge::ErrorKind::invalid, "window not found: " + (label->is_string() ? label->get<std::string>() : label->dump()));
 }
 
 bridge::Handler getter(WindowControl& window, std::function<Json(const WindowState&)> read)
@@ -46,8 +45,10 @@ bridge::Handler set_close_to_tray(WindowControl& window)
     return [&window](const Request& request, const Reply& reply) {
         check_label(request);
         const Json* on = bridge::find_arg(request.args, "on");
-        if (!on || !on->is_boolean())
-            bridge::fail(request, "argument on must be true or false");
+        if (!on || on->is_null())
+            bridge::fail(bridge::ErrorKind::invalid, "missing argument on");
+        if (!on->is_boolean())
+            bridge::fail(bridge::ErrorKind::invalid, "argument on must be true or false");
         window.set_close_to_tray(on->get<bool>());
         reply(Outcome::success());
     };

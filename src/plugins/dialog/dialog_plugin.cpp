@@ -17,37 +17,37 @@ using bridge::Request;
 
 std::string message_kind(const Request& request)
 {
-    std::string kind = bridge::optional_text_arg(request, request.args, "kind", "info");
+    std::string kind = bridge::optional_text_arg(request.args, "kind", "info");
     constexpr std::array<std::string_view, 3> kinds = {"info", "warning", "error"};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        bridge::fail(request, "unknown message kind " + kind);
+        bridge::fail(bridge::ErrorKind::invalid, "unknown message kind " + kind);
     return kind;
 }
 
 FileDialogOptions dialog_options(const Request& request, bool save)
 {
-    Json options = bridge::object_arg(request, request.args, "options");
+    Json options = bridge::object_arg(request.args, "options");
     FileDialogOptions dialog;
     dialog.save = save;
-    dialog.title = bridge::optional_text_arg(request, options, "title", "");
-    dialog.default_path = bridge::optional_text_arg(request, options, "defaultPath", "");
+    dialog.title = bridge::optional_text_arg(options, "title", "");
+    dialog.default_path = bridge::optional_text_arg(options, "defaultPath", "");
     if (!save) {
-        dialog.multiple = flag_arg(request, options, "multiple");
-        dialog.directory = flag_arg(request, options, "directory");
+        dialog.multiple = bridge::flag_arg(options, "multiple");
+        dialog.directory = bridge::flag_arg(options, "directory");
     }
     const Json* filters = bridge::find_arg(options, "filters");
     if (!filters)
         return dialog;
     if (!filters->is_array())
-        bridge::fail(request, "filters must be a list");
+        bridge::fail(bridge::ErrorKind::invalid, "filters must be a list");
     for (const auto& filter : *filters) {
         if (!filter.is_object() || !filter.value("name", Json()).is_string() ||
             !filter.value("extensions", Json()).is_array())
-            bridge::fail(request, "every filter needs a name and a list of extensions");
+            bridge::fail(bridge::ErrorKind::invalid, "every filter needs a name and a list of extensions");
         std::vector<std::string> extensions;
         for (const auto& extension : filter["extensions"]) {
             if (!extension.is_string())
-                bridge::fail(request, "extensions must be text");
+                bridge::fail(bridge::ErrorKind::invalid, "extensions must be text");
             extensions.push_back(extension.get<std::string>());
         }
         dialog.filters.emplace_back(filter["name"].get<std::string>(), std::move(extensions));
@@ -69,9 +69,9 @@ bridge::Handler file_dialog(bridge::Desktop& desktop, bool save)
 {
     return [&desktop, save](const Request& request, const Reply& reply) {
         FileDialogOptions options = dialog_options(request, save);
-        desktop.choose_files(options, [options, reply, request](const bridge::FileChoice& choice) {
-            bridge::answer_errors(reply, request.cmd + ": ", [&] {
-                reply(Outcome::success(chosen(options, bridge::checked(request, choice))));
+        desktop.choose_files(options, [options, reply](const bridge::FileChoice& choice) {
+            bridge::answer_errors(reply, [&] {
+                reply(Outcome::success(chosen(options, bridge::checked(choice))));
             });
         });
     };
@@ -84,8 +84,8 @@ bridge::Plugin make_dialog_plugin(const PluginEnv& env)
     bridge::Desktop& desktop = env.desktop;
     // The box does not block: the reply goes out as soon as it is shown.
     auto message = [&desktop](const Request& request, const Reply& reply) {
-        std::string text = bridge::text_arg(request, request.args, "message");
-        std::string title = bridge::optional_text_arg(request, request.args, "title", config::k_product_name);
+        std::string text = bridge::text_arg(request.args, "message");
+        std::string title = bridge::optional_text_arg(request.args, "title", config::k_product_name);
         desktop.show_message(title, text, message_kind(request));
         reply(Outcome::success());
     };

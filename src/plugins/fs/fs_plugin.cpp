@@ -29,7 +29,7 @@ public:
     {
         auto real = bridge::admit_path(config::fs_scope(request.cmd, m_folders), path);
         if (!real)
-            throw bridge::CommandError(bridge::forbidden_path(path));
+            bridge::fail(bridge::ErrorKind::refused, bridge::forbidden_path(path));
         return *real;
     }
 
@@ -37,9 +37,9 @@ public:
     // options as JSON text in the request headers, and the content as the body.
     Outcome write_from_body(const Request& request) const
     {
-        auto decoded = bridge::percent_decode(bridge::text_arg(request, request.headers, "path"));
+        auto decoded = bridge::percent_decode(bridge::text_arg(request.headers, "path"));
         if (!decoded)
-            bridge::fail(request, "the path header is not a valid encoded path");
+            bridge::fail(bridge::ErrorKind::invalid, "the path header is not a valid encoded path");
         fs::path real = admitted(request, *decoded);
         Json options = Json::object();
         if (const Json* text = bridge::find_arg(request.headers, "options")) {
@@ -47,13 +47,13 @@ public:
             if (options.is_null())
                 options = Json::object();
             if (!options.is_object())
-                bridge::fail(request, "the options header is not a JSON object");
+                bridge::fail(bridge::ErrorKind::invalid, "the options header is not a JSON object");
         }
         // Creating is what a plain write does anyway; appending or refusing an
         // existing file would need other routes than a whole replace.
-        reject_unknown_options(request, options, {"create"});
+        bridge::reject_unknown_options(options, {"create"});
         if (options.contains("create") && options["create"] != true)
-            bridge::fail(request, "option create is not supported");
+            bridge::fail(bridge::ErrorKind::invalid, "option create is not supported");
         bool installer = request.cmd == "plugin:fs|write_file" && is_installer_name(real.filename().string());
         if (installer) {
             // A downloaded installer is written only when its detached
@@ -63,10 +63,10 @@ public:
             if (!signature || !installer::signature_verifies(request.body, *signature)) {
                 std::error_code ignored;
                 fs::remove(real, ignored);
-                bridge::fail(request, "the installer's signature does not verify; nothing was written");
+                bridge::fail(bridge::ErrorKind::refused, "the installer's signature does not verify; nothing was written");
             }
         }
-        bridge::check(request, fs_ops::write_file_atomically(real, request.body));
+        bridge::check(fs_ops::write_file_atomically(real, request.body));
         if (installer)
             installer::remember_verified(real, request.body);
         return Outcome::success();
@@ -75,7 +75,7 @@ public:
     Outcome read_text_file(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(Json::binary(bridge::checked(request, fs_ops::read_file(path))));
+        return Outcome::success(Json::binary(bridge::checked(fs_ops::read_file(path))));
     }
 
     // A part of a file, so that a large file can be read a piece at a time.
@@ -90,7 +90,7 @@ public:
     Outcome mkdir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {"recursive"});
-        bridge::check(request, fs_ops::make_directory(path, flag_arg(request, options, "recursive")));
+        bridge::check(fs_ops::make_directory(path, bridge::flag_arg(options, "recursive")));
         return Outcome::success();
     }
 
@@ -104,13 +104,13 @@ public:
     Outcome read_dir(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(bridge::checked(request, fs_ops::list_directory(path)));
+        return Outcome::success(bridge::checked(fs_ops::list_directory(path)));
     }
 
     Outcome stat(const Request& request) const
     {
         auto [path, options] = path_and_options(request, {});
-        return Outcome::success(bridge::checked(request, fs_ops::file_info(path)));
+        return Outcome::success(bridge::checked(fs_ops::file_info(path)));
     }
 
     // A link is removed itself, never its target; it must still not lead out
@@ -118,31 +118,31 @@ public:
     Outcome remove(const Request& request) const
     {
         auto [real, options] = path_and_options(request, {"recursive"});
-        fs::path given(bridge::text_arg(request, request.args, "path"));
+        fs::path given(bridge::text_arg(request.args, "path"));
         fs::path name = given.filename();
         fs::path target = real;
         if (!name.empty() && name != "." && name != "..")
             target = admitted(request, given.parent_path().string()) / name;
-        bridge::check(request, fs_ops::remove_path(target, flag_arg(request, options, "recursive")));
+        bridge::check(fs_ops::remove_path(target, bridge::flag_arg(options, "recursive")));
         return Outcome::success();
     }
 
     // Renames an entry without following it, and never over another one.
     Outcome rename(const Request& request) const
     {
-        fs::path from = entry_in_scope(request, bridge::text_arg(request, request.args, "oldPath"));
-        fs::path to = entry_in_scope(request, bridge::text_arg(request, request.args, "newPath"));
-        reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
-        bridge::check(request, fs_ops::rename_without_replacing(from, to));
+        fs::path from = entry_in_scope(request, bridge::text_arg(request.args, "oldPath"));
+        fs::path to = entry_in_scope(request, bridge::text_arg(request.args, "newPath"));
+        bridge::reject_unknown_options(bridge::object_arg(request.args, "options"), {});
+        bridge::check(fs_ops::rename_without_replacing(from, to));
         return Outcome::success();
     }
 
     Outcome copy_file(const Request& request) const
     {
-        fs::path from = admitted(request, bridge::text_arg(request, request.args, "fromPath"));
-        fs::path to = admitted(request, bridge::text_arg(request, request.args, "toPath"));
-        reject_unknown_options(request, bridge::object_arg(request, request.args, "options"), {});
-        bridge::check(request, fs_ops::copy_file_atomically(from, to));
+        fs::path from = admitted(request, bridge::text_arg(request.args, "fromPath"));
+        fs::path to = admitted(request, bridge::text_arg(request.args, "toPath"));
+        bridge::reject_unknown_options(bridge::object_arg(request.args, "options"), {});
+        bridge::check(fs_ops::copy_file_atomically(from, to));
         return Outcome::success();
     }
 
@@ -167,7 +167,7 @@ private:
         fs::path given(path);
         fs::path name = given.filename();
         if (name.empty() || name == "." || name == "..")
-            throw bridge::CommandError(bridge::forbidden_path(path));
+            bridge::fail(bridge::ErrorKind::refused, bridge::forbidden_path(path));
         return admitted(request, given.parent_path().string()) / name;
     }
 
@@ -176,9 +176,9 @@ private:
     std::pair<fs::path, Json> path_and_options(const Request& request,
                                                std::initializer_list<std::string_view> known) const
     {
-        fs::path real = admitted(request, bridge::text_arg(request, request.args, "path"));
-        Json options = bridge::object_arg(request, request.args, "options");
-        reject_unknown_options(request, options, known);
+        fs::path real = admitted(request, bridge::text_arg(request.args, "path"));
+        Json options = bridge::object_arg(request.args, "options");
+        bridge::reject_unknown_options(options, known);
         return {real, options};
     }
 

@@ -154,7 +154,7 @@ void HttpClient::run()
 void HttpClient::fetch(FetchSpec spec, const bridge::Reply& reply)
 {
     if (auto in_scope = require_in_scope(spec.url); !in_scope) {
-        reply(Outcome::failure(in_scope.error()));
+        reply(Outcome::failure(in_scope.kind(), in_scope.error()));
         return;
     }
     const std::uint64_t id = m_next_id++;
@@ -174,11 +174,11 @@ void HttpClient::send(std::uint64_t request_id, bridge::Reply reply)
     post([this, request_id, reply = std::move(reply)]() mutable {
         Transfer* transfer = find_request(request_id);
         if (!transfer) {
-            reply(Outcome::failure("fetch_send: no request with id " + std::to_string(request_id)));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, "no request with id " + std::to_string(request_id)));
             return;
         }
         if (transfer->phase != Phase::created) {
-            reply(Outcome::failure("fetch_send: request " + std::to_string(request_id) + " was already sent"));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, "request " + std::to_string(request_id) + " was already sent"));
             return;
         }
         transfer->phase = Phase::sending;
@@ -193,7 +193,7 @@ void HttpClient::read_body(std::uint64_t response_id, bridge::Reply reply)
     post([this, response_id, reply = std::move(reply)]() mutable {
         Transfer* transfer = find_response(response_id);
         if (!transfer) {
-            reply(Outcome::failure("fetch_read_body: no response with id " + std::to_string(response_id)));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, "no response with id " + std::to_string(response_id)));
             return;
         }
         transfer->last_touch = Clock::now();
@@ -218,7 +218,7 @@ void HttpClient::cancel(std::uint64_t id, bridge::Reply reply)
         if (transfer || (id > 0 && id < m_next_id))
             reply(Outcome::success());
         else
-            reply(Outcome::failure("fetch_cancel: no request with id " + std::to_string(id)));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, "no request with id " + std::to_string(id)));
     });
 }
 
@@ -237,12 +237,12 @@ void HttpClient::cancel_body(std::uint64_t response_id, bridge::Reply reply)
             erase(*transfer, k_cancelled);
             reply(Outcome::success());
         } else if (find_request(response_id)) {
-            reply(Outcome::failure("fetch_cancel_body: " + std::to_string(response_id) +
-                                   " is a request id; the body commands take the response id of fetch_send"));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, std::to_string(response_id) +
+                                                             " is a request id; the body commands take the response id of fetch_send"));
         } else if (response_id > 0 && response_id < m_next_id) {
             reply(Outcome::success());
         } else {
-            reply(Outcome::failure("fetch_cancel_body: no response with id " + std::to_string(response_id)));
+            reply(Outcome::failure(bridge::ErrorKind::invalid, "no response with id " + std::to_string(response_id)));
         }
     });
 }
@@ -277,12 +277,12 @@ void HttpClient::add_hop(std::uint64_t request_id, const std::string& proxy)
     if (!transfer)
         return;
     if (auto prepared = prepare_hop(*transfer, proxy); !prepared) {
-        fail(*transfer, prepared.error());
+        fail(*transfer, prepared.kind(), prepared.error());
         return;
     }
     transfer->last_progress = Clock::now();
     if (curl_multi_add_handle(m_multi.get(), transfer->easy.get()) != CURLM_OK) {
-        fail(*transfer, "cannot start the transfer");
+        fail(*transfer, bridge::ErrorKind::failed, "cannot start the transfer");
         return;
     }
     transfer->in_multi = true;
@@ -300,18 +300,18 @@ bool HttpClient::on_head(Transfer& transfer)
     if (is_redirect(transfer.status) && location) {
         auto target = resolve_location(transfer.spec.url, *location);
         if (!target)
-            transfer.refusal = "fetch_send: " + transfer.spec.url + " redirected to an invalid location: " + *location;
+            transfer.refusal = bridge::Error{transfer.spec.url + " redirected to an invalid location: " + *location};
         else if (auto in_scope = require_in_scope(*target); !in_scope)
-            transfer.refusal = in_scope.error();
+            transfer.refusal = bridge::Error{in_scope.error(), in_scope.kind()};
         else if (transfer.redirects >= m_options.max_redirects)
-            transfer.refusal = "fetch_send: too many redirects from " + transfer.spec.url;
+            transfer.refusal = bridge::Error{"too many redirects from " + transfer.spec.url};
         else
             transfer.redirect_to = *target;
         return false;
     }
     // A body announced past the page's bound is refused before any of it is read.
     if (transfer.spec.max_body && announced_length(transfer) > *transfer.spec.max_body) {
-        transfer.refusal = "fetch_send: " + body_too_large(transfer.spec.url, *transfer.spec.max_body);
+        transfer.refusal = bridge::Error{body_too_large(transfer.spec.url, *transfer.spec.max_body)};
         return false;
     }
     transfer.phase = Phase::streaming;
@@ -329,14 +329,14 @@ void HttpClient::finish_hop(Transfer& transfer, CURLcode code)
     curl_multi_remove_handle(m_multi.get(), transfer.easy.get());
     transfer.in_multi = false;
     if (transfer.refusal) {
-        fail(transfer, *transfer.refusal);
+        fail(transfer, transfer.refusal->kind, transfer.refusal->message);
     } else if (transfer.redirect_to) {
         follow_redirect(transfer);
     } else if (transfer.phase == Phase::sending) {
-        fail(transfer, code == CURLE_OK ? "fetch_send: " + transfer.spec.url + " sent no response" : describe(transfer, code));
+        fail(transfer, bridge::ErrorKind::failed, code == CURLE_OK ? transfer.spec.url + " sent no response" : describe(transfer, code));
     } else {
         if (transfer.body_too_large)
-            transfer.body_error = "fetch_read_body: " + body_too_large(transfer.spec.url, *transfer.spec.max_body);
+            transfer.body_error = body_too_large(transfer.spec.url, *transfer.spec.max_body);
         else if (code != CURLE_OK)
             transfer.body_error = describe(transfer, code);
         transfer.body_ended = true;
@@ -376,12 +376,12 @@ std::string HttpClient::describe(Transfer& transfer, CURLcode code) const
     return "request to " + transfer.spec.url + " failed: " + detail;
 }
 
-void HttpClient::fail(Transfer& transfer, const std::string& error)
+void HttpClient::fail(Transfer& transfer, bridge::ErrorKind kind, const std::string& error)
 {
     if (transfer.send_reply) {
         bridge::Reply reply = std::move(transfer.send_reply);
         transfer.send_reply = nullptr;
-        reply(Outcome::failure(error));
+        reply(Outcome::failure(kind, error));
     }
     erase(transfer, error);
 }
@@ -391,9 +391,9 @@ void HttpClient::erase(Transfer& transfer, const std::string& reason)
     if (transfer.in_multi)
         curl_multi_remove_handle(m_multi.get(), transfer.easy.get());
     if (transfer.send_reply)
-        transfer.send_reply(Outcome::failure(reason));
+        transfer.send_reply(Outcome::failure(bridge::ErrorKind::failed, reason));
     for (auto& reply : transfer.reads)
-        reply(Outcome::failure(reason));
+        reply(Outcome::failure(bridge::ErrorKind::failed, reason));
     if (transfer.response_id)
         m_responses.erase(transfer.response_id);
     m_transfers.erase(transfer.request_id);  // destroys the transfer
@@ -412,7 +412,7 @@ bool HttpClient::serve_reads(Transfer& transfer) const
         if (transfer.buffered() > 0) {
             reply(chunk(transfer.take(m_options.chunk_limit), 0));
         } else {
-            reply(transfer.body_error ? Outcome::failure(*transfer.body_error) : chunk({}, 1));
+            reply(transfer.body_error ? Outcome::failure(bridge::ErrorKind::failed, *transfer.body_error) : chunk({}, 1));
             return true;
         }
     }
@@ -444,7 +444,7 @@ void HttpClient::check_timers()
         const std::string error = "the transfer from " + t->spec.url + " stalled: no data for " +
                                   std::to_string(m_options.stall_timeout.count()) + " ms";
         if (t->phase != Phase::streaming) {
-            fail(*t, error);
+            fail(*t, bridge::ErrorKind::failed, error);
             continue;
         }
         // Keep what arrived: the page reads it, then the error.

@@ -54,7 +54,7 @@ private:
     void add_hop(std::uint64_t request_id, const std::string& proxy);
     void finish_hop(Transfer& transfer, CURLcode code);
     void follow_redirect(Transfer& transfer);
-    void fail(Transfer& transfer, const std::string& error);
+    void fail(Transfer& transfer, bridge::ErrorKind kind, const std::string& error);
     void erase(Transfer& transfer, const std::string& reason);
     bool serve_reads(Transfer& transfer) const;
     void resume_if_drained(Transfer& transfer) const;

@@ -14,21 +14,20 @@ using http::HttpClient;
 
 using IdCommand = void (HttpClient::*)(std::uint64_t, Reply);
 
-std::optional<std::uint64_t> read_id(const Request& request)
+std::uint64_t read_id(const Request& request)
 {
     const bridge::Json* id = bridge::find_arg(request.args, "rid");
-    if (!id || !id->is_number_unsigned())
-        return std::nullopt;
+    if (!id || id->is_null())
+        bridge::fail(bridge::ErrorKind::invalid, "missing argument rid");
+    if (!id->is_number_unsigned())
+        bridge::fail(bridge::ErrorKind::invalid, "rid must be a request id");
     return id->get<std::uint64_t>();
 }
 
-bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command, std::string name)
+bridge::Handler id_command(std::shared_ptr<HttpClient> client, IdCommand command)
 {
-    return [client = std::move(client), command, name = std::move(name)](const Request& request, Reply reply) {
-        auto id = read_id(request);
-        if (!id)
-            throw bridge::CommandError(name + ": rid must be a request id");
-        ((*client).*command)(*id, std::move(reply));
+    return [client = std::move(client), command](const Request& request, Reply reply) {
+        ((*client).*command)(read_id(request), std::move(reply));
     };
 }
 
@@ -51,10 +50,10 @@ bridge::Plugin make_http_plugin(const std::shared_ptr<HttpClient>& client)
     return {"http",
             {
                 {"fetch", Thread::own, fetch},
-                {"fetch_send", Thread::own, id_command(client, &HttpClient::send, "fetch_send")},
-                {"fetch_read_body", Thread::own, id_command(client, &HttpClient::read_body, "fetch_read_body")},
-                {"fetch_cancel", Thread::own, id_command(client, &HttpClient::cancel, "fetch_cancel")},
-                {"fetch_cancel_body", Thread::own, id_command(client, &HttpClient::cancel_body, "fetch_cancel_body")},
+                {"fetch_send", Thread::own, id_command(client, &HttpClient::send)},
+                {"fetch_read_body", Thread::own, id_command(client, &HttpClient::read_body)},
+                {"fetch_cancel", Thread::own, id_command(client, &HttpClient::cancel)},
+                {"fetch_cancel_body", Thread::own, id_command(client, &HttpClient::cancel_body)},
             },
             // Nobody is left to read what the old page asked for.
             [client] { client->cancel_all(); }};

@@ -54,7 +54,7 @@ struct Transfer {
     std::vector<HeaderPair> response_headers;
     int redirects = 0;
     std::optional<std::string> redirect_to;
-    std::optional<std::string> refusal;
+    std::optional<bridge::Error> refusal;
 
     // Body bytes not yet read by the page start at read_offset.
     std::string buffer;

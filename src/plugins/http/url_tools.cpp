@@ -30,7 +30,7 @@ bridge::Result<void> require_in_scope(const std::string& url)
 {
     if (config::http_url_allowed(url))
         return {};
-    return bridge::Error{config::http_scope_refusal(url)};
+    return bridge::Error{config::http_scope_refusal(url), bridge::ErrorKind::refused};
 }
 
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location)

@@ -106,7 +106,8 @@ bridge::Result<void> require_open_rule(std::string_view value, const std::filesy
 {
     if (matches_open_rule(value) || is_installer_path(value, temp))
         return {};
-    return bridge::Error{std::string("Scoped command argument at position 0 must match regex validation ") + k_open_rule};
+    return bridge::Error{std::string("Scoped command argument at position 0 must match regex validation ") + k_open_rule,
+                         bridge::ErrorKind::refused};
 }
 
 std::string link_for_desktop(std::string_view link)

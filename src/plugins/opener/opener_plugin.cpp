@@ -18,13 +18,13 @@ using bridge::Reply;
 using bridge::Request;
 
 // A file path is opened as its file URI; links as the desktop is handed them.
-std::string uri_for(const Request& request, const std::string& value)
+std::string uri_for(const std::string& value)
 {
     if (!value.starts_with("/"))
         return link_for_desktop(value);
     glib::GCharPtr uri(g_filename_to_uri(value.c_str(), nullptr, nullptr));
     if (!uri)
-        bridge::fail(request, "cannot make a file URI of " + value);
+        bridge::fail(bridge::ErrorKind::invalid, "cannot make a file URI of " + value);
     return uri.get();
 }
 
@@ -35,7 +35,7 @@ bridge::Plugin make_opener_plugin(const PluginEnv& env)
     bridge::Desktop& desktop = env.desktop;
     const config::Folders& folders = env.folders;
     auto open = [&desktop, &folders](const Request& request, const Reply& reply) {
-        std::string value = bridge::text_arg(request, request.args, "path");
+        std::string value = bridge::text_arg(request.args, "path");
         // Only an installer needs the temporary folder; a link never makes it.
         std::filesystem::path temp;
         if (!matches_open_rule(value)) {
@@ -50,14 +50,13 @@ bridge::Plugin make_opener_plugin(const PluginEnv& env)
             if (!installer::holds_verified_bytes(file)) {
                 std::error_code ignored;
                 std::filesystem::remove(file, ignored);
-                bridge::fail(request,
-                             "the installer's signature was not verified; it was removed and not opened");
+                bridge::fail(bridge::ErrorKind::refused, "the installer's signature was not verified; it was removed and not opened");
             }
         }
         // Naming the program to open with would run any program the page names.
         if (const bridge::Json* with = bridge::find_arg(request.args, "with"); with && !with->is_null())
-            bridge::fail(request, "opening with a chosen program is not supported");
-        bridge::check(request, desktop.open_uri(uri_for(request, value)));
+            bridge::fail(bridge::ErrorKind::invalid, "opening with a chosen program is not supported");
+        bridge::check(desktop.open_uri(uri_for(value)));
         reply(Outcome::success());
     };
     return {"shell", {{"open", bridge::Thread::main, open}}};

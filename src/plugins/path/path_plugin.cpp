@@ -17,18 +17,21 @@ using bridge::Request;
 std::string base_folder(const Request& request, const config::Folders& folders)
 {
     const Json* directory = bridge::find_arg(request.args, "directory");
-    if (!directory || !directory->is_number_integer())
-        bridge::fail(request, "missing number argument directory");
+    if (!directory)
+        bridge::fail(bridge::ErrorKind::invalid, "missing number argument directory");
+    if (!directory->is_number_integer())
+        bridge::fail(bridge::ErrorKind::invalid, std::string("wrong type for number argument directory: ") +
+                                                     directory->type_name());
     switch (static_cast<BaseDirectory>(directory->get<int>())) {
     case BaseDirectory::document:
         return folders.documents.string();
     case BaseDirectory::temp: {
-        return bridge::checked(request, folders.temp.get()).string();
+        return bridge::checked(folders.temp.get()).string();
     }
     case BaseDirectory::app_data:
         return folders.app_data.string();
     }
-    bridge::fail(request, "unknown base directory " + directory->dump());
+    bridge::fail(bridge::ErrorKind::invalid, "unknown base directory " + directory->dump());
 }
 
 // Path commands are pure text work: they answer right away on the main thread.
@@ -43,7 +46,7 @@ bridge::Plugin make_path_plugin(const PluginEnv& env)
 {
     namespace text = path_text;
     const config::Folders& folders = env.folders;
-    auto path_of = [](const Request& r) { return bridge::text_arg(r, r.args, "path"); };
+    auto path_of = [](const Request& r) { return bridge::text_arg(r.args, "path"); };
     using bridge::Thread;
     return {"path",
             {
@@ -53,10 +56,10 @@ bridge::Plugin make_path_plugin(const PluginEnv& env)
                      return rest.empty() ? folder : text::join({folder, rest});
                  })},
                 {"resolve", Thread::main, answer([](const Request& r) -> Json {
-                     return text::resolve(bridge::text_list_arg(r, r.args, "paths"), std::filesystem::current_path().string());
+                     return text::resolve(bridge::text_list_arg(r.args, "paths"), std::filesystem::current_path().string());
                  })},
                 {"normalize", Thread::main, answer([path_of](const Request& r) -> Json { return text::normalize(path_of(r)); })},
-                {"join", Thread::main, answer([](const Request& r) -> Json { return text::join(bridge::text_list_arg(r, r.args, "paths")); })},
+                {"join", Thread::main, answer([](const Request& r) -> Json { return text::join(bridge::text_list_arg(r.args, "paths")); })},
                 {"dirname", Thread::main, answer([path_of](const Request& r) -> Json { return text::dirname(path_of(r)); })},
                 {"extname", Thread::main, answer([path_of](const Request& r) -> Json { return text::extname(path_of(r)); })},
                 {"basename", Thread::main, answer([path_of](const Request& r) -> Json {

@@ -19,7 +19,7 @@ int exit_code(const Request& request)
     if (!code)
         return 0;
     if (!code->is_number_integer() || code->get<long long>() < INT_MIN || code->get<long long>() > INT_MAX)
-        bridge::fail(request, "code must be a whole number");
+        bridge::fail(bridge::ErrorKind::invalid, "code must be a whole number");
     return code->get<int>();
 }
 
@@ -38,8 +38,8 @@ bridge::Plugin make_process_plugin(const PluginEnv& env)
                      desktop.exit(code);
                  }},
                 {"restart", Thread::main,
-                 [&desktop](const Request& request, const Reply& reply) {
-                     bridge::check(request, desktop.restart());
+                 [&desktop](const Request&, const Reply& reply) {
+                     bridge::check(desktop.restart());
                      reply(Outcome::success());
                  }},
             }};

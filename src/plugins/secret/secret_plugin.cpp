@@ -19,16 +19,16 @@ constexpr std::chrono::milliseconds k_keyring_limit{5000};
 
 bridge::Bytes data_arg(const Request& request)
 {
-    auto bytes = bridge::base64_decode(bridge::text_arg(request, request.args, "data"));
+    auto bytes = bridge::base64_decode(bridge::text_arg(request.args, "data"));
     if (!bytes)
-        bridge::fail(request, "data must be Base64");
+        bridge::fail(bridge::ErrorKind::invalid, "data must be Base64");
     return std::move(*bytes);
 }
 
 // The protected or opened bytes as Base64; the store's failure fails the command.
-Outcome encoded(const Request& request, bridge::Result<bridge::Bytes> bytes)
+Outcome encoded(bridge::Result<bridge::Bytes> bytes)
 {
-    return Outcome::success(bridge::base64_encode(bridge::checked(request, std::move(bytes))));
+    return Outcome::success(bridge::base64_encode(bridge::checked(std::move(bytes))));
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ bridge::Plugin make_secret_plugin(const PluginEnv& env, std::chrono::millisecond
     return {"secret",
             {
                 {"protect", Thread::own, on_own_worker([store](const Request& request) {
-                     return encoded(request, store->protect(data_arg(request)));
+                     return encoded(store->protect(data_arg(request)));
                  })},
                 {"unprotect", Thread::own, on_own_worker([store](const Request& request) {
-                     return encoded(request, store->unprotect(data_arg(request)));
+                     return encoded(store->unprotect(data_arg(request)));
                  })},
             }};
 }

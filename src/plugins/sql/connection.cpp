@@ -53,7 +53,8 @@ bridge::Result<void> map_slots(sqlite3_stmt* statement, PreparedStatement& prepa
         if (name) {
             auto numbered = positional_slot(name);
             if (!numbered)
-                return bridge::Error{std::string("parameter ") + name + " is not positional; use $1 .. $n"};
+                return bridge::Error{std::string("parameter ") + name + " is not positional; use $1 .. $n",
+                                     bridge::ErrorKind::invalid};
             position = *numbered;
         }
         prepared.value_positions.push_back(position);
@@ -148,14 +149,14 @@ std::string Connection::last_error() const
     return sqlite3_errmsg(m_db.get());
 }
 
-std::string Connection::failure_text() const
+bridge::Error Connection::failure() const
 {
     if (m_timed_out)
-        return "the statement ran longer than " + std::to_string(m_rules.statement_limit.count()) +
-               " ms and was stopped";
+        return {"the statement ran longer than " + std::to_string(m_rules.statement_limit.count()) +
+                " ms and was stopped"};
     if (!m_refusal.empty())
-        return m_refusal;
-    return last_error();
+        return {m_refusal, bridge::ErrorKind::refused};
+    return {last_error()};
 }
 
 // Files reach a connection only through ATTACH (VACUUM INTO attaches its
@@ -236,7 +237,7 @@ void Connection::roll_back_open_transaction()
 bridge::Result<sqlite3_stmt*> Connection::bound_statement(const std::string& sql, const bridge::Json& values)
 {
     if (!values.is_array())
-        return bridge::Error{"values must be a list"};
+        return bridge::Error{"values must be a list", bridge::ErrorKind::invalid};
     m_refusal.clear();
     m_timed_out = false;
     m_deadline = std::chrono::steady_clock::now() + m_rules.statement_limit;
@@ -246,28 +247,29 @@ bridge::Result<sqlite3_stmt*> Connection::bound_statement(const std::string& sql
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(m_db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
                                &raw, &tail) != SQLITE_OK)
-            return bridge::Error{failure_text()};
+            return failure();
         PreparedStatement fresh{StatementHandle(raw), {}, 0};
         if (!fresh.statement)
-            return bridge::Error{"the sql text holds no statement"};
+            return bridge::Error{"the sql text holds no statement", bridge::ErrorKind::invalid};
         // A second statement would otherwise be dropped without a word.
         if (tail && has_statement(m_db.get(), tail))
-            return bridge::Error{"the sql text holds more than one statement"};
+            return bridge::Error{"the sql text holds more than one statement", bridge::ErrorKind::invalid};
         if (auto mapped = map_slots(raw, fresh); !mapped)
-            return bridge::Error{mapped.error()};
+            return bridge::Error{mapped.error(), mapped.kind()};
         prepared = &m_cache.insert(sql, std::move(fresh));
     }
 
     if (values.size() != prepared->values_needed)
         return bridge::Error{"the statement takes " + std::to_string(prepared->values_needed) + " values, " +
-                             std::to_string(values.size()) + " were given"};
+                                 std::to_string(values.size()) + " were given",
+                             bridge::ErrorKind::invalid};
     sqlite3_stmt* statement = prepared->statement.get();
     for (std::size_t slot = 0; slot < prepared->value_positions.size(); ++slot) {
         std::size_t position = prepared->value_positions[slot];
         auto bound = bind_value(m_db.get(), statement, static_cast<int>(slot + 1), values[position], position);
         if (!bound) {
             sqlite3_clear_bindings(statement);
-            return bridge::Error{bound.error()};
+            return bridge::Error{bound.error(), bound.kind()};
         }
     }
     return statement;
@@ -277,7 +279,7 @@ bridge::Result<bridge::Json> Connection::select(const std::string& sql, const br
 {
     auto bound = bound_statement(sql, values);
     if (!bound)
-        return bridge::Error{bound.error()};
+        return bridge::Error{bound.error(), bound.kind()};
     sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
@@ -296,7 +298,7 @@ bridge::Result<bridge::Json> Connection::select(const std::string& sql, const br
         return true;
     });
     if (rc != SQLITE_DONE)
-        return bridge::Error{failure_text()};
+        return failure();
     return rows;
 }
 
@@ -304,7 +306,7 @@ bridge::Result<bridge::Json> Connection::execute(const std::string& sql, const b
 {
     auto bound = bound_statement(sql, values);
     if (!bound)
-        return bridge::Error{bound.error()};
+        return bridge::Error{bound.error(), bound.kind()};
     sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
 
@@ -313,7 +315,7 @@ bridge::Result<bridge::Json> Connection::execute(const std::string& sql, const b
     sqlite3_int64 total_before = sqlite3_total_changes64(m_db.get());
     int rc = run_to_end(statement, [] { return true; });
     if (rc != SQLITE_DONE)
-        return bridge::Error{failure_text()};
+        return failure();
     bool changed = sqlite3_total_changes64(m_db.get()) != total_before;
     std::int64_t rows_affected = changed ? sqlite3_changes64(m_db.get()) : 0;
     std::int64_t last_insert_id = sqlite3_last_insert_rowid(m_db.get());

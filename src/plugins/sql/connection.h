@@ -58,7 +58,7 @@ private:
     int run_to_end(sqlite3_stmt* statement, OnRow row);
     // The error of the statement that just failed: the refusal or time-out
     // this connection decided, else SQLite's own message.
-    std::string failure_text() const;
+    bridge::Error failure() const;
     // The cached statement for `sql` with `values` bound.
     bridge::Result<sqlite3_stmt*> bound_statement(const std::string& sql, const bridge::Json& values);
     std::string last_error() const;

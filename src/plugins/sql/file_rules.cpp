@@ -18,7 +18,7 @@ bridge::Result<void> require_inside(const std::filesystem::path& folder, const s
     auto real_folder = bridge::real_path(folder.string());
     if (real_folder && bridge::admit_path(bridge::PathScope{{*real_folder}, {}}, path))
         return {};
-    return bridge::Error{what + " must lie inside " + folder.string() + ": " + path};
+    return bridge::Error{what + " must lie inside " + folder.string() + ": " + path, bridge::ErrorKind::refused};
 }
 
 void create_private_file(const std::filesystem::path& path)

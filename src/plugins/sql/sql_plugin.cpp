@@ -37,7 +37,7 @@ struct Database {
     void run(Reply reply, std::function<Outcome(Database&)> job)
     {
         worker.post([this, reply = std::move(reply), job = std::move(job)] {
-            bridge::answer_errors(reply, "sql command failed: ", [&] { reply(job(*this)); });
+            bridge::answer_errors(reply, [&] { reply(job(*this)); });
         });
     }
 };
@@ -110,10 +110,10 @@ Database* SqlState::find(const std::string& url)
 
 void SqlState::load(const Request& request, Reply reply)
 {
-    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+    const std::string& url = bridge::quoted_text_arg(request.args, "db");
     auto path = sql::database_file(url, m_base);
     if (!path)
-        throw bridge::CommandError("invalid database url (expected \"sqlite:\" and a path): " + url);
+        bridge::fail(bridge::ErrorKind::invalid, "invalid database url (expected \"sqlite:\" and a path): " + url);
     bridge::check(sql::require_inside(m_base, path->string(), "a database file"));
     Database* database = nullptr;
     {
@@ -133,16 +133,16 @@ void SqlState::load(const Request& request, Reply reply)
 
 void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
 {
-    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
-    const std::string& query = bridge::quoted_text_arg(request, request.args, "query");
+    const std::string& url = bridge::quoted_text_arg(request.args, "db");
+    const std::string& query = bridge::quoted_text_arg(request.args, "query");
     Database* database = find(url);
     if (!database)
-        throw bridge::CommandError(not_loaded(url));
+        bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
     const Json* given = bridge::find_arg(request.args, "values");
     Json values = given ? *given : Json::array();
     database->run(std::move(reply), [url, query, values = std::move(values), returns_rows](Database& db) {
         if (!db.connection)
-            throw bridge::CommandError(not_loaded(url));
+            bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
         auto done = returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
         return Outcome::success(bridge::checked(std::move(done)));
     });
@@ -198,10 +198,10 @@ void SqlState::close(const Request& request, Reply reply)
         return Outcome::success();
     };
     if (const Json* db = bridge::find_arg(request.args, "db"); db && !db->is_null()) {
-        const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
+        const std::string& url = bridge::quoted_text_arg(request.args, "db");
         Database* database = find(url);
         if (!database)
-            throw bridge::CommandError(not_loaded(url));
+            bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
         database->run(std::move(reply), close_job);
         return;
     }

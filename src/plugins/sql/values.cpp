@@ -43,8 +43,8 @@ bridge::Result<void> bind_value(sqlite3* db, sqlite3_stmt* statement, int slot, 
         break;
     }
     default:
-        return bridge::Error{"value $" + std::to_string(position + 1) +
-                             " is an object or a list; send it as JSON text"};
+        return bridge::Error{"value $" + std::to_string(position + 1) + " is an object or a list; send it as JSON text",
+                             bridge::ErrorKind::invalid};
     }
     if (rc != SQLITE_OK)
         return bridge::Error{sqlite3_errmsg(db)};

@@ -253,7 +253,7 @@ TEST(HttpPlugin, a_body_past_the_pages_bound_stops_at_once_with_bounded_memory)
     const std::string announced = "/large?size=" + std::to_string(huge);
     Outcome refused = send_bounded(announced, 1000);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, "fetch_send: the response from " + server().url(announced) +
+    EXPECT_EQ(refused.error, "plugin:http|fetch_send: the response from " + server().url(announced) +
                                  " is larger than the 1000 bytes allowed");
 
     // Not announced: the read that passes the bound fails, and what came
@@ -281,7 +281,7 @@ TEST(HttpPlugin, a_body_past_the_pages_bound_stops_at_once_with_bounded_memory)
             EXPECT_EQ(body.data.size(), *c.whole);
         } else {
             ASSERT_TRUE(body.error);
-            EXPECT_EQ(*body.error, "fetch_read_body: the response from " + server().url(c.path) + " is larger than the " +
+            EXPECT_EQ(*body.error, "plugin:http|fetch_read_body: the response from " + server().url(c.path) + " is larger than the " +
                                        std::to_string(c.bound) + " bytes allowed");
         }
     }
@@ -335,7 +335,7 @@ TEST(HttpPlugin, an_option_curl_refuses_fails_the_request_instead_of_being_skipp
     const std::string url = server().url("/echo?" + std::string(8'500'000, 'a'));
     Outcome answer = session.send("GET", url, Json::array(), nullptr);
     ASSERT_FALSE(answer.ok);
-    EXPECT_EQ(answer.error.rfind("cannot set up the transfer: ", 0), 0u) << answer.error.substr(0, 200);
+    EXPECT_EQ(answer.error.rfind("plugin:http|fetch_send: cannot set up the transfer: ", 0), 0u) << answer.error.substr(0, 200);
     EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 
@@ -413,7 +413,7 @@ TEST(HttpPlugin, cancel_while_waiting_for_the_head_answers_the_send)
     ASSERT_EQ(pending.wait_for(2s), std::future_status::ready);
     Outcome sent = pending.get();
     EXPECT_FALSE(sent.ok);
-    EXPECT_EQ(sent.error, "request cancelled");
+    EXPECT_EQ(sent.error, "plugin:http|fetch_send: request cancelled");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_EQ(session.live_transfers(), 0u);
 }
@@ -427,19 +427,19 @@ TEST(HttpPlugin, stalls_and_slow_connections_end_with_clear_errors)
 
     Outcome head = session.send("GET", server().url("/stall-head"));
     ASSERT_FALSE(head.ok);
-    EXPECT_EQ(head.error, "the transfer from " + server().url("/stall-head") + " stalled: no data for 300 ms");
+    EXPECT_EQ(head.error, "plugin:http|fetch_send: the transfer from " + server().url("/stall-head") + " stalled: no data for 300 ms");
 
     head = session.send("GET", server().url("/stall-body"));
     ASSERT_TRUE(head.ok) << head.error;
     auto body = session.read_all(head.value["rid"]);
     EXPECT_EQ(body.data.size(), 100u);  // what arrived is kept
     ASSERT_TRUE(body.error);
-    EXPECT_EQ(*body.error, "the transfer from " + server().url("/stall-body") + " stalled: no data for 300 ms");
+    EXPECT_EQ(*body.error, "plugin:http|fetch_read_body: the transfer from " + server().url("/stall-body") + " stalled: no data for 300 ms");
 
     const std::string silent = "https://127.0.0.1:" + std::to_string(server().silent) + "/";
     head = session.send("GET", silent);
     ASSERT_FALSE(head.ok);
-    EXPECT_EQ(head.error, "connecting to " + silent + " timed out after 300 ms");
+    EXPECT_EQ(head.error, "plugin:http|fetch_send: connecting to " + silent + " timed out after 300 ms");
     EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 
@@ -458,7 +458,7 @@ TEST(HttpPlugin, the_page_going_away_stops_every_transfer_it_left)
 
     session.page_gone();
     ASSERT_EQ(head.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(head.get().error, "request cancelled");
+    EXPECT_EQ(head.get().error, "plugin:http|fetch_send: request cancelled");
     EXPECT_TRUE(eventually([&] { return session.live_transfers() == 0; }));
 }
 
@@ -468,7 +468,7 @@ TEST(HttpPlugin, untrusted_certificate_fails_the_request)
     const std::string url = "https://127.0.0.1:" + std::to_string(server().untrusted) + "/echo";
     Outcome head = session.send("GET", url);
     ASSERT_FALSE(head.ok);
-    EXPECT_TRUE(head.error.starts_with("request to " + url + " failed: SSL certificate problem")) << head.error;
+    EXPECT_TRUE(head.error.starts_with("plugin:http|fetch_send: request to " + url + " failed: SSL certificate problem")) << head.error;
 }
 
 TEST(HttpPlugin, requests_nobody_reads_are_freed)
@@ -506,26 +506,29 @@ TEST(HttpPlugin, malformed_requests_are_refused_with_a_reason)
         const char* error;
     };
     const Case cases[] = {
-        {"no clientConfig", nullptr, "fetch: clientConfig is missing"},
-        {"method with a space", {{"method", "GET /x"}, {"url", url}}, "fetch: invalid method: GET /X"},
-        {"header name with a colon", {{"url", url}, {"headers", Json::array({Json::array({"X:Y", "1"})})}}, "fetch: invalid header name: X:Y"},
-        {"header value with a line break", {{"url", url}, {"headers", Json::array({Json::array({"X", "a\r\nInjected: 1"})})}}, "fetch: invalid value for header X"},
-        {"headers as a map", {{"url", url}, {"headers", {{"X", "1"}}}}, "fetch: headers must be a list of [name, value] pairs"},
-        {"byte above 255", {{"url", url}, {"data", Json::array({1, 256})}}, "fetch: data must hold byte values from 0 to 255"},
-        {"data as text", {{"url", url}, {"data", "text"}}, "fetch: data must be bytes, a list of byte values or null"},
-        {"bound of 0", {{"url", url}, {"maxBodyBytes", 0}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
-        {"negative bound", {{"url", url}, {"maxBodyBytes", -5}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
-        {"bound as text", {{"url", url}, {"maxBodyBytes", "1000"}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
-        {"fractional bound", {{"url", url}, {"maxBodyBytes", 1.5}}, "fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"no clientConfig", nullptr, "plugin:http|fetch: clientConfig is missing"},
+        {"method with a space", {{"method", "GET /x"}, {"url", url}}, "plugin:http|fetch: invalid method: GET /X"},
+        {"header name with a colon", {{"url", url}, {"headers", Json::array({Json::array({"X:Y", "1"})})}}, "plugin:http|fetch: invalid header name: X:Y"},
+        {"header value with a line break", {{"url", url}, {"headers", Json::array({Json::array({"X", "a\r\nInjected: 1"})})}}, "plugin:http|fetch: invalid value for header X"},
+        {"headers as a map", {{"url", url}, {"headers", {{"X", "1"}}}}, "plugin:http|fetch: headers must be a list of [name, value] pairs"},
+        {"byte above 255", {{"url", url}, {"data", Json::array({1, 256})}}, "plugin:http|fetch: data must hold byte values from 0 to 255"},
+        {"data as text", {{"url", url}, {"data", "text"}}, "plugin:http|fetch: data must be bytes, a list of byte values or null"},
+        {"bound of 0", {{"url", url}, {"maxBodyBytes", 0}}, "plugin:http|fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"negative bound", {{"url", url}, {"maxBodyBytes", -5}}, "plugin:http|fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"bound as text", {{"url", url}, {"maxBodyBytes", "1000"}}, "plugin:http|fetch: clientConfig.maxBodyBytes must be a positive whole number"},
+        {"fractional bound", {{"url", url}, {"maxBodyBytes", 1.5}}, "plugin:http|fetch: clientConfig.maxBodyBytes must be a positive whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Json args = c.config.is_null() ? Json::object() : Json{{"clientConfig", c.config}};
         Outcome made = session.call("fetch", args);
         ASSERT_FALSE(made.ok);
+        EXPECT_EQ(made.kind, bridge::ErrorKind::invalid);
         EXPECT_EQ(made.error, c.error);
     }
-    EXPECT_EQ(session.call("fetch_send", {{"rid", "1"}}).error, "fetch_send: rid must be a request id");
+    Outcome bad_id = session.call("fetch_send", {{"rid", "1"}});
+    EXPECT_EQ(bad_id.kind, bridge::ErrorKind::invalid);
+    EXPECT_EQ(bad_id.error, "plugin:http|fetch_send: rid must be a request id");
     EXPECT_EQ(session.live_transfers(), 0u);
 }
 

@@ -31,7 +31,7 @@ Outcome HttpSession::call(const std::string& command, Json args, bridge::Bytes b
 {
     auto future = start(command, std::move(args), std::move(body));
     if (future.wait_for(k_answer_limit) != std::future_status::ready)
-        return Outcome::failure("test: no answer to " + command + " in time");
+        return Outcome::failure(bridge::ErrorKind::failed, "test: no answer to " + command + " in time");
     return future.get();
 }
 

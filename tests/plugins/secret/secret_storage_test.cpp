@@ -50,11 +50,13 @@ std::string value_of(const test::BridgeRun& run, int id)
     return answer.value("value", "");
 }
 
+// The failure's message, after its kind: "failed: plugin:secret|unprotect: ...".
 std::string error_of(const test::BridgeRun& run, int id)
 {
     const json& answer = run.answers.at(id);
     EXPECT_FALSE(answer["ok"].get<bool>()) << answer.dump();
-    return answer.value("error", "");
+    const json error = answer.value("error", json::object());
+    return error.value("kind", "") + ": " + error.value("message", "");
 }
 
 std::string decoded(const std::string& base64)
@@ -151,7 +153,7 @@ private:
     int m_caller = -1;
 };
 
-constexpr const char* k_refusal = "plugin:secret|unprotect: these bytes were not protected by this user's secret storage, or they were changed";
+constexpr const char* k_refusal = "failed: plugin:secret|unprotect: these bytes were not protected by this user's secret storage, or they were changed";
 
 }  // namespace
 
@@ -251,9 +253,9 @@ TEST(SecretStorage, without_a_secret_service_the_key_lives_in_a_private_file)
     EXPECT_EQ(decoded(value_of(second, 1)), samples()[1]);
     EXPECT_EQ(error_of(second, 2), k_refusal);
     EXPECT_EQ(error_of(second, 3), k_refusal);
-    EXPECT_EQ(error_of(second, 4), "plugin:secret|unprotect: data must be Base64");
-    EXPECT_EQ(error_of(second, 5), "forbidden path: " + key_file.string());
-    EXPECT_EQ(error_of(second, 6), "forbidden path: " + key_file.string());
+    EXPECT_EQ(error_of(second, 4), "invalid: plugin:secret|unprotect: data must be Base64");
+    EXPECT_EQ(error_of(second, 5), "refused: forbidden path: " + key_file.string());
+    EXPECT_EQ(error_of(second, 6), "refused: forbidden path: " + key_file.string());
     EXPECT_EQ(second.errors.find("sk-proj"), std::string::npos);
     expect_samples_open(home, sealed, {});
 

@@ -42,21 +42,27 @@ TEST_F(SqlHardening, functions_that_reach_memory_or_files_are_refused)
         {"SELECT fts3_tokenizer('evil', x'4142434445464748')", "the function fts3_tokenizer is not allowed"},
         {"SELECT FTS3_Tokenizer('simple') AS p", "the function fts3_tokenizer is not allowed"},
         {"SELECT load_extension('" + (outside() / "x.so").string() + "')", "the function load_extension is not allowed"},
-        {"SELECT readfile('/etc/passwd')", "no such function: readfile"},
-        {"SELECT writefile('" + (outside() / "x").string() + "', 'x')", "no such function: writefile"},
+        // Never registered: SQLite's own failure, which names the command.
+        {"SELECT readfile('/etc/passwd')", "plugin:sql|*: no such function: readfile"},
+        {"SELECT writefile('" + (outside() / "x").string() + "', 'x')", "plugin:sql|*: no such function: writefile"},
+    };
+    auto for_command = [](std::string error, const std::string& command) {
+        if (auto star = error.find('*'); star != std::string::npos)
+            error.replace(star, 1, command);
+        return error;
     };
     for (const auto& c : cases) {
         auto selected = select(url, c.sql);
         EXPECT_FALSE(selected.ok) << c.sql;
-        EXPECT_EQ(selected.error, c.error) << c.sql;
+        EXPECT_EQ(selected.error, for_command(c.error, "select")) << c.sql;
         auto executed = execute(url, c.sql);
-        EXPECT_EQ(executed.error, c.error) << c.sql;
+        EXPECT_EQ(executed.error, for_command(c.error, "execute")) << c.sql;
     }
     // With no tokenizer registered, the table that would call through it is
     // refused instead of crashing the program; the connection answers on.
     auto table = execute(url, "CREATE VIRTUAL TABLE temp.t USING fts3(tokenize=evil)");
     EXPECT_FALSE(table.ok);
-    EXPECT_EQ(table.error, "unknown tokenizer: evil");
+    EXPECT_EQ(table.error, "plugin:sql|execute: unknown tokenizer: evil");
     EXPECT_EQ(select(url, "SELECT 1 AS one").value, Json::parse(R"([{"one":1}])"));
     EXPECT_TRUE(std::filesystem::is_empty(outside()));
 }
@@ -80,7 +86,7 @@ TEST_F(SqlHardening, sql_cannot_corrupt_the_file_on_purpose)
     must(url, "PRAGMA writable_schema = ON");
     auto rewrite = execute(url, "UPDATE sqlite_master SET sql = 'CREATE TABLE t (y)' WHERE name = 't'");
     EXPECT_FALSE(rewrite.ok);
-    EXPECT_EQ(rewrite.error, "table sqlite_master may not be modified");
+    EXPECT_EQ(rewrite.error, "plugin:sql|execute: table sqlite_master may not be modified");
     // Switching the journal off is ignored: the file stays in WAL mode.
     EXPECT_EQ(select(url, "PRAGMA journal_mode = OFF").value, Json::parse(R"([{"journal_mode":"wal"}])"));
     must(url, "INSERT INTO t VALUES (1)");
@@ -107,7 +113,7 @@ TEST_F(SqlHardening, a_file_put_in_place_by_hand_runs_no_function_it_should_not)
     EXPECT_FALSE(select(url, "SELECT * FROM pointer").ok);
     auto parsed = select(url, "SELECT * FROM parsed");
     EXPECT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.error, "unsafe use of json_extract()");
+    EXPECT_EQ(parsed.error, "plugin:sql|select: unsafe use of json_extract()");
     EXPECT_EQ(select(url, "SELECT count(*) AS n FROM log").value, Json::parse(R"([{"n":0}])"));
     EXPECT_EQ(select(url, "SELECT count(*) AS n FROM t").value, Json::parse(R"([{"n":0}])"));
 }
@@ -135,7 +141,7 @@ TEST_F(SqlHardening, the_pages_own_kinds_of_statement_still_work)
          })
         must(url, statement);
     EXPECT_EQ(execute(url, "INSERT INTO messages (id, session_id, content) VALUES ('m2', 's1', 'refuse')").error,
-              "refused");
+              "plugin:sql|execute: refused");
 
     auto rows = select(url,
                        "SELECT title, json_extract(tags, '$') AS tags, json_array_length(tags) AS n, "

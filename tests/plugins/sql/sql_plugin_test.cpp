@@ -6,6 +6,7 @@
 #include "plugins/sql/sql_harness.h"
 
 using quenlow::bridge::Json;
+namespace bridge = quenlow::bridge;
 using quenlow::tests::SqlHarness;
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(SqlLoad, one_file_has_one_connection_whatever_the_spelling)
     must(plain, "BEGIN TRANSACTION");
     auto nested = execute(other, "BEGIN TRANSACTION");
     EXPECT_FALSE(nested.ok);
-    EXPECT_EQ(nested.error, "cannot start a transaction within a transaction");
+    EXPECT_EQ(nested.error, "plugin:sql|execute: cannot start a transaction within a transaction");
     must(other, "COMMIT");
 }
 
@@ -89,16 +90,18 @@ TEST_F(SqlLoad, bad_urls_and_unopenable_files_fail_and_a_later_load_retries)
     for (const char* url : {"quenlow.db", "sqlite:", "mysql:/x.db"}) {
         auto outcome = call("load", {{"db", url}});
         EXPECT_FALSE(outcome.ok) << url;
-        EXPECT_NE(outcome.error.find("invalid database url"), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.kind, bridge::ErrorKind::invalid) << url;
+        EXPECT_TRUE(outcome.error.starts_with("plugin:sql|load: invalid database url")) << outcome.error;
     }
-    EXPECT_FALSE(call("load", Json::object()).ok);
+    EXPECT_EQ(call("load", Json::object()).error, "plugin:sql|load: missing text argument \"db\"");
 
     auto folder = data() / "later";
     std::string url = "sqlite:" + (folder / "x.db").string();
     auto missing_folder = call("load", {{"db", url}});
     EXPECT_FALSE(missing_folder.ok);
-    EXPECT_EQ(missing_folder.error, "unable to open database file");
-    EXPECT_EQ(execute(url, "CREATE TABLE t (x)").error, "database not loaded: " + url);
+    EXPECT_EQ(missing_folder.kind, bridge::ErrorKind::failed);
+    EXPECT_EQ(missing_folder.error, "plugin:sql|load: unable to open database file");
+    EXPECT_EQ(execute(url, "CREATE TABLE t (x)").error, "plugin:sql|execute: database not loaded: " + url);
 
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(call("load", {{"db", url}}).ok);
@@ -108,20 +111,20 @@ TEST_F(SqlLoad, bad_urls_and_unopenable_files_fail_and_a_later_load_retries)
     std::ofstream(junk) << "this is not a database, only some text that is long enough to have a header";
     auto not_database = call("load", {{"db", "sqlite:" + junk.string()}});
     EXPECT_FALSE(not_database.ok);
-    EXPECT_EQ(not_database.error, "file is not a database");
+    EXPECT_EQ(not_database.error, "plugin:sql|load: file is not a database");
 }
 
 TEST_F(SqlLoad, commands_on_a_database_not_loaded_or_closed_fail_clearly)
 {
     std::string never = "sqlite:" + (data() / "never.db").string();
-    EXPECT_EQ(select(never, "SELECT 1").error, "database not loaded: " + never);
-    EXPECT_EQ(call("close", {{"db", never}}).error, "database not loaded: " + never);
+    EXPECT_EQ(select(never, "SELECT 1").error, "plugin:sql|select: database not loaded: " + never);
+    EXPECT_EQ(call("close", {{"db", never}}).error, "plugin:sql|close: database not loaded: " + never);
     EXPECT_FALSE(std::filesystem::exists(data() / "never.db"));
 
     std::string url = load(data() / "c.db");
     must(url, "CREATE TABLE t (x)");
     EXPECT_TRUE(call("close", {{"db", url}}).ok);
-    EXPECT_EQ(select(url, "SELECT * FROM t").error, "database not loaded: " + url);
+    EXPECT_EQ(select(url, "SELECT * FROM t").error, "plugin:sql|select: database not loaded: " + url);
     load(data() / "c.db");
     EXPECT_TRUE(select(url, "SELECT * FROM t").ok);
 
@@ -202,8 +205,11 @@ TEST_F(SqlValues, wrong_values_are_refused_before_anything_runs)
         {"INSERT INTO t VALUES (1); garbage", Json::array(), "the sql text holds more than one statement"},
         {"  -- nothing", Json::array(), "the sql text holds no statement"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(execute(url, c.sql, c.values).error, c.error) << c.sql;
+    for (const auto& c : cases) {
+        auto outcome = execute(url, c.sql, c.values);
+        EXPECT_EQ(outcome.kind, bridge::ErrorKind::invalid) << c.sql;
+        EXPECT_EQ(outcome.error, std::string("plugin:sql|execute: ") + c.error) << c.sql;
+    }
     EXPECT_EQ(select(url, "SELECT count(*) AS n FROM t").value[0]["n"], 0);
     // A trailing semicolon and comment are one statement.
     must(url, "INSERT INTO t VALUES ($1); -- done", Json::array({1}));
@@ -266,8 +272,10 @@ TEST_F(SqlExecute, sql_errors_carry_sqlites_own_message)
         {"COMMIT", "cannot commit - no transaction is active"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(execute(url, c.sql).error, c.error) << c.sql;
-        EXPECT_EQ(select(url, c.sql).error, c.error) << c.sql;
+        auto executed = execute(url, c.sql);
+        EXPECT_EQ(executed.kind, bridge::ErrorKind::failed) << c.sql;
+        EXPECT_EQ(executed.error, std::string("plugin:sql|execute: ") + c.error) << c.sql;
+        EXPECT_EQ(select(url, c.sql).error, std::string("plugin:sql|select: ") + c.error) << c.sql;
     }
 }
 
@@ -283,7 +291,7 @@ TEST_F(SqlExecute, cascades_follow_deletes_and_replacements_of_a_parent)
     EXPECT_EQ(select(url, "SELECT id FROM c").value.dump(), R"([{"id":"c3"}])");
     must(url, "INSERT OR REPLACE INTO p VALUES ('p2', 'new')");
     EXPECT_EQ(select(url, "SELECT count(*) AS n FROM c").value[0]["n"], 0);
-    EXPECT_EQ(execute(url, "INSERT INTO c VALUES ('c4', 'missing')").error, "FOREIGN KEY constraint failed");
+    EXPECT_EQ(execute(url, "INSERT INTO c VALUES ('c4', 'missing')").error, "plugin:sql|execute: FOREIGN KEY constraint failed");
 }
 
 TEST_F(SqlExecute, commands_sent_together_run_in_arrival_order)

@@ -41,7 +41,7 @@ interface Pending {
   reject(error: Error): void;
 }
 
-type Reply = { id: number; ok: true; value: unknown } | { id: number; ok: false; error: string };
+type Reply = { id: number; ok: true; value: unknown } | { id: number; ok: false; error: { kind: string; message: string } };
 
 function toBase64(bytes: Uint8Array): string {
   return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString("base64");
@@ -103,7 +103,9 @@ export async function startBridgeServer(
     if (!waiter) return;
     pending.delete(reply.id);
     if (reply.ok) waiter.resolve(decodeBytes(reply.value));
-    else waiter.reject(new Error(reply.error));
+    // As the program's page script does: an Error with the host's kind, which
+    // invoke turns into the BridgeError.
+    else waiter.reject(Object.assign(new Error(reply.error.message), { kind: reply.error.kind }));
   });
   const failAll = (error: Error) => {
     exited = error;

@@ -1,10 +1,11 @@
 import { useState } from "react";
+import { errorText } from "../../bridge/errorText";
 import { Button, Dialog, Input } from "../../kit";
 import { encodeKey } from "../../data/keyCodec";
 import { settingsStore } from "../settingsStore";
 import { MODEL_TEMPLATES, type ModelTemplate } from "./modelTemplates";
 import type { Notify } from "./Section";
-import { EMPTY_MODEL_FORM, failureText, modelFormProblem, type ModelForm } from "./modelTexts";
+import { EMPTY_MODEL_FORM, FAILURE_TEXT, modelFormProblem, type ModelForm } from "./modelTexts";
 
 export interface AddModelDialogProps {
   open: boolean;
@@ -61,7 +62,7 @@ export function AddModelDialog({ open, onClose, notify }: AddModelDialogProps) {
       notify("模型已添加");
     } catch (error) {
       console.error("[添加模型] 添加失败:", error);
-      notify(`添加失败：${failureText(error)}`);
+      notify(`添加失败：${errorText(error, FAILURE_TEXT)}`);
     } finally {
       setAdding(false);
     }

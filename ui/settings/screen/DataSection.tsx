@@ -7,7 +7,7 @@ import { appDataDir, documentDir } from "../../bridge/path";
 import { announceDataReplaced, getDb } from "../../data";
 import { Button, Dialog, Input } from "../../kit";
 import { settingsStore } from "../settingsStore";
-import { backupStatus, countLines, failureText, importSuccessText, transferStatus, type AllowedFolders } from "./dataTexts";
+import { backupStatus, countLines, dataFailureText, importSuccessText, transferStatus, type AllowedFolders } from "./dataTexts";
 import { Section } from "./Section";
 
 const EXAMPLE_FOLDER = "quenlow-data";
@@ -155,7 +155,7 @@ export function DataSection({ notify }: { notify: (message: string) => void }) {
       const result = await action();
       notify(typeof done === "string" ? done : done(result));
     } catch (error) {
-      notify(failureText(`${failed}：`, failed, error, allowed ?? undefined));
+      notify(dataFailureText(`${failed}：`, failed, error, allowed ?? undefined));
     } finally {
       setBusy(null);
       setProgress(null);

@@ -1,5 +1,6 @@
 import { useEffect, useState, type MouseEvent } from "react";
 import { Bot, ChevronDown, Eye, EyeOff, LoaderCircle, Trash2 } from "lucide-react";
+import { errorText } from "../../bridge/errorText";
 import { Button, Input } from "../../kit";
 import { cx } from "../../kit/cx";
 import { decodeKey, encodeKey } from "../../data/keyCodec";
@@ -12,7 +13,7 @@ import {
   UNREADABLE_KEY,
   connectionTestText,
   detectionText,
-  failureText,
+  FAILURE_TEXT,
   formatTokens,
   modelFormProblem,
   type ModelForm,
@@ -56,7 +57,7 @@ async function testConnection(model: ModelConfig): Promise<{ ok: boolean; text: 
     const result = await probeModel(model.baseUrl, key, model.modelName);
     return { ok: result.ok, text: connectionTestText(result) };
   } catch (error) {
-    return { ok: false, text: `❌ 连接失败：${failureText(error)}` };
+    return { ok: false, text: `❌ 连接失败：${errorText(error, FAILURE_TEXT)}` };
   }
 }
 
@@ -131,8 +132,8 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
       onClose();
       notify("配置已保存");
     } catch (error) {
-      console.warn("[settings] 保存模型失败:", failureText(error));
-      notify(`保存失败：${failureText(error)}`);
+      console.warn("[settings] 保存模型失败:", errorText(error, FAILURE_TEXT));
+      notify(`保存失败：${errorText(error, FAILURE_TEXT)}`);
     } finally {
       setSaving(false);
     }
@@ -148,7 +149,7 @@ export function ModelCard({ model, open, onToggle, onClose, onDelete, notify }: 
       await settingsStore
         .getState()
         .updateModel(model.id, { connectionStatus: ok ? "connected" : "disconnected" })
-        .catch((error: unknown) => console.warn("[settings] 保存连接状态失败:", failureText(error)));
+        .catch((error: unknown) => console.warn("[settings] 保存连接状态失败:", errorText(error, FAILURE_TEXT)));
     } finally {
       setTesting(false);
     }

@@ -1,10 +1,11 @@
 import { useState } from "react";
 import { Bot, Plus } from "lucide-react";
+import { errorText } from "../../bridge/errorText";
 import { Button, Dialog } from "../../kit";
 import { settingsStore } from "../settingsStore";
 import { AddModelDialog } from "./AddModelDialog";
 import { ModelCard } from "./ModelCard";
-import { failureText } from "./modelTexts";
+import { FAILURE_TEXT } from "./modelTexts";
 import { Section, type Notify } from "./Section";
 
 export interface ModelSectionProps {
@@ -27,8 +28,8 @@ export function ModelSection({ notify }: ModelSectionProps) {
       setOpenId((current) => (current === deleteId ? null : current));
       notify("模型已删除");
     } catch (error) {
-      console.warn("[settings] 删除模型失败:", failureText(error));
-      notify(`删除失败：${failureText(error)}`);
+      console.warn("[settings] 删除模型失败:", errorText(error, FAILURE_TEXT));
+      notify(`删除失败：${errorText(error, FAILURE_TEXT)}`);
     } finally {
       setDeleting(false);
     }

@@ -2,6 +2,7 @@ import dayjs from "dayjs";
 import relativeTime from "dayjs/plugin/relativeTime";
 import "dayjs/locale/zh-cn";
 import { DUMP_TABLES, type DataCounts, type ImportReport, type SkipReason, type TransferProgress } from "../../backup";
+import { isRefusal } from "../../bridge/bridgeError";
 import { errorText } from "../../bridge/errorText";
 import { TABLES } from "../../data";
 
@@ -33,17 +34,14 @@ export interface AllowedFolders {
   appData: string;
 }
 
-// How the host refuses a path outside the folders above.
-const REFUSED_PATH = "forbidden path: ";
-
 /**
  * A failure as the panel shows it: the prefix and the error's message, or the
  * fallback when it has none. A folder outside the program's reach is said in
  * Chinese with the folders it may use.
  */
-export function failureText(prefix: string, fallback: string, error: unknown, allowed?: AllowedFolders): string {
+export function dataFailureText(prefix: string, fallback: string, error: unknown, allowed?: AllowedFolders): string {
   const message = errorText(error, { textOnly: true });
-  if (allowed && message.startsWith(REFUSED_PATH))
+  if (allowed && isRefusal(error))
     return `${prefix}程序不能使用这个目录。请选择“文档”文件夹（${allowed.documents}）或应用数据文件夹（${allowed.appData}）中的目录`;
   return message ? `${prefix}${message}` : fallback;
 }

@@ -5,7 +5,6 @@ import {
   DETECTION_FAILED,
   connectionTestText,
   detectionText,
-  failureText,
   modelFormProblem,
   type ModelForm,
 } from "./modelTexts";
@@ -37,25 +36,6 @@ describe("modelFormProblem", () => {
     expect(modelFormProblem({ ...filled, apiKey: "密钥" }, { keyRequired: false })).toBe(API_KEY_UNUSABLE);
     expect(modelFormProblem({ ...filled, name: " ", apiKey: "" }, { keyRequired: false })).toBe("请填写显示名称");
     expect(modelFormProblem({ ...filled, baseUrl: "", apiKey: "" }, { keyRequired: false })).toBe("请填写 API 地址");
-  });
-});
-
-class StoreFault extends Error {}
-const cyclic: Record<string, unknown> = { a: 1 };
-cyclic.self = cyclic;
-
-describe("failureText", () => {
-  it.each([
-    ["an error's message", new Error("磁盘已满"), "磁盘已满"],
-    ["an error without a message by its type name", new StoreFault(""), "StoreFault"],
-    ["a text as it is", "数据库锁定", "数据库锁定"],
-    ["an object as JSON", { code: 5, reason: "busy" }, '{"code":5,"reason":"busy"}'],
-    ["an object that cannot be JSON in its plain form", cyclic, "[object Object]"],
-    ["a number", 42, "未知错误"],
-    ["nothing", undefined, "未知错误"],
-    ["null", null, "未知错误"],
-  ])("%s", (_case, failure, expected) => {
-    expect(failureText(failure)).toBe(expected);
   });
 });
 

@@ -1,6 +1,7 @@
 // What the model section says about its outcomes: the add dialog's checks,
 // failure texts, and the results of a connection test and a detection.
 import { apiKeyProblem, baseUrlProblem } from "../../ai/endpoint";
+import type { ErrorTextOptions } from "../../bridge/errorText";
 import type { ProbeResult } from "../probe";
 
 export interface ModelForm {
@@ -31,21 +32,8 @@ export function modelFormProblem(form: ModelForm, { keyRequired }: { keyRequired
   return baseUrlProblem(form.baseUrl.trim()) ?? apiKeyProblem(form.apiKey.trim());
 }
 
-/** Any failure as text: an error's message, a text itself, an object's JSON. */
-export function failureText(failure: unknown): string {
-  if (failure instanceof Error) return failure.message || failure.constructor.name || failure.name;
-  if (typeof failure === "string") return failure;
-  if (typeof failure === "object" && failure !== null) {
-    try {
-      const json = JSON.stringify(failure);
-      if (typeof json === "string") return json;
-    } catch {
-      // Cycles and BigInt values cannot be written as JSON; the plain form below still says something.
-    }
-    return String(failure);
-  }
-  return "未知错误";
-}
+/** How the model section reads a failure: a value with nothing to read says "未知错误". */
+export const FAILURE_TEXT: ErrorTextOptions = { emptyAsName: true, fallback: "未知错误" };
 
 export function formatTokens(tokens: number): string {
   return tokens.toLocaleString("zh-CN");
