@@ -220,16 +220,17 @@ TEST_F(FsPlugin, a_range_read_checks_its_path_first_and_its_bounds)
     auto secret = outside() / "secret.txt";
     put(secret, "secret");
     EXPECT_EQ(call("plugin:fs|read_file_range", {{"path", secret.string()}}).error, "forbidden path: " + secret.string());
-    const std::vector<bridge::Json> bad = {
-        {{"path", path.string()}, {"offset", -1}, {"length", 1}},
-        {{"path", path.string()}, {"offset", 0}, {"length", (16U << 20U) + 1}},
-        {{"path", path.string()}, {"offset", 0.5}, {"length", 1}},
-        {{"path", path.string()}, {"offset", 0}},
+    const std::vector<std::pair<bridge::Json, std::string>> bad = {
+        {{{"path", path.string()}, {"offset", -1}, {"length", 1}}, "offset must be a whole number"},
+        {{{"path", path.string()}, {"offset", 0}, {"length", (16U << 20U) + 1}}, "length must be a whole number"},
+        {{{"path", path.string()}, {"offset", 0.5}, {"length", 1}}, "offset must be a whole number"},
+        {{{"path", path.string()}, {"offset", 0}}, "missing number argument length"},
     };
-    for (const auto& args : bad) {
+    for (const auto& [args, reason] : bad) {
         bridge::Outcome outcome = call("plugin:fs|read_file_range", args);
         EXPECT_FALSE(outcome.ok) << args.dump();
-        EXPECT_NE(outcome.error.find("must be a whole number"), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.kind, bridge::ErrorKind::invalid) << args.dump();
+        EXPECT_NE(outcome.error.find(reason), std::string::npos) << outcome.error;
     }
     bridge::Outcome missing =
         call("plugin:fs|read_file_range", {{"path", (folders.app_data / "none.sql").string()}, {"offset", 0}, {"length", 1}});

@@ -81,10 +81,10 @@ public:
     // A part of a file, so that a large file can be read a piece at a time.
     Outcome read_file_range(const Request& request) const
     {
-        fs::path path = admitted(request, bridge::text_arg(request, request.args, "path"));
+        fs::path path = admitted(request, bridge::text_arg(request.args, "path"));
         std::uint64_t offset = count_arg(request, "offset", std::numeric_limits<std::int64_t>::max());
         auto length = static_cast<std::size_t>(count_arg(request, "length", k_most_range_bytes));
-        return Outcome::success(Json::binary(bridge::checked(request, fs_ops::read_file_range(path, offset, length))));
+        return Outcome::success(Json::binary(bridge::checked(fs_ops::read_file_range(path, offset, length))));
     }
 
     Outcome mkdir(const Request& request) const
@@ -154,9 +154,10 @@ private:
     static std::uint64_t count_arg(const Request& request, const char* name, std::uint64_t most)
     {
         const Json* value = bridge::find_arg(request.args, name);
-        if (!value || !value->is_number_integer() || value->get<std::int64_t>() < 0 ||
-            value->get<std::uint64_t>() > most)
-            bridge::fail(request, std::string(name) + " must be a whole number from 0 to " + std::to_string(most));
+        if (!value || value->is_null())
+            bridge::fail(bridge::ErrorKind::invalid, std::string("missing number argument ") + name);
+        if (!value->is_number_integer() || value->get<std::int64_t>() < 0 || value->get<std::uint64_t>() > most)
+            bridge::fail(bridge::ErrorKind::invalid, std::string(name) + " must be a whole number from 0 to " + std::to_string(most));
         return value->get<std::uint64_t>();
     }
 

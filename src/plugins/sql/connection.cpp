@@ -327,11 +327,12 @@ bridge::Result<void> Connection::each_row(const std::string& sql, const bridge::
 {
     auto bound = bound_statement(sql, values);
     if (!bound)
-        return bridge::Error{bound.error()};
+        return bridge::Error{bound.error(), bound.kind()};
     sqlite3_stmt* statement = *bound;
     StatementRun run(statement);
     if (!sqlite3_stmt_readonly(statement))
-        return bridge::Error{"the statement would change the database; only a reading statement is run here"};
+        return bridge::Error{"the statement would change the database; only a reading statement is run here",
+                             bridge::ErrorKind::refused};
     // The limit stops a statement that runs away; one that yields rows
     // steadily, however many, has the whole limit for each next row.
     int rc = run_to_end(statement, [&] {
@@ -339,7 +340,7 @@ bridge::Result<void> Connection::each_row(const std::string& sql, const bridge::
         return row(statement);
     });
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        return bridge::Error{failure_text()};
+        return failure();
     return {};
 }
 

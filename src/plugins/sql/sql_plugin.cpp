@@ -47,6 +47,13 @@ std::string not_loaded(const std::string& url)
     return "database not loaded: " + url;
 }
 
+// The loaded database a statement names, by its url, and the statement's values.
+struct Target {
+    std::string url;
+    Database* database;
+    Json values;
+};
+
 // The plugin's state, shared by its handlers. Handlers run on the main thread;
 // the lock keeps the tables sound should that ever change.
 class SqlState {
@@ -65,6 +72,7 @@ public:
 
 private:
     Database* find(const std::string& url);
+    Target target(const Request& request);
     void statement(const Request& request, Reply reply, bool returns_rows);
 
     const config::Folders& m_folders;
@@ -131,15 +139,20 @@ void SqlState::load(const Request& request, Reply reply)
     });
 }
 
-void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
+Target SqlState::target(const Request& request)
 {
     const std::string& url = bridge::quoted_text_arg(request.args, "db");
-    const std::string& query = bridge::quoted_text_arg(request.args, "query");
     Database* database = find(url);
     if (!database)
         bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
     const Json* given = bridge::find_arg(request.args, "values");
-    Json values = given ? *given : Json::array();
+    return {url, database, given ? *given : Json::array()};
+}
+
+void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
+{
+    const std::string& query = bridge::quoted_text_arg(request.args, "query");
+    auto [url, database, values] = target(request);
     database->run(std::move(reply), [url, query, values = std::move(values), returns_rows](Database& db) {
         if (!db.connection)
             bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
@@ -164,23 +177,18 @@ void SqlState::execute(const Request& request, Reply reply)
 // {statements: 0, unreadable} when the rows could not be read.
 void SqlState::export_table(const Request& request, Reply reply)
 {
-    const std::string path = bridge::text_arg(request, request.args, "path");
+    const std::string path = bridge::text_arg(request.args, "path");
     auto real = bridge::admit_path(config::fs_scope(request.cmd, m_folders), path);
     if (!real)
-        throw bridge::CommandError(bridge::forbidden_path(path));
-    const std::string& url = bridge::quoted_text_arg(request, request.args, "db");
-    const std::string& table = bridge::quoted_text_arg(request, request.args, "table");
+        bridge::fail(bridge::ErrorKind::refused, bridge::forbidden_path(path));
+    const std::string& table = bridge::quoted_text_arg(request.args, "table");
     if (!sql::is_plain_name(table))
-        bridge::fail(request, "the table name must be a plain name (letters, digits and _)");
-    const std::string& query = bridge::quoted_text_arg(request, request.args, "query");
-    Database* database = find(url);
-    if (!database)
-        throw bridge::CommandError(not_loaded(url));
-    const Json* given = bridge::find_arg(request.args, "values");
-    Json values = given ? *given : Json::array();
+        bridge::fail(bridge::ErrorKind::invalid, "the table name must be a plain name (letters, digits and _)");
+    const std::string& query = bridge::quoted_text_arg(request.args, "query");
+    auto [url, database, values] = target(request);
     database->run(std::move(reply), [url, query, values = std::move(values), table, file = *real](Database& db) {
         if (!db.connection)
-            throw bridge::CommandError(not_loaded(url));
+            bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
         auto done = bridge::checked(sql::export_table(*db.connection, query, values, table, file));
         Json answer{{"statements", done.statements}};
         if (!done.unreadable.empty())
