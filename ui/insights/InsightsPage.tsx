@@ -20,6 +20,10 @@ const PERIODS = [
 ] as const;
 type PeriodLabel = (typeof PERIODS)[number]["label"];
 
+// Years of practice leave thousands of weak points: the most pressing come
+// first, a dozen at a time.
+const WEAK_POINT_STEP = 12;
+
 const localDay = (moment: Date) =>
   `${moment.getFullYear()}-${String(moment.getMonth() + 1).padStart(2, "0")}-${String(moment.getDate()).padStart(2, "0")}`;
 
@@ -119,6 +123,8 @@ export function InsightsPage() {
   const periodDays = PERIODS.find((p) => p.label === period)?.days ?? 7;
   const { report, loading, recordsFailed } = useStudentReport(periodDays);
   const hoursChart = useRef<HTMLElement>(null);
+  const [weakShown, setWeakShown] = useState(WEAK_POINT_STEP);
+  const weakRest = report.weakPoints.length - weakShown;
   const hasHours = report.monthlyHours.some((month) => month.hours > 0);
 
   const act = (suggestion: Suggestion) => {
@@ -230,11 +236,18 @@ export function InsightsPage() {
             <section>
               <SectionHeading icon={TriangleAlert} title="薄弱知识点" note={`（共 ${report.weakPoints.length} 项）`} />
               {report.weakPoints.length > 0 ? (
-                <div className="grid gap-3 lg:grid-cols-2">
-                  {report.weakPoints.map((point) => (
-                    <WeakPointCard key={point.text} point={point} />
-                  ))}
-                </div>
+                <>
+                  <div className="grid gap-3 lg:grid-cols-2">
+                    {report.weakPoints.slice(0, weakShown).map((point) => (
+                      <WeakPointCard key={point.text} point={point} />
+                    ))}
+                  </div>
+                  {weakRest > 0 && (
+                    <Button variant="outlined" size="sm" className="mt-3 w-full" onClick={() => setWeakShown((shown) => shown + WEAK_POINT_STEP)} data-weak-points-more="">
+                      {`显示更多（还有 ${weakRest} 项）`}
+                    </Button>
+                  )}
+                </>
               ) : (
                 <p className="text-sm text-text-muted">练习中答错的知识点会列在这里</p>
               )}
