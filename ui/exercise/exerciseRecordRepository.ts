@@ -137,14 +137,16 @@ export class ExerciseRecordRepository extends BaseRepository {
    */
   async subjectsOfWeakPoints(): Promise<PointSubject[]> {
     const questions = "CASE WHEN json_valid(r.questions) AND json_type(r.questions) = 'array' THEN r.questions ELSE '[]' END";
+    // Where a point was practised: the set's time, then the question's place
+    // in it (earlier places rank higher), as one text that sorts as the pair.
+    const rank = `${TEXT_OR_EMPTY("r.created_at")} || char(1) || printf('%010d', 2147483647 - q.key)`;
+    // Of the rows of one point, MAX(rank) picks the bare columns' row.
     const rows = await this.query(
-      "SELECT point, questionSubject, recordSubject FROM (SELECT json_extract(q.value, '$.knowledgePoint') AS point, " +
-        "CASE WHEN json_type(q.value, '$.subject') = 'text' THEN json_extract(q.value, '$.subject') END AS questionSubject, " +
-        `${TEXT_OR_EMPTY("r.subject")} AS recordSubject, ` +
-        "ROW_NUMBER() OVER (PARTITION BY json_extract(q.value, '$.knowledgePoint') ORDER BY r.created_at DESC, q.key) AS n " +
-        `FROM exercise_records r, json_each(${questions}) q ` +
-        "WHERE typeof(r.id) = 'text' AND q.type = 'object' AND json_type(q.value, '$.knowledgePoint') = 'text') " +
-        "WHERE n = 1 AND point IN (SELECT knowledge_node_id FROM weak_points)",
+      "SELECT point, CASE WHEN json_type(question, '$.subject') = 'text' THEN json_extract(question, '$.subject') END AS questionSubject, " +
+        "recordSubject FROM (SELECT point, question, recordSubject, MAX(rank) FROM (" +
+        `SELECT json_extract(q.value, '$.knowledgePoint') AS point, q.value AS question, ${TEXT_OR_EMPTY("r.subject")} AS recordSubject, ${rank} AS rank ` +
+        `FROM exercise_records r, json_each(${questions}) q WHERE typeof(r.id) = 'text' AND q.type = 'object') ` +
+        "WHERE typeof(point) = 'text' AND point IN (SELECT knowledge_node_id FROM weak_points) GROUP BY point)",
     );
     return rows.map((row) => ({
       point: textOrEmpty(row.point),

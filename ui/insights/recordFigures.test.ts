@@ -57,7 +57,7 @@ const points = (...list: { knowledgePoint: string; subject?: unknown }[]) => JSO
 // answers than questions, a set without questions, an unfinished set, a
 // blank subject, a subject written with blanks, unreadable questions.
 const SETS: SetRow[] = [
-  { id: "a", subject: "数学", correct: 3, total: 4, finished: NOW - DAY, minutes: 90, questions: points({ knowledgePoint: "导数", subject: "数学" }, { knowledgePoint: "极值", subject: 5 }) },
+  { id: "a", subject: "数学", correct: 3, total: 4, finished: NOW - DAY, minutes: 90, questions: points({ knowledgePoint: "导数", subject: "数学" }, { knowledgePoint: "极值", subject: 5 }, { knowledgePoint: "极值", subject: "几何" }) },
   { id: "b", subject: " 数学", correct: 1, total: 4, finished: NOW - 3 * DAY, minutes: 30 },
   { id: "c", subject: "英语", correct: 7, total: 5, finished: NOW - 2 * DAY, minutes: 0, questions: points({ knowledgePoint: "语法", subject: "英语" }) },
   { id: "d", subject: "物理", correct: 0, total: 5, finished: NOW - 20 * DAY, minutes: 10 },

@@ -14,12 +14,13 @@ export interface SetFigures extends Omit<RecordFigures, "answersBySubject"> {
 export const NO_SET_FIGURES: SetFigures = { monthlyMs: [], recordCount: 0, pointSubjects: [], activity: [], knowledgeLabels: new Map() };
 
 export async function readSetFigures(now: Date): Promise<SetFigures> {
-  const [monthlyMs, recordCount, pointSubjects, activity, labels] = await Promise.all([
+  // The connection answers in arrival order: the read through every set's questions goes last.
+  const [monthlyMs, recordCount, activity, labels, pointSubjects] = await Promise.all([
     exerciseRecordRepository.timeSpentBetween(shownMonthBounds(now)),
     exerciseRecordRepository.count(),
-    exerciseRecordRepository.subjectsOfWeakPoints(),
     exerciseRecordRepository.activitySince(activitySince(now)),
     weakPointRepository.knowledgeLabels(),
+    exerciseRecordRepository.subjectsOfWeakPoints(),
   ]);
   return { monthlyMs, recordCount, pointSubjects, activity, knowledgeLabels: new Map(labels.map(({ key, label, subject }) => [key, { label, subject }])) };
 }
