@@ -134,7 +134,7 @@ export function InsightsPage() {
 
   return (
     <PageTransition>
-      <div className="flex h-full flex-col" data-screen="insights">
+      <div className="flex h-full flex-col" data-screen="insights" data-report-loaded={loading ? undefined : ""}>
         <header className="flex h-10 shrink-0 items-center gap-2 bg-bg-secondary px-3">
           <button type="button" aria-label="返回" onClick={() => navigate("/home")} className="flex size-7 cursor-pointer items-center justify-center rounded-md text-text-secondary hover:bg-bg-tertiary">
             <ArrowLeft size={16} aria-hidden="true" />

@@ -19,10 +19,10 @@ function Heading({ icon: Icon, children }: { icon: typeof RadarIcon; children: R
 }
 
 export function InsightsSummary() {
-  const { report } = useStudentReport(SUMMARY_PERIOD_DAYS);
+  const { report, loading } = useStudentReport(SUMMARY_PERIOD_DAYS);
   const selection = summarySelection(report);
   return (
-    <div className="flex flex-col gap-4" data-insights-summary="">
+    <div className="flex flex-col gap-4" data-insights-summary="" data-report-loaded={loading ? undefined : ""}>
       <div className="grid grid-cols-2 gap-4">
         <div>
           <Heading icon={RadarIcon}>学科掌握度</Heading>
