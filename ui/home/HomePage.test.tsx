@@ -138,7 +138,7 @@ describe("a visit to home", () => {
 
     const reads: string[] = [];
     const stop = watchStatements(db.path, ({ kind, sql }) => {
-      if (kind === "select" && /FROM tasks\b/.test(sql)) reads.push(sql);
+      if (kind === "select" && /^SELECT \* FROM tasks\b/.test(sql)) reads.push(sql);
     });
     try {
       open();

@@ -16,7 +16,7 @@ export interface ReportTask {
 export interface RecordFigures {
   /** Right answers and questions of the period's finished sets per stored subject, the newest subject first. */
   answersBySubject: readonly SubjectAnswers[];
-  /** The clock's milliseconds of the sets finished in each month of `shownMonths`, oldest first. */
+  /** The clock's milliseconds of the sets finished in each month of `shownMonthBounds`, oldest first. */
   monthlyMs: readonly number[];
   /** How many sets are stored. */
   recordCount: number;
