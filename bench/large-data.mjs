@@ -57,7 +57,7 @@ const openScript = (act, ready, limit) => `
 `;
 
 const go = (path) => `history.pushState(null, "", ${JSON.stringify(path)}); dispatchEvent(new PopStateEvent("popstate"));`;
-const present = (css) => `return !!document.querySelector(${JSON.stringify(css)});`;
+const present = (...css) => `return ${css.map((c) => `!!document.querySelector(${JSON.stringify(c)})`).join(" && ")};`;
 
 // The screens, in the order they are opened, from the home screen the
 // program starts on and back to it; the palette is opened over it.
@@ -80,7 +80,9 @@ function screens(data) {
     });
   }
   list.push(
-    { name: "exercise", act: go("/exercise"), ready: present("[data-exercise-clock]") },
+    // A screen with figures counts as open once they are in: the exercise
+    // records, the report, the home screen's report card.
+    { name: "exercise", act: go("/exercise"), ready: present("[data-exercise-clock]", "[data-exercise-records][data-records-loaded]") },
     { name: "knowledge graph", act: go("/knowledge"), ready: present("[data-knowledge-graph] canvas") },
     {
       name: "a mind map",
@@ -98,8 +100,8 @@ function screens(data) {
   }
   const palette = "input[placeholder='搜索任务名称及内容...']";
   list.push(
-    { name: "insights", act: go("/insights"), ready: present("[data-screen=insights]") },
-    { name: "home", act: go("/home"), ready: present("[data-screen=home] [data-task-board]") },
+    { name: "insights", act: go("/insights"), ready: present("[data-screen=insights][data-report-loaded]") },
+    { name: "home", act: go("/home"), ready: present("[data-screen=home] [data-task-board]", "[data-insights-summary][data-report-loaded]") },
     {
       name: "search palette (Ctrl+K)",
       act: `document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "k", code: "KeyK", ctrlKey: true, bubbles: true }));`,

@@ -1,6 +1,6 @@
 // The exercise operations that reach beyond memory: grading with weak-point
 // recording, storing a finished set, and generating a set.
-import type { ExerciseRecord } from "./exerciseRecord";
+import type { ExerciseRecord, ExerciseRecordSummary } from "./exerciseRecord";
 import { generateExercise, tryGenerateExercise } from "./exerciseGenerator";
 import { exerciseRecordRepository } from "./exerciseRecordRepository";
 import { gradeExerciseSet, resultFor, scorePercent } from "./grading";
@@ -80,9 +80,10 @@ function saveRecord(exercise: Exercise, correctCount: number, totalCount: number
   });
 }
 
-/** The stored records of finished sets, newest first. */
-function listRecords(): Promise<ExerciseRecord[]> {
-  return exerciseRecordRepository.findAll();
+/** The newest `limit` stored records of finished sets, newest first, and how many are stored in all. */
+async function recentRecords(limit: number): Promise<{ records: ExerciseRecordSummary[]; total: number }> {
+  const [records, total] = await Promise.all([exerciseRecordRepository.findRecent(limit), exerciseRecordRepository.count()]);
+  return { records, total };
 }
 
-export const exerciseService = { gradeAndRecord, saveRecord, listRecords, generateExercise, tryGenerateExercise };
+export const exerciseService = { gradeAndRecord, saveRecord, recentRecords, generateExercise, tryGenerateExercise };

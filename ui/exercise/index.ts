@@ -23,7 +23,7 @@ export { normalizeQuestionType, QUESTION_TYPE_LABELS, questionTypeLabel } from "
 export { computeWeakStatus, type WeakPoint, type WeakStatus } from "./weakPoint";
 export { weakPointRepository, WeakPointRepository } from "./weakPointRepository";
 export { weakPointStore, type WeakPointState } from "./weakPointStore";
-export type { ExerciseRecord, NewExerciseRecord } from "./exerciseRecord";
+export type { ExerciseRecord, ExerciseRecordSummary, NewExerciseRecord, PointSubject, SubjectAnswers } from "./exerciseRecord";
 export { exerciseRecordRepository, ExerciseRecordRepository } from "./exerciseRecordRepository";
 export { exerciseService, wrongKnowledgePoints } from "./exerciseService";
 export { exercisePrompt, type ExerciseGeneration, type ExerciseRequest } from "./exerciseGenerator";

@@ -106,6 +106,15 @@ export class WeakPointRepository extends BaseRepository {
     );
   }
 
+  /** The label and subject of each weak point's key that names a knowledge node. */
+  async knowledgeLabels(): Promise<{ key: string; label: string; subject: string }[]> {
+    const rows = await this.query(
+      "SELECT w.knowledge_node_id AS key, n.label AS label, n.subject AS subject FROM weak_points w " +
+        "JOIN knowledge_nodes n ON n.id = w.knowledge_node_id WHERE typeof(n.id) = 'text'",
+    );
+    return rows.map((row) => ({ key: textOrEmpty(row.key), label: textOrEmpty(row.label), subject: textOrEmpty(row.subject) }));
+  }
+
   async count(): Promise<number> {
     const rows = await this.query<{ cnt: number }>("SELECT COUNT(*) as cnt FROM weak_points");
     return rows.length > 0 ? countOrZero(rows[0].cnt) : 0;

@@ -4,8 +4,9 @@ import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../bridge/testing/bridgeServer";
 import type { Database } from "../data";
-import { openPageDatabase } from "../data/testing/databases";
+import { openPageDatabase, settle, watchStatements, writeBeside } from "../data/testing/databases";
 import { ToastProvider } from "../kit";
+import { taskStore } from "../tasks";
 import { emptyTasks } from "../tasks/testing/taskDatabase";
 import { HomePage } from "./HomePage";
 import { localDateText } from "./timeline";
@@ -124,5 +125,45 @@ describe("tasks that cannot be read", () => {
     }
     expect(within(document.querySelector<HTMLElement>("[data-board-stack]")!).getByRole("alert").textContent).toContain("no such table: tasks");
     expect(screen.queryByText("数学作业 - 三角函数复习")).toBeNull();
+  });
+});
+
+describe("a visit to home", () => {
+  it("reads the tasks again only when memory may not hold them: another program wrote the file, or the last read failed", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await store(3, (i) => [`任务${i}`, "数学", "pending", daysFromToday(i + 1)]);
+    open();
+    expect(await screen.findByText("3 个任务", undefined, { timeout: 20000 })).toBeTruthy();
+    cleanup();
+
+    const reads: string[] = [];
+    const stop = watchStatements(db.path, ({ kind, sql }) => {
+      if (kind === "select" && /^SELECT \* FROM tasks\b/.test(sql)) reads.push(sql);
+    });
+    try {
+      open();
+      expect(screen.getByText("3 个任务")).toBeTruthy();
+      await settle();
+      await settle();
+      expect(reads).toEqual([]);
+      cleanup();
+
+      const row = (id: string) =>
+        `INSERT INTO tasks (id, title, category, status, sort_order, created_at, updated_at) VALUES ('${id}', '别处写入的任务${id}', '数学', 'pending', 9, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')`;
+      expect(writeBeside(db, row("x1")).written).toBe(true);
+      open();
+      expect(await screen.findByText("4 个任务")).toBeTruthy();
+      expect(reads).toHaveLength(1);
+      cleanup();
+
+      await db.execute(row("x2"));
+      taskStore.setState({ loadError: "no such table: tasks" });
+      open();
+      expect(await screen.findByText("5 个任务")).toBeTruthy();
+      expect(reads).toHaveLength(2);
+      expect(taskStore.getState().loadError).toBeNull();
+    } finally {
+      stop();
+    }
   });
 });

@@ -120,8 +120,11 @@ export function HomePage() {
   const loadError = useStore(taskStore, (state) => state.loadError);
   const navigate = useNavigate();
 
+  // A visit reads the table only when memory may not hold what it stores:
+  // five years of tasks with their subtasks are tens of thousands of rows,
+  // whose reading held the window still for seconds on every visit.
   useEffect(() => {
-    void taskStore.getState().loadFromDB();
+    void taskStore.getState().refreshFromDB();
   }, []);
 
   if (!loaded) return <Loading className="h-full" />;

@@ -20,6 +20,10 @@ const PERIODS = [
 ] as const;
 type PeriodLabel = (typeof PERIODS)[number]["label"];
 
+// Years of practice leave thousands of weak points: the most pressing come
+// first, a dozen at a time.
+const WEAK_POINT_STEP = 12;
+
 const localDay = (moment: Date) =>
   `${moment.getFullYear()}-${String(moment.getMonth() + 1).padStart(2, "0")}-${String(moment.getDate()).padStart(2, "0")}`;
 
@@ -119,6 +123,8 @@ export function InsightsPage() {
   const periodDays = PERIODS.find((p) => p.label === period)?.days ?? 7;
   const { report, loading, recordsFailed } = useStudentReport(periodDays);
   const hoursChart = useRef<HTMLElement>(null);
+  const [weakShown, setWeakShown] = useState(WEAK_POINT_STEP);
+  const weakRest = report.weakPoints.length - weakShown;
   const hasHours = report.monthlyHours.some((month) => month.hours > 0);
 
   const act = (suggestion: Suggestion) => {
@@ -128,7 +134,7 @@ export function InsightsPage() {
 
   return (
     <PageTransition>
-      <div className="flex h-full flex-col" data-screen="insights">
+      <div className="flex h-full flex-col" data-screen="insights" data-report-loaded={loading ? undefined : ""}>
         <header className="flex h-10 shrink-0 items-center gap-2 bg-bg-secondary px-3">
           <button type="button" aria-label="返回" onClick={() => navigate("/home")} className="flex size-7 cursor-pointer items-center justify-center rounded-md text-text-secondary hover:bg-bg-tertiary">
             <ArrowLeft size={16} aria-hidden="true" />
@@ -162,96 +168,112 @@ export function InsightsPage() {
               </div>
             </div>
 
-            {report.isEmpty && !loading && (
-              <p className="rounded-xl border border-dashed border-border bg-card p-4 text-sm text-text-secondary" data-insights-empty="">
-                还没有学习数据。新建任务、完成练习后，这里会显示你的任务完成率、各学科掌握度、学习时长、薄弱知识点和学习建议。
+            {/* The report is drawn once, with its figures: drawing it empty first cost as much again. */}
+            {loading ? (
+              <p className="py-16 text-center text-sm text-text-tertiary" data-report-loading="">
+                加载中...
               </p>
-            )}
-            {recordsFailed && (
-              <p className="rounded-xl border border-error bg-error-50 p-3 text-sm text-error" role="alert">
-                练习记录读取失败，掌握度和学习时长暂时无法显示
-              </p>
-            )}
-
-            {report.weakPoints.length > 0 && (
-              <div className="grid grid-cols-2 gap-2 md:grid-cols-5">
-                {subjectCounts(report.weakPoints).map(({ subject, count }) => (
-                  <div key={subject} className="flex items-center gap-2 rounded-lg border border-border bg-card px-3 py-2 text-sm" data-subject-chip={subject}>
-                    <span className="size-2 rounded-full" style={{ background: subjectColor(subject) }} />
-                    <span className="text-text-primary">{subject}</span>
-                    <span className="ml-auto font-semibold text-text-secondary">{count}</span>
-                  </div>
-                ))}
-              </div>
-            )}
-
-            <div className="grid gap-4 lg:grid-cols-2">
-              <SectionCard icon={RadarIcon} title="各学科掌握度" note={`${period}练习的正确率（满分 100）`}>
-                <MasteryRadar data={report.mastery} height={256} angleTickSize={12} radiusTickSize={10} />
-              </SectionCard>
-              <SectionCard icon={ChartPie} title="任务完成率" note={`共 ${report.taskTotal} 个学习任务`}>
-                <CompletionDonut slices={report.taskSlices} rate={report.completionRate} height={256} innerRadius={58} outerRadius={88} caption="总完成率" />
-                <ul className="mt-2 flex justify-center gap-4 text-xs">
-                  {report.taskSlices.map((slice) => (
-                    <li key={slice.name} className="flex items-center gap-1 text-text-secondary">
-                      <span className="size-2 rounded-full" style={{ background: slice.color }} />
-                      {slice.name}
-                      <span className="font-semibold text-text-primary">{slice.value}</span>
-                    </li>
-                  ))}
-                </ul>
-              </SectionCard>
-            </div>
-
-            <section ref={hoursChart}>
-              <SectionCard icon={ChartColumn} title="月度学习时长" note="近 6 个月练习计时统计（小时）">
-                {hasHours ? (
-                  <div style={{ height: 240 }} data-chart="hours">
-                    <ResponsiveContainer width="100%" height="100%">
-                      <BarChart data={report.monthlyHours} margin={{ top: 8, right: 12, left: -12, bottom: 0 }}>
-                        <CartesianGrid strokeDasharray="3 3" vertical={false} stroke="var(--border)" />
-                        <XAxis dataKey="month" tick={{ fill: "var(--text-muted)", fontSize: 12 }} axisLine={{ stroke: "var(--border)" }} tickLine={false} />
-                        <YAxis axisLine={false} tickLine={false} tick={{ fill: "var(--text-muted)", fontSize: 12 }} />
-                        <Tooltip
-                          contentStyle={TOOLTIP_STYLE}
-                          cursor={{ fill: "var(--bg-secondary)", opacity: 0.6 }}
-                          formatter={(value) => [`${String(value)} 小时`, "学习时长"]}
-                        />
-                        <Bar dataKey="hours" fill="var(--chart-1)" radius={[6, 6, 0, 0]} maxBarSize={48} />
-                      </BarChart>
-                    </ResponsiveContainer>
-                  </div>
-                ) : (
-                  <ChartEmpty height={120} text="完成计时练习后，这里会按月显示练习时长" />
+            ) : (
+              <>
+                {report.isEmpty && (
+                  <p className="rounded-xl border border-dashed border-border bg-card p-4 text-sm text-text-secondary" data-insights-empty="">
+                    还没有学习数据。新建任务、完成练习后，这里会显示你的任务完成率、各学科掌握度、学习时长、薄弱知识点和学习建议。
+                  </p>
                 )}
-              </SectionCard>
-            </section>
+                {recordsFailed && (
+                  <p className="rounded-xl border border-error bg-error-50 p-3 text-sm text-error" role="alert">
+                    练习记录读取失败，掌握度和学习时长暂时无法显示
+                  </p>
+                )}
 
-            <section>
-              <SectionHeading icon={TriangleAlert} title="薄弱知识点" note={`（共 ${report.weakPoints.length} 项）`} />
-              {report.weakPoints.length > 0 ? (
-                <div className="grid gap-3 lg:grid-cols-2">
-                  {report.weakPoints.map((point) => (
-                    <WeakPointCard key={point.text} point={point} />
-                  ))}
-                </div>
-              ) : (
-                <p className="text-sm text-text-muted">练习中答错的知识点会列在这里</p>
-              )}
-            </section>
+                {report.weakPoints.length > 0 && (
+                  <div className="grid grid-cols-2 gap-2 md:grid-cols-5">
+                    {subjectCounts(report.weakPoints).map(({ subject, count }) => (
+                      <div key={subject} className="flex items-center gap-2 rounded-lg border border-border bg-card px-3 py-2 text-sm" data-subject-chip={subject}>
+                        <span className="size-2 rounded-full" style={{ background: subjectColor(subject) }} />
+                        <span className="text-text-primary">{subject}</span>
+                        <span className="ml-auto font-semibold text-text-secondary">{count}</span>
+                      </div>
+                    ))}
+                  </div>
+                )}
 
-            <section>
-              <SectionHeading icon={Lightbulb} title="AI 学习建议" note="基于学习数据智能生成" />
-              {report.suggestions.length > 0 ? (
-                <div className="grid gap-3 lg:grid-cols-2">
-                  {report.suggestions.map((suggestion) => (
-                    <SuggestionCard key={suggestion.id} suggestion={suggestion} onAction={() => act(suggestion)} onLater={() => toast("info", "功能开发中")} />
-                  ))}
+                <div className="grid gap-4 lg:grid-cols-2">
+                  <SectionCard icon={RadarIcon} title="各学科掌握度" note={`${period}练习的正确率（满分 100）`}>
+                    <MasteryRadar data={report.mastery} height={256} angleTickSize={12} radiusTickSize={10} />
+                  </SectionCard>
+                  <SectionCard icon={ChartPie} title="任务完成率" note={`共 ${report.taskTotal} 个学习任务`}>
+                    <CompletionDonut slices={report.taskSlices} rate={report.completionRate} height={256} innerRadius={58} outerRadius={88} caption="总完成率" />
+                    <ul className="mt-2 flex justify-center gap-4 text-xs">
+                      {report.taskSlices.map((slice) => (
+                        <li key={slice.name} className="flex items-center gap-1 text-text-secondary">
+                          <span className="size-2 rounded-full" style={{ background: slice.color }} />
+                          {slice.name}
+                          <span className="font-semibold text-text-primary">{slice.value}</span>
+                        </li>
+                      ))}
+                    </ul>
+                  </SectionCard>
                 </div>
-              ) : (
-                <p className="text-sm text-text-muted">有了任务和练习记录后，这里会根据你的薄弱点和任务进度给出建议</p>
-              )}
-            </section>
+
+                <section ref={hoursChart}>
+                  <SectionCard icon={ChartColumn} title="月度学习时长" note="近 6 个月练习计时统计（小时）">
+                    {hasHours ? (
+                      <div style={{ height: 240 }} data-chart="hours">
+                        <ResponsiveContainer width="100%" height="100%">
+                          <BarChart data={report.monthlyHours} margin={{ top: 8, right: 12, left: -12, bottom: 0 }}>
+                            <CartesianGrid strokeDasharray="3 3" vertical={false} stroke="var(--border)" />
+                            <XAxis dataKey="month" tick={{ fill: "var(--text-muted)", fontSize: 12 }} axisLine={{ stroke: "var(--border)" }} tickLine={false} />
+                            <YAxis axisLine={false} tickLine={false} tick={{ fill: "var(--text-muted)", fontSize: 12 }} />
+                            <Tooltip
+                              contentStyle={TOOLTIP_STYLE}
+                              cursor={{ fill: "var(--bg-secondary)", opacity: 0.6 }}
+                              formatter={(value) => [`${String(value)} 小时`, "学习时长"]}
+                            />
+                            <Bar dataKey="hours" fill="var(--chart-1)" radius={[6, 6, 0, 0]} maxBarSize={48} isAnimationActive={false} />
+                          </BarChart>
+                        </ResponsiveContainer>
+                      </div>
+                    ) : (
+                      <ChartEmpty height={120} text="完成计时练习后，这里会按月显示练习时长" />
+                    )}
+                  </SectionCard>
+                </section>
+
+                <section>
+                  <SectionHeading icon={TriangleAlert} title="薄弱知识点" note={`（共 ${report.weakPoints.length} 项）`} />
+                  {report.weakPoints.length > 0 ? (
+                    <>
+                      <div className="grid gap-3 lg:grid-cols-2">
+                        {report.weakPoints.slice(0, weakShown).map((point) => (
+                          <WeakPointCard key={point.text} point={point} />
+                        ))}
+                      </div>
+                      {weakRest > 0 && (
+                        <Button variant="outlined" size="sm" className="mt-3 w-full" onClick={() => setWeakShown((shown) => shown + WEAK_POINT_STEP)} data-weak-points-more="">
+                          {`显示更多（还有 ${weakRest} 项）`}
+                        </Button>
+                      )}
+                    </>
+                  ) : (
+                    <p className="text-sm text-text-muted">练习中答错的知识点会列在这里</p>
+                  )}
+                </section>
+
+                <section>
+                  <SectionHeading icon={Lightbulb} title="AI 学习建议" note="基于学习数据智能生成" />
+                  {report.suggestions.length > 0 ? (
+                    <div className="grid gap-3 lg:grid-cols-2">
+                      {report.suggestions.map((suggestion) => (
+                        <SuggestionCard key={suggestion.id} suggestion={suggestion} onAction={() => act(suggestion)} onLater={() => toast("info", "功能开发中")} />
+                      ))}
+                    </div>
+                  ) : (
+                    <p className="text-sm text-text-muted">有了任务和练习记录后，这里会根据你的薄弱点和任务进度给出建议</p>
+                  )}
+                </section>
+              </>
+            )}
 
             <footer className="flex items-center justify-center gap-1.5 pb-2 text-xs text-text-muted">
               <Clock size={12} aria-hidden="true" />

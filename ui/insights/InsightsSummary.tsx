@@ -19,10 +19,11 @@ function Heading({ icon: Icon, children }: { icon: typeof RadarIcon; children: R
 }
 
 export function InsightsSummary() {
-  const { report } = useStudentReport(SUMMARY_PERIOD_DAYS);
+  const { report, loading } = useStudentReport(SUMMARY_PERIOD_DAYS);
   const selection = summarySelection(report);
+  if (loading) return <div className="flex h-32 items-center justify-center text-sm text-text-tertiary">加载中...</div>;
   return (
-    <div className="flex flex-col gap-4" data-insights-summary="">
+    <div className="flex flex-col gap-4" data-insights-summary="" data-report-loaded="">
       <div className="grid grid-cols-2 gap-4">
         <div>
           <Heading icon={RadarIcon}>学科掌握度</Heading>

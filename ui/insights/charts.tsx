@@ -42,7 +42,7 @@ export function MasteryRadar({ data, height, angleTickSize, radiusTickSize }: { 
           <PolarAngleAxis dataKey="subject" tick={{ fill: "var(--text-muted)", fontSize: angleTickSize }} />
           {/* The scale runs between the first two spokes, clear of the first subject's label at the top. */}
           <PolarRadiusAxis angle={90 - 180 / Math.max(data.length, 1)} domain={[0, 100]} tick={{ fontSize: radiusTickSize }} />
-          <Radar name="掌握度" dataKey="mastery" stroke="var(--chart-1)" fill="var(--chart-1)" fillOpacity={0.35} strokeWidth={2} />
+          <Radar name="掌握度" dataKey="mastery" stroke="var(--chart-1)" fill="var(--chart-1)" fillOpacity={0.35} strokeWidth={2} isAnimationActive={false} />
           <Tooltip contentStyle={TOOLTIP_STYLE} />
         </RadarChart>
       </ResponsiveContainer>
@@ -70,7 +70,7 @@ export function CompletionDonut({
     <div className="relative" style={{ height }} data-chart="completion">
       <ResponsiveContainer width="100%" height="100%">
         <PieChart>
-          <Pie data={slices.filter((slice) => slice.value > 0)} dataKey="value" nameKey="name" cx="50%" cy="50%" innerRadius={innerRadius} outerRadius={outerRadius} paddingAngle={2} stroke="none">
+          <Pie data={slices.filter((slice) => slice.value > 0)} dataKey="value" nameKey="name" cx="50%" cy="50%" innerRadius={innerRadius} outerRadius={outerRadius} paddingAngle={2} stroke="none" isAnimationActive={false}>
             {slices
               .filter((slice) => slice.value > 0)
               .map((slice) => (

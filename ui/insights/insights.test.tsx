@@ -171,6 +171,26 @@ describe("insights page", () => {
     expect(screen.getByTestId("where").textContent).toBe("/exercise");
   });
 
+  it("draws the most pressing weak points a dozen at a time, however many years of them there are", async () => {
+    for (let i = 0; i < 30; i++) await addWeakPoint(`点${String(i).padStart(2, "0")}`, i < 3 ? "weak" : "observed", i < 3 ? 20 - i : 1 + (i % 4));
+    await taskStore.getState().loadFromDB();
+    await weakPointStore.getState().loadFromDB();
+    renderPage();
+    await waitFor(() => expect(screen.getByText("（共 30 项）")).toBeTruthy());
+    const cards = () => [...document.querySelectorAll<HTMLElement>("[data-weak-point]")].map((card) => card.dataset.weakPoint);
+    expect(cards()).toHaveLength(12);
+    expect(cards().slice(0, 3)).toEqual(["点00", "点01", "点02"]);
+    const more = () => document.querySelector<HTMLElement>("[data-weak-points-more]");
+    expect(more()!.textContent).toBe("显示更多（还有 18 项）");
+    fireEvent.click(more()!);
+    expect(cards()).toHaveLength(24);
+    expect(more()!.textContent).toBe("显示更多（还有 6 项）");
+    fireEvent.click(more()!);
+    expect(cards()).toHaveLength(30);
+    expect(new Set(cards()).size).toBe(30);
+    expect(more()).toBeNull();
+  });
+
   it("goes back to /home", () => {
     renderPage();
     fireEvent.click(screen.getByRole("button", { name: "返回" }));

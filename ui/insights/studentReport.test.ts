@@ -1,20 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { buildReport, subjectCounts, summarySelection, type ReportInput, type ReportRecord, type ReportWeakPoint } from "./studentReport";
+import type { PointSubject } from "../exercise";
+import { buildReport, subjectCounts, summarySelection, type RecordFigures, type ReportInput, type ReportWeakPoint } from "./studentReport";
 
 // 17 December 2026, noon local time.
 const NOW = new Date(2026, 11, 17, 12, 0, 0);
 const daysAgo = (days: number, minutes = 0) => new Date(NOW.getTime() - days * 86_400_000 - minutes * 60_000).toISOString();
 
-function record(subject: string, correct: number, total: number, finishedDaysAgo: number, minutesSpent = 0, points: string[] = []): ReportRecord {
-  return {
-    subject,
-    correctCount: correct,
-    totalCount: total,
-    createdAt: daysAgo(finishedDaysAgo, minutesSpent),
-    completedAt: daysAgo(finishedDaysAgo),
-    questions: points.map((knowledgePoint) => ({ knowledgePoint, subject })),
-  };
+// The figures the database works out of the sets (see recordFigures.test.ts for those reads).
+function sets(change: Partial<RecordFigures> = {}): RecordFigures {
+  return { answersBySubject: [], monthlyMs: [], recordCount: 0, pointSubjects: [], ...change };
 }
+
+const practised = (subject: string, ...points: string[]): PointSubject[] => points.map((point) => ({ point, questionSubject: subject, recordSubject: subject }));
 
 const weak = (key: string, status: string, wrongCount: number, correctStreak = 0): ReportWeakPoint => ({
   knowledgeNodeId: key,
@@ -25,7 +22,7 @@ const weak = (key: string, status: string, wrongCount: number, correctStreak = 0
 });
 
 function input(change: Partial<ReportInput> = {}): ReportInput {
-  return { tasks: [], records: [], weakPoints: [], knowledgeLabels: new Map(), activity: [], masteredAtStreak: 5, periodDays: 7, ...change };
+  return { tasks: [], records: sets(), weakPoints: [], knowledgeLabels: new Map(), activity: [], masteredAtStreak: 5, ...change };
 }
 
 describe("the student's report", () => {
@@ -51,25 +48,30 @@ describe("the student's report", () => {
     expect(report.completionRate).toBe(rate);
   });
 
-  it("gives each subject the share of right answers of the period's finished sets", () => {
-    const records = [record("数学", 3, 4, 1), record("数学", 1, 4, 3), record("英语", 5, 5, 2), record("物理", 0, 5, 20)];
-    expect(buildReport(input({ records }), NOW).mastery).toEqual([
+  it("gives each subject the share of right answers, subjects of the same name after trimming as one", () => {
+    const answersBySubject = [
+      { subject: "数学", correct: 3, total: 4 },
+      { subject: "英语", correct: 5, total: 5 },
+      { subject: " 数学 ", correct: 1, total: 4 },
+      { subject: "", correct: 1, total: 3 },
+      { subject: "\u3000", correct: 0, total: 3 },
+    ];
+    expect(buildReport(input({ records: sets({ answersBySubject, recordCount: 5 }) }), NOW).mastery).toEqual([
       { subject: "数学", mastery: 50 },
       { subject: "英语", mastery: 100 },
+      { subject: "未分科", mastery: 17 },
     ]);
-    const month = buildReport(input({ records, periodDays: 30 }), NOW).mastery;
-    expect(month).toContainEqual({ subject: "物理", mastery: 0 });
   });
 
-  it("sums the clock's time of the sets per month, for the last six months ending with this one", () => {
-    const records = [record("数学", 1, 1, 0, 90), record("数学", 1, 1, 1, 30), record("英语", 1, 1, 40, 60), record("英语", 1, 1, 400, 600)];
-    const hours = buildReport(input({ records }), NOW).monthlyHours;
+  it("shows the clock's time of the last six months ending with this one, in tenths of hours", () => {
+    const monthlyMs = [0, 0, 0, 0, 5_400_000, 180_000];
+    const hours = buildReport(input({ records: sets({ monthlyMs, recordCount: 2 }) }), NOW).monthlyHours;
     expect(hours.map((month) => month.month)).toEqual(["7月", "8月", "9月", "10月", "11月", "12月"]);
-    expect(hours.map((month) => month.hours)).toEqual([0, 0, 0, 0, 1, 2]);
+    expect(hours.map((month) => month.hours)).toEqual([0, 0, 0, 0, 1.5, 0.1]);
   });
 
   it("lists weak points by how pressing they are, with their subject from the sets that practised them", () => {
-    const records = [record("数学", 0, 3, 1, 10, ["导数", "极值"]), record("化学", 1, 2, 1, 10, ["有机化学"])];
+    const records = sets({ recordCount: 2, pointSubjects: [...practised("数学", "导数", "极值"), { point: "有机化学", questionSubject: " ", recordSubject: "化学" }] });
     const weakPoints = [weak("极值", "observed", 1), weak("有机化学", "weak", 6, 2), weak("导数", "weak", 12), weak("三角函数", "mastered", 4), weak("node-1", "indirect-weak", 2)];
     const knowledgeLabels = new Map([["node-1", { label: "函数单调性", subject: "数学" }]]);
     const report = buildReport(input({ records, weakPoints, knowledgeLabels }), NOW);
@@ -86,7 +88,7 @@ describe("the student's report", () => {
   });
 
   it("words suggestions from the student's own weakest point and tasks", () => {
-    const records = [record("数学", 0, 3, 1, 10, ["导数", "极值"])];
+    const records = sets({ recordCount: 1, pointSubjects: practised("数学", "导数", "极值") });
     const weakPoints = [weak("导数", "weak", 12), weak("极值", "weak", 7, 1)];
     const tasks = [{ status: "done" }, { status: "pending" }, { status: "pending" }];
     const activity = [daysAgo(1), daysAgo(1, 30), daysAgo(5), daysAgo(45)].map(Date.parse);

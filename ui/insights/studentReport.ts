@@ -1,20 +1,27 @@
 // The study report of the insights page and the home summary card, worked out
 // from the student's own tasks, finished exercise sets, weak points and
 // activity. Nothing here is invented: a figure without a basis is left out.
+import type { PointSubject, SubjectAnswers } from "../exercise";
 import type { Significance, SuggestionPriority } from "./insightData";
 
 export interface ReportTask {
   status: string;
 }
 
-export interface ReportRecord {
-  subject: string;
-  correctCount: number;
-  totalCount: number;
-  /** When the set was started (its clock's time before the finish): start and finish give the time spent. */
-  createdAt: string;
-  completedAt: string | null;
-  questions: readonly { knowledgePoint?: unknown; subject?: unknown }[];
+/**
+ * What the report takes of the finished sets, worked out by the database
+ * (ExerciseRecordRepository): never the sets themselves, which grow with
+ * years of use.
+ */
+export interface RecordFigures {
+  /** Right answers and questions of the period's finished sets per stored subject, the newest subject first. */
+  answersBySubject: readonly SubjectAnswers[];
+  /** The clock's milliseconds of the sets finished in each month of `shownMonthBounds`, oldest first. */
+  monthlyMs: readonly number[];
+  /** How many sets are stored. */
+  recordCount: number;
+  /** The subjects the weak points' knowledge points were first practised under. */
+  pointSubjects: readonly PointSubject[];
 }
 
 export interface ReportWeakPoint {
@@ -27,16 +34,14 @@ export interface ReportWeakPoint {
 
 export interface ReportInput {
   tasks: readonly ReportTask[];
-  records: readonly ReportRecord[];
+  records: RecordFigures;
   weakPoints: readonly ReportWeakPoint[];
   /** Labels and subjects of knowledge points, by id, for weak points keyed by a node. */
   knowledgeLabels: ReadonlyMap<string, { label: string; subject: string }>;
-  /** Instants (ms) at which the student did something: chats, notes, tasks. */
+  /** Instants (ms) at which the student did something: chats, notes, tasks, sets (those of `activitySince` at least). */
   activity: readonly number[];
   /** Right answers in a row that master a point (the student's M). */
   masteredAtStreak: number;
-  /** Days of records the subject mastery covers (the selected period). */
-  periodDays: number;
 }
 
 export interface MasteryEntry {
@@ -95,6 +100,7 @@ export interface StudentReport {
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 const MONTHS_SHOWN = 6;
+const ACTIVE_DAYS_SPAN = 30;
 const UNKNOWN_SUBJECT = "未分科";
 
 const DONE = new Set(["done"]);
@@ -102,7 +108,6 @@ const DOING = new Set(["doing", "paused"]);
 const NOT_STARTED = new Set(["planning", "pending"]);
 
 const percent = (part: number, whole: number) => (whole > 0 ? Math.round((part / whole) * 100) : 0);
-const parsedTime = (text: string | null) => (text ? Date.parse(text) : Number.NaN);
 
 function taskFigures(tasks: readonly ReportTask[]) {
   const count = (statuses: Set<string>) => tasks.filter((task) => statuses.has(task.status)).length;
@@ -120,35 +125,37 @@ function taskFigures(tasks: readonly ReportTask[]) {
 
 const subjectName = (subject: string) => subject.trim() || UNKNOWN_SUBJECT;
 
-function masteryBySubject(records: readonly ReportRecord[], since: number): MasteryEntry[] {
+/** The instant from which the sets of a period of `days` count for the subject mastery. */
+export function periodStart(now: Date, days: number): Date {
+  return new Date(now.getTime() - days * DAY_MS);
+}
+
+/** The instant from which the activity counts: the last 30 days. */
+export function activitySince(now: Date): Date {
+  return new Date(now.getTime() - ACTIVE_DAYS_SPAN * DAY_MS);
+}
+
+/** The local first days of the months the study time shows, ending with this one, and of the next month. */
+export function shownMonthBounds(now: Date): Date[] {
+  return Array.from({ length: MONTHS_SHOWN + 1 }, (_, index) => new Date(now.getFullYear(), now.getMonth() - (MONTHS_SHOWN - 1 - index), 1));
+}
+
+function masteryBySubject(answers: readonly SubjectAnswers[]): MasteryEntry[] {
   const sums = new Map<string, { correct: number; total: number }>();
-  for (const record of records) {
-    const finished = parsedTime(record.completedAt);
-    if (!(finished >= since) || record.totalCount <= 0) continue;
-    const key = subjectName(record.subject);
+  for (const { subject, correct, total } of answers) {
+    const key = subjectName(subject);
     const sum = sums.get(key) ?? { correct: 0, total: 0 };
-    sum.correct += Math.min(record.correctCount, record.totalCount);
-    sum.total += record.totalCount;
+    sum.correct += correct;
+    sum.total += total;
     sums.set(key, sum);
   }
   return [...sums].map(([subject, sum]) => ({ subject, mastery: percent(sum.correct, sum.total) }));
 }
 
-function monthlyHours(records: readonly ReportRecord[], now: Date): MonthHours[] {
-  const months = Array.from({ length: MONTHS_SHOWN }, (_, index) => {
-    const first = new Date(now.getFullYear(), now.getMonth() - (MONTHS_SHOWN - 1 - index), 1);
-    return { year: first.getFullYear(), month: first.getMonth(), ms: 0 };
-  });
-  for (const record of records) {
-    const start = parsedTime(record.createdAt);
-    const end = parsedTime(record.completedAt);
-    const spent = end - start;
-    if (!(spent > 0)) continue;
-    const finished = new Date(end);
-    const slot = months.find((m) => m.year === finished.getFullYear() && m.month === finished.getMonth());
-    if (slot) slot.ms += spent;
-  }
-  return months.map((m) => ({ month: `${m.month + 1}月`, hours: Math.round((m.ms / 3_600_000) * 10) / 10 }));
+function monthlyHours(monthlyMs: readonly number[], now: Date): MonthHours[] {
+  return shownMonthBounds(now)
+    .slice(0, MONTHS_SHOWN)
+    .map((first, index) => ({ month: `${first.getMonth() + 1}月`, hours: Math.round(((monthlyMs[index] ?? 0) / 3_600_000) * 10) / 10 }));
 }
 
 function significanceOf(point: ReportWeakPoint): Significance {
@@ -159,21 +166,15 @@ function significanceOf(point: ReportWeakPoint): Significance {
 
 const SIGNIFICANCE_ORDER: Record<Significance, number> = { critical: 0, high: 1, medium: 2, low: 3 };
 
-/** The subject each knowledge point was practised under, from the questions of the finished sets. */
-function subjectsOfPoints(records: readonly ReportRecord[]): Map<string, string> {
-  const subjects = new Map<string, string>();
-  for (const record of records) {
-    for (const question of record.questions) {
-      if (typeof question.knowledgePoint !== "string" || subjects.has(question.knowledgePoint)) continue;
-      const subject = typeof question.subject === "string" && question.subject.trim() ? question.subject : record.subject;
-      subjects.set(question.knowledgePoint, subjectName(subject));
-    }
-  }
-  return subjects;
+/** The subject each knowledge point was practised under: its question's own when not blank, else its set's. */
+function subjectsOfPoints(pointSubjects: readonly PointSubject[]): Map<string, string> {
+  return new Map(pointSubjects.map(({ point, questionSubject, recordSubject }) => [point, subjectName(questionSubject?.trim() ? questionSubject : recordSubject)]));
 }
 
+const byText = new Intl.Collator("zh-CN").compare;
+
 function weakPointEntries(input: ReportInput): WeakPointEntry[] {
-  const subjects = subjectsOfPoints(input.records);
+  const subjects = subjectsOfPoints(input.records.pointSubjects);
   const m = Math.max(1, input.masteredAtStreak);
   return input.weakPoints
     .filter((point) => point.wrongCount > 0 && point.status !== "mastered")
@@ -198,12 +199,12 @@ function weakPointEntries(input: ReportInput): WeakPointEntry[] {
       (a, b) =>
         SIGNIFICANCE_ORDER[a.significance] - SIGNIFICANCE_ORDER[b.significance] ||
         b.wrongCount - a.wrongCount ||
-        a.text.localeCompare(b.text, "zh-CN"),
+        byText(a.text, b.text),
     );
 }
 
 function activeDays(activity: readonly number[], now: Date): number {
-  const since = now.getTime() - 30 * DAY_MS;
+  const since = activitySince(now).getTime();
   const days = new Set<string>();
   for (const instant of activity) {
     if (instant >= since && instant <= now.getTime()) days.add(new Date(instant).toDateString());
@@ -266,16 +267,16 @@ function suggestionsFor(report: Omit<StudentReport, "suggestions" | "isEmpty">, 
 export function buildReport(input: ReportInput, now: Date): StudentReport {
   const tasks = taskFigures(input.tasks);
   const base = {
-    mastery: masteryBySubject(input.records, now.getTime() - input.periodDays * DAY_MS),
+    mastery: masteryBySubject(input.records.answersBySubject),
     ...tasks,
-    monthlyHours: monthlyHours(input.records, now),
+    monthlyHours: monthlyHours(input.records.monthlyMs, now),
     weakPoints: weakPointEntries(input),
     activeDays: activeDays(input.activity, now),
   };
   return {
     ...base,
     suggestions: suggestionsFor(base, Math.max(1, input.masteredAtStreak)),
-    isEmpty: tasks.taskTotal === 0 && input.records.length === 0 && base.weakPoints.length === 0,
+    isEmpty: tasks.taskTotal === 0 && input.records.recordCount === 0 && base.weakPoints.length === 0,
   };
 }
 

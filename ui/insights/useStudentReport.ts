@@ -1,44 +1,50 @@
 // The student's report for the insights page and the summary card: the
-// stores' tasks, weak points and activity, and the finished sets read once
-// when the report is first shown.
+// stores' tasks, weak points and activity, and the figures of the finished
+// sets, which the database works out when the report is first shown (and the
+// subject mastery again for each period chosen).
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { sessionStore } from "../chat";
-import { exerciseService, weakPointStore, type ExerciseRecord } from "../exercise";
-import { knowledgeStore } from "../knowledge";
+import { weakPointStore, type SubjectAnswers } from "../exercise";
 import { noteStore } from "../notes";
 import { settingsStore } from "../settings";
 import { DEMO_TASKS, taskStore } from "../tasks";
+import { NO_SET_FIGURES, readPeriodAnswers, readSetFigures } from "./reportFigures";
 import { buildReport, type StudentReport } from "./studentReport";
 
 const DEMO_IDS = new Set(DEMO_TASKS.map((task) => task.id));
+const NO_ANSWERS: readonly SubjectAnswers[] = [];
 
-/** The finished sets, or an error text when they could not be read. */
-type RecordsRead = { records: ExerciseRecord[]; failed: boolean; loaded: boolean };
+/** A read of the database for the report: its value once there, and whether it failed. */
+interface Read<T> {
+  value: T;
+  failed: boolean;
+  loaded: boolean;
+}
 
-function useRecords(): RecordsRead {
-  const [read, setRead] = useState<RecordsRead>({ records: [], failed: false, loaded: false });
+function useRead<T>(read: () => Promise<T>, empty: T, what: string): Read<T> {
+  const [state, setState] = useState<Read<T>>({ value: empty, failed: false, loaded: false });
   useEffect(() => {
     let live = true;
-    exerciseService.listRecords().then(
-      (records) => live && setRead({ records, failed: false, loaded: true }),
+    read().then(
+      (value) => live && setState({ value, failed: false, loaded: true }),
       (error: unknown) => {
-        console.warn("[insights] Failed to read the exercise records:", error);
-        if (live) setRead({ records: [], failed: true, loaded: true });
+        console.warn(`[insights] Failed to read ${what}:`, error);
+        if (live) setState({ value: empty, failed: true, loaded: true });
       },
     );
     return () => {
       live = false;
     };
-  }, []);
-  return read;
+  }, [read, empty, what]);
+  return state;
 }
 
 const instant = (value: string | number) => (typeof value === "number" ? value : Date.parse(value));
 
 export interface ReportRead {
   report: StudentReport;
-  /** The exercise records are still being read. */
+  /** The figures of the exercise records are still being read. */
   loading: boolean;
   /** The exercise records could not be read: the figures built on them are missing. */
   recordsFailed: boolean;
@@ -47,16 +53,13 @@ export interface ReportRead {
 export function useStudentReport(periodDays: number): ReportRead {
   const tasks = useStore(taskStore, (s) => s.tasks);
   const weakPoints = useStore(weakPointStore, (s) => s.weakPoints);
-  const nodes = useStore(knowledgeStore, (s) => s.nodes);
-  const knowledgeLoaded = useStore(knowledgeStore, (s) => s.loaded);
   const sessions = useStore(sessionStore, (s) => s.sessions);
   const notes = useStore(noteStore, (s) => s.notes);
   const masteredAtStreak = useStore(settingsStore, (s) => s.weakPointM);
-  const { records, failed, loaded } = useRecords();
-
-  useEffect(() => {
-    if (!knowledgeLoaded) void knowledgeStore.getState().load();
-  }, [knowledgeLoaded]);
+  const readSets = useMemo(() => () => readSetFigures(new Date()), []);
+  const sets = useRead(readSets, NO_SET_FIGURES, "the exercise records");
+  const readAnswers = useMemo(() => () => readPeriodAnswers(new Date(), periodDays), [periodDays]);
+  const answers = useRead(readAnswers, NO_ANSWERS, "the answers of the period");
 
   const report = useMemo(() => {
     const own = tasks.filter((task) => !DEMO_IDS.has(task.id));
@@ -64,21 +67,20 @@ export function useStudentReport(periodDays: number): ReportRead {
       ...own.map((task) => instant(task.updatedAt)),
       ...sessions.map((session) => instant(session.updatedAt)),
       ...notes.map((note) => instant(note.updatedAt)),
-      ...records.map((record) => instant(record.completedAt ?? record.createdAt)),
+      ...sets.value.activity.map(instant),
     ].filter(Number.isFinite);
     return buildReport(
       {
         tasks: own,
-        records,
+        records: { answersBySubject: answers.value, monthlyMs: sets.value.monthlyMs, recordCount: sets.value.recordCount, pointSubjects: sets.value.pointSubjects },
         weakPoints,
-        knowledgeLabels: new Map(nodes.map((node) => [node.id, { label: node.label, subject: node.subject }])),
+        knowledgeLabels: sets.value.knowledgeLabels,
         activity,
         masteredAtStreak,
-        periodDays,
       },
       new Date(),
     );
-  }, [tasks, weakPoints, nodes, sessions, notes, records, masteredAtStreak, periodDays]);
+  }, [tasks, weakPoints, sessions, notes, sets.value, answers.value, masteredAtStreak]);
 
-  return { report, loading: !loaded, recordsFailed: failed };
+  return { report, loading: !sets.loaded || !answers.loaded, recordsFailed: sets.failed || answers.failed };
 }

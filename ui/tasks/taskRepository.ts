@@ -100,6 +100,17 @@ export class TaskRepository extends BaseRepository {
 
   // Two reads whatever the number of rows: the tasks, then every subtask,
   // handed to its task in the page.
+  /**
+   * The version of the file as other connections' writes leave it (SQLite's
+   * data_version): the same on two reads when no other program wrote the
+   * file between them, whatever this connection wrote.
+   */
+  async outsideVersion(): Promise<number> {
+    const [row] = await this.query<{ data_version?: unknown }>("PRAGMA data_version");
+    if (typeof row?.data_version !== "number") throw new Error("the database gave no data_version");
+    return row.data_version;
+  }
+
   async findAll(): Promise<Task[]> {
     const rows = await this.query("SELECT * FROM tasks ORDER BY sort_order ASC, created_at DESC");
     const tasks = readRows(rows, TASK_ROWS);

@@ -5,7 +5,7 @@ import { buildDemoTasks, DEMO_TASKS } from "./demoTasks";
 import { taskRepository } from "./taskRepository";
 import { taskService } from "./taskService";
 import { DEMO_TASK_READ_ONLY, taskStore } from "./taskStore";
-import { openPageDatabase, settle } from "../data/testing/databases";
+import { openPageDatabase, recording, settle, writeBeside } from "../data/testing/databases";
 import { emptyTasks, refuse } from "./testing/taskDatabase";
 import type { NewTask, Task, TaskPlanPatch } from "./types";
 import { weakPointStore } from "../exercise";
@@ -86,6 +86,24 @@ describe("loading", () => {
     await taskRepository.create(input("后"));
     await store().loadFromDB();
     expect(store().tasks.map((t) => t.title)).toEqual(["先", "后"]);
+  });
+
+  it("refreshes by reading again only after another program wrote the file, and joins a read in progress", async () => {
+    const { calls, stop } = recording(db);
+    const reads = () => calls.filter((call) => call.kind === "select" && /^SELECT \* FROM tasks\b/.test(call.sql)).length;
+    try {
+      await Promise.all([store().loadFromDB(), store().refreshFromDB()]);
+      expect(reads()).toBe(1);
+      await taskRepository.create(input("同一连接写入"));
+      await store().refreshFromDB();
+      expect(reads()).toBe(1);
+      expect(writeBeside(db, "INSERT INTO tasks (id, title, sort_order, created_at, updated_at) VALUES ('x', '别处写入', 5, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')").written).toBe(true);
+      await store().refreshFromDB();
+      expect(reads()).toBe(2);
+      expect(store().tasks.map((t) => t.title)).toEqual(["同一连接写入", "别处写入"]);
+    } finally {
+      stop();
+    }
   });
 });
 

@@ -42,6 +42,13 @@ export interface TaskState {
   /** Why the last read of the tasks failed; null after a read that worked. */
   loadError: string | null;
   loadFromDB: () => Promise<void>;
+  /**
+   * Reads the tasks again unless memory already holds what the table does:
+   * read before, that read worked, and no other program wrote the file
+   * since (every change of this page goes through the store). A read in
+   * progress is waited for instead.
+   */
+  refreshFromDB: () => Promise<void>;
   addTask: (input: NewTask) => Promise<Task | undefined>;
   updateTask: (id: string, patch: TaskPatch) => Promise<void>;
   deleteTask: (id: string) => Promise<void>;
@@ -117,24 +124,59 @@ export const taskStore = create<TaskState>()((set, get) => {
     changeTask(id, (task) => ({ ...task, ...change }));
   };
 
+  // The file's version as other programs' writes leave it, taken before the
+  // last whole read that worked (null when there was none), and the read in
+  // progress.
+  let readAtVersion: number | null = null;
+  let reading: Promise<void> | null = null;
+
+  // The example tasks stand in only for a table that was read and is
+  // empty: when it cannot be read, they would pass for the student's own.
+  // The tasks read before (none at start) stay, with the reason the read
+  // failed beside them.
+  const readAll = async () => {
+    try {
+      // Without a version every visit reads the tasks again.
+      const version = await taskRepository.outsideVersion().catch(() => null);
+      const tasks = await taskRepository.findAll();
+      readAtVersion = version;
+      set({ tasks: tasks.length > 0 ? tasks : [...DEMO_TASKS], loadError: null });
+    } catch (error) {
+      readAtVersion = null;
+      console.warn("[taskStore] Load failed:", error);
+      set((state) => ({ tasks: state.tasks.filter((task) => !isDemoTaskId(task.id)), loadError: errorText(error) }));
+    }
+    set({ loaded: true });
+  };
+
+  const unchangedSinceRead = async () => {
+    const { loaded, loadError } = get();
+    if (!loaded || loadError !== null || readAtVersion === null) return false;
+    try {
+      return (await taskRepository.outsideVersion()) === readAtVersion;
+    } catch {
+      return false;
+    }
+  };
+
   return {
     tasks: [],
     loaded: false,
     loadError: null,
 
-    // The example tasks stand in only for a table that was read and is
-    // empty: when it cannot be read, they would pass for the student's own.
-    // The tasks read before (none at start) stay, with the reason the read
-    // failed beside them.
-    async loadFromDB() {
-      try {
-        const tasks = await taskRepository.findAll();
-        set({ tasks: tasks.length > 0 ? tasks : [...DEMO_TASKS], loadError: null });
-      } catch (error) {
-        console.warn("[taskStore] Load failed:", error);
-        set((state) => ({ tasks: state.tasks.filter((task) => !isDemoTaskId(task.id)), loadError: errorText(error) }));
-      }
-      set({ loaded: true });
+    loadFromDB() {
+      const current = readAll();
+      reading = current;
+      void current.finally(() => {
+        if (reading === current) reading = null;
+      });
+      return current;
+    },
+
+    async refreshFromDB() {
+      if (reading) return reading;
+      if (await unchangedSinceRead()) return;
+      return get().loadFromDB();
     },
 
     async addTask(input) {

@@ -12,7 +12,7 @@ import { localMinute, ToastProvider } from "../../kit";
 import { settingsStore, type ModelConfig } from "../../settings";
 import { DEMO_EXERCISE } from "../demoExercise";
 import { useExerciseStore } from "../exerciseStore";
-import { openPageDatabase } from "../../data/testing/databases";
+import { insertRow, openPageDatabase } from "../../data/testing/databases";
 import { emptyExercises, settledRows } from "../testing/exerciseDatabase";
 import type { Exercise } from "../types";
 import { assistantPrompt } from "./ExerciseAssistant";
@@ -326,6 +326,40 @@ describe("generating a set", () => {
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("三角函数 练习");
     expect(useExerciseStore.getState()).toMatchObject({ graded: false, answers: {} });
     expect(clock()).toBe("00:00");
+  });
+});
+
+describe("the records of years of practice", () => {
+  it("lists the newest twenty without their questions, and twenty more on each press", async () => {
+    const start = Date.parse("2026-03-01T08:00:00.000Z");
+    for (let i = 0; i < 45; i++) {
+      const at = new Date(start + i * 3_600_000).toISOString();
+      await insertRow(db, "exercise_records", {
+        id: `r${i}`,
+        title: `练习 ${i}`,
+        question_type: "single",
+        questions: i === 44 ? "not json" : "[]",
+        score: i,
+        correct_count: 1,
+        total_count: 2,
+        created_at: at,
+        completed_at: at,
+      });
+    }
+    open();
+    const titles = () => [...document.querySelectorAll("[data-exercise-record]")].map((row) => row.children[1].textContent);
+    await waitFor(() => expect(titles()).toHaveLength(20));
+    expect(titles().slice(0, 2)).toEqual(["练习 44", "练习 43"]);
+    expect(screen.getByText("共 45 次")).toBeTruthy();
+    const more = () => document.querySelector<HTMLElement>("[data-exercise-records-more]");
+    expect(more()!.textContent).toBe("显示更早的记录（还有 25 次）");
+    fireEvent.click(more()!);
+    await waitFor(() => expect(titles()).toHaveLength(40));
+    expect(more()!.textContent).toBe("显示更早的记录（还有 5 次）");
+    fireEvent.click(more()!);
+    await waitFor(() => expect(titles()).toHaveLength(45));
+    expect(titles().at(-1)).toBe("练习 0");
+    expect(more()).toBeNull();
   });
 });
 
