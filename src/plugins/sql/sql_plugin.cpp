@@ -152,8 +152,8 @@ Target SqlState::target(const Request& request)
 void SqlState::statement(const Request& request, Reply reply, bool returns_rows)
 {
     const std::string& query = bridge::quoted_text_arg(request.args, "query");
-    auto [url, database, values] = target(request);
-    database->run(std::move(reply), [url, query, values = std::move(values), returns_rows](Database& db) {
+    Target found = target(request);
+    found.database->run(std::move(reply), [url = found.url, query, values = std::move(found.values), returns_rows](Database& db) {
         if (!db.connection)
             bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
         auto done = returns_rows ? db.connection->select(query, values) : db.connection->execute(query, values);
@@ -185,8 +185,9 @@ void SqlState::export_table(const Request& request, Reply reply)
     if (!sql::is_plain_name(table))
         bridge::fail(bridge::ErrorKind::invalid, "the table name must be a plain name (letters, digits and _)");
     const std::string& query = bridge::quoted_text_arg(request.args, "query");
-    auto [url, database, values] = target(request);
-    database->run(std::move(reply), [url, query, values = std::move(values), table, file = *real](Database& db) {
+    Target found = target(request);
+    found.database->run(std::move(reply), [url = found.url, query, values = std::move(found.values), table,
+                                           file = *real](Database& db) {
         if (!db.connection)
             bridge::fail(bridge::ErrorKind::invalid, not_loaded(url));
         auto done = bridge::checked(sql::export_table(*db.connection, query, values, table, file));
