@@ -82,8 +82,10 @@ it("issues the same statements for 3 rows of each kind as for 30", async () => {
   expect(weakPointStore.getState().weakPoints).toHaveLength(30);
   const texts = (calls: Recorded[]) => calls.map((call) => call.sql).sort();
   expect(texts(many)).toEqual(texts(few));
-  // One read per table.
-  expect(many.map((call) => /FROM (\w+)/.exec(call.sql)?.[1]).sort()).toEqual([
+  // One read per table, and the file's write count, by which a later visit
+  // home knows whether another program wrote the tasks.
+  expect(many.map((call) => /FROM (\w+)/.exec(call.sql)?.[1] ?? call.sql).sort()).toEqual([
+    "PRAGMA data_version",
     "draw_tabs",
     "mindmaps",
     "models",

@@ -110,10 +110,18 @@ export function MindmapNodeView({ node, depth, actions }: { node: MindmapNode; d
     if (event.key === "Delete") actions.remove(node.id);
     if (event.key === "F2") setRenaming(true);
   }
+  // A rename ended from the keyboard gives the focus back to the pill as
+  // soon as the pill is drawn again, before anything else can take it.
+  const refocusPill = useRef(false);
+  useEffect(() => {
+    if (renaming || !refocusPill.current) return;
+    refocusPill.current = false;
+    pillRef.current?.focus();
+  }, [renaming]);
   function finishRename(label: string | null, byKey: boolean) {
+    refocusPill.current = byKey;
     setRenaming(false);
     if (label !== null && label.trim() !== "" && label.trim() !== node.label) actions.rename(node.id, label.trim());
-    if (byKey) requestAnimationFrame(() => pillRef.current?.focus());
   }
   const isRoot = depth === 0;
   const toggleTimer = useRef<ReturnType<typeof setTimeout>>(undefined);

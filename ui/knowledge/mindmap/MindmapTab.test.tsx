@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
 import type { Database } from "../../data/database";
 import { openPageDatabase } from "../../data/testing/databases";
@@ -158,6 +158,26 @@ describe("the mind-map tab", () => {
     expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["重命名", "添加子节点", "折叠"]);
     fireEvent.keyDown(document, { key: "Escape" });
     expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("gives the focus back to a pill renamed from the keyboard, and no later frame takes it from a field opened next", async () => {
+    // Frames run only when the test says, as late as a loaded machine runs them.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    try {
+      const user = userEvent.setup({ delay: null });
+      await openSeed();
+      act(() => pill("c3b")!.focus());
+      fireEvent.keyDown(pill("c3b")!, { key: "F2" });
+      await user.type(screen.getByRole("textbox", { name: "节点名称" }), "{Escape}");
+      expect(document.activeElement).toBe(pill("c3b"));
+      fireEvent.contextMenu(pill("c2")!, { clientX: 40, clientY: 50 });
+      await user.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "重命名" }));
+      act(() => frames.splice(0).forEach((frame) => frame(performance.now())));
+      expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "节点名称" }));
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("adds, collapses and deletes from a node's menu", async () => {
