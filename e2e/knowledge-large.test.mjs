@@ -63,6 +63,10 @@ describe("a large knowledge graph", { timeout: 300000 }, () => {
     home = privateHome();
     const database = join(home.env.XDG_DATA_HOME, "com.quenlow.app", "quenlow.db");
     app = await startSession({ home });
+    // The graph library builds and first draws a large graph in one task of
+    // the page, which can hold the page longer than the harness's 10 s for a
+    // script: a script that waits that long loses the driver's session.
+    await app.driver.manage().setTimeouts({ script: 120000, pageLoad: 15000, implicit: 0 });
     await waitForSchema(database);
     await sqlite(database, graphSql(count));
     await app.driver.get(`${appUrl}/tasks`);
