@@ -140,11 +140,23 @@ describe("the knowledge graph", () => {
     open();
     const g = await shown();
     const seed = new Set(g.nodes().map((n) => n.id()));
+    const started = new Promise((resolve) => g.one("layoutstart", resolve));
     const stopped = new Promise((resolve) => g.one("layoutstop", resolve));
-    await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toBe("running"));
-    // Added while the layout is still being computed: the layout knows only the seed.
-    g.add({ group: "nodes", data: { id: "early", label: "早" }, position: { ...g.$id("n1").position() } });
-    await new Promise((resolve) => g.one("layoutstart", resolve));
+    // Added in the same turn as the layout begins to be computed, so the
+    // layout knows only the seed however busy the machine is.
+    const container = document.querySelector("[data-knowledge-graph]")!;
+    await new Promise<void>((resolve) => {
+      const addEarly = () => {
+        if (container.getAttribute("data-layout") !== "running") return false;
+        g.add({ group: "nodes", data: { id: "early", label: "早" }, position: { ...g.$id("n1").position() } });
+        resolve();
+        return true;
+      };
+      if (addEarly()) return;
+      const watch = new MutationObserver(() => addEarly() && watch.disconnect());
+      watch.observe(container, { attributes: true, attributeFilter: ["data-layout"] });
+    });
+    await started;
     addNode("中途");
     await waitFor(() => expect(g.nodes()).toHaveLength(10));
     await stopped;
