@@ -26,5 +26,6 @@ export default defineConfig({
     include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "tools/eslint/*.test.js"],
     environment: "node",
     testTimeout: 20000,
+    setupFiles: ["ui/testing/waitTimeout.ts"],
   },
 });

@@ -3,7 +3,7 @@
 // read without a message, only the rows and messages near the view are in
 // the page, scrolling brings the others, and a question in a long
 // conversation is still stored and shown.
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -19,10 +19,6 @@ import { messageRepository } from "./messageRepository";
 import { WINDOW_SIZE } from "./messageWindow";
 import { emptyChat, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
-
-// Thousands of rows go through the real bridge: on a busy machine that takes
-// more than the default second for a wait and five for a test.
-configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
@@ -17,10 +17,6 @@ import { sessionStore } from "./sessionStore";
 import { openPageDatabase } from "../data/testing/databases";
 import { emptyChat, TEST_MODEL as MODEL } from "./testing/chatDatabase";
 import { pacedReply } from "./testing/scriptedReplies";
-
-// Writes through the real bridge can take more than the default second on a
-// busy machine.
-configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { StrictMode, useEffect } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
@@ -16,9 +16,6 @@ import { noteStore } from "./noteStore";
 import { RichTextEditor } from "./RichTextEditor";
 import type { Editor } from "@tiptap/react";
 import { emptyNotes, storeSettled } from "./testing/noteDatabase";
-
-// Writes go through the real bridge, which takes its time on a busy machine.
-configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

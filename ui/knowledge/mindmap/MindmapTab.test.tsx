@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { BridgeServer } from "../../bridge/testing/bridgeServer";
@@ -8,10 +8,6 @@ import { openPageDatabase } from "../../data/testing/databases";
 import { mindmapRepository } from "./mindmapRepository";
 import { mindmapStore } from "./mindmapStore";
 import { MindmapTab } from "./MindmapTab";
-
-// A write through the real bridge can take more than the default second on a
-// busy machine.
-configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

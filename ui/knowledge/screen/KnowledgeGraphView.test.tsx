@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { Core, NodeSingular } from "cytoscape";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -12,10 +12,6 @@ import { knowledgeNodeRepository } from "../nodeRepository";
 import { KnowledgeGraphView, LAID_OUT_NODES } from "./KnowledgeGraphView";
 import { KnowledgePage } from "./KnowledgePage";
 import { NODE_SPACING } from "./startPositions";
-
-// A load through the real bridge can take more than the default second on a
-// busy machine.
-configure({ asyncUtilTimeout: 5000 });
 
 let server: BridgeServer;
 let db: Database;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -17,8 +17,6 @@ let documents: string;
 let folders = 0;
 const initialSettings = settingsStore.getState();
 const NOW = "2026-03-01T08:00:00.000Z";
-
-configure({ asyncUtilTimeout: 5000 });
 
 beforeAll(async () => {
   t = await openPageDatabase();

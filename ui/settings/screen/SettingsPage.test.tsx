@@ -2,7 +2,7 @@
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { API_KEY_UNUSABLE, BASE_URL_NOT_HTTPS, BASE_URL_UNPARSABLE } from "../../ai/endpoint";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { decodeKey, encodeKey, isProtectedKey } from "../../data/keyCodec";
@@ -24,10 +24,6 @@ let server: ModelListServer;
 const initialSettings = settingsStore.getState();
 const initialTheme = themeStore.getState();
 const store = () => settingsStore.getState();
-
-// A load through the real bridge can take more than the default second on a
-// busy machine.
-configure({ asyncUtilTimeout: 5000 });
 
 // jsdom has no media queries; this one stands for the system's colour-scheme
 // preference, which the tests change. It must exist before the appearance
