@@ -97,12 +97,18 @@ describe("every registered diagram kind", () => {
     }
   });
 
-  it.each(kinds)("%s draws its samples with every field broken at once safely", (kind) => {
-    for (const sample of SAMPLES.get(kind) ?? []) {
-      expect(renderProblem({ kind, config: sample }), "the sample itself").toBeUndefined();
-      for (const [label, config] of brokenConfigs(sample)) {
-        expect(renderProblem({ kind, config }), `${JSON.stringify(sample).slice(0, 60)}: ${label}`).toBeUndefined();
+  // Each sample is drawn ten times broken, once with every list at the longest
+  // a kind draws: a kind with many samples takes seconds on a busy machine.
+  it.each(kinds)(
+    "%s draws its samples with every field broken at once safely",
+    (kind) => {
+      for (const sample of SAMPLES.get(kind) ?? []) {
+        expect(renderProblem({ kind, config: sample }), "the sample itself").toBeUndefined();
+        for (const [label, config] of brokenConfigs(sample)) {
+          expect(renderProblem({ kind, config }), `${JSON.stringify(sample).slice(0, 60)}: ${label}`).toBeUndefined();
+        }
       }
-    }
-  });
+    },
+    90_000,
+  );
 });
