@@ -108,19 +108,30 @@ describe("a large knowledge graph", { timeout: 300000 }, () => {
     home = undefined;
   });
 
-  // Too large to lay out in a time a student waits, the graph keeps its
-  // subjects' clusters and answers a zoom; the longest of the thirty frames
-  // after the zoom is printed, not bounded: how long the graph library takes
-  // to draw 7,500 points depends on the machine's drawing.
-  test("7,500 points: drawn in its subjects' clusters, not laid out, and it zooms", async () => {
-    const seen = await openWith(7500, { until: "window.__frames.staticAt !== undefined" });
-    assert.equal(seen.nodes, 7500);
-    const zoomed = await app.script(
-      "const w = window.__frames; w.afterZoom = []; const cy = w.graph; const z = cy.zoom(); cy.zoom({ level: z * 4, renderedPosition: { x: cy.width() / 2, y: cy.height() / 2 } }); return cy.zoom() / z",
+  // Too large to build and draw at once, the graph is shown one subject at a
+  // time: the first subject's points are laid out like a graph of their
+  // number, and choosing another subject shows its points.
+  test("7,500 points in six subjects: shown one subject at a time, laid out, and another subject when chosen", async () => {
+    const seen = await openWith(7500);
+    console.log("7,500 points:", JSON.stringify(seen));
+    assert.equal(seen.nodes, 1250);
+    assert.ok(seen.placing < 20000, `the layout took ${seen.placing} ms to place the nodes`);
+    const shown = `const cy = document.querySelector("[data-knowledge-graph]")?._cyreg?.cy;
+      const pressed = [...document.querySelectorAll('[aria-label="按科目显示"] button[aria-pressed="true"]')].map((b) => b.textContent);
+      return cy && { subjects: [...new Set(cy.nodes().map((n) => n.data("subject")))], nodes: cy.nodes().length, pressed }`;
+    const first = await app.script(shown);
+    assert.equal(first.subjects.length, 1);
+    assert.deepEqual(first.pressed, [`${first.subjects[0]} 1250`]);
+    const other = SUBJECTS.find((subject) => subject !== first.subjects[0]);
+    await app.script(`[...document.querySelectorAll('[aria-label="按科目显示"] button')].find((b) => b.textContent === ${JSON.stringify(`${other} 1250`)}).click()`);
+    const next = await waitFor(
+      async () => {
+        const now = await app.script(shown);
+        return now?.subjects.length === 1 && now.subjects[0] === other && now;
+      },
+      { timeout: 60000, interval: 250, message: `the points of ${other}` },
     );
-    assert.ok(Math.abs(zoomed - 4) < 1e-9);
-    assert.equal(seen.moved, false, "no layout moved the nodes");
-    const gaps = await waitFor(() => app.script("const g = window.__frames.afterZoom; return g.length >= 30 && g"), { timeout: 60000, message: "thirty frames after the zoom" });
-    console.log("7,500 points:", JSON.stringify({ ...seen, longestAfterZoom: Math.max(...gaps) }));
+    assert.equal(next.nodes, 1250);
+    assert.deepEqual(next.pressed, [`${other} 1250`]);
   });
 });

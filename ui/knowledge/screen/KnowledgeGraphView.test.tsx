@@ -163,13 +163,14 @@ describe("the knowledge graph", () => {
     }
   });
 
-  it("keeps a graph of more points than it lays out in its subjects' clusters, each point on a place of its own", async () => {
+  it("keeps a subject of more points than it lays out in its clusters, each point on a place of its own", async () => {
     await db.execute(`WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < ${LAID_OUT_NODES})
       INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description)
-      SELECT 'k' || n, '知识点 ' || n, CASE n % 3 WHEN 0 THEN '数学' WHEN 1 THEN '英语' ELSE '物理' END, 'concept', n % 101, '' FROM i`);
+      SELECT 'k' || n, '知识点 ' || n, '数学', 'concept', n % 101, '' FROM i`);
     open();
     const g = await shown();
     expect(g.nodes()).toHaveLength(LAID_OUT_NODES + 1);
+    expect(screen.queryByRole("group", { name: "按科目显示" })).toBeNull();
     const layout = vi.fn();
     g.on("layoutstart", layout);
     const before = g.nodes().map((n) => ({ ...n.position() }));
@@ -178,6 +179,73 @@ describe("the knowledge graph", () => {
     expect(g.nodes().map((n) => ({ ...n.position() }))).toEqual(before);
     const cells = new Set(before.map((p) => `${Math.round(p.x)},${Math.round(p.y)}`));
     expect(cells.size).toBe(LAID_OUT_NODES + 1);
+  });
+
+  describe("with more points than it lays out, in several subjects", () => {
+    // Points in three subjects, 数学 the largest; each point under the one
+    // before it of its subject, and one relation from every 英语 point to a 数学 one.
+    const SUBJECTS = ["数学", "数学", "英语", "物理"];
+    beforeEach(async () => {
+      await db.execute(`WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < ${LAID_OUT_NODES})
+        INSERT INTO knowledge_nodes (id, label, subject, category, mastery, description)
+        SELECT 'k' || n, '知识点 ' || n, CASE n % 4 ${SUBJECTS.map((name, i) => `WHEN ${i} THEN '${name}'`).join(" ")} END, 'concept', n % 101, '' FROM i`);
+      await db.execute(`INSERT INTO knowledge_edges (id, source, target, label, relation)
+        SELECT 'r' || id, id, 'k' || (CAST(substr(id, 2) AS INTEGER) - 4), '包含', 'contains' FROM knowledge_nodes WHERE CAST(substr(id, 2) AS INTEGER) >= 4`);
+      await db.execute(`INSERT INTO knowledge_edges (id, source, target, label, relation)
+        SELECT 'x' || id, id, 'k0', '相关', 'related' FROM knowledge_nodes WHERE subject = '英语'`);
+    });
+    const counts = { 数学: 1501, 英语: 750, 物理: 750 };
+    const shownSubjects = (g: Core) => new Set(g.nodes().map((n) => n.data("subject") as string));
+    const choice = (name: string) => within(screen.getByRole("group", { name: "按科目显示" })).getByRole("button", { name });
+
+    it("shows the largest subject's points and the relations between them, laid out, and another subject when it is chosen", async () => {
+      open();
+      let g = await shown();
+      expect([...shownSubjects(g)]).toEqual(["数学"]);
+      expect(g.nodes()).toHaveLength(counts.数学);
+      expect(g.edges()).toHaveLength(counts.数学 - 2);
+      expect(choice("数学 1501").getAttribute("aria-pressed")).toBe("true");
+      expect(choice("英语 750").getAttribute("aria-pressed")).toBe("false");
+      await waitFor(() => expect(document.querySelector("[data-knowledge-graph]")!.getAttribute("data-layout")).toMatch(/running|done/));
+      const first = g;
+      fireEvent.click(choice("英语 750"));
+      await waitFor(() => expect(graph).not.toBe(first));
+      g = graph!;
+      expect(first.destroyed()).toBe(true);
+      expect([...shownSubjects(g)]).toEqual(["英语"]);
+      expect(g.nodes()).toHaveLength(counts.英语);
+      // The 英语 points' relations to 数学 are not drawn: their other end is not shown.
+      expect(g.edges().map((e) => e.id()).filter((id) => id.startsWith("x"))).toEqual([]);
+      expect(g.edges()).toHaveLength(counts.英语 - 1);
+    });
+
+    it("shows the selected point's subject first", async () => {
+      knowledgeStore.setState({ selectedNode: "k3" });
+      open();
+      const g = await shown();
+      expect([...shownSubjects(g)]).toEqual(["物理"]);
+      expect(g.$id("k3").selected()).toBe(true);
+    });
+
+    it("turns to the subject of a point added in another subject, and keeps a relation to a point not shown", async () => {
+      open();
+      const first = await shown();
+      addNode("新的点", "化学");
+      await waitFor(() => expect(graph).not.toBe(first));
+      const g = await shown();
+      expect(g.nodes().map((n) => n.data("label") as string)).toEqual(["新的点"]);
+      expect(choice("化学 1").getAttribute("aria-pressed")).toBe("true");
+      const added = g.nodes()[0].id();
+      fireEvent.click(button("添加关联"));
+      const dialog = within(screen.getByRole("dialog"));
+      fireEvent.change(dialog.getByLabelText("来源"), { target: { value: added } });
+      fireEvent.change(dialog.getByLabelText("目标"), { target: { value: "k0" } });
+      fireEvent.click(dialog.getByRole("button", { name: "连接" }));
+      await waitFor(async () => expect(await db.select("SELECT id FROM knowledge_edges WHERE source = ? AND target = 'k0'", [added])).toHaveLength(1));
+      expect(g.edges()).toHaveLength(0);
+      fireEvent.click(choice("数学 1501"));
+      await waitFor(() => expect([...shownSubjects(graph!)]).toEqual(["数学"]));
+    });
   });
 
   it("does not lay out a graph whose view has gone", async () => {

@@ -1,7 +1,8 @@
 import cytoscape, { type Core, type Layouts } from "cytoscape";
 import { Link2, Maximize2, Plus, Trash2, ZoomIn, ZoomOut } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Button, useToast } from "../../kit";
+import { cx } from "../../kit/cx";
 import { knowledgeStore } from "../knowledgeStore";
 import { useKnowledge } from "../useKnowledge";
 import { createForceLayout } from "./forceLayout";
@@ -10,6 +11,7 @@ import { addedNodeElement, edgeElement, graphStyle, nodeElement } from "./graphL
 import { layoutInSlices } from "./layoutInSlices";
 import { NodeCard } from "./NodeCard";
 import { freePlace, startPositions, type Point } from "./startPositions";
+import { firstSubject, subjectChoices, subjectPart } from "./subjectView";
 import { timeId } from "./timeIds";
 
 const LAYOUT_DELAY_MS = 100;
@@ -19,9 +21,10 @@ const LAYOUT_DURATION_MS = 800;
 // panned or zoomed: moving or drawing every node in every frame would cost
 // more than a frame.
 const ANIMATED_NODES = 500;
-// A graph larger than this keeps its subjects' clusters and is not laid out:
-// drawing it costs so much per frame that a layout sharing the frames would
-// not end in a time a student waits.
+// A graph larger than this is shown one subject at a time; a subject larger
+// than this keeps its clusters and is not laid out: drawing it costs so much
+// per frame that a layout sharing the frames would not end in a time a
+// student waits.
 export const LAID_OUT_NODES = 3000;
 // The graph's scratch key for the places a running layout moves its nodes to.
 const DESTINATIONS = "laidOutPlaces";
@@ -34,11 +37,12 @@ export interface KnowledgeGraphViewProps {
 }
 
 /**
- * Builds the graph from the store as it stands, in `container`, every node at
- * its saved place or a free place in its subject's cluster.
+ * Builds the graph from the store as it stands, in `container`: the points of
+ * `subject` (all of them for null), every node at its saved place or a free
+ * place in its subject's cluster.
  */
-function buildGraph(container: HTMLElement, renderer: "canvas" | "null"): Core {
-  const { nodes, edges } = knowledgeStore.getState();
+function buildGraph(container: HTMLElement, renderer: "canvas" | "null", subject: string | null): Core {
+  const { nodes, edges } = subjectPart(knowledgeStore.getState().nodes, knowledgeStore.getState().edges, subject);
   const places = startPositions(nodes, edges);
   const large = nodes.length > ANIMATED_NODES;
   const graph = cytoscape({
@@ -118,11 +122,18 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     onGraphRef.current = onGraph;
   });
   const [dialog, setDialog] = useState<"node" | "edge" | null>(null);
+  const choices = useMemo(() => subjectChoices(nodes, LAID_OUT_NODES), [nodes]);
+  const [chosenSubject, setChosenSubject] = useState<string | null>(null);
+  const shownSubject =
+    chosenSubject !== null && choices.some((choice) => choice.subject === chosenSubject)
+      ? chosenSubject
+      : firstSubject(choices, nodes, selectedNode);
+  if (shownSubject !== chosenSubject) setChosenSubject(shownSubject);
 
   useEffect(() => {
     const container = containerRef.current;
     if (!loaded || !container) return;
-    const graph = buildGraph(container, renderer);
+    const graph = buildGraph(container, renderer, shownSubject);
     graphRef.current = graph;
     onGraphRef.current?.(graph);
     let running: Layouts | null = null;
@@ -157,7 +168,7 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
       graphRef.current = null;
       onGraphRef.current?.(null);
     };
-  }, [loaded, renderer]);
+  }, [loaded, renderer, shownSubject]);
 
   // The graph shows the store's selection, whichever way it was made or cleared.
   useEffect(() => {
@@ -174,6 +185,8 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     setDialog(null);
     const node = { id: timeId("n"), label, subject: subject || "Other", category: "concept" as const, mastery: 50, description: "" };
     if (!(await addNode(node))) return toast("error", "添加知识节点失败");
+    // Shown one subject at a time, the graph turns to the new point's subject.
+    if (shownSubject !== null && node.subject !== shownSubject) return setChosenSubject(node.subject);
     const graph = graphRef.current;
     if (!graph) return;
     const centre = graph.extent();
@@ -185,7 +198,8 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
     setDialog(null);
     const edge = { id: timeId("e"), source, target, label: label || "related", relation: "related" as const };
     if (!(await addEdge(edge))) return toast("error", "添加关联失败");
-    graphRef.current?.add(edgeElement(edge));
+    const graph = graphRef.current;
+    if (graph?.$id(source).nonempty() && graph.$id(target).nonempty()) graph.add(edgeElement(edge));
   }
 
   async function onDelete() {
@@ -221,6 +235,25 @@ export function KnowledgeGraphView({ renderer = "canvas", onGraph }: KnowledgeGr
           <Button variant="ghost" size="sm" aria-label="删除节点" disabled={!selectedNode} onClick={() => void onDelete()}>
             <Trash2 size={14} />
           </Button>
+          {choices.length > 0 && (
+            <div role="group" aria-label="按科目显示" className="ml-2 flex min-w-0 items-center gap-1 overflow-x-auto text-xs">
+              <span className="shrink-0 text-text-tertiary">知识点较多，按科目显示：</span>
+              {choices.map(({ subject, count }) => (
+                <button
+                  key={subject}
+                  type="button"
+                  aria-pressed={subject === shownSubject}
+                  onClick={() => setChosenSubject(subject)}
+                  className={cx(
+                    "shrink-0 cursor-pointer rounded-md px-2 py-0.5",
+                    subject === shownSubject ? "bg-brand-solid text-white" : "text-text-secondary hover:bg-bg-secondary",
+                  )}
+                >
+                  {subject || "未分科目"} {count}
+                </button>
+              ))}
+            </div>
+          )}
         </div>
         <div ref={containerRef} className="min-h-0 flex-1 bg-bg-primary" data-knowledge-graph="" />
       </div>
