@@ -18,6 +18,12 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
   const view = () =>
     app.script("const v = document.querySelector('[data-message-view]'); return { top: v.scrollTop, height: v.scrollHeight, client: v.clientHeight }");
   const atEnd = (v) => v.top + v.client >= v.height - 30;
+  // The first block of the reply whose top the reader sees, and how far below the view's top it is.
+  const readPlace = () =>
+    app.script(`const v = document.querySelector('[data-message-view]'); const top = v.getBoundingClientRect().top;
+      const blocks = [...v.querySelectorAll('[data-role=assistant] .markdown-block')];
+      const index = blocks.findIndex((b) => b.getBoundingClientRect().top >= top);
+      return { index, offset: index < 0 ? null : blocks[index].getBoundingClientRect().top - top };`);
   const streaming = () => app.script("return !!document.querySelector('button[aria-label=停止生成]')");
 
   before(async () => {
@@ -42,11 +48,19 @@ describe("a long reply in the chat", { timeout: 240000 }, () => {
     // The view follows after the reply has grown, in a later frame.
     await waitFor(async () => atEnd(await view()), { message: "the view to follow the growing reply" });
 
-    // The reader turns the wheel upwards.
+    // The reader turns the wheel upwards. A block above what the reader sees
+    // may then be drawn again a few pixels taller or shorter than the room it
+    // kept, and the view moves with it: what stays put is the block the
+    // reader reads.
     await app.script("const v = document.querySelector('[data-message-view]'); v.dispatchEvent(new WheelEvent('wheel', { deltaY: -500, bubbles: true })); v.scrollTop = 200");
     const kept = await view();
+    const read = await readPlace();
+    assert.ok(read.index >= 0, "the reader sees a block of the reply");
     await waitFor(async () => (await view()).height > kept.height + 500, { timeout: 60000, message: "the reply to grow further" });
-    assert.equal((await view()).top, 200, "the reader's place is kept while the reply grows");
+    const now = await readPlace();
+    assert.equal(now.index, read.index, "the reader reads the same block while the reply grows");
+    assert.ok(Math.abs(now.offset - read.offset) <= 1, `the block the reader reads stays in place (${read.offset} px, then ${now.offset} px)`);
+    assert.ok(!atEnd(await view()), "the view does not follow the end");
     assert.ok(await streaming(), "the reply was still streaming");
 
     await app.script("const v = document.querySelector('[data-message-view]'); v.scrollTop = v.scrollHeight");
