@@ -207,6 +207,8 @@ describe("the figures of the finished sets", () => {
   it("read past questions that are not objects, and sets whose cells are not what they should be", async () => {
     await addSets([
       { id: "odd", subject: null, correct: 1, total: 2, finished: NOW - DAY, minutes: 20, questions: '[null, 3, "导数", [1], {"knowledgePoint": "极值"}]' },
+      // Knowledge points below a question's own members, or not text, are no question's.
+      { id: "nested", subject: "物理", correct: 0, total: 1, finished: NOW - DAY, minutes: 5, questions: '[{"hint": {"knowledgePoint": "导数"}}, [{"knowledgePoint": "导数"}], {"knowledgePoint": {"name": "导数"}}, {"parts": [{"knowledgePoint": "导数"}]}]' },
       { id: "object", subject: "数学", correct: 1, total: 1, finished: NOW - DAY, minutes: 10, questions: '{"knowledgePoint": "导数"}' },
     ]);
     await db.execute("UPDATE exercise_records SET total_count = 'many' WHERE id = 'object'");
@@ -215,9 +217,12 @@ describe("the figures of the finished sets", () => {
     const now = new Date(NOW);
     const sets = await readSetFigures(now);
     expect(sets.pointSubjects).toEqual([{ point: "极值", questionSubject: null, recordSubject: "" }]);
-    expect(sets.recordCount).toBe(2);
-    expect(sets.monthlyMs.at(-1)).toBe(30 * MINUTE);
+    expect(sets.recordCount).toBe(3);
+    expect(sets.monthlyMs.at(-1)).toBe(35 * MINUTE);
     // A missing subject reads as none; a count that is not a number as 0.
-    expect(await readPeriodAnswers(now, 7)).toEqual([{ subject: "", correct: 1, total: 2 }]);
+    expect(await readPeriodAnswers(now, 7)).toEqual([
+      { subject: "物理", correct: 0, total: 1 },
+      { subject: "", correct: 1, total: 2 },
+    ]);
   });
 });
