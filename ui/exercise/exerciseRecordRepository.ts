@@ -130,6 +130,19 @@ export class ExerciseRecordRepository extends BaseRepository {
   }
 
   /**
+   * The database's counts of the writes to the sets and to the weak points,
+   * as one text that changes with every write to either (by this program or
+   * another); null when the file does not count them.
+   */
+  async practiceWrites(): Promise<string | null> {
+    const rows = await this.query(
+      "SELECT group_concat(tbl || '=' || changes, ' ') AS writes, COUNT(*) AS tables FROM " +
+        "(SELECT tbl, changes FROM sync_marks WHERE tbl IN ('exercise_records', 'weak_points') ORDER BY tbl)",
+    );
+    return rows[0]?.tables === 2 ? textOr(rows[0].writes, null) : null;
+  }
+
+  /**
    * The subject each weak point's knowledge point was first practised under,
    * going through the sets newest first and their questions in order: the
    * question's own subject text (which the caller may find blank) and the
