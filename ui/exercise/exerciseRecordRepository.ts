@@ -130,23 +130,43 @@ export class ExerciseRecordRepository extends BaseRepository {
   }
 
   /**
+   * The database's counts of the writes to the sets and to the weak points,
+   * as one text that changes with every write to either (by this program or
+   * another); null when the file does not count them.
+   */
+  async practiceWrites(): Promise<string | null> {
+    const rows = await this.query(
+      "SELECT group_concat(tbl || '=' || changes, ' ') AS writes, COUNT(*) AS tables FROM " +
+        "(SELECT tbl, changes FROM sync_marks WHERE tbl IN ('exercise_records', 'weak_points') ORDER BY tbl)",
+    );
+    return rows[0]?.tables === 2 ? textOr(rows[0].writes, null) : null;
+  }
+
+  /**
    * The subject each weak point's knowledge point was first practised under,
    * going through the sets newest first and their questions in order: the
    * question's own subject text (which the caller may find blank) and the
    * set's subject.
    */
   async subjectsOfWeakPoints(): Promise<PointSubject[]> {
-    const questions = "CASE WHEN json_valid(r.questions) AND json_type(r.questions) = 'array' THEN r.questions ELSE '[]' END";
+    // The sets' questions are walked once, and only the knowledge point texts
+    // of the questions themselves (members of the list's objects, at paths
+    // "$[n]") that name a weak point are kept: the questions are not copied
+    // out, and the winning question's subject is looked up afterwards.
+    const questions = "CASE WHEN json_valid(r.questions) THEN r.questions ELSE '[]' END";
+    const place = "CAST(substr(t.path, 3) AS INTEGER)";
     // Where a point was practised: the set's time, then the question's place
     // in it (earlier places rank higher), as one text that sorts as the pair.
-    const rank = `${TEXT_OR_EMPTY("r.created_at")} || char(1) || printf('%010d', 2147483647 - q.key)`;
+    const rank = `${TEXT_OR_EMPTY("r.created_at")} || char(1) || printf('%010d', 2147483647 - ${place})`;
+    const subject = "p.place || '.subject'";
     // Of the rows of one point, MAX(rank) picks the bare columns' row.
     const rows = await this.query(
-      "SELECT point, CASE WHEN json_type(question, '$.subject') = 'text' THEN json_extract(question, '$.subject') END AS questionSubject, " +
-        "recordSubject FROM (SELECT point, question, recordSubject, MAX(rank) FROM (" +
-        `SELECT json_extract(q.value, '$.knowledgePoint') AS point, q.value AS question, ${TEXT_OR_EMPTY("r.subject")} AS recordSubject, ${rank} AS rank ` +
-        `FROM exercise_records r, json_each(${questions}) q WHERE typeof(r.id) = 'text' AND q.type = 'object') ` +
-        "WHERE typeof(point) = 'text' AND point IN (SELECT knowledge_node_id FROM weak_points) GROUP BY point)",
+      `SELECT p.point, CASE WHEN json_type(e.questions, ${subject}) = 'text' THEN json_extract(e.questions, ${subject}) END AS questionSubject, ` +
+        "p.recordSubject FROM (SELECT point, record, place, recordSubject, MAX(rank) FROM (" +
+        `SELECT t.atom AS point, r.rowid AS record, t.path AS place, ${TEXT_OR_EMPTY("r.subject")} AS recordSubject, ${rank} AS rank ` +
+        `FROM exercise_records r, json_tree(${questions}) t WHERE typeof(r.id) = 'text' AND t.key = 'knowledgePoint' AND t.type = 'text' ` +
+        `AND t.path = '$[' || ${place} || ']' AND t.atom IN (SELECT knowledge_node_id FROM weak_points)) GROUP BY point) p ` +
+        "JOIN exercise_records e ON e.rowid = p.record",
     );
     return rows.map((row) => ({
       point: textOrEmpty(row.point),

@@ -207,6 +207,8 @@ describe("the figures of the finished sets", () => {
   it("read past questions that are not objects, and sets whose cells are not what they should be", async () => {
     await addSets([
       { id: "odd", subject: null, correct: 1, total: 2, finished: NOW - DAY, minutes: 20, questions: '[null, 3, "导数", [1], {"knowledgePoint": "极值"}]' },
+      // Knowledge points below a question's own members, or not text, are no question's.
+      { id: "nested", subject: "物理", correct: 0, total: 1, finished: NOW - DAY, minutes: 5, questions: '[{"hint": {"knowledgePoint": "导数"}}, [{"knowledgePoint": "导数"}], {"knowledgePoint": {"name": "导数"}}, {"parts": [{"knowledgePoint": "导数"}]}]' },
       { id: "object", subject: "数学", correct: 1, total: 1, finished: NOW - DAY, minutes: 10, questions: '{"knowledgePoint": "导数"}' },
     ]);
     await db.execute("UPDATE exercise_records SET total_count = 'many' WHERE id = 'object'");
@@ -215,9 +217,38 @@ describe("the figures of the finished sets", () => {
     const now = new Date(NOW);
     const sets = await readSetFigures(now);
     expect(sets.pointSubjects).toEqual([{ point: "极值", questionSubject: null, recordSubject: "" }]);
-    expect(sets.recordCount).toBe(2);
-    expect(sets.monthlyMs.at(-1)).toBe(30 * MINUTE);
+    expect(sets.recordCount).toBe(3);
+    expect(sets.monthlyMs.at(-1)).toBe(35 * MINUTE);
     // A missing subject reads as none; a count that is not a number as 0.
-    expect(await readPeriodAnswers(now, 7)).toEqual([{ subject: "", correct: 1, total: 2 }]);
+    expect(await readPeriodAnswers(now, 7)).toEqual([
+      { subject: "物理", correct: 0, total: 1 },
+      { subject: "", correct: 1, total: 2 },
+    ]);
+  });
+});
+
+describe("the weak points' subjects read again", () => {
+  const subjects = async () => (await readSetFigures(new Date(NOW))).pointSubjects.map((p) => [p.point, p.questionSubject, p.recordSubject]);
+
+  it("follow every write to the sets and the weak points, and read without the write counts too", async () => {
+    await addSets([{ id: "old", subject: "数学", correct: 1, total: 1, finished: NOW - 3 * DAY, minutes: 5, questions: points({ knowledgePoint: "导数", subject: "数学" }) }]);
+    await addWeakPoint("导数", "weak", 3);
+    expect(await subjects()).toEqual([["导数", "数学", "数学"]]);
+    expect(await subjects()).toEqual([["导数", "数学", "数学"]]);
+
+    const steps: [string, () => Promise<unknown>, unknown[]][] = [
+      ["a newer set", () => addSets([{ id: "new", subject: "高数", correct: 0, total: 1, finished: NOW - DAY, minutes: 5, questions: points({ knowledgePoint: "导数" }, { knowledgePoint: "极值", subject: "几何" }) }]), [["导数", null, "高数"]]],
+      ["a new weak point", () => addWeakPoint("极值", "weak", 3), [["导数", null, "高数"], ["极值", "几何", "高数"]]],
+      ["a set's questions changed", () => db.execute("UPDATE exercise_records SET questions = $1 WHERE id = 'new'", [points({ knowledgePoint: "极值", subject: "代数" })]), [["导数", "数学", "数学"], ["极值", "代数", "高数"]]],
+      ["a weak point removed", () => db.execute("DELETE FROM weak_points WHERE knowledge_node_id = '导数'"), [["极值", "代数", "高数"]]],
+      ["a set removed", () => db.execute("DELETE FROM exercise_records WHERE id = 'new'"), []],
+      ["no write counts", () => db.execute("DELETE FROM sync_marks WHERE tbl = 'exercise_records'"), []],
+      ["a set while uncounted", () => db.execute("UPDATE exercise_records SET questions = $1 WHERE id = 'old'", [points({ knowledgePoint: "极值", subject: "物理" })]), [["极值", "物理", "数学"]]],
+    ];
+    for (const [write, step, expected] of steps) {
+      await step();
+      expect([write, (await subjects()).sort()]).toEqual([write, expected]);
+    }
+    await db.execute("INSERT INTO sync_marks (tbl) VALUES ('exercise_records')");
   });
 });

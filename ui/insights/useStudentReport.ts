@@ -15,6 +15,14 @@ import { buildReport, type StudentReport } from "./studentReport";
 const DEMO_IDS = new Set(DEMO_TASKS.map((task) => task.id));
 const NO_ANSWERS: readonly SubjectAnswers[] = [];
 
+// What the hook answers while the figures are read, when the screens show
+// only that they are loading: years of tasks, chats and notes are gone
+// through once, when every figure is in.
+const NO_REPORT = buildReport(
+  { tasks: [], records: { answersBySubject: [], monthlyMs: [], recordCount: 0, pointSubjects: [] }, weakPoints: [], knowledgeLabels: new Map(), activity: [], masteredAtStreak: 1 },
+  new Date(),
+);
+
 /** A read of the database for the report: its value once there, and whether it failed. */
 interface Read<T> {
   value: T;
@@ -61,7 +69,10 @@ export function useStudentReport(periodDays: number): ReportRead {
   const readAnswers = useMemo(() => () => readPeriodAnswers(new Date(), periodDays), [periodDays]);
   const answers = useRead(readAnswers, NO_ANSWERS, "the answers of the period");
 
+  const loading = !sets.loaded || !answers.loaded;
+
   const report = useMemo(() => {
+    if (loading) return NO_REPORT;
     const own = tasks.filter((task) => !DEMO_IDS.has(task.id));
     const activity = [
       ...own.map((task) => instant(task.updatedAt)),
@@ -80,7 +91,7 @@ export function useStudentReport(periodDays: number): ReportRead {
       },
       new Date(),
     );
-  }, [tasks, weakPoints, sessions, notes, sets.value, answers.value, masteredAtStreak]);
+  }, [loading, tasks, weakPoints, sessions, notes, sets.value, answers.value, masteredAtStreak]);
 
-  return { report, loading: !sets.loaded || !answers.loaded, recordsFailed: sets.failed || answers.failed };
+  return { report, loading, recordsFailed: sets.failed || answers.failed };
 }
